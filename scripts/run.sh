@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian 12 machine needs and builds Calvora.
+# The program's window comes with the application shell; until then this
+# builds every library and tool of the project and says so.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake --preset release
+cmake --build --preset release -j "$(nproc)"
+
+if [[ -x build/release/shell/calvora ]]; then
+  exec build/release/shell/calvora "$@"
+fi
+echo "Built the libraries (foundation, persona, fennick, comm) into build/release."
+echo "The calvora program itself does not exist yet: there is nothing to start."
