@@ -1,0 +1,21 @@
+#pragma once
+
+#include "modbus_driver.h"
+
+namespace comm {
+
+class IUiThread;
+
+/// The Modbus RTU driver, driver id 0.
+class CModbusRtuDriver : public CModbusDriver {
+ public:
+  explicit CModbusRtuDriver(IUiThread& uiThread);
+
+  /// 0.
+  int getDriverId() const override;
+
+  /// Runs the serial settings dialog of the data link (under the link lock).
+  void configure();
+};
+
+}  // namespace comm

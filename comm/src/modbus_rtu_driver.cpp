@@ -1,0 +1,21 @@
+#include "modbus_rtu_driver.h"
+
+#include <memory>
+
+#include "modbus_rtu_transport.h"
+
+namespace comm {
+
+CModbusRtuDriver::CModbusRtuDriver(IUiThread& uiThread) {
+  setTransport(std::make_unique<CModbusRtuTransport>(*this, uiThread));
+}
+
+int CModbusRtuDriver::getDriverId() const {
+  return 0;
+}
+
+void CModbusRtuDriver::configure() {
+  static_cast<CModbusRtuTransport&>(getTransport()).configure();
+}
+
+}  // namespace comm

@@ -1,0 +1,424 @@
+#include "modbus_transport.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "modbus_data_link.h"
+#include "modbus_driver.h"
+#include "settling_date_value.h"
+#include "uithread.h"
+
+namespace comm {
+
+namespace {
+
+// Data-type codes of the parameters.
+constexpr int kSint16 = 3;
+constexpr int kSint32 = 4;
+constexpr int kUint8 = 5;
+constexpr int kUint16 = 6;
+constexpr int kUint32 = 7;
+constexpr int kString = 11;
+constexpr int kFloat32 = 12;
+constexpr int kFloat64 = 13;
+constexpr int kDate = 14;
+constexpr int kCoil = 15;
+constexpr int kTotal = 16;
+constexpr int kSettlingDate = 18;
+
+constexpr int kInvalidConnection = -1;
+
+/// Codes that repetition cannot improve: illegal function, device failure,
+/// time-out, unsupported function, socket error, message too large.
+bool endsAttemptsAtOnce(int code) {
+  switch (code) {
+    case 1: case 4: case 1000: case 1001: case 1101: case 1107:
+      return true;
+    default:
+      return false;
+  }
+}
+
+/// Codes that name a lost or unusable link: the link is reopened before the
+/// next attempt.
+bool needsReopen(int code) {
+  switch (code) {
+    case -1: case 1100: case 1104: case 1108: case 1109: case 1110:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::uint32_t lowHalf(std::int64_t value) {
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
+}
+
+double bitsAsDouble(std::int64_t value) {
+  double result;
+  std::memcpy(&result, &value, sizeof result);
+  return result;
+}
+
+std::uint64_t floatBits(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+std::uint64_t doubleBits(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+}  // namespace
+
+CModbusTransport::CModbusTransport(CModbusDriver& driver, IUiThread& uiThread,
+                                   std::unique_ptr<CModbusDataLink> dataLink,
+                                   const std::type_info& sender)
+    : m_driver(driver), m_uiThread(uiThread), m_pSender(&sender), m_pDataLink(std::move(dataLink)) {}
+
+CModbusTransport::~CModbusTransport() {
+  stopThread();
+  std::lock_guard lock(m_linkMutex);
+  m_pDataLink->close();
+}
+
+// ---------------------------------------------------------------- queues
+
+void CModbusTransport::queueReadRequest(const CModbusParameterReadRequestItem& item) {
+  {
+    std::lock_guard lock(m_queueMutex);
+    m_readQueue.push_back(item);
+  }
+  m_wake.notify_all();
+  startThread();
+}
+
+void CModbusTransport::queueWriteRequest(const CModbusParameterWriteRequestItem& item) {
+  {
+    std::lock_guard lock(m_queueMutex);
+    m_writeQueue.push_back(item);
+  }
+  m_wake.notify_all();
+  startThread();
+}
+
+int CModbusTransport::getPendingReadCount(ReceiverHandle handle) const {
+  std::lock_guard lock(m_queueMutex);
+  return static_cast<int>(std::count_if(m_readQueue.begin(), m_readQueue.end(), [handle](const auto& item) {
+    return item.getReceiverHandle() == handle;
+  }));
+}
+
+int CModbusTransport::getPendingWriteCount(ReceiverHandle handle) const {
+  std::lock_guard lock(m_queueMutex);
+  return static_cast<int>(std::count_if(m_writeQueue.begin(), m_writeQueue.end(), [handle](const auto& item) {
+    return item.getReceiverHandle() == handle;
+  }));
+}
+
+void CModbusTransport::clearReadRequests() {
+  std::lock_guard lock(m_queueMutex);
+  m_readQueue.clear();
+}
+
+void CModbusTransport::cancelReadRequests(ReceiverHandle handle) {
+  std::lock_guard lock(m_queueMutex);
+  std::erase_if(m_readQueue, [handle](const auto& item) { return item.getReceiverHandle() == handle; });
+}
+
+void CModbusTransport::cancelWriteRequests(ReceiverHandle handle) {
+  std::lock_guard lock(m_queueMutex);
+  std::erase_if(m_writeQueue, [handle](const auto& item) { return item.getReceiverHandle() == handle; });
+}
+
+std::optional<CModbusParameterWriteRequestItem> CModbusTransport::takeFirstWrite(std::size_t& queued) {
+  std::lock_guard lock(m_queueMutex);
+  queued = m_writeQueue.size();
+  if (queued == 0) return std::nullopt;
+  std::optional<CModbusParameterWriteRequestItem> item(m_writeQueue.front());
+  m_writeQueue.pop_front();
+  return item;
+}
+
+std::optional<CModbusParameterReadRequestItem> CModbusTransport::takeFirstRead(std::size_t& queued) {
+  std::lock_guard lock(m_queueMutex);
+  queued = m_readQueue.size();
+  if (queued == 0) return std::nullopt;
+  std::optional<CModbusParameterReadRequestItem> item(m_readQueue.front());
+  m_readQueue.pop_front();
+  return item;
+}
+
+// ---------------------------------------------------------------- thread
+
+void CModbusTransport::startThread() {
+  std::lock_guard lock(m_threadMutex);
+  if (m_worker.joinable()) return;
+  m_worker = std::jthread([this](std::stop_token stop) { workerThread(stop); });
+}
+
+void CModbusTransport::stopThread() {
+  std::jthread worker;
+  {
+    std::lock_guard lock(m_threadMutex);
+    worker = std::move(m_worker);
+  }
+  if (!worker.joinable()) return;
+  worker.request_stop();
+  worker.join();
+}
+
+bool CModbusTransport::isRunning() const {
+  std::lock_guard lock(m_threadMutex);
+  return m_worker.joinable();
+}
+
+bool CModbusTransport::waitForWork(std::stop_token stop) {
+  std::unique_lock lock(m_queueMutex);
+  return m_wake.wait(lock, stop, [this] { return !m_writeQueue.empty() || !m_readQueue.empty(); });
+}
+
+void CModbusTransport::workerThread(std::stop_token stop) {
+  while (waitForWork(stop)) {
+    runBatch(stop);
+  }
+}
+
+void CModbusTransport::runBatch(std::stop_token stop) {
+  {
+    std::lock_guard lock(m_linkMutex);
+    openLinkLocked();
+    m_bBatchOpen = true;
+  }
+  while (!stop.stop_requested()) {
+    std::size_t writes = 0;
+    std::size_t reads = 0;
+    bool performed = false;
+
+    if (auto item = takeFirstWrite(writes)) {
+      auto response = performWrite(*item, stop);
+      if (!response) break;
+      m_driver.queueWriteResponse(*response);
+      performed = true;
+    }
+    if (stop.stop_requested()) break;
+    if (auto item = takeFirstRead(reads)) {
+      auto response = performRead(*item, stop);
+      if (!response) break;
+      m_driver.queueReadResponse(*response);
+      performed = true;
+    }
+    if (performed && !tellUserInterface(stop)) break;
+    if (writes <= 1 && reads <= 1) break;
+  }
+  std::lock_guard lock(m_linkMutex);
+  m_bBatchOpen = false;
+  m_pDataLink->close();
+}
+
+bool CModbusTransport::tellUserInterface(std::stop_token stop) {
+  try {
+    return m_uiThread.invokeAndWait([this] { m_driver.deliverPass(); }, stop);
+  } catch (...) {
+    // What the delivery threw belongs to the user-interface side; the
+    // transfer goes on.
+    return true;
+  }
+}
+
+// ---------------------------------------------------------------- link
+
+void CModbusTransport::openLinkLocked() {
+  try {
+    m_pDataLink->open();
+  } catch (...) {
+    // The link stays closed; the items fail with -1 and reopen it.
+  }
+}
+
+void CModbusTransport::reopenLinkLocked() {
+  m_pDataLink->close();
+  openLinkLocked();
+}
+
+void CModbusTransport::openLink() {
+  std::lock_guard lock(m_linkMutex);
+  m_pDataLink->open();
+}
+
+void CModbusTransport::closeLink() {
+  std::lock_guard lock(m_linkMutex);
+  m_pDataLink->close();
+}
+
+int CModbusTransport::readDeviceIdentification(std::uint8_t deviceAddress, CParameterReadResponse& response) {
+  std::lock_guard lock(m_linkMutex);
+  const bool keepOpen = m_bBatchOpen;
+  m_pDataLink->open();
+  std::string text;
+  const int code = m_pDataLink->getDeviceIdentification(deviceAddress, text);
+  if (code == 0) response.setValueText(text);
+  if (!keepOpen) m_pDataLink->close();
+  return code;
+}
+
+// ---------------------------------------------------------------- items
+
+template <class Attempt>
+std::optional<int> CModbusTransport::attemptWithRetries(Attempt&& attempt, std::stop_token stop) {
+  int code = kInvalidConnection;
+  for (int n = 0; n < kMaxAttempts; ++n) {
+    if (n > 0 && stop.stop_requested()) return std::nullopt;
+    try {
+      code = attempt();
+    } catch (...) {
+      // A call that throws leaves the code as it was.
+    }
+    if (code == 0 || endsAttemptsAtOnce(code)) break;
+    if (needsReopen(code)) reopenLinkLocked();
+  }
+  return code;
+}
+
+std::optional<CParameterWriteResponse> CModbusTransport::performWrite(
+    const CModbusParameterWriteRequestItem& item, std::stop_token stop) {
+  std::optional<int> code;
+  {
+    std::lock_guard lock(m_linkMutex);
+    code = attemptWithRetries([&] { return writeOnce(item); }, stop);
+  }
+  if (!code) return std::nullopt;
+  CParameterWriteResponse response(item, *m_pSender, *code == 0, m_pDataLink->getErrorText(*code));
+  response.setResultCode(*code);
+  return response;
+}
+
+std::optional<CParameterReadResponse> CModbusTransport::performRead(
+    const CModbusParameterReadRequestItem& item, std::stop_token stop) {
+  ReadValueBuffer buffer{};
+  std::optional<int> code;
+  {
+    std::lock_guard lock(m_linkMutex);
+    code = attemptWithRetries([&] { return readOnce(item, buffer); }, stop);
+  }
+  if (!code) return std::nullopt;
+  return CParameterReadResponse(item, buffer, *m_pSender, *code == 0, m_pDataLink->getErrorText(*code));
+}
+
+int CModbusTransport::writeOnce(const CModbusParameterWriteRequestItem& item) {
+  CModbusDataLink& link = *m_pDataLink;
+  const std::uint8_t device = item.getDeviceAddress();
+  const std::int32_t reg = item.getRegister();
+  const std::int64_t value = item.getValue();
+  switch (item.getDataType()) {
+    case kSint16:
+    case kUint16:
+      return link.writeUInt16(device, reg, static_cast<std::uint16_t>(lowHalf(value)));
+    case kSint32:
+      return link.writeInt32(device, reg, static_cast<std::int32_t>(lowHalf(value)));
+    case kUint8:
+      return link.writeUInt8(device, reg, static_cast<std::uint8_t>(lowHalf(value)));
+    case kUint32:
+      return link.writeUInt32(device, reg, lowHalf(value));
+    case kString:
+      return link.writeString(device, reg, item.getValueText());
+    case kFloat32: {
+      const std::uint32_t bits = lowHalf(value);
+      float number;
+      std::memcpy(&number, &bits, sizeof number);
+      return link.writeFloat32(device, reg, number);
+    }
+    case kFloat64:
+      return link.writeFloat64(device, reg, bitsAsDouble(value));
+    case kDate:
+      return link.writeDate(device, reg, item.getValueText());
+    case kCoil:
+      return link.writeCoil(device, reg, static_cast<std::int32_t>(lowHalf(value)));
+    case kTotal:
+      return link.writeTotalType(device, reg, bitsAsDouble(value));
+    case kSettlingDate:
+      return link.writeDate(device, reg, gui::dateFromText(item.getValueText()));
+    default:
+      return kInvalidConnection;  // no transfer for this data type
+  }
+}
+
+int CModbusTransport::readOnce(const CModbusParameterReadRequestItem& item, ReadValueBuffer& buffer) {
+  CModbusDataLink& link = *m_pDataLink;
+  const std::uint8_t device = item.getDeviceAddress();
+  const std::int32_t reg = item.getRegister();
+  switch (item.getDataType()) {
+    case kSint16: {
+      // The register holds a two's complement 16-bit number: sign-extend it, so
+      // -1 travels as the 64 bits of -1 and not as 65535.
+      std::uint16_t raw = 0;
+      const int code = link.readUInt16(device, reg, raw);
+      if (code == 0) buffer.value = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int16_t>(raw)));
+      return code;
+    }
+    case kUint16: {
+      std::uint16_t raw = 0;
+      const int code = link.readUInt16(device, reg, raw);
+      if (code == 0) buffer.value = raw;
+      return code;
+    }
+    case kSint32: {
+      std::int32_t raw = 0;
+      const int code = link.readInt32(device, reg, raw);
+      if (code == 0) buffer.value = static_cast<std::uint32_t>(raw);
+      return code;
+    }
+    case kUint8: {
+      std::uint8_t raw = 0;
+      const int code = link.readUInt8(device, reg, raw);
+      if (code == 0) buffer.value = raw;
+      return code;
+    }
+    case kUint32: {
+      std::uint32_t raw = 0;
+      const int code = link.readUInt32(device, reg, raw);
+      if (code == 0) buffer.value = raw;
+      return code;
+    }
+    case kString:
+      return link.readString(device, reg, buffer.text, ReadValueBuffer::kTextLength);
+    case kFloat32: {
+      float raw = 0;
+      const int code = link.readFloat32(device, reg, raw);
+      if (code == 0) buffer.value = floatBits(raw);
+      return code;
+    }
+    case kFloat64: {
+      double raw = 0;
+      const int code = link.readFloat64(device, reg, raw);
+      if (code == 0) buffer.value = doubleBits(raw);
+      return code;
+    }
+    case kDate:
+    case kSettlingDate: {
+      const int code = link.readDate(device, reg, buffer.dateText);
+      buffer.dateText[ReadValueBuffer::kTextLength] = '\0';
+      return code;
+    }
+    case kCoil: {
+      std::uint8_t raw = 0;
+      const int code = link.readCoil(device, reg, raw);
+      if (code == 0) buffer.value = raw;
+      return code;
+    }
+    case kTotal: {
+      double raw = 0;
+      const int code = link.readTotalType(device, reg, raw);
+      if (code == 0) buffer.value = doubleBits(raw);
+      return code;
+    }
+    default:
+      return kInvalidConnection;  // no transfer for this data type
+  }
+}
+
+}  // namespace comm

@@ -1,0 +1,483 @@
+// The worker thread against the simulated meter: every data type, the order
+// of the passes, the retry rules, pending counts, cancelling and delivery.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "modbus_transport.h"
+#include "parameter_read_response.h"
+#include "read_value_buffer.h"
+#include "transport_fixture.h"
+
+namespace calvora::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kReadHolding = 3;
+constexpr int kReadCoil = 1;
+constexpr int kWriteCoil = 5;
+constexpr int kWriteHolding = 16;
+
+std::int64_t bitsOf(double value) {
+  std::int64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+std::int64_t bitsOf(float value) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+class TransportTest : public TransportFixture {};
+
+// ---------------------------------------------------------------- data types
+
+struct DataTypeCase {
+  const char* name;
+  int dataType;
+  std::vector<std::uint16_t> meterRegisters;  // what the meter holds before the read
+  std::string expectedText;                   // the read's value text
+  std::int64_t writeValue;
+  std::string writeText;
+  std::vector<std::uint16_t> writtenRegisters;  // what the meter holds after the write
+};
+
+const DataTypeCase kDataTypeCases[] = {
+    // A sint16 register holding -1 travels as the 64 bits of -1, so that the
+    // parameter's value class gets -1 back and not 65535.
+    {"sint16", 3, {0xFFFF}, "18446744073709551615", -2, "", {0xFFFE}},
+    {"sint16_positive", 3, {0x7FFF}, "32767", 12, "", {12}},
+    {"sint32", 4, {0xFFFF, 0xFFFE}, "4294967294", -3, "", {0xFFFF, 0xFFFD}},
+    {"uint8", 5, {0x00AB}, "171", 0xCD, "", {0x00CD}},
+    {"uint16", 6, {0xFFFF}, "65535", 0xFFFE, "", {0xFFFE}},
+    {"uint32", 7, {0x1234, 0x5678}, "305419896", 0x89ABCDEF, "", {0x89AB, 0xCDEF}},
+    {"string", 11, {0x4845, 0x4C4C, 0x4F00, 0, 0, 0, 0, 0, 0, 0}, "HELLO", 0, "AB", {0x4142, 0x0000}},
+    {"float32", 12, {0x3F80, 0x0000}, "1065353216", bitsOf(2.5f), "", {0x4020, 0x0000}},
+    {"float64", 13, {0x3FF0, 0, 0, 0}, "4607182418800017408", bitsOf(2.5), "", {0x4004, 0, 0, 0}},
+    {"date", 14, {0x0405, 0x0C0D, 0x2D1E}, "2004-05-12T13:45:30", 0, "2010-01-02T03:04:05", {0x0A01, 0x0203, 0x0405}},
+    {"total", 16, {0, 12, 0x1DCD, 0x6500}, "4623226492472524800", bitsOf(7.25), "", {0, 7, 0x0EE6, 0xB280}},
+    {"settling_date_read", 18, {0x0406, 0x0F00, 0x0000}, "2004-06-15T00:00:00", 0, "", {}},
+};
+
+class DataTypeTest : public TransportFixture, public ::testing::WithParamInterface<DataTypeCase> {};
+
+TEST_P(DataTypeTest, ReadsAndWritesThroughTheWorker) {
+  const DataTypeCase& c = GetParam();
+  RecordingReceiver receiver;
+  receiver.pPassCounter = &m_passes;
+  constexpr int kAddress = 200;
+  m_pSim->setHolding(1, kAddress, c.meterRegisters);
+
+  transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(kAddress), c.dataType));
+  pumpUntil([&] { return receiver.received.size() == 1; });
+  ASSERT_TRUE(receiver.received[0].success) << receiver.received[0].errorText;
+  EXPECT_EQ(receiver.received[0].valueText, c.expectedText);
+  EXPECT_EQ(receiver.received[0].errorText, "No error\n");
+
+  if (c.writtenRegisters.empty()) return;
+  transport().queueWriteRequest(
+      writeItem(receiver.handle(), 2, holdingRegister(kAddress), c.dataType, c.writeValue, c.writeText));
+  pumpUntil([&] { return receiver.received.size() == 2; });
+  ASSERT_TRUE(receiver.received[1].success) << receiver.received[1].errorText;
+  EXPECT_EQ(receiver.received[1].resultCode, 0);
+  EXPECT_EQ(m_pSim->holding(1, kAddress, static_cast<int>(c.writtenRegisters.size())), c.writtenRegisters);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, DataTypeTest, ::testing::ValuesIn(kDataTypeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransportTest, CoilsAreReadAndWrittenAtTheirOwnAddress) {
+  RecordingReceiver receiver;
+  m_pSim->setCoils(1, 4, {true});
+  transport().queueReadRequest(readItem(receiver.handle(), 1, coilRegister(4), 15));
+  pumpUntil([&] { return receiver.received.size() == 1; });
+  ASSERT_TRUE(receiver.received[0].success);
+  EXPECT_EQ(receiver.received[0].valueText, "1");
+
+  transport().queueWriteRequest(writeItem(receiver.handle(), 2, coilRegister(4), 15, 0));
+  pumpUntil([&] { return receiver.received.size() == 2; });
+  ASSERT_TRUE(receiver.received[1].success);
+  EXPECT_EQ(m_pSim->coils(1, 4, 1), std::vector<bool>{false});
+  EXPECT_EQ(loggedFunctions(), (std::vector<int>{kReadCoil, kWriteCoil}));
+}
+
+// ---------------------------------------------------------------- passes
+
+TEST_F(TransportTest, OneReadOnAnIdleTransportIsOnePass) {
+  RecordingReceiver receiver;
+  EXPECT_FALSE(transport().isRunning());
+  m_pSim->setHolding(1, 10, {42});
+  transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(10), 6));
+  EXPECT_TRUE(transport().isRunning());
+
+  waitForPass();
+  EXPECT_TRUE(receiver.received.empty()) << "responses reach receivers only on the user-interface thread";
+  pumpPass();
+  ASSERT_EQ(receiver.received.size(), 1u);
+  EXPECT_EQ(receiver.received[0].valueText, "42");
+
+  // No further pass follows; the worker sleeps until the next item.
+  EXPECT_FALSE(m_pUi->waitForPending(1, 200ms));
+  EXPECT_EQ(loggedFunctions(), std::vector<int>{kReadHolding});
+  EXPECT_TRUE(transport().isRunning());
+
+  transport().queueReadRequest(readItem(receiver.handle(), 2, holdingRegister(10), 6));
+  pumpUntil([&] { return receiver.received.size() == 2; });
+  EXPECT_TRUE(receiver.received[1].success);
+}
+
+TEST_F(TransportTest, ThreeWritesAndOneReadTakeThreePassesWritesFirst) {
+  RecordingReceiver receiver;
+  receiver.pPassCounter = &m_passes;
+  parkWorker();
+  for (int n = 1; n <= 3; ++n) {
+    transport().queueWriteRequest(writeItem(receiver.handle(), n, holdingRegister(20 + n), 6, n));
+  }
+  transport().queueReadRequest(readItem(receiver.handle(), 4, holdingRegister(21), 6));
+  pumpPass();  // the parked pass
+
+  for (int pass = 1; pass <= 3; ++pass) {
+    waitForPass();
+    pumpPass();
+  }
+  EXPECT_FALSE(m_pUi->waitForPending(1, 200ms)) << "no fourth pass";
+
+  // On the wire: write, read; write; write.
+  EXPECT_EQ(loggedFunctions(), (std::vector<int>{kWriteHolding, kReadHolding, kWriteHolding, kWriteHolding}));
+  // Delivered after each pass; within a pass the read before the write.
+  ASSERT_EQ(receiver.received.size(), 4u);
+  const int first = m_passes - 2;
+  EXPECT_EQ(receiver.received[0].parameterNumber, 4);
+  EXPECT_EQ(receiver.received[0].deliveryPass, first);
+  EXPECT_EQ(receiver.received[0].valueText, "1") << "the read sees the write of its own pass";
+  EXPECT_EQ(receiver.received[1].parameterNumber, 1);
+  EXPECT_EQ(receiver.received[1].deliveryPass, first);
+  EXPECT_EQ(receiver.received[2].parameterNumber, 2);
+  EXPECT_EQ(receiver.received[2].deliveryPass, first + 1);
+  EXPECT_EQ(receiver.received[3].parameterNumber, 3);
+  EXPECT_EQ(receiver.received[3].deliveryPass, first + 2);
+}
+
+// ---------------------------------------------------------------- retries
+
+struct RetryCase {
+  const char* name;
+  const char* fault;
+  int count;
+  int param;
+  std::size_t attempts;  // requests the meter sees
+  bool success;
+  std::string errorText;
+};
+
+const RetryCase kRetryCases[] = {
+    {"timeout_once", "silence", 5, 0, 1, false, "Time out\n"},
+    {"illegal_address_five_times", "exception", 5, 2, 5, false, "Illegal data address exception\n"},
+    {"illegal_function_once", "exception", 5, 1, 1, false, "Illegal function exception\n"},
+    {"device_failure_once", "exception", 5, 4, 1, false, "Device failure exception\n"},
+    {"busy_then_answer", "exception", 2, 6, 3, true, "No error\n"},
+    {"frame_error_five_times", "other_address", 5, 9, 5, false, "Frame format error\n"},
+};
+
+class RetryTest : public TransportFixture, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(RetryTest, FollowsTheRetryRules) {
+  const RetryCase& c = GetParam();
+  RecordingReceiver receiver;
+  m_pSim->setHolding(1, 30, {7});
+  m_pSim->injectFault(c.fault, c.count, c.param);
+  transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
+  pumpUntil([&] { return receiver.received.size() == 1; });
+
+  std::size_t reads = 0;
+  for (int function : loggedFunctions()) reads += function == kReadHolding ? 1 : 0;
+  EXPECT_EQ(reads, c.attempts);
+  EXPECT_EQ(receiver.received[0].success, c.success);
+  EXPECT_EQ(receiver.received[0].errorText, c.errorText);
+  EXPECT_EQ(receiver.received[0].valueText, c.success ? "7" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, RetryTest, ::testing::ValuesIn(kRetryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TransportTest, ADataTypeWithoutTransferEndsWithInvalidConnection) {
+  RecordingReceiver receiver;
+  transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 17));
+  transport().queueWriteRequest(writeItem(receiver.handle(), 2, holdingRegister(30), 8, 1));
+  pumpUntil([&] { return receiver.received.size() == 2; });
+  for (const auto& response : receiver.received) {
+    EXPECT_FALSE(response.success);
+    EXPECT_EQ(response.errorText, "Invalid connection id\n");
+  }
+  EXPECT_EQ(receiver.received[1].resultCode, -1);
+  EXPECT_TRUE(loggedFunctions().empty());
+
+  // The link was reopened after each attempt and still works.
+  m_pSim->setHolding(1, 30, {5});
+  transport().queueReadRequest(readItem(receiver.handle(), 3, holdingRegister(30), 6));
+  pumpUntil([&] { return receiver.received.size() == 3; });
+  EXPECT_TRUE(receiver.received[2].success);
+}
+
+TEST_F(TransportTest, ALinkClosedUnderTheBatchIsReopenedByTheNextItem) {
+  RecordingReceiver receiver;
+  m_pSim->setHolding(1, 40, {77});
+  parkWorker();
+  transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(40), 6));
+  transport().queueReadRequest(readItem(receiver.handle(), 2, holdingRegister(40), 6));
+  pumpPass();  // the parked batch ends; the next batch reads item 1 and waits
+  waitForPass();
+  transport().closeLink();  // as a scan resets the link between passes
+  pumpPass();
+  pumpUntil([&] { return receiver.received.size() == 2; });
+  ASSERT_TRUE(receiver.received[1].success) << receiver.received[1].errorText;
+  EXPECT_EQ(receiver.received[1].valueText, "77");
+  EXPECT_EQ(loggedFunctions(), (std::vector<int>{kReadHolding, kReadHolding}));
+}
+
+// ---------------------------------------------------------------- counts and cancel
+
+TEST_F(TransportTest, PendingCountsDropWhenTheWorkerTakesAnItem) {
+  RecordingReceiver a;
+  RecordingReceiver b;
+  parkWorker();
+  for (int n = 0; n < 3; ++n) transport().queueReadRequest(readItem(a.handle(), n, holdingRegister(0), 6));
+  for (int n = 0; n < 2; ++n) transport().queueReadRequest(readItem(b.handle(), n, holdingRegister(0), 6));
+  transport().queueWriteRequest(writeItem(a.handle(), 9, holdingRegister(1), 6, 1));
+  EXPECT_EQ(driver().getPendingReadCount(a.handle()), 3);
+  EXPECT_EQ(driver().getPendingReadCount(b.handle()), 2);
+  EXPECT_EQ(driver().getPendingWriteCount(a.handle()), 1);
+  EXPECT_EQ(driver().getPendingWriteCount(b.handle()), 0);
+
+  pumpPass();   // the parked pass
+  waitForPass();  // the first pass of the new batch is done but not delivered
+  EXPECT_EQ(driver().getPendingReadCount(a.handle()), 2);
+  EXPECT_EQ(driver().getPendingWriteCount(a.handle()), 0);
+  EXPECT_EQ(driver().getPendingReadCount(b.handle()), 2);
+  EXPECT_TRUE(a.received.empty());
+
+  pumpUntil([&] { return a.received.size() == 4 && b.received.size() == 2; });
+  EXPECT_EQ(driver().getPendingReadCount(a.handle()), 0);
+  EXPECT_EQ(driver().getPendingReadCount(b.handle()), 0);
+}
+
+TEST_F(TransportTest, CancelRemovesOneReceiversItemsAndKeepsTheOrderOfTheRest) {
+  RecordingReceiver a;
+  RecordingReceiver b;
+  parkWorker();
+  for (int n = 1; n <= 3; ++n) {
+    transport().queueReadRequest(readItem(a.handle(), 10 + n, holdingRegister(0), 6));
+    transport().queueReadRequest(readItem(b.handle(), 20 + n, holdingRegister(0), 6));
+    transport().queueWriteRequest(writeItem(a.handle(), 30 + n, holdingRegister(1), 6, n));
+    transport().queueWriteRequest(writeItem(b.handle(), 40 + n, holdingRegister(2), 6, n));
+  }
+  driver().cancelRequests(a.handle());
+  EXPECT_EQ(driver().getPendingReadCount(a.handle()), 0);
+  EXPECT_EQ(driver().getPendingWriteCount(a.handle()), 0);
+  EXPECT_EQ(driver().getPendingReadCount(b.handle()), 3);
+  EXPECT_EQ(driver().getPendingWriteCount(b.handle()), 3);
+  pumpPass();
+
+  pumpUntil([&] { return b.received.size() == 6; });
+  EXPECT_TRUE(a.received.empty());
+  std::vector<int> reads;
+  std::vector<int> writes;
+  for (const auto& response : b.received) (response.isRead ? reads : writes).push_back(response.parameterNumber);
+  EXPECT_EQ(reads, (std::vector<int>{21, 22, 23}));
+  EXPECT_EQ(writes, (std::vector<int>{41, 42, 43}));
+  EXPECT_EQ(m_pSim->requestLog().size(), 6u);
+}
+
+TEST_F(TransportTest, CancelDropsQueuedReadResponsesButDeliversQueuedWriteResponses) {
+  RecordingReceiver a;
+  RecordingReceiver b;
+  parkWorker();
+  transport().queueWriteRequest(writeItem(a.handle(), 1, holdingRegister(1), 6, 5));
+  transport().queueReadRequest(readItem(a.handle(), 2, holdingRegister(1), 6));
+  transport().queueReadRequest(readItem(b.handle(), 3, holdingRegister(1), 6));
+  pumpPass();
+  waitForPass();  // a's write and read are done, their responses wait in the driver
+  driver().cancelRequests(a.handle());
+  pumpUntil([&] { return b.received.size() == 1; });
+  ASSERT_EQ(a.received.size(), 1u);
+  EXPECT_FALSE(a.received[0].isRead);
+  EXPECT_EQ(a.received[0].parameterNumber, 1);
+}
+
+TEST_F(TransportTest, ClearReadRequestsLeavesTheWrites) {
+  RecordingReceiver a;
+  parkWorker();
+  transport().queueReadRequest(readItem(a.handle(), 1, holdingRegister(0), 6));
+  transport().queueWriteRequest(writeItem(a.handle(), 2, holdingRegister(1), 6, 5));
+  driver().cancelAllReadRequests();
+  EXPECT_EQ(driver().getPendingReadCount(a.handle()), 0);
+  EXPECT_EQ(driver().getPendingWriteCount(a.handle()), 1);
+  pumpPass();
+  pumpUntil([&] { return a.received.size() == 1; });
+  EXPECT_FALSE(a.received[0].isRead);
+}
+
+// ---------------------------------------------------------------- delivery
+
+TEST_F(TransportTest, ResponsesReachTheirOwnReceivers) {
+  RecordingReceiver a;
+  RecordingReceiver b;
+  m_pSim->setHolding(1, 50, {100, 200});
+  for (int n = 0; n < 4; ++n) {
+    transport().queueReadRequest(readItem(a.handle(), n, holdingRegister(50), 6));
+    transport().queueReadRequest(readItem(b.handle(), 100 + n, holdingRegister(51), 6));
+  }
+  pumpUntil([&] { return a.received.size() == 4 && b.received.size() == 4; });
+  for (int n = 0; n < 4; ++n) {
+    EXPECT_EQ(a.received[n].parameterNumber, n);
+    EXPECT_EQ(a.received[n].valueText, "100");
+    EXPECT_EQ(b.received[n].parameterNumber, 100 + n);
+    EXPECT_EQ(b.received[n].valueText, "200");
+  }
+}
+
+TEST_F(TransportTest, AResponseForAReceiverThatIsGoneIsDropped) {
+  RecordingReceiver survivor;
+  auto gone = std::make_unique<RecordingReceiver>();
+  const comm::ReceiverHandle goneHandle = gone->handle();
+  transport().queueReadRequest(readItem(goneHandle, 1, holdingRegister(0), 6));
+  transport().queueReadRequest(readItem(survivor.handle(), 2, holdingRegister(0), 6));
+  waitForPass();
+  gone.reset();  // destroyed (and unregistered) before its response arrives
+  pumpUntil([&] { return survivor.received.size() == 1; });
+  EXPECT_EQ(survivor.received[0].parameterNumber, 2);
+}
+
+TEST_F(TransportTest, AReceiverThatThrowsDoesNotStopTheOthers) {
+  RecordingReceiver thrower;
+  RecordingReceiver other;
+  thrower.onReceive = [](const ReceivedResponse&) { throw std::runtime_error("receiver failed"); };
+  transport().queueReadRequest(readItem(thrower.handle(), 1, holdingRegister(0), 6));
+  transport().queueWriteRequest(writeItem(other.handle(), 2, holdingRegister(1), 6, 1));
+  pumpUntil([&] { return other.received.size() == 1; });
+  EXPECT_EQ(thrower.received.size(), 1u);
+}
+
+TEST_F(TransportTest, AReceiverMayQueueAndCancelFromInsideReceive) {
+  RecordingReceiver chain;
+  RecordingReceiver victim;
+  m_pSim->setHolding(1, 60, {3});
+  chain.onReceive = [&](const ReceivedResponse& response) {
+    if (response.parameterNumber < 5) {
+      transport().queueReadRequest(readItem(chain.handle(), response.parameterNumber + 1, holdingRegister(60), 6));
+    }
+    driver().cancelRequests(victim.handle());
+  };
+  parkWorker();
+  transport().queueReadRequest(readItem(chain.handle(), 1, holdingRegister(60), 6));
+  transport().queueReadRequest(readItem(victim.handle(), 1, holdingRegister(60), 6));
+  transport().queueReadRequest(readItem(victim.handle(), 2, holdingRegister(60), 6));
+  pumpPass();
+  pumpUntil([&] { return chain.received.size() == 5; });
+  for (int n = 0; n < 5; ++n) EXPECT_EQ(chain.received[n].parameterNumber, n + 1);
+  EXPECT_TRUE(victim.received.empty()) << "the first delivery cancelled the victim's reads";
+}
+
+// The worker waits for the driver's mutex instead of dropping a response while
+// the user-interface thread holds it.
+TEST_F(TransportTest, NoResponseIsLostWhileTheUserInterfaceCancelsOthers) {
+  RecordingReceiver a;
+  RecordingReceiver other;
+  constexpr int kReads = 40;
+  for (int n = 0; n < kReads; ++n) transport().queueReadRequest(readItem(a.handle(), n, holdingRegister(0), 6));
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (a.received.size() < kReads) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    for (int n = 0; n < 50; ++n) driver().cancelRequests(other.handle());
+    if (m_pUi->waitForPending(1, 1ms)) {
+      ++m_passes;
+      m_pUi->pumpOne();
+    }
+  }
+  for (int n = 0; n < kReads; ++n) EXPECT_EQ(a.received[n].parameterNumber, n);
+}
+
+// ---------------------------------------------------------------- the link lock
+
+TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay) {
+  RecordingReceiver receiver;
+  m_pSim->setSlaveId(1, {{"product_code", "7"}});
+  m_pSim->setHolding(1, 70, {9});
+  m_pSim->injectFault("delay", 1, 300);
+  transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(70), 6));
+  // Wait until the meter has the read, then identify while the worker waits for the reply.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (m_pSim->requestLog().empty()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(5ms);
+  }
+  comm::CParameterReadResponse response(readItem(receiver.handle(), -2, -1, 17), ReadValueBuffer{},
+                                        typeid(comm::CModbusTransport), false, "");
+  EXPECT_EQ(transport().readDeviceIdentification(1, response), 0);
+  EXPECT_NE(response.getValueText().find(":7:"), std::string::npos) << response.getValueText();
+
+  pumpUntil([&] { return receiver.received.size() == 1; });
+  EXPECT_TRUE(receiver.received[0].success) << receiver.received[0].errorText;
+  EXPECT_EQ(receiver.received[0].valueText, "9");
+  EXPECT_EQ(loggedFunctions(), (std::vector<int>{kReadHolding, 17}));
+}
+
+// ---------------------------------------------------------------- shutdown
+
+TEST_F(TransportTest, DeletingTheManagerWithABacklogReturnsPromptly) {
+  RecordingReceiver receiver;
+  for (int n = 0; n < 1000; ++n) transport().queueReadRequest(readItem(receiver.handle(), n, holdingRegister(0), 6));
+  waitForPass();  // nobody pumps: the worker waits for the user-interface thread
+  const auto start = std::chrono::steady_clock::now();
+  m_pManager.reset();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(kTimeOutMs));
+  EXPECT_EQ(m_pUi->cancelled(), 1u);
+  EXPECT_EQ(m_pUi->pending(), 0u);
+  EXPECT_EQ(m_pSim->requestLog().size(), 1u);
+  EXPECT_TRUE(receiver.received.empty());
+}
+
+TEST_F(TransportTest, DeletingTheManagerDuringATransactionWaitsForThatTransactionOnly) {
+  RecordingReceiver receiver;
+  m_pSim->injectFault("delay", 1, 100);
+  for (int n = 0; n < 1000; ++n) transport().queueReadRequest(readItem(receiver.handle(), n, holdingRegister(0), 6));
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (m_pSim->requestLog().empty()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(2ms);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  m_pManager.reset();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(2 * kTimeOutMs));
+  EXPECT_EQ(m_pSim->requestLog().size(), 1u);
+  EXPECT_EQ(m_pUi->pending(), 0u);
+}
+
+TEST_F(TransportTest, StoppingKeepsTheQueueAndTheNextItemStartsAFreshWorker) {
+  RecordingReceiver receiver;
+  parkWorker();
+  transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(0), 6));
+  transport().stopThread();
+  EXPECT_FALSE(transport().isRunning());
+  EXPECT_EQ(driver().getPendingReadCount(receiver.handle()), 1);
+  transport().queueReadRequest(readItem(receiver.handle(), 2, holdingRegister(0), 6));
+  pumpUntil([&] { return receiver.received.size() == 2; });
+  EXPECT_EQ(receiver.received[0].parameterNumber, 1);
+  EXPECT_EQ(receiver.received[1].parameterNumber, 2);
+}
+
+}  // namespace
+}  // namespace calvora::test
