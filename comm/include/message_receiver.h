@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message.h"
+#include "imessage.h"
 
 namespace comm {
 

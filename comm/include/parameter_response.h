@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "message.h"
+#include "imessage.h"
 #include "receiver_handle.h"
 
 namespace comm {
