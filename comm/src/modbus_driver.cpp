@@ -5,8 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "application_locale.h"
 #include "modbus_transport.h"
+#include "number_text.h"
 #include "observer.h"
+#include "parameter.h"
 #include "receiver_registry.h"
 #include "settings_store.h"
 #include "setup_parameter.h"

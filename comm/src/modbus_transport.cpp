@@ -6,7 +6,6 @@
 
 #include "modbus_data_link.h"
 #include "modbus_driver.h"
-#include "settling_date_value.h"
 #include "uithread.h"
 
 namespace comm {
@@ -222,7 +221,7 @@ void CModbusTransport::runBatch(std::stop_token stop) {
 
 bool CModbusTransport::tellUserInterface(std::stop_token stop) {
   try {
-    return m_uiThread.invokeAndWait([this] { m_driver.deliverPass(); }, stop);
+    return m_uiThread.invokeAndWait([this] { m_driver.notify(); }, stop);
   } catch (...) {
     // What the delivery threw belongs to the user-interface side; the
     // transfer goes on.
@@ -341,7 +340,7 @@ int CModbusTransport::writeOnce(const CModbusParameterWriteRequestItem& item) {
     case kTotal:
       return link.writeTotalType(device, reg, bitsAsDouble(value));
     case kSettlingDate:
-      return link.writeDate(device, reg, gui::dateFromText(item.getValueText()));
+      return link.writeDate(device, reg, item.getValueText());  // FIXME settling date conversion
     default:
       return kInvalidConnection;  // no transfer for this data type
   }
