@@ -4,6 +4,7 @@
 
 namespace comm {
 
+class IRtuSettingsDialog;
 class IUiThread;
 
 /// The Modbus RTU driver, driver id 0.
@@ -15,7 +16,7 @@ class CModbusRtuDriver : public CModbusDriver {
   int getDriverId() const override;
 
   /// Runs the serial settings dialog of the data link (under the link lock).
-  void configure();
+  void configure(IRtuSettingsDialog& dialog);
 };
 
 }  // namespace comm

@@ -4,6 +4,8 @@
 
 namespace comm {
 
+class IRtuSettingsDialog;
+
 /// The transport of the Modbus RTU driver: a serial-line data link whose
 /// settings come from the section "Pirnet Settings".
 class CModbusRtuTransport : public CModbusTransport {
@@ -15,7 +17,7 @@ class CModbusRtuTransport : public CModbusTransport {
 
   /// Runs the data link's settings dialog under the link lock: it waits for
   /// the item the worker may be performing, and the worker waits for it.
-  void configure();
+  void configure(IRtuSettingsDialog& dialog);
 };
 
 }  // namespace comm

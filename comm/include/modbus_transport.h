@@ -10,7 +10,6 @@
 #include <stop_token>
 #include <thread>
 #include <typeinfo>
-#include <utility>
 
 #include "modbus_parameter_read_request_item.h"
 #include "modbus_parameter_write_request_item.h"
@@ -94,12 +93,8 @@ class CModbusTransport {
   CModbusTransport(CModbusDriver& driver, IUiThread& uiThread,
                    std::unique_ptr<CModbusDataLink> dataLink, const std::type_info& sender);
 
-  /// Runs f with the data link while holding the link lock.
-  template <class F>
-  decltype(auto) withLinkLocked(F&& f) {
-    std::lock_guard lock(m_linkMutex);
-    return std::forward<F>(f)(*m_pDataLink);
-  }
+  /// The data link; its linkMutex() is the link lock.
+  CModbusDataLink& dataLink() const { return *m_pDataLink; }
 
  private:
   bool waitForWork(std::stop_token stop);
@@ -128,9 +123,10 @@ class CModbusTransport {
   IUiThread& m_uiThread;
   const std::type_info* m_pSender;
 
-  mutable std::mutex m_linkMutex;
+  std::mutex& linkMutex() const;
+
   std::unique_ptr<CModbusDataLink> m_pDataLink;
-  bool m_bBatchOpen = false;  // guarded by m_linkMutex
+  bool m_bBatchOpen = false;  // guarded by the link lock
 
   mutable std::mutex m_queueMutex;
   std::condition_variable_any m_wake;

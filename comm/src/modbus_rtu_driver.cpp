@@ -14,8 +14,8 @@ int CModbusRtuDriver::getDriverId() const {
   return 0;
 }
 
-void CModbusRtuDriver::configure() {
-  static_cast<CModbusRtuTransport&>(getTransport()).configure();
+void CModbusRtuDriver::configure(IRtuSettingsDialog& dialog) {
+  static_cast<CModbusRtuTransport&>(getTransport()).configure(dialog);
 }
 
 }  // namespace comm

@@ -14,8 +14,9 @@ int CModbusRtuTransport::getDriverId() const {
   return 0;
 }
 
-void CModbusRtuTransport::configure() {
-  withLinkLocked([](CModbusDataLink& link) { static_cast<CModbusRtuDataLink&>(link).configure(); });
+void CModbusRtuTransport::configure(IRtuSettingsDialog& dialog) {
+  // The link takes its lock itself for the whole of the dialog.
+  static_cast<CModbusRtuDataLink&>(dataLink()).configure(dialog);
 }
 
 }  // namespace comm

@@ -54,12 +54,6 @@ std::uint32_t lowHalf(std::int64_t value) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
 }
 
-double bitsAsDouble(std::int64_t value) {
-  double result;
-  std::memcpy(&result, &value, sizeof result);
-  return result;
-}
-
 std::uint64_t floatBits(float value) {
   std::uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -72,6 +66,15 @@ std::uint64_t doubleBits(double value) {
   return bits;
 }
 
+/// Copies a text into a buffer text of the read buffer: at most its 20
+/// characters, up to the first NUL, always terminated.
+void copyText(const std::string& text, char (&target)[ReadValueBuffer::kTextLength + 1]) {
+  const std::size_t length = std::min<std::size_t>(text.find('\0') == std::string::npos ? text.size() : text.find('\0'),
+                                                   ReadValueBuffer::kTextLength);
+  std::memcpy(target, text.data(), length);
+  target[length] = '\0';
+}
+
 }  // namespace
 
 CModbusTransport::CModbusTransport(CModbusDriver& driver, IUiThread& uiThread,
@@ -79,9 +82,13 @@ CModbusTransport::CModbusTransport(CModbusDriver& driver, IUiThread& uiThread,
                                    const std::type_info& sender)
     : m_driver(driver), m_uiThread(uiThread), m_pSender(&sender), m_pDataLink(std::move(dataLink)) {}
 
+std::mutex& CModbusTransport::linkMutex() const {
+  return m_pDataLink->linkMutex();
+}
+
 CModbusTransport::~CModbusTransport() {
   stopThread();
-  std::lock_guard lock(m_linkMutex);
+  std::lock_guard lock(linkMutex());
   m_pDataLink->close();
 }
 
@@ -189,7 +196,7 @@ void CModbusTransport::workerThread(std::stop_token stop) {
 
 void CModbusTransport::runBatch(std::stop_token stop) {
   {
-    std::lock_guard lock(m_linkMutex);
+    std::lock_guard lock(linkMutex());
     openLinkLocked();
     m_bBatchOpen = true;
   }
@@ -214,7 +221,7 @@ void CModbusTransport::runBatch(std::stop_token stop) {
     if (performed && !tellUserInterface(stop)) break;
     if (writes <= 1 && reads <= 1) break;
   }
-  std::lock_guard lock(m_linkMutex);
+  std::lock_guard lock(linkMutex());
   m_bBatchOpen = false;
   m_pDataLink->close();
 }
@@ -245,17 +252,17 @@ void CModbusTransport::reopenLinkLocked() {
 }
 
 void CModbusTransport::openLink() {
-  std::lock_guard lock(m_linkMutex);
+  std::lock_guard lock(linkMutex());
   m_pDataLink->open();
 }
 
 void CModbusTransport::closeLink() {
-  std::lock_guard lock(m_linkMutex);
+  std::lock_guard lock(linkMutex());
   m_pDataLink->close();
 }
 
 int CModbusTransport::readDeviceIdentification(std::uint8_t deviceAddress, CParameterReadResponse& response) {
-  std::lock_guard lock(m_linkMutex);
+  std::lock_guard lock(linkMutex());
   const bool keepOpen = m_bBatchOpen;
   m_pDataLink->open();
   std::string text;
@@ -287,7 +294,7 @@ std::optional<CParameterWriteResponse> CModbusTransport::performWrite(
     const CModbusParameterWriteRequestItem& item, std::stop_token stop) {
   std::optional<int> code;
   {
-    std::lock_guard lock(m_linkMutex);
+    std::lock_guard lock(linkMutex());
     code = attemptWithRetries([&] { return writeOnce(item); }, stop);
   }
   if (!code) return std::nullopt;
@@ -301,7 +308,7 @@ std::optional<CParameterReadResponse> CModbusTransport::performRead(
   ReadValueBuffer buffer{};
   std::optional<int> code;
   {
-    std::lock_guard lock(m_linkMutex);
+    std::lock_guard lock(linkMutex());
     code = attemptWithRetries([&] { return readOnce(item, buffer); }, stop);
   }
   if (!code) return std::nullopt;
@@ -332,13 +339,13 @@ int CModbusTransport::writeOnce(const CModbusParameterWriteRequestItem& item) {
       return link.writeFloat32(device, reg, number);
     }
     case kFloat64:
-      return link.writeFloat64(device, reg, bitsAsDouble(value));
+      return link.writeFloat64(device, reg, static_cast<std::uint64_t>(value));
     case kDate:
       return link.writeDate(device, reg, item.getValueText());
     case kCoil:
       return link.writeCoil(device, reg, static_cast<std::int32_t>(lowHalf(value)));
     case kTotal:
-      return link.writeTotalType(device, reg, bitsAsDouble(value));
+      return link.writeTotalType(device, reg, static_cast<std::uint64_t>(value));
     case kSettlingDate:
       return link.writeDate(device, reg, item.getValueText());  // FIXME settling date conversion
     default:
@@ -383,8 +390,12 @@ int CModbusTransport::readOnce(const CModbusParameterReadRequestItem& item, Read
       if (code == 0) buffer.value = raw;
       return code;
     }
-    case kString:
-      return link.readString(device, reg, buffer.text, ReadValueBuffer::kTextLength);
+    case kString: {
+      std::string text;
+      const int code = link.readString(device, reg, text, ReadValueBuffer::kTextLength);
+      if (code == 0) copyText(text, buffer.text);
+      return code;
+    }
     case kFloat32: {
       float raw = 0;
       const int code = link.readFloat32(device, reg, raw);
@@ -399,8 +410,9 @@ int CModbusTransport::readOnce(const CModbusParameterReadRequestItem& item, Read
     }
     case kDate:
     case kSettlingDate: {
-      const int code = link.readDate(device, reg, buffer.dateText);
-      buffer.dateText[ReadValueBuffer::kTextLength] = '\0';
+      std::string text;
+      const int code = link.readDate(device, reg, text);
+      if (code == 0) copyText(text, buffer.dateText);
       return code;
     }
     case kCoil: {
