@@ -6,6 +6,7 @@
 
 #include "modbus_data_link.h"
 #include "modbus_driver.h"
+#include "property_settling_date_value.h"
 #include "uithread.h"
 
 namespace comm {
@@ -347,7 +348,8 @@ int CModbusTransport::writeOnce(const CModbusParameterWriteRequestItem& item) {
     case kTotal:
       return link.writeTotalType(device, reg, static_cast<std::uint64_t>(value));
     case kSettlingDate:
-      return link.writeDate(device, reg, item.getValueText());  // FIXME settling date conversion
+      // A settling date ("15. June") goes to the meter as the date of that day.
+      return link.writeDate(device, reg, gui::dateFromText(item.getValueText()));
     default:
       return kInvalidConnection;  // no transfer for this data type
   }
