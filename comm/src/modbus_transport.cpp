@@ -186,7 +186,10 @@ bool CModbusTransport::isRunning() const {
 
 bool CModbusTransport::waitForWork(std::stop_token stop) {
   std::unique_lock lock(m_queueMutex);
-  return m_wake.wait(lock, stop, [this] { return !m_writeQueue.empty() || !m_readQueue.empty(); });
+  // The wait gives the state of the queues, also when a stop ended it: a
+  // stopped worker must end even with items left in them.
+  const bool queued = m_wake.wait(lock, stop, [this] { return !m_writeQueue.empty() || !m_readQueue.empty(); });
+  return queued && !stop.stop_requested();
 }
 
 void CModbusTransport::workerThread(std::stop_token stop) {

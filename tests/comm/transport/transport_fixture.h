@@ -67,7 +67,7 @@ comm::CModbusParameterWriteRequestItem writeItem(comm::ReceiverHandle handle, in
 class TransportFixture : public ::testing::Test {
  protected:
   static constexpr int kComPort = 7;
-  static constexpr int kTimeOutMs = 150;
+  static constexpr int kTimeOutMs = 300;
 
   void SetUp() override;
   void TearDown() override;

@@ -414,7 +414,7 @@ TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay) {
   RecordingReceiver receiver;
   m_pSim->setSlaveId(1, {{"product_code", "7"}});
   m_pSim->setHolding(1, 70, {9});
-  m_pSim->injectFault("delay", 1, 300);
+  m_pSim->injectFault("delay", 1, kTimeOutMs / 2);
   transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(70), 6));
   // Wait until the meter has the read, then identify while the worker waits for the reply.
   const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -451,7 +451,7 @@ TEST_F(TransportTest, DeletingTheManagerWithABacklogReturnsPromptly) {
 
 TEST_F(TransportTest, DeletingTheManagerDuringATransactionWaitsForThatTransactionOnly) {
   RecordingReceiver receiver;
-  m_pSim->injectFault("delay", 1, 100);
+  m_pSim->injectFault("delay", 1, kTimeOutMs / 2);
   for (int n = 0; n < 1000; ++n) transport().queueReadRequest(readItem(receiver.handle(), n, holdingRegister(0), 6));
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (m_pSim->requestLog().empty()) {
@@ -461,7 +461,7 @@ TEST_F(TransportTest, DeletingTheManagerDuringATransactionWaitsForThatTransactio
   const auto start = std::chrono::steady_clock::now();
   m_pManager.reset();
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took, std::chrono::milliseconds(2 * kTimeOutMs));
+  EXPECT_LT(took, std::chrono::milliseconds(kTimeOutMs));
   EXPECT_EQ(m_pSim->requestLog().size(), 1u);
   EXPECT_EQ(m_pUi->pending(), 0u);
 }
