@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -176,13 +177,12 @@ struct RetryCase {
   const char* fault;
   int count;
   int param;
-  std::size_t attempts;  // requests the meter sees
+  std::size_t attempts;  // requests the meter sees: each is answered at once
   bool success;
   std::string errorText;
 };
 
 const RetryCase kRetryCases[] = {
-    {"timeout_once", "silence", 5, 0, 1, false, "Time out\n"},
     {"illegal_address_five_times", "exception", 5, 2, 5, false, "Illegal data address exception\n"},
     {"illegal_function_once", "exception", 5, 1, 1, false, "Illegal function exception\n"},
     {"device_failure_once", "exception", 5, 4, 1, false, "Device failure exception\n"},
@@ -200,12 +200,30 @@ TEST_P(RetryTest, FollowsTheRetryRules) {
   transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
   pumpUntil([&] { return receiver.received.size() == 1; });
 
-  std::size_t reads = 0;
-  for (int function : loggedFunctions()) reads += function == kReadHolding ? 1 : 0;
-  EXPECT_EQ(reads, c.attempts);
+  EXPECT_EQ(loggedFunctions(), std::vector<int>(c.attempts, kReadHolding));
   EXPECT_EQ(receiver.received[0].success, c.success);
   EXPECT_EQ(receiver.received[0].errorText, c.errorText);
   EXPECT_EQ(receiver.received[0].valueText, c.success ? "7" : "");
+}
+
+// The library sends its request again within one transaction until the
+// time-out; the worker makes no second transaction after a time-out.
+TEST_F(TransportTest, ATimeOutIsAttemptedOnce) {
+  RecordingReceiver receiver;
+  m_pSim->injectFault("silence", 10000);
+  const auto start = std::chrono::steady_clock::now();
+  transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
+  pumpUntil([&] { return receiver.received.size() == 1; });
+  const auto took = std::chrono::steady_clock::now() - start;
+  m_pSim->clearFaults();
+
+  EXPECT_FALSE(receiver.received[0].success);
+  EXPECT_EQ(receiver.received[0].errorText, "Time out\n");
+  EXPECT_GE(took, std::chrono::milliseconds(kTimeOutMs));
+  EXPECT_LT(took, std::chrono::milliseconds(2 * kTimeOutMs)) << "a second attempt takes another time-out";
+  const auto log = m_pSim->requestLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_LT(log.back().time - log.front().time, std::chrono::milliseconds(kTimeOutMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, RetryTest, ::testing::ValuesIn(kRetryCases),
@@ -430,7 +448,12 @@ TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay) {
   pumpUntil([&] { return receiver.received.size() == 1; });
   EXPECT_TRUE(receiver.received[0].success) << receiver.received[0].errorText;
   EXPECT_EQ(receiver.received[0].valueText, "9");
-  EXPECT_EQ(loggedFunctions(), (std::vector<int>{kReadHolding, 17}));
+  // The library may have sent the delayed read more than once; all of it lies
+  // before the identification.
+  const std::vector<int> functions = loggedFunctions();
+  ASSERT_FALSE(functions.empty());
+  EXPECT_EQ(functions.back(), 17);
+  EXPECT_EQ(std::count(functions.begin(), functions.end(), 17), 1);
 }
 
 // ---------------------------------------------------------------- shutdown
@@ -452,7 +475,8 @@ TEST_F(TransportTest, DeletingTheManagerWithABacklogReturnsPromptly) {
 TEST_F(TransportTest, DeletingTheManagerDuringATransactionWaitsForThatTransactionOnly) {
   RecordingReceiver receiver;
   m_pSim->injectFault("delay", 1, kTimeOutMs / 2);
-  for (int n = 0; n < 1000; ++n) transport().queueReadRequest(readItem(receiver.handle(), n, holdingRegister(0), 6));
+  // Item n reads wire address n, so the log tells the items apart.
+  for (int n = 0; n < 1000; ++n) transport().queueReadRequest(readItem(receiver.handle(), n, holdingRegister(n), 6));
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (m_pSim->requestLog().empty()) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline);
@@ -462,8 +486,11 @@ TEST_F(TransportTest, DeletingTheManagerDuringATransactionWaitsForThatTransactio
   m_pManager.reset();
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_LT(took, std::chrono::milliseconds(kTimeOutMs));
-  EXPECT_EQ(m_pSim->requestLog().size(), 1u);
   EXPECT_EQ(m_pUi->pending(), 0u);
+  for (const auto& request : m_pSim->requestLog()) {
+    ASSERT_GE(request.raw.size(), 4u);
+    EXPECT_EQ(request.raw[2] * 256 + request.raw[3], 0) << "a later item was started";
+  }
 }
 
 TEST_F(TransportTest, StoppingKeepsTheQueueAndTheNextItemStartsAFreshWorker) {
