@@ -448,12 +448,12 @@ TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay) {
   pumpUntil([&] { return receiver.received.size() == 1; });
   EXPECT_TRUE(receiver.received[0].success) << receiver.received[0].errorText;
   EXPECT_EQ(receiver.received[0].valueText, "9");
-  // The library may have sent the delayed read more than once; all of it lies
-  // before the identification.
+  // The library may send a request more than once within its transaction;
+  // every send of the read lies before every send of the identification.
   const std::vector<int> functions = loggedFunctions();
-  ASSERT_FALSE(functions.empty());
-  EXPECT_EQ(functions.back(), 17);
-  EXPECT_EQ(std::count(functions.begin(), functions.end(), 17), 1);
+  const auto firstIdentification = std::find(functions.begin(), functions.end(), 17);
+  ASSERT_NE(firstIdentification, functions.end());
+  EXPECT_EQ(std::find(firstIdentification, functions.end(), kReadHolding), functions.end());
 }
 
 // ---------------------------------------------------------------- shutdown
