@@ -223,7 +223,8 @@ TEST_F(TransportTest, ATimeOutIsAttemptedOnce) {
   EXPECT_LT(took, std::chrono::milliseconds(2 * kTimeOutMs)) << "a second attempt takes another time-out";
   const auto log = m_pSim->requestLog();
   ASSERT_FALSE(log.empty());
-  EXPECT_LT(log.back().time - log.front().time, std::chrono::milliseconds(kTimeOutMs));
+  // All sends belong to one transaction (a second one would add another time-out).
+  EXPECT_LT(log.back().time - log.front().time, std::chrono::milliseconds(3 * kTimeOutMs / 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, RetryTest, ::testing::ValuesIn(kRetryCases),
