@@ -101,10 +101,9 @@ class DriverTest : public ::testing::Test {
 TEST_F(DriverTest, TheManagerHandsOutTheTwoDriversByTheirIds) {
   CDriverManager manager(m_pUi);
   EXPECT_EQ(manager.getDriver(0).getDriverId(), 0);
-  EXPECT_EQ(manager.getDriver(1).getDriverId(), 1);
   EXPECT_EQ(&manager.getDriver(0), &manager.getRtuDriver());
   EXPECT_EQ(manager.getRtuDriver().getTransport().getDriverId(), 0);
-  EXPECT_EQ(manager.getIrdaDriver().getTransport().getDriverId(), 1);
+  EXPECT_THROW(manager.getDriver(1), std::logic_error);
   for (int id : {2, -1}) {
     try {
       manager.getDriver(id);
@@ -120,7 +119,7 @@ TEST_F(DriverTest, TheProgramsManagerNeedsAUserInterfaceThread) {
   CDriverManager::setUiThread(m_pUi);
   CDriverManager& manager = CDriverManager::instance();
   EXPECT_EQ(&CDriverManager::instance(), &manager);
-  EXPECT_EQ(manager.getDriver(1).getDriverId(), 1);
+  EXPECT_EQ(manager.getDriver(0).getDriverId(), 0);
   CDriverManager::release();
 }
 
@@ -128,7 +127,6 @@ TEST_F(DriverTest, EachDriverIsAReceiverUntilItIsDestroyed) {
   CModbusDriver& driver = makeDriver();
   const comm::ReceiverHandle handle = driver.getHandle();
   EXPECT_EQ(comm::CReceiverRegistry::instance().findReceiver(handle), &driver);
-  EXPECT_NE(m_pManager->getIrdaDriver().getHandle(), handle);
   m_pManager.reset();
   EXPECT_EQ(comm::CReceiverRegistry::instance().findReceiver(handle), nullptr);
 }
