@@ -52,7 +52,7 @@ TEST_F(ModbusRequests, ExceptionReplyIsTakenWithoutWaitingForTheFullLength) {
 }
 
 TEST_F(ModbusRequests, ReadCoilTakesBitZeroAndWritesItEvenWhenTheByteCountIsWrong) {
-  slave_->coils[9] = true;
+  slave_->setCoil(9, true);
   uint8_t coil = 0;
   EXPECT_EQ(modbus_readCoil(id_, 1, 9, &coil), FENNICK_OK);
   EXPECT_EQ(coil, 1);
@@ -77,7 +77,7 @@ TEST_F(ModbusRequests, WriteCoilSendsOnOrOffByTheLowByteOnly) {
     responder_.clearLog();
     EXPECT_EQ(modbus_writeCoil(id_, 1, 0x0102, c.value), FENNICK_OK);
     EXPECT_EQ(frames().at(0), withCrc({0x01, 0x05, 0x01, 0x02, c.sent, 0x00})) << c.value;
-    EXPECT_EQ(slave_->coils[0x0102], c.sent == 0xFF);
+    EXPECT_EQ(slave_->coilAt(0x0102), c.sent == 0xFF);
   }
 }
 
@@ -138,12 +138,12 @@ TEST_F(ModbusRequests, RegisterCountsBeyondOneFrameAreRefusedWithoutATransfer) {
 
   // The largest ones fill the frames and work.
   for (int i = 0; i < 125; ++i) {
-    slave_->registers[i] = static_cast<uint16_t>(i * 3);
+    slave_->setRegister(i, static_cast<uint16_t>(i * 3));
   }
   EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 125, values), FENNICK_OK);
   EXPECT_EQ(values[124], 372);
   EXPECT_EQ(modbus_writeHoldingRegisters(id_, 1, 200, 123, values), FENNICK_OK);
-  EXPECT_EQ(slave_->registers[322], 366);
+  EXPECT_EQ(slave_->registerAt(322), 366);
 }
 
 // Data bytes of a Report Slave ID reply: D<k> = k + 0x20 except the texts.
@@ -163,7 +163,7 @@ Bytes slaveIdData() {
 }
 
 TEST_F(ModbusRequests, ReportSlaveIdFillsEveryFieldFromItsDataByte) {
-  slave_->slaveIdData = slaveIdData();
+  slave_->setSlaveIdData(slaveIdData());
   ModbusSlaveIdInfo info;
   std::memset(&info, 0xEE, sizeof info);
   ASSERT_EQ(modbus_reportSlaveId(id_, 1, &info), FENNICK_OK);
@@ -201,11 +201,13 @@ TEST_F(ModbusRequests, ReportSlaveIdWithWrongFunctionMarksTheRecord) {
 }
 
 TEST_F(ModbusRequests, ShortReportSlaveIdAfterAFullOneIsAFrameErrorAndFillsNothingOld) {
-  slave_->slaveIdData = slaveIdData();
+  slave_->setSlaveIdData(slaveIdData());
   ModbusSlaveIdInfo info{};
   ASSERT_EQ(modbus_reportSlaveId(id_, 1, &info), FENNICK_OK);
 
-  slave_->slaveIdData.resize(40);
+  Bytes shortData = slaveIdData();
+  shortData.resize(40);
+  slave_->setSlaveIdData(shortData);
   ModbusSlaveIdInfo again{};
   EXPECT_EQ(modbus_reportSlaveId(id_, 1, &again), FENNICK_FRAME_ERROR);
   EXPECT_EQ(again.productCode, 0xFF);

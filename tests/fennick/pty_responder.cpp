@@ -144,7 +144,33 @@ void PtyResponder::run() {
   }
 }
 
+void RegisterSlave::setRegister(int address, std::uint16_t value) {
+  const std::lock_guard lock(mutex_);
+  registers_[address] = value;
+}
+
+std::uint16_t RegisterSlave::registerAt(int address) {
+  const std::lock_guard lock(mutex_);
+  return registers_[address];
+}
+
+void RegisterSlave::setCoil(int address, bool on) {
+  const std::lock_guard lock(mutex_);
+  coils_[address] = on;
+}
+
+bool RegisterSlave::coilAt(int address) {
+  const std::lock_guard lock(mutex_);
+  return coils_[address];
+}
+
+void RegisterSlave::setSlaveIdData(Bytes data) {
+  const std::lock_guard lock(mutex_);
+  slaveIdData_ = std::move(data);
+}
+
 PtyResponder::Reply RegisterSlave::operator()(const Bytes& request) {
+  const std::lock_guard lock(mutex_);
   if (request.size() < 4 || request[0] != unit_ || referenceCrc(Bytes(request.begin(), request.end() - 2)) !=
                                                        (request[request.size() - 2] | request[request.size() - 1] << 8)) {
     return {};
@@ -156,29 +182,29 @@ PtyResponder::Reply RegisterSlave::operator()(const Bytes& request) {
   switch (function) {
     case 0x01:
       reply.push_back(1);
-      reply.push_back(coils[address] ? 1 : 0);
+      reply.push_back(coils_[address] ? 1 : 0);
       break;
     case 0x03:
       reply.push_back(static_cast<std::uint8_t>(2 * count));
       for (int i = 0; i < count; ++i) {
-        const std::uint16_t value = registers[address + i];
+        const std::uint16_t value = registers_[address + i];
         reply.push_back(static_cast<std::uint8_t>(value >> 8));
         reply.push_back(static_cast<std::uint8_t>(value & 0xFF));
       }
       break;
     case 0x05:
-      coils[address] = request[4] == 0xFF;
+      coils_[address] = request[4] == 0xFF;
       reply.assign(request.begin(), request.begin() + 6);
       break;
     case 0x10:
       for (int i = 0; i < count; ++i) {
-        registers[address + i] = static_cast<std::uint16_t>(request[7 + 2 * i] << 8 | request[8 + 2 * i]);
+        registers_[address + i] = static_cast<std::uint16_t>(request[7 + 2 * i] << 8 | request[8 + 2 * i]);
       }
       reply.assign(request.begin(), request.begin() + 6);
       break;
     case 0x11:
-      reply.push_back(static_cast<std::uint8_t>(slaveIdData.size()));
-      reply.insert(reply.end(), slaveIdData.begin(), slaveIdData.end());
+      reply.push_back(static_cast<std::uint8_t>(slaveIdData_.size()));
+      reply.insert(reply.end(), slaveIdData_.begin(), slaveIdData_.end());
       break;
     default:
       reply = {unit_, static_cast<std::uint8_t>(function | 0x80), 0x01};

@@ -62,18 +62,26 @@ class PtyResponder {
 };
 
 // A minimal register slave for the handler: answers 01, 03, 05, 16 and 17
-// for one unit from its own maps (with CRC).
+// for one unit from its own maps (with CRC). Tests set and read the maps
+// from their own thread.
 class RegisterSlave {
  public:
   explicit RegisterSlave(std::uint8_t unit) : unit_(unit) {}
   PtyResponder::Reply operator()(const Bytes& request);
 
-  std::map<int, std::uint16_t> registers;
-  std::map<int, bool> coils;
-  Bytes slaveIdData;  // data bytes of the Report Slave ID reply
+  void setRegister(int address, std::uint16_t value);
+  std::uint16_t registerAt(int address);
+  void setCoil(int address, bool on);
+  bool coilAt(int address);
+  // Data bytes of the Report Slave ID reply.
+  void setSlaveIdData(Bytes data);
 
  private:
   std::uint8_t unit_;
+  std::mutex mutex_;
+  std::map<int, std::uint16_t> registers_;
+  std::map<int, bool> coils_;
+  Bytes slaveIdData_;
 };
 
 }  // namespace fennick_test

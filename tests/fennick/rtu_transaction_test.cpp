@@ -32,7 +32,7 @@ milliseconds attemptTime(int replyBytes, int timeoutMs) { return milliseconds(re
 using RtuTransaction = PtyConnection;
 
 TEST_F(RtuTransaction, RequestGoesOutWithItsCrcLowByteFirst) {
-  slave_->registers[0] = 0x1234;
+  slave_->setRegister(0, 0x1234);
   uint16_t value = 0;
   ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
   EXPECT_EQ(value, 0x1234);
@@ -49,7 +49,7 @@ TEST_F(RtuTransaction, ReplyWithBadCrcIsIgnoredAndTheRequestRepeatedUntilAGoodOn
     }
     return reply;
   });
-  slave_->registers[5] = 77;
+  slave_->setRegister(5, 77);
   uint16_t value = 0;
   EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 5, 1, &value), FENNICK_OK);
   EXPECT_EQ(value, 77);
@@ -196,8 +196,8 @@ TEST_P(NoisyReply, NextTransactionOnTheSameConnectionSucceeds) {
     }
     return reply;
   });
-  slave_->registers[0] = 0x0102;
-  slave_->registers[1] = 0x0304;
+  slave_->setRegister(0, 0x0102);
+  slave_->setRegister(1, 0x0304);
   uint16_t values[2] = {};
   EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 2, values), FENNICK_OK) << GetParam().what;
   EXPECT_EQ(values[0], 0x0102);

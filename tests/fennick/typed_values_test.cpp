@@ -105,17 +105,17 @@ TEST_F(TypedValues, LongestTextAndLargestTotalsStillGoOut) {
 }
 
 TEST_F(TypedValues, ReadsTakeTheirLayouts) {
-  auto& regs = slave_->registers;
-  regs[0] = 0x3FF0;  // float64 1.0
+  const auto regs = [this](int address, uint16_t value) { slave_->setRegister(address, value); };
+  regs(0, 0x3FF0);  // float64 1.0
   double d = 0;
   EXPECT_EQ(modbus_readFloat64(id_, 1, 0, &d), FENNICK_OK);
   EXPECT_EQ(d, 1.0);
 
-  regs[10] = 0x0000, regs[11] = 0x000C, regs[12] = 0x1DCD, regs[13] = 0x6500;  // total 12.5
+  regs(10, 0x0000), regs(11, 0x000C), regs(12, 0x1DCD), regs(13, 0x6500);  // total 12.5
   EXPECT_EQ(modbus_readTotalType(id_, 1, 10, &d), FENNICK_OK);
   EXPECT_DOUBLE_EQ(d, 12.5);
 
-  regs[20] = 0xFFFF, regs[21] = 0xFFFE;
+  regs(20, 0xFFFF), regs(21, 0xFFFE);
   int32_t i32 = 0;
   uint32_t u32 = 0;
   EXPECT_EQ(modbus_readInt32(id_, 1, 20, &i32), FENNICK_OK);
@@ -125,12 +125,12 @@ TEST_F(TypedValues, ReadsTakeTheirLayouts) {
   EXPECT_EQ(_modbus_readUInt32(id_, 1, 20, &d), FENNICK_OK);
   EXPECT_EQ(d, 4294967294.0);
 
-  regs[30] = 0x3FC0, regs[31] = 0x0000;
+  regs(30, 0x3FC0), regs(31, 0x0000);
   float f = 0;
   EXPECT_EQ(modbus_readFloat32(id_, 1, 30, &f), FENNICK_OK);
   EXPECT_EQ(f, 1.5F);
 
-  regs[40] = 0x12AB;
+  regs(40, 0x12AB);
   uint8_t u8 = 0;
   uint16_t u16 = 0;
   EXPECT_EQ(modbus_readUInt8(id_, 1, 40, &u8), FENNICK_OK);
@@ -138,7 +138,7 @@ TEST_F(TypedValues, ReadsTakeTheirLayouts) {
   EXPECT_EQ(modbus_readUInt16(id_, 1, 40, &u16), FENNICK_OK);
   EXPECT_EQ(u16, 0x12AB);
 
-  regs[50] = 0xFFFE, regs[51] = 0x0001;
+  regs(50, 0xFFFE), regs(51, 0x0001);
   int32_t wide[2] = {};
   EXPECT_EQ(_modbus_readHoldingRegisters(id_, 1, 50, 2, wide), FENNICK_OK);
   EXPECT_EQ(wide[0], 0xFFFE) << "zero-extended";
@@ -155,7 +155,7 @@ class DateRead : public PtyConnection, public ::testing::WithParamInterface<Date
 
 TEST_P(DateRead, FormatsTheRegistersOrTheFallback) {
   for (int i = 0; i < 3; ++i) {
-    slave_->registers[100 + i] = GetParam().regs[static_cast<size_t>(i)];
+    slave_->setRegister(100 + i, GetParam().regs[static_cast<size_t>(i)]);
   }
   char text[FENNICK_DATE_TEXT_SIZE + 4];
   std::memset(text, '#', sizeof text);
@@ -188,7 +188,7 @@ class StringRead : public PtyConnection, public ::testing::WithParamInterface<St
 TEST_P(StringRead, ReadsHalfTheLengthInRegisters) {
   const char* meter = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz";
   for (int k = 0; k < 31; ++k) {
-    slave_->registers[k] = static_cast<uint16_t>(meter[2 * k] << 8 | meter[2 * k + 1]);
+    slave_->setRegister(k, static_cast<uint16_t>(meter[2 * k] << 8 | meter[2 * k + 1]));
   }
   char text[64];
   std::memset(text, '#', sizeof text);
@@ -208,8 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StringRead,
                          });
 
 TEST_F(TypedValues, StringReadStopsAtTheFirstNul) {
-  slave_->registers[0] = 0x4142;
-  slave_->registers[1] = 0x0044;
+  slave_->setRegister(0, 0x4142);
+  slave_->setRegister(1, 0x0044);
   char text[8];
   std::memset(text, '#', sizeof text);
   ASSERT_EQ(modbus_readString(id_, 1, 0, text, 4), FENNICK_OK);
