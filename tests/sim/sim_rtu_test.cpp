@@ -274,6 +274,20 @@ TEST_F(SimRtuTest, GarbageOnTheLineIsDroppedAndTheNextFrameServed) {
   EXPECT_EQ(transact({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}).size(), 7u);
 }
 
+TEST(SimRtuFloodTest, AMasterThatStopsReadingNeverStallsTheSimulator) {
+  MeterSimulator sim;
+  RawPort port(sim.ptyPath(), B115200);
+  const Bytes bigRead = withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x7D});  // 255-byte replies
+  for (int i = 0; i < 300; ++i) {
+    port.write(bigRead);
+    std::this_thread::sleep_for(1ms);
+  }
+  std::this_thread::sleep_for(300ms);
+  tcflush(port.fd(), TCIFLUSH);
+  port.write(withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}));
+  EXPECT_EQ(port.read(7, 1000ms), withCrc({0x01, 0x03, 0x02, 0x00, 0x00}));
+}
+
 class SimRtuBaudTest : public ::testing::TestWithParam<speed_t> {};
 
 TEST_P(SimRtuBaudTest, AnswersWhateverSpeedTheMasterSets) {
@@ -281,6 +295,15 @@ TEST_P(SimRtuBaudTest, AnswersWhateverSpeedTheMasterSets) {
   RawPort port(sim.ptyPath(), GetParam());
   port.write(withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}));
   EXPECT_EQ(port.read(7, 2000ms), withCrc({0x01, 0x03, 0x02, 0x00, 0x00}));
+}
+
+TEST(SimRtuTurnaroundTest, ReplyLeavesThreeAndAHalfCharactersAtTheMastersSpeed) {
+  MeterSimulator sim;
+  RawPort port(sim.ptyPath(), B1200);  // 3.5 characters of 11 bits: 32 ms
+  const auto sent = RawPort::Clock::now();
+  port.write(withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}));
+  ASSERT_EQ(port.read(7, 2000ms).size(), 7u);
+  EXPECT_GE(RawPort::Clock::now() - sent, 30ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, SimRtuBaudTest, ::testing::Values(B1200, B9600, B115200));
