@@ -65,7 +65,7 @@ FAULT_KINDS = {"bad_crc", "truncate", "extra_byte", "delay", "silence",
 
 # Pause between the pieces of a split reply: long enough that a reader sees
 # each piece in its own receive.
-SPLIT_GAP_S = 0.02
+SPLIT_GAP_S = 0.04
 # Shortest gap that ends an RTU frame of unknown length, whatever the baud
 # rate: the scheduling of a pseudo-terminal is coarser than 3.5 characters.
 MIN_RTU_SILENCE_S = 0.005
