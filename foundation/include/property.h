@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <locale>
+#include <memory>
+#include <string>
+
+#include "imemento.h"
+#include "iproperty_value.h"
+
+namespace gui {
+
+/// A named property of a parameter: name, access code, a flag saying whether
+/// a value was ever assigned, a locale, and the one value it owns.
+///
+/// Record: access TAB, value-set flag TAB, name TAB, then the value's own
+/// record (class name first).
+class CProperty : public IMemento {
+public:
+    /// No value, access 1, empty name, flag false, application locale.
+    CProperty();
+    /// Takes ownership of `value`; the locale is the application locale and is
+    /// not given to the value here.
+    CProperty(const std::string& name, std::unique_ptr<IPropertyValue> value, int access,
+              bool valueSet);
+    /// Copies name, access, flag and the value (same dynamic class), then takes
+    /// the source's locale. A property without a value cannot be copied:
+    /// throws std::bad_typeid.
+    CProperty(const CProperty& other);
+    CProperty& operator=(const CProperty& other);
+    CProperty(CProperty&& other) noexcept;
+    CProperty& operator=(CProperty&& other) noexcept;
+    ~CProperty() override;
+
+    void store(std::ostream& os, std::locale loc) override;
+    /// Loads the record; an unknown value class leaves the property without a
+    /// value. The property's own locale does not change.
+    void load(std::istream& is, std::locale loc) override;
+    /// Makes the value forget its links to other parameters.
+    virtual void detachReferences();
+
+    std::string getName() const { return name_; }
+    int getAccess() const { return access_; }
+    bool isValueSet() const { return valueSet_; }
+    const std::locale& getLocale() const { return locale_; }
+    /// False for a default-constructed property and after loading a record
+    /// whose value class is unknown.
+    bool hasValue() const { return value_ != nullptr; }
+
+    /// Takes `loc` when it differs from the property's locale and passes it to
+    /// the value; an equal locale changes nothing.
+    void setLocale(std::locale loc);
+
+    /// Gives the value the property's locale and returns it; none when the
+    /// property has no value.
+    IPropertyValue* getValue();
+
+    // Typed getters: the value's conversions. A property without a value
+    // throws std::logic_error.
+    std::string getString() const;
+    int getInt() const;
+    float getFloat() const;
+    double getDouble() const;
+    DWORD getDWord() const;
+    CTime getTime() const;
+    std::int64_t getInt64() const;
+
+    // Typed setters: set the value-set flag, then assign (so the flag is set
+    // even when the value rejects the assignment and throws).
+    void setInt64(std::int64_t value);
+    void setTime(CTime value);
+    void setDWord(DWORD value);
+    void setDouble(double value);
+    void setFloat(float value);
+    void setInt(int value);
+    void setString(const std::string& value);
+
+    /// Takes the other property's value-set flag, name, access and locale;
+    /// keeps its own value.
+    void assign(const CProperty& other);
+
+private:
+    IPropertyValue& requireValue(const char* operation) const;
+
+    std::locale locale_;
+    std::unique_ptr<IPropertyValue> value_;
+    int access_ = 1;
+    std::string name_;
+    bool valueSet_ = false;
+};
+
+} // namespace gui

@@ -1,0 +1,72 @@
+#include "create_property_value.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "number_text.h"
+#include "property_bit_value.h"
+#include "property_string_value.h"
+#include "record_io.h"
+
+namespace gui {
+namespace {
+
+using Maker = std::unique_ptr<IPropertyValue> (*)();
+
+template <typename Value>
+std::unique_ptr<IPropertyValue> make()
+{
+    return std::make_unique<Value>();
+}
+
+struct ValueClass {
+    const char* name;
+    Maker make;
+};
+
+// Every value class that a record can name, in the order names are tried.
+// To add a class: include its header above and add its line here.
+const ValueClass kValueClasses[] = {
+    {CPropertyBitValue::kClassName, &make<CPropertyBitValue>},
+    {CPropertyStringValue::kClassName, &make<CPropertyStringValue>},
+};
+
+// How deep value records are nested in the load now running on this thread.
+thread_local int t_nesting = 0;
+
+class NestingGuard {
+public:
+    NestingGuard()
+    {
+        if (t_nesting >= kMaxValueNesting)
+            throw std::runtime_error("IPropertyValue::load -- values nested more than " +
+                                     std::to_string(kMaxValueNesting) + " deep");
+        ++t_nesting;
+    }
+    ~NestingGuard() { --t_nesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
+} // namespace
+
+std::unique_ptr<IPropertyValue> newPropertyValue(std::string_view className)
+{
+    for (const auto& entry : kValueClasses)
+        if (equalsIgnoreCase(className, entry.name))
+            return entry.make();
+    return nullptr;
+}
+
+std::unique_ptr<IPropertyValue> createPropertyValue(std::istream& is, std::locale loc)
+{
+    const std::string className = readField(is, "IPropertyValue");
+    auto value = newPropertyValue(className);
+    if (value) {
+        const NestingGuard guard;
+        value->load(is, loc);
+    }
+    return value;
+}
+
+} // namespace gui

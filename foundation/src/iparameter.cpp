@@ -1,0 +1,12 @@
+#include "iparameter.h"
+
+namespace gui {
+
+bool IParameter::isSynchronized() const
+{
+    return false;
+}
+
+void IParameter::setSynchronized(bool) {}
+
+} // namespace gui

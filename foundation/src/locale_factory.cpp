@@ -1,0 +1,143 @@
+#include "locale_factory.h"
+
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "language_facet.h"
+#include "number_text.h"
+
+namespace gui {
+namespace {
+
+struct LanguageAlias {
+    std::string_view alias;  // lower case
+    std::string_view language;
+};
+
+// Spellings of one language that description files and older records use:
+// the language's English name, its ISO 639 codes, the three-letter Windows
+// codes of its countries, and a few long forms.
+constexpr LanguageAlias kAliases[] = {
+    {"english", "English"}, {"en", "English"}, {"eng", "English"}, {"enu", "English"},
+    {"enc", "English"}, {"ena", "English"}, {"enz", "English"}, {"eni", "English"},
+    {"american", "English"}, {"american english", "English"}, {"british", "English"},
+    {"german", "German"}, {"de", "German"}, {"deu", "German"}, {"ger", "German"},
+    {"des", "German"}, {"dea", "German"}, {"deutsch", "German"},
+    {"danish", "Danish"}, {"da", "Danish"}, {"dan", "Danish"}, {"dansk", "Danish"},
+    {"french", "French"}, {"fr", "French"}, {"fra", "French"}, {"fre", "French"},
+    {"frb", "French"}, {"frc", "French"}, {"frs", "French"},
+    {"spanish", "Spanish"}, {"es", "Spanish"}, {"esp", "Spanish"}, {"spa", "Spanish"},
+    {"esm", "Spanish"}, {"esn", "Spanish"},
+    {"italian", "Italian"}, {"it", "Italian"}, {"ita", "Italian"}, {"its", "Italian"},
+    {"dutch", "Dutch"}, {"nl", "Dutch"}, {"nld", "Dutch"}, {"dut", "Dutch"}, {"nlb", "Dutch"},
+    {"swedish", "Swedish"}, {"sv", "Swedish"}, {"sve", "Swedish"}, {"swe", "Swedish"},
+    {"norwegian", "Norwegian"}, {"no", "Norwegian"}, {"nor", "Norwegian"},
+    {"nb", "Norwegian"}, {"nob", "Norwegian"},
+    {"finnish", "Finnish"}, {"fi", "Finnish"}, {"fin", "Finnish"},
+    {"portuguese", "Portuguese"}, {"pt", "Portuguese"}, {"ptg", "Portuguese"},
+    {"por", "Portuguese"}, {"ptb", "Portuguese"},
+    {"polish", "Polish"}, {"pl", "Polish"}, {"plk", "Polish"}, {"pol", "Polish"},
+    {"russian", "Russian"}, {"ru", "Russian"}, {"rus", "Russian"},
+    {"chinese", "Chinese"}, {"zh", "Chinese"}, {"chs", "Chinese"}, {"zho", "Chinese"},
+    {"chi", "Chinese"},
+    {"japanese", "Japanese"}, {"ja", "Japanese"}, {"jpn", "Japanese"},
+};
+
+constexpr std::size_t kMaxNameLength = 128;
+
+// "C" and "POSIX" name the classic locale itself, whose name() is "C".
+constexpr const char* kClassicName = "C";
+
+bool isNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '_' || c == '.' || c == '-' || c == ' ' || c == '@' || c == '(' || c == ')';
+}
+
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+[[noreturn]] void malformed(std::string_view name, const char* why)
+{
+    std::string text = "makeLocale -- ";
+    text += why;
+    text += ": \"";
+    text += name.substr(0, kMaxNameLength);
+    text += '"';
+    throw std::runtime_error(text);
+}
+
+std::string canonicalName(std::string_view name)
+{
+    if (name.empty())
+        malformed(name, "empty locale name");
+    if (name.size() > kMaxNameLength)
+        malformed(name, "locale name too long");
+    for (char c : name)
+        if (!isNameChar(c))
+            malformed(name, "malformed locale name");
+    if (!isLetter(name.front()) || name.back() == ' ')
+        malformed(name, "malformed locale name");
+
+    // The language is what comes before the country, code page or modifier:
+    // "English_United States.1252", "en_US.UTF-8", "de-DE", "de@euro".
+    const std::string_view language = name.substr(0, name.find_first_of("_.-@"));
+    const std::string lower = toLowerAscii(language);
+    if (lower == "c" || lower == "posix")
+        return kClassicName;
+    for (const auto& entry : kAliases)
+        if (entry.alias == lower)
+            return std::string(entry.language);
+
+    // An unknown language: its own name, capitalised as the known ones.
+    std::string key = lower;
+    key.front() = static_cast<char>(key.front() - 'a' + 'A');
+    return key;
+}
+
+std::mutex& cacheMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::locale>& cache()
+{
+    static std::map<std::string, std::locale> locales;
+    return locales;
+}
+
+} // namespace
+
+std::string canonicalLocaleName(std::string_view name)
+{
+    return canonicalName(name);
+}
+
+std::locale makeLocale(std::string_view name)
+{
+    std::string key = canonicalName(name);
+    if (key == kClassicName)
+        return std::locale::classic();
+    const std::lock_guard lock(cacheMutex());
+    auto& locales = cache();
+    const auto found = locales.find(key);
+    if (found != locales.end())
+        return found->second;
+    std::locale loc(std::locale::classic(), new CLanguageFacet(key));
+    locales.emplace(std::move(key), loc);
+    return loc;
+}
+
+std::string localeKey(const std::locale& loc)
+{
+    if (std::has_facet<CLanguageFacet>(loc))
+        return std::use_facet<CLanguageFacet>(loc).key();
+    return loc.name();
+}
+
+} // namespace gui

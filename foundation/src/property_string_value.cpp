@@ -1,0 +1,226 @@
+#include "property_string_value.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "application_locale.h"
+#include "locale_factory.h"
+#include "number_text.h"
+#include "record_io.h"
+
+namespace gui {
+namespace {
+
+// Smallest locale-string record: "x\t\t".
+constexpr std::size_t kMinLocaleStringBytes = 2;
+
+} // namespace
+
+CPropertyStringValue::CPropertyStringValue() : locale_(applicationLocale()) {}
+
+CPropertyStringValue::CPropertyStringValue(const std::string& text, int minLength, int maxLength)
+    : maxLength_(maxLength), minLength_(minLength), locale_(applicationLocale()),
+      defaultText_(text), texts_{persona::CLocaleString(localeKey(locale_), text)}
+{
+    chooseText();
+}
+
+CPropertyStringValue::CPropertyStringValue(const std::vector<persona::CLocaleString>& texts,
+                                           int minLength, int maxLength)
+    : maxLength_(maxLength), minLength_(minLength), locale_(applicationLocale()), texts_(texts)
+{
+    chooseText();
+}
+
+// The first text whose locale equals the value's locale becomes current; the
+// first text when none does (or when there are none).
+void CPropertyStringValue::chooseText()
+{
+    index_ = 0;
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        if (makeLocale(texts_[i].getLocaleName()) == locale_) {
+            index_ = static_cast<int>(i);
+            return;
+        }
+    }
+}
+
+void CPropertyStringValue::setLocale(std::locale loc)
+{
+    if (loc == locale_)
+        return;
+    locale_ = loc;
+    chooseText();
+}
+
+void CPropertyStringValue::store(std::ostream& os, std::locale loc)
+{
+    writeField(os, kClassName);
+    writeUIntField(os, texts_.size());
+    for (auto& text : texts_)
+        text.store(os, loc);
+    replaceTabs(defaultText_);
+    writeField(os, defaultText_);
+}
+
+void CPropertyStringValue::load(std::istream& is, std::locale loc)
+{
+    constexpr const char* kClass = "CPropertyStringValue";
+    std::vector<persona::CLocaleString> texts;
+    const std::uint32_t count = readCountField(is, kClass, kMinLocaleStringBytes);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        persona::CLocaleString text;
+        text.load(is, loc);
+        texts.push_back(std::move(text));
+    }
+    std::string defaultText = readField(is, kClass);
+
+    // Choose the current text on a copy, so that a text with an unusable
+    // locale name fails the load without changing this value.
+    CPropertyStringValue loaded(*this);
+    loaded.texts_ = std::move(texts);
+    loaded.defaultText_ = std::move(defaultText);
+    loaded.index_ = 0;
+    try {
+        loaded.setLocale(loc);
+    } catch (const std::runtime_error& error) {
+        throwLoadError(kClass, error.what());
+    }
+    *this = std::move(loaded);
+}
+
+CPropertyStringValue::operator std::string() const
+{
+    if (texts_.empty())
+        return defaultText_;
+    return texts_[static_cast<std::size_t>(index_)].getText();
+}
+
+CPropertyStringValue::operator int() const
+{
+    return textToInt(operator std::string());
+}
+
+CPropertyStringValue::operator float() const
+{
+    return static_cast<float>(textToDouble(operator std::string()));
+}
+
+CPropertyStringValue::operator double() const
+{
+    return textToDouble(operator std::string());
+}
+
+// DWORD, 64-bit and time conversions read the text as a 32-bit long.
+CPropertyStringValue::operator DWORD() const
+{
+    return static_cast<DWORD>(textToInt(operator std::string()));
+}
+
+CPropertyStringValue::operator CTime() const
+{
+    return CTime(textToInt(operator std::string()));
+}
+
+CPropertyStringValue::operator std::int64_t() const
+{
+    return textToInt(operator std::string());
+}
+
+void CPropertyStringValue::setCurrentText(std::string text)
+{
+    if (texts_.empty()) {
+        // A value without texts gets its first text in its own language.
+        texts_.emplace_back(localeKey(locale_), std::move(text));
+        index_ = 0;
+        return;
+    }
+    texts_[static_cast<std::size_t>(index_)].setText(std::move(text));
+}
+
+CPropertyStringValue& CPropertyStringValue::operator=(std::int64_t rhs)
+{
+    // The low 32 bits, signed.
+    setCurrentText(formatSigned(static_cast<std::int32_t>(static_cast<std::uint32_t>(rhs))));
+    return *this;
+}
+
+CPropertyStringValue& CPropertyStringValue::operator=(CTime rhs)
+{
+    setCurrentText(formatSigned(rhs.getTime()));
+    return *this;
+}
+
+CPropertyStringValue& CPropertyStringValue::operator=(DWORD rhs)
+{
+    setCurrentText(formatUnsigned(rhs));
+    return *this;
+}
+
+CPropertyStringValue& CPropertyStringValue::operator=(double rhs)
+{
+    setCurrentText(formatFixed(rhs));
+    return *this;
+}
+
+CPropertyStringValue& CPropertyStringValue::operator=(float rhs)
+{
+    setCurrentText(formatFixed(static_cast<double>(rhs)));
+    return *this;
+}
+
+CPropertyStringValue& CPropertyStringValue::operator=(int rhs)
+{
+    // Written unsigned: -1 gives 4294967295.
+    setCurrentText(formatUnsigned(static_cast<std::uint32_t>(rhs)));
+    return *this;
+}
+
+CPropertyStringValue& CPropertyStringValue::operator=(const std::string& rhs)
+{
+    setCurrentText(rhs);
+    return *this;
+}
+
+void CPropertyStringValue::resetToDefault()
+{
+    if (!texts_.empty())
+        setCurrentText(defaultText_);
+}
+
+bool CPropertyStringValue::isDefault() const
+{
+    return operator std::string() == defaultText_;
+}
+
+void CPropertyStringValue::setDefault(int value)
+{
+    defaultText_ = formatSigned(value);
+}
+
+void CPropertyStringValue::setDefault(std::string value)
+{
+    defaultText_ = std::move(value);
+}
+
+void CPropertyStringValue::setDefault(double value)
+{
+    defaultText_ = formatFixed(value);
+}
+
+void CPropertyStringValue::setDefault(float value)
+{
+    defaultText_ = formatFixed(static_cast<double>(value));
+}
+
+void CPropertyStringValue::setDefault(DWORD value)
+{
+    defaultText_ = formatUnsigned(value);
+}
+
+std::unique_ptr<IPropertyValue> CPropertyStringValue::clone() const
+{
+    return std::make_unique<CPropertyStringValue>(*this);
+}
+
+} // namespace gui

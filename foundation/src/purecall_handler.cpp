@@ -1,0 +1,6 @@
+#include "purecall_handler.h"
+
+void purecallHandler()
+{
+    throw 0;
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace calvora::test {
+
+class ChildProcess;
+class SimJson;
+
+/// Absolute path of tests/sim/meter_sim.py.
+std::string simulatorScript();
+
+/// Runs tests/sim/meter_sim.py as a child process and drives it over its
+/// JSON-lines control channel. Every call waits at most a few seconds for the
+/// simulator and throws std::runtime_error on a time-out, an error reply or a
+/// dead simulator, so a test can never hang on it. Calls may come from
+/// several threads; each command waits for its own reply.
+///
+/// Slave id fields (setSlaveId) by name, numbers in decimal or 0x hex:
+/// first_byte, second_byte, product_code, three_bytes ("1,2,3"),
+/// first_device_text, second_device_text (12 characters each),
+/// device_version_major, device_version_minor, option_module_text (11),
+/// option_module_code, option_version_major, option_version_minor.
+/// Fields not given are 0.
+///
+/// Fault kinds (injectFault, for the next `count` requests to an existing
+/// unit): bad_crc, truncate (param = bytes kept), extra_byte, delay (param =
+/// ms), silence, exception (param = code), other_address (param = address),
+/// garbage (param = bytes before the reply), split (param = pieces), drop
+/// (infrared: close the link). silence, drop and exception leave the
+/// registers untouched; the others execute the request.
+class MeterSimulator {
+ public:
+  struct Options {
+    bool rtu = true;
+    std::string irdaDir;  ///< empty: no infrared front-end
+  };
+
+  /// Starts the simulator and waits for its "ready" line (throws on failure).
+  explicit MeterSimulator(Options options);
+  /// The same with the default options: RTU only.
+  MeterSimulator();
+  /// Sends quit, waits up to 2 s, then kills the process.
+  ~MeterSimulator();
+  MeterSimulator(const MeterSimulator&) = delete;
+  MeterSimulator& operator=(const MeterSimulator&) = delete;
+
+  /// Slave end of the simulator's pseudo-terminal pair ("" without RTU).
+  const std::string& ptyPath() const;
+  /// The infrared medium directory ("" without the infrared front-end).
+  const std::string& irdaDir() const;
+  /// setenv("FENNICK_COM<n>", ptyPath()).
+  void exportAsComPort(int n) const;
+
+  void addSlave(int unit);
+  /// Adds the unit (if new) and puts it on the infrared medium as a device.
+  void addIrdaDevice(int unit, uint32_t deviceId, const std::string& name);
+
+  void setHolding(int unit, int address, const std::vector<uint16_t>& values);
+  std::vector<uint16_t> holding(int unit, int address, int count);
+  void setCoils(int unit, int address, const std::vector<bool>& values);
+  std::vector<bool> coils(int unit, int address, int count);
+  /// Limits a table ("holding" or "coils") to [address, address + count);
+  /// requests outside it get exception 2.
+  void setRange(int unit, const std::string& table, int address, int count);
+
+  /// The 55 Report Slave ID data bytes from named fields (see above).
+  void setSlaveId(int unit, const std::map<std::string, std::string>& fields);
+  /// Arbitrary Report Slave ID data bytes (any length up to 250).
+  void setSlaveIdRaw(int unit, const std::vector<uint8_t>& dataBytes);
+
+  void injectFault(const std::string& kind, int count = 1, int param = 0);
+  void clearFaults();
+
+  struct LoggedRequest {
+    std::chrono::steady_clock::time_point time;  ///< first byte received
+    int unit;
+    int function;
+    std::vector<uint8_t> raw;  ///< the frame as received (RTU: with CRC)
+    std::string front;         ///< "rtu" or "irda"
+    bool crcOk = true;         ///< RTU: false for a frame that was dropped
+  };
+  std::vector<LoggedRequest> requestLog();
+  void clearLog();
+
+ private:
+  SimJson command(const std::string& json);
+
+  std::mutex mutex_;
+  std::unique_ptr<ChildProcess> process_;
+  std::string ptyPath_;
+  std::string irdaDir_;
+};
+
+}  // namespace calvora::test
