@@ -13,4 +13,9 @@ namespace persona::fuzz {
 /// rest is the text of a description file.
 int describeText(const std::uint8_t* data, std::size_t size);
 
+/// The first byte picks the record (even: a persona descriptor, odd: a
+/// parameter group); the rest is fed to its load. A record that loads must
+/// store, load again and store to the same bytes.
+int loadRecords(const std::uint8_t* data, std::size_t size);
+
 }  // namespace persona::fuzz

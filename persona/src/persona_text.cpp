@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "external_text.h"
+#include "number_text.h"
 
 namespace persona::detail {
 
@@ -22,24 +23,7 @@ std::string_view trim(std::string_view text) {
     return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
 
-std::int32_t parseDecimalInt(std::string_view text) {
-    text = trimLeft(text);
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    // Accumulate the magnitude with a ceiling just above what int32 can hold.
-    constexpr std::int64_t kCeiling = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    std::int64_t magnitude = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') break;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > kCeiling) magnitude = kCeiling;
-    }
-    if (negative) return static_cast<std::int32_t>(-magnitude);
-    return static_cast<std::int32_t>(std::min<std::int64_t>(magnitude, kCeiling - 1));
-}
+std::int32_t parseDecimalInt(std::string_view text) { return gui::textToInt(text); }
 
 std::uint32_t parseHexDigits(std::string_view text) {
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();

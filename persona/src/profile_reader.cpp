@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "number_text.h"
 #include "persona_text.h"
 
 namespace persona {
@@ -11,15 +12,6 @@ namespace {
 
 constexpr std::string_view kMissing = "empty";
 constexpr std::size_t kDefaultMaxBytes = 254;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
 
 std::string_view withoutQuotes(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
@@ -64,7 +56,7 @@ bool forEachLineOfSection(const std::string& section, const std::string& file, V
             }
             const std::size_t close = line.find(']');
             const std::string_view name = detail::trim(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-            inSection = !sectionSeen && equalsIgnoringCase(name, section);
+            inSection = !sectionSeen && gui::equalsIgnoreCase(name, section);
             sectionSeen = sectionSeen || inSection;
             return;
         }
@@ -85,7 +77,7 @@ bool forEachLineOfSection(const std::string& section, const std::string& file, V
 std::optional<std::string> findValue(const std::string& section, const std::string& key, const std::string& file) {
     std::optional<std::string> found;
     forEachLineOfSection(section, file, [&](const ProfileLine& line) {
-        if (!line.hasEquals || !equalsIgnoringCase(line.key, key)) return true;
+        if (!line.hasEquals || !gui::equalsIgnoreCase(line.key, key)) return true;
         found = std::string(line.value);
         return false;  // the first match wins
     });

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,16 @@ TEST(FuzzCorpusReplay, DescriptionParser) {
         EXPECT_EQ(fuzz::describeText(bytes.data(), bytes.size()), 0);
     }
     setDescriptionSection(DescriptionSection::None);
+}
+
+TEST(FuzzCorpusReplay, PersonaRecords) {
+    const std::vector<fs::path> files = corpus("records");
+    ASSERT_GE(files.size(), 5u) << "the stored corpus is missing";
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::vector<std::uint8_t> bytes = bytesOf(file);
+        EXPECT_EQ(fuzz::loadRecords(bytes.data(), bytes.size()), 0);
+    }
 }
 
 }  // namespace
