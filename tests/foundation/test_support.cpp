@@ -75,5 +75,5 @@ CommaLocale::~CommaLocale()
 // the process; that is the C library's, not a leak of ours.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:__argz_add_sep\n";
+    return "leak:argz_add_sep\n";
 }
