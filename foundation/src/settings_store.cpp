@@ -1,0 +1,31 @@
+#include "settings_store.h"
+
+#include <mutex>
+
+#include "memory_settings_store.h"
+
+namespace gui {
+
+namespace {
+
+std::mutex g_storeMutex;
+
+std::shared_ptr<ISettingsStore>& installedStore() {
+  static std::shared_ptr<ISettingsStore> store = std::make_shared<CMemorySettingsStore>();
+  return store;
+}
+
+}  // namespace
+
+std::shared_ptr<ISettingsStore> settingsStore() {
+  std::lock_guard lock(g_storeMutex);
+  return installedStore();
+}
+
+void setSettingsStore(std::shared_ptr<ISettingsStore> store) {
+  if (!store) store = std::make_shared<CMemorySettingsStore>();
+  std::lock_guard lock(g_storeMutex);
+  installedStore() = std::move(store);
+}
+
+}  // namespace gui
