@@ -5,11 +5,13 @@
 
 #include "number_text.h"
 #include "property_bit_value.h"
+#include "property_date_value.h"
 #include "property_double_value.h"
 #include "property_dword_value.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
 #include "property_parameter_value.h"
+#include "property_settling_date_value.h"
 #include "property_string_value.h"
 #include "property_total_type_value.h"
 #include "record_io.h"
@@ -34,6 +36,8 @@ struct ValueClass {
 // To add a class: include its header above and add its line here.
 const ValueClass kValueClasses[] = {
     {CPropertyBitValue::kClassName, &make<CPropertyBitValue>},
+    {CPropertyDateValue::kClassName, &make<CPropertyDateValue>},
+    {CPropertySettlingDateValue::kClassName, &make<CPropertySettlingDateValue>},
     {CPropertyStringValue::kClassName, &make<CPropertyStringValue>},
     // Scaled numbers and parameter links.
     {CPropertyDoubleValue::kClassName, &make<CPropertyDoubleValue>},
