@@ -7,8 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libmodbus-dev python3 python3-pymodbus python3-serial mbpoll socat
-  xvfb binutils
+  libmodbus-dev python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll socat
+  xvfb binutils locales
 )
 
 missing=()

@@ -5,6 +5,8 @@
 
 #include "number_text.h"
 #include "property_bit_value.h"
+#include "property_date_value.h"
+#include "property_settling_date_value.h"
 #include "property_string_value.h"
 #include "record_io.h"
 
@@ -28,6 +30,8 @@ struct ValueClass {
 // To add a class: include its header above and add its line here.
 const ValueClass kValueClasses[] = {
     {CPropertyBitValue::kClassName, &make<CPropertyBitValue>},
+    {CPropertyDateValue::kClassName, &make<CPropertyDateValue>},
+    {CPropertySettlingDateValue::kClassName, &make<CPropertySettlingDateValue>},
     {CPropertyStringValue::kClassName, &make<CPropertyStringValue>},
 };
 
