@@ -10,6 +10,7 @@
 
 #include "create_property_value.h"
 #include "linked_parameter.h"
+#include "test_support.h"
 #include "property_int_value.h"
 #include "record_io.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 using calvora_test::linkTo;
 using calvora_test::makeParameter;
-using calvora_test::recordOf;
+using foundation_test::recordOf;
 using gui::CPropertyIntValue;
 using gui::CTime;
 using gui::DWORD;
