@@ -6,6 +6,7 @@
 #include "number_text.h"
 #include "property_bit_value.h"
 #include "property_date_value.h"
+#include "property_enumerated_string_value.h"
 #include "property_settling_date_value.h"
 #include "property_string_value.h"
 #include "record_io.h"
@@ -32,6 +33,7 @@ const ValueClass kValueClasses[] = {
     {CPropertyBitValue::kClassName, &make<CPropertyBitValue>},
     {CPropertyDateValue::kClassName, &make<CPropertyDateValue>},
     {CPropertySettlingDateValue::kClassName, &make<CPropertySettlingDateValue>},
+    {CPropertyEnumeratedStringValue::kClassName, &make<CPropertyEnumeratedStringValue>},
     {CPropertyStringValue::kClassName, &make<CPropertyStringValue>},
 };
 
