@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -95,6 +96,9 @@ class SimIrdaTest : public ::testing::Test {
 TEST_F(SimIrdaTest, DeviceAppearsWithItsNameAndSocketAndGoesAtExit) {
   EXPECT_EQ(sim_->ptyPath(), "");
   EXPECT_EQ(sim_->irdaDir(), dir_);
+  sim_->exportIrdaDir();
+  ASSERT_NE(std::getenv("FENNICK_IRDA_DIR"), nullptr);
+  EXPECT_EQ(std::string(std::getenv("FENNICK_IRDA_DIR")), dir_);
   std::ifstream nameFile(dir_ + "/0A0B0C0D/name");
   std::stringstream name;
   name << nameFile.rdbuf();
