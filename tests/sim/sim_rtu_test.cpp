@@ -129,6 +129,14 @@ TEST_F(SimRtuTest, SlaveIdRejectsUnknownFieldsAndOverlongTexts) {
   EXPECT_THROW(sim_.setSlaveId(1, {{"product_code", "256"}}), std::runtime_error);
 }
 
+TEST_F(SimRtuTest, TextsWithJsonSpecialCharactersSurviveTheControlChannel) {
+  sim_.setSlaveId(1, {{"first_device_text", "A\"B\\C\t/"}});
+  const Bytes reply = transact({0x01, 0x11});
+  ASSERT_EQ(reply.size(), 60u);
+  EXPECT_EQ(std::string(reply.begin() + 3 + 15, reply.begin() + 3 + 22), "A\"B\\C\t/");
+  EXPECT_EQ(reply[3 + 22], 0);
+}
+
 TEST_F(SimRtuTest, RawSlaveIdRepliesWithExactlyThoseBytes) {
   sim_.setSlaveIdRaw(1, {0xDE, 0xAD, 0xBE});
   EXPECT_EQ(transact({0x01, 0x11}), withCrc({0x01, 0x11, 0x03, 0xDE, 0xAD, 0xBE}));
