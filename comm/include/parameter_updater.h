@@ -1,6 +1,6 @@
 #pragma once
 
-#include "message_callback.h"
+#include "message_box_callback.h"
 #include "parameter_proxy.h"
 #include "parameter_read_response.h"
 #include "parameter_write_response.h"
@@ -23,7 +23,7 @@ class CParameterUpdater {
   /// showMessage. Every other failure is silent. Throws std::logic_error
   /// when the response's alias is empty.
   static gui::CParameterProxy update(const comm::CParameterReadResponse& response,
-                                     const comm::MessageCallback& showMessage);
+                                     const comm::MessageBoxCallback& showMessage);
 
   /// A successful write sets the parameter in step; nothing else changes.
   /// Throws std::logic_error when the response's alias is empty.

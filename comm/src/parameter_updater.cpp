@@ -84,7 +84,7 @@ void storeFactoryValue(gui::IParameter& parameter, const std::string& value, boo
 
 void storeSetupValue(gui::IParameter& parameter, int setup, const std::string& id,
                      const std::string& value, bool isText, const std::locale& locale,
-                     const comm::MessageCallback& showMessage) {
+                     const comm::MessageBoxCallback& showMessage) {
   try {
     if (isText) {
       try {
@@ -117,7 +117,7 @@ void storeIntoEverySetup(gui::IParameter& parameter, const std::string& value, b
 }  // namespace
 
 gui::CParameterProxy CParameterUpdater::update(const comm::CParameterReadResponse& response,
-                                               const comm::MessageCallback& showMessage) {
+                                               const comm::MessageBoxCallback& showMessage) {
   const std::string id = idText(response.getParameterNumber(), response.getSubIndex());
   bool found = false;
   gui::CParameterProxy proxy = findParameter(response.getAlias(), id, found);
