@@ -8,6 +8,7 @@
 #include "property_date_value.h"
 #include "property_double_value.h"
 #include "property_dword_value.h"
+#include "property_enumerated_string_value.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
 #include "property_parameter_value.h"
@@ -38,6 +39,7 @@ const ValueClass kValueClasses[] = {
     {CPropertyBitValue::kClassName, &make<CPropertyBitValue>},
     {CPropertyDateValue::kClassName, &make<CPropertyDateValue>},
     {CPropertySettlingDateValue::kClassName, &make<CPropertySettlingDateValue>},
+    {CPropertyEnumeratedStringValue::kClassName, &make<CPropertyEnumeratedStringValue>},
     {CPropertyStringValue::kClassName, &make<CPropertyStringValue>},
     // Scaled numbers and parameter links.
     {CPropertyDoubleValue::kClassName, &make<CPropertyDoubleValue>},

@@ -173,6 +173,30 @@ TEST_F(SimIrdaTest, ReplyFaultsWithoutCrc) {
   EXPECT_EQ(link.transact(request), (Bytes{0x01, 0x03, 0x02, 0x00, 0x00}));
 }
 
+TEST_F(SimIrdaTest, CorruptingFaultsShowOnTheLink) {
+  IrdaLink link(socketOf("0A0B0C0D"));
+  sim_->setHolding(1, 0, {0x0102});
+  const Bytes request{0x01, 0x03, 0x00, 0x00, 0x00, 0x01};
+  const Bytes good{0x01, 0x03, 0x02, 0x01, 0x02};
+  struct Case {
+    const char* kind;
+    int param;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"bad_crc", 0, {0x01, 0x03, 0x02, 0x01, 0xFD}},
+      {"extra_byte", 0, {0x01, 0x03, 0x02, 0x01, 0x02, 0xA5}},
+      {"garbage", 2, {0x5A, 0x7F, 0x01, 0x03, 0x02, 0x01, 0x02}},
+      {"delay", 30, good},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    sim_->injectFault(c.kind, 1, c.param);
+    EXPECT_EQ(link.transact(request), c.expected);
+    EXPECT_EQ(link.transact(request), good);
+  }
+}
+
 TEST_F(SimIrdaTest, EachDeviceServesOnlyItsOwnUnits) {
   sim_->addIrdaDevice(2, 0xCAFE0001, "Meter Two");
   sim_->setHolding(2, 0, {22});
