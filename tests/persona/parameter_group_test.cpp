@@ -44,6 +44,7 @@ TEST(ParameterGroup, RoundTrip) {
     loadInto(copy, record);
     EXPECT_EQ(copy, flowGroup());
     EXPECT_EQ(copy.getNumber(), 3);
+    EXPECT_EQ(copy.getName(gui::applicationLocale()), "Flow");
     EXPECT_EQ(stored(copy), record);
 }
 
@@ -61,7 +62,7 @@ TEST(ParameterGroup, NameForAMissingLocaleThrows) {
     group.addName(gui::makeLocale("German"), "Zählwerke");
     EXPECT_EQ(group.getName(gui::makeLocale("Deu")), "Zählwerke");
     try {
-        group.getName(gui::makeLocale("English"));
+        group.getName(gui::applicationLocale());  // English unless a test changed it
         FAIL() << "no exception";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "CParameterGroup::getName -- no name defined for that locale");
