@@ -23,7 +23,10 @@ public:
     std::string getText() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
 
-    friend bool operator==(const CLocaleString&, const CLocaleString&) = default;
+    friend bool operator==(const CLocaleString& a, const CLocaleString& b)
+    {
+        return a.localeName_ == b.localeName_ && a.text_ == b.text_;
+    }
 
 private:
     std::string localeName_;

@@ -6,8 +6,15 @@
 #include "number_text.h"
 #include "property_bit_value.h"
 #include "property_date_value.h"
+#include "property_double_value.h"
+#include "property_dword_value.h"
+#include "property_enumerated_string_value.h"
+#include "property_float_value.h"
+#include "property_int_value.h"
+#include "property_parameter_value.h"
 #include "property_settling_date_value.h"
 #include "property_string_value.h"
+#include "property_total_type_value.h"
 #include "record_io.h"
 
 namespace gui {
@@ -32,7 +39,15 @@ const ValueClass kValueClasses[] = {
     {CPropertyBitValue::kClassName, &make<CPropertyBitValue>},
     {CPropertyDateValue::kClassName, &make<CPropertyDateValue>},
     {CPropertySettlingDateValue::kClassName, &make<CPropertySettlingDateValue>},
+    {CPropertyEnumeratedStringValue::kClassName, &make<CPropertyEnumeratedStringValue>},
     {CPropertyStringValue::kClassName, &make<CPropertyStringValue>},
+    // Scaled numbers and parameter links.
+    {CPropertyDoubleValue::kClassName, &make<CPropertyDoubleValue>},
+    {CPropertyDWordValue::kClassName, &make<CPropertyDWordValue>},
+    {CPropertyFloatValue::kClassName, &make<CPropertyFloatValue>},
+    {CPropertyIntValue::kClassName, &make<CPropertyIntValue>},
+    {CPropertyTotalTypeValue::kClassName, &make<CPropertyTotalTypeValue>},
+    {CPropertyParameterValue::kClassName, &make<CPropertyParameterValue>},
 };
 
 // How deep value records are nested in the load now running on this thread.

@@ -65,7 +65,7 @@ FAULT_KINDS = {"bad_crc", "truncate", "extra_byte", "delay", "silence",
 
 # Pause between the pieces of a split reply: long enough that a reader sees
 # each piece in its own receive.
-SPLIT_GAP_S = 0.02
+SPLIT_GAP_S = 0.04
 # Shortest gap that ends an RTU frame of unknown length, whatever the baud
 # rate: the scheduling of a pseudo-terminal is coarser than 3.5 characters.
 MIN_RTU_SILENCE_S = 0.005
@@ -469,14 +469,17 @@ class RtuFrontEnd:
         os.set_blocking(self.master, False)
         self.thread = threading.Thread(target=self.run, daemon=True)
 
-    def silence_s(self):
-        """3.5 characters (11 bits each) at the baud rate the master set."""
+    def char_time_s(self):
+        """One character (11 bits) at the baud rate the master set."""
         try:
             speed = termios.tcgetattr(self.slave)[5]
         except termios.error:
             speed = termios.B9600
-        baud = BAUD_RATES.get(speed, 9600)
-        return max(3.5 * 11 / baud, MIN_RTU_SILENCE_S)
+        return 11.0 / BAUD_RATES.get(speed, 9600)
+
+    def silence_s(self):
+        """The pause that ends a frame of unknown length."""
+        return max(3.5 * self.char_time_s(), MIN_RTU_SILENCE_S)
 
     def run(self):
         buffer, first_byte_time = bytearray(), None
@@ -537,6 +540,9 @@ class RtuFrontEnd:
         if reply is None:
             return
         data = shape_reply(plan, bytes([frame[0]]) + reply, with_crc=True)
+        # Like a meter on a line, leave the 3.5 characters between frames
+        # before answering.
+        time.sleep(3.5 * self.char_time_s())
         if plan.has("delay"):
             time.sleep(plan.param("delay") / 1000.0)
         for i, piece in enumerate(pieces(plan, data)):
@@ -552,6 +558,9 @@ class RtuFrontEnd:
                 written = os.write(self.master, view)
                 view = view[written:]
             except BlockingIOError:
+                # The master's input queue is full of replies nobody read:
+                # they are stale, make room for this one.
+                termios.tcflush(self.slave, termios.TCIFLUSH)
                 select.select([], [self.master], [], 0.05)
             except OSError as error:
                 log("rtu: write failed:", error)

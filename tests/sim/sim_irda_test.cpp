@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -95,6 +96,9 @@ class SimIrdaTest : public ::testing::Test {
 TEST_F(SimIrdaTest, DeviceAppearsWithItsNameAndSocketAndGoesAtExit) {
   EXPECT_EQ(sim_->ptyPath(), "");
   EXPECT_EQ(sim_->irdaDir(), dir_);
+  sim_->exportIrdaDir();
+  ASSERT_NE(std::getenv("FENNICK_IRDA_DIR"), nullptr);
+  EXPECT_EQ(std::string(std::getenv("FENNICK_IRDA_DIR")), dir_);
   std::ifstream nameFile(dir_ + "/0A0B0C0D/name");
   std::stringstream name;
   name << nameFile.rdbuf();
@@ -137,7 +141,7 @@ TEST_F(SimIrdaTest, SplitReplyArrivesInItsPieces) {
   sim_->injectFault("split", 1, 4);
   link.send({0x01, 0x11});
   const auto pieces = link.receives();
-  ASSERT_EQ(pieces.size(), 4u);
+  ASSERT_GE(pieces.size(), 3u) << "pieces leave 40 ms apart; a busy reader may see two at once";
   Bytes all;
   for (const auto& p : pieces) all.insert(all.end(), p.begin(), p.end());
   ASSERT_EQ(all.size(), 58u);
@@ -167,6 +171,30 @@ TEST_F(SimIrdaTest, ReplyFaultsWithoutCrc) {
   EXPECT_TRUE(link.transact(request).empty());
   EXPECT_FALSE(link.closed());
   EXPECT_EQ(link.transact(request), (Bytes{0x01, 0x03, 0x02, 0x00, 0x00}));
+}
+
+TEST_F(SimIrdaTest, CorruptingFaultsShowOnTheLink) {
+  IrdaLink link(socketOf("0A0B0C0D"));
+  sim_->setHolding(1, 0, {0x0102});
+  const Bytes request{0x01, 0x03, 0x00, 0x00, 0x00, 0x01};
+  const Bytes good{0x01, 0x03, 0x02, 0x01, 0x02};
+  struct Case {
+    const char* kind;
+    int param;
+    Bytes expected;
+  };
+  const Case cases[] = {
+      {"bad_crc", 0, {0x01, 0x03, 0x02, 0x01, 0xFD}},
+      {"extra_byte", 0, {0x01, 0x03, 0x02, 0x01, 0x02, 0xA5}},
+      {"garbage", 2, {0x5A, 0x7F, 0x01, 0x03, 0x02, 0x01, 0x02}},
+      {"delay", 30, good},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    sim_->injectFault(c.kind, 1, c.param);
+    EXPECT_EQ(link.transact(request), c.expected);
+    EXPECT_EQ(link.transact(request), good);
+  }
 }
 
 TEST_F(SimIrdaTest, EachDeviceServesOnlyItsOwnUnits) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "meter_simulator.h"
 #include "raw_port.h"
 #include "socat_pty_pair.h"
 
@@ -54,6 +55,23 @@ TEST(SimPeersTest, LibmodbusSlaveAnswersRawFramesFromItsOwnStore) {
   EXPECT_EQ(slave.readLine(2s), "0 1 0");
   slave.writeLine("get 70000 1");
   EXPECT_EQ(slave.readLine(2s).rfind("error", 0), 0u);
+}
+
+TEST(SimPeersTest, MbpollReadsAndWritesTheSimulator) {
+  MeterSimulator sim;
+  sim.setHolding(1, 10, {1234, 5678});
+  ChildProcess read({"/usr/bin/mbpoll", "-m", "rtu", "-a", "1", "-0", "-r", "10", "-c", "2", "-b", "19200", "-P",
+                     "even", "-1", sim.ptyPath()});
+  const std::string out = read.readAll(10s);
+  EXPECT_EQ(read.wait(5s), 0) << out;
+  EXPECT_NE(out.find("[10]: \t1234"), std::string::npos) << out;
+  EXPECT_NE(out.find("[11]: \t5678"), std::string::npos) << out;
+
+  ChildProcess write({"/usr/bin/mbpoll", "-m", "rtu", "-a", "1", "-0", "-r", "20", "-b", "19200", "-P", "even",
+                      sim.ptyPath(), "4660", "22136"});
+  write.readAll(10s);
+  EXPECT_EQ(write.wait(5s), 0);
+  EXPECT_EQ(sim.holding(1, 20, 2), (std::vector<uint16_t>{4660, 22136}));
 }
 
 TEST(SimPeersTest, PymodbusStockServerAnswersRawFrames) {

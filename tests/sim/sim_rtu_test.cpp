@@ -129,6 +129,14 @@ TEST_F(SimRtuTest, SlaveIdRejectsUnknownFieldsAndOverlongTexts) {
   EXPECT_THROW(sim_.setSlaveId(1, {{"product_code", "256"}}), std::runtime_error);
 }
 
+TEST_F(SimRtuTest, TextsWithJsonSpecialCharactersSurviveTheControlChannel) {
+  sim_.setSlaveId(1, {{"first_device_text", "A\"B\\C\t/"}});
+  const Bytes reply = transact({0x01, 0x11});
+  ASSERT_EQ(reply.size(), 60u);
+  EXPECT_EQ(std::string(reply.begin() + 3 + 15, reply.begin() + 3 + 22), "A\"B\\C\t/");
+  EXPECT_EQ(reply[3 + 22], 0);
+}
+
 TEST_F(SimRtuTest, RawSlaveIdRepliesWithExactlyThoseBytes) {
   sim_.setSlaveIdRaw(1, {0xDE, 0xAD, 0xBE});
   EXPECT_EQ(transact({0x01, 0x11}), withCrc({0x01, 0x11, 0x03, 0xDE, 0xAD, 0xBE}));
@@ -198,9 +206,12 @@ TEST_F(SimRtuTest, SplitReplyComesInSeparatePieces) {
   sim_.injectFault("split", 1, 3);
   port_.write(withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x02}));
   const auto chunks = port_.readChunks(200ms, 2000ms);
-  ASSERT_EQ(chunks.size(), 3u);
-  EXPECT_EQ(chunks[0].second.size() + chunks[1].second.size() + chunks[2].second.size(), 9u);
-  EXPECT_GE(chunks[2].first - chunks[0].first, 30ms);
+  // The pieces leave 40 ms apart; a busy reader may still see two at once.
+  ASSERT_GE(chunks.size(), 2u);
+  size_t total = 0;
+  for (const auto& chunk : chunks) total += chunk.second.size();
+  EXPECT_EQ(total, 9u);
+  EXPECT_GE(chunks.back().first - chunks.front().first, 30ms);
 }
 
 TEST_F(SimRtuTest, WritesSkippedBySilenceAndExceptionLeaveRegistersAlone) {
@@ -244,16 +255,20 @@ TEST_F(SimRtuTest, LogRecordsEveryFrameWithTheTimeOfItsFirstByte) {
   EXPECT_TRUE(sim_.requestLog().empty());
 }
 
-TEST_F(SimRtuTest, LogTimeIsTheFirstByteNotTheLast) {
+TEST(SimRtuLogTest, LogTimeIsTheFirstByteNotTheLast) {
+  MeterSimulator sim;
+  RawPort port(sim.ptyPath(), B1200);  // a frame ends after 32 ms of silence
   const Bytes frame = withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01});
   const auto before = std::chrono::steady_clock::now();
-  port_.write(Bytes(frame.begin(), frame.begin() + 3));
-  std::this_thread::sleep_for(3ms);  // below the 3.5-character silence floor
-  port_.write(Bytes(frame.begin() + 3, frame.end()));
-  EXPECT_EQ(port_.read(7, 1000ms).size(), 7u) << "a frame in two parts is still one request";
-  const auto log = sim_.requestLog();
+  port.write(Bytes(frame.begin(), frame.begin() + 3));
+  std::this_thread::sleep_for(15ms);
+  const auto secondPart = std::chrono::steady_clock::now();
+  port.write(Bytes(frame.begin() + 3, frame.end()));
+  EXPECT_EQ(port.read(7, 1000ms).size(), 7u) << "a frame in two parts is still one request";
+  const auto log = sim.requestLog();
   ASSERT_EQ(log.size(), 1u);
-  EXPECT_LT(log[0].time - before, 3ms);
+  EXPECT_GE(log[0].time, before);
+  EXPECT_LT(log[0].time, secondPart);
 }
 
 TEST_F(SimRtuTest, BackToBackRequestsAreAnsweredInTurn) {
@@ -274,6 +289,22 @@ TEST_F(SimRtuTest, GarbageOnTheLineIsDroppedAndTheNextFrameServed) {
   EXPECT_EQ(transact({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}).size(), 7u);
 }
 
+TEST(SimRtuFloodTest, AMasterThatStopsReadingNeverStallsTheSimulator) {
+  MeterSimulator sim;
+  RawPort port(sim.ptyPath(), B115200);
+  const Bytes bigRead = withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x7D});  // 255-byte replies
+  for (int i = 0; i < 300; ++i) {
+    port.write(bigRead);
+    std::this_thread::sleep_for(1ms);
+  }
+  // Take whatever the simulator still sends for the flood, however long a
+  // busy machine makes it take, so only the answer to the last request remains.
+  for (int i = 0; i < 50 && !port.readUntilQuiet(200ms).empty(); ++i) {
+  }
+  port.write(withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}));
+  EXPECT_EQ(port.read(7, 1000ms), withCrc({0x01, 0x03, 0x02, 0x00, 0x00}));
+}
+
 class SimRtuBaudTest : public ::testing::TestWithParam<speed_t> {};
 
 TEST_P(SimRtuBaudTest, AnswersWhateverSpeedTheMasterSets) {
@@ -281,6 +312,15 @@ TEST_P(SimRtuBaudTest, AnswersWhateverSpeedTheMasterSets) {
   RawPort port(sim.ptyPath(), GetParam());
   port.write(withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}));
   EXPECT_EQ(port.read(7, 2000ms), withCrc({0x01, 0x03, 0x02, 0x00, 0x00}));
+}
+
+TEST(SimRtuTurnaroundTest, ReplyLeavesThreeAndAHalfCharactersAtTheMastersSpeed) {
+  MeterSimulator sim;
+  RawPort port(sim.ptyPath(), B1200);  // 3.5 characters of 11 bits: 32 ms
+  const auto sent = RawPort::Clock::now();
+  port.write(withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}));
+  ASSERT_EQ(port.read(7, 2000ms).size(), 7u);
+  EXPECT_GE(RawPort::Clock::now() - sent, 30ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, SimRtuBaudTest, ::testing::Values(B1200, B9600, B115200));

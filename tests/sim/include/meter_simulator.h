@@ -57,6 +57,8 @@ class MeterSimulator {
   const std::string& irdaDir() const;
   /// setenv("FENNICK_COM<n>", ptyPath()).
   void exportAsComPort(int n) const;
+  /// setenv("FENNICK_IRDA_DIR", irdaDir()): the library's infrared medium.
+  void exportIrdaDir() const;
 
   void addSlave(int unit);
   /// Adds the unit (if new) and puts it on the infrared medium as a device.

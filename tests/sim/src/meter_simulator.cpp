@@ -112,6 +112,11 @@ void MeterSimulator::exportAsComPort(int n) const {
   setenv(("FENNICK_COM" + std::to_string(n)).c_str(), ptyPath_.c_str(), 1);
 }
 
+void MeterSimulator::exportIrdaDir() const {
+  if (irdaDir_.empty()) fail("no infrared front-end to export");
+  setenv("FENNICK_IRDA_DIR", irdaDir_.c_str(), 1);
+}
+
 void MeterSimulator::addSlave(int unit) { command(unitCommand("add_slave", unit) + "}"); }
 
 void MeterSimulator::addIrdaDevice(int unit, uint32_t deviceId, const std::string& name) {

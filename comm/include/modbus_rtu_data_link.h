@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+
+#include "fennick.h"
+#include "modbus_data_link.h"
+#include "rtu_settings_dialog.h"
+#include "settings_store.h"
+
+namespace comm {
+
+/// A data link over Modbus RTU on a serial port. Its serial settings live in
+/// the settings section "Pirnet Settings" (keys "ComPort" 1, "BaudRate" 19200,
+/// "Parity" 0, "StopBits" 0 for one stop bit, "TimeOut" 500 ms,
+/// "SilentPeriod" 2 ms, the defaults when a key is missing), read when the
+/// link is made.
+class CModbusRtuDataLink : public CModbusDataLink {
+ public:
+  static constexpr const char* kSection = "Pirnet Settings";
+
+  explicit CModbusRtuDataLink(std::shared_ptr<gui::ISettingsStore> store = gui::settingsStore());
+
+  /// Opens the serial connection with the settings unless the link is open.
+  /// Throws std::runtime_error "Error Connecting to COM port" when the
+  /// library cannot open it.
+  void open() override;
+
+  /// Closes the link, lets the user change the settings in dialog, stores
+  /// the six settings (also after Cancel) and opens the link again. Takes
+  /// linkMutex() itself for the whole of it: call it without holding it.
+  /// An open that fails afterwards throws as open does; the settings are
+  /// stored all the same.
+  void configure(IRtuSettingsDialog& dialog);
+
+  const ModbusRtuSettings& getSettings() const { return settings_; }
+
+ private:
+  void readSettings();
+  void writeSettings();
+
+  std::shared_ptr<gui::ISettingsStore> store_;
+  ModbusRtuSettings settings_{};
+};
+
+}  // namespace comm

@@ -1,0 +1,185 @@
+/*
+ * fennick: a Modbus master with a flat C interface.
+ *
+ * The library keeps a table of ten connections (ids 1..10). A connection is
+ * opened on a serial port (Modbus RTU) and then used for reading and writing
+ * coils, holding registers, typed values held in holding registers and the
+ * slave identification. Every function runs on the caller's thread and
+ * returns an integer result code (FENNICK_* below).
+ *
+ * Opening and closing may be called from several threads at once; a single
+ * connection id must be used by one thread at a time.
+ *
+ * Serial port mapping: COM<n> opens the path in the environment variable
+ * FENNICK_COM<n> when it is set, else /dev/ttyS<n-1>.
+ */
+#pragma once
+
+#include <stdint.h>
+
+#if defined(FENNICK_BUILDING_LIBRARY)
+#define FENNICK_API __attribute__((visibility("default")))
+#else
+#define FENNICK_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Result codes. */
+#define FENNICK_OK 0
+#define FENNICK_INVALID_CONNECTION (-1)   /* id not open (transfers); open failed (open functions) */
+/* 1..255: the Modbus exception code of an exception reply. */
+#define FENNICK_EXCEPTION_ILLEGAL_FUNCTION 1
+#define FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS 2
+#define FENNICK_EXCEPTION_ILLEGAL_DATA_VALUE 3
+#define FENNICK_EXCEPTION_DEVICE_FAILURE 4
+#define FENNICK_EXCEPTION_ACKNOWLEDGE 5
+#define FENNICK_EXCEPTION_SLAVE_BUSY 6
+#define FENNICK_TIMEOUT 1000             /* no valid reply before the time-out */
+#define FENNICK_UNSUPPORTED_FUNCTION 1001 /* has a text; never returned */
+#define FENNICK_CHECKSUM_ERROR 1002       /* has a text; never returned (bad CRCs are retried) */
+#define FENNICK_READ_ERROR 1003          /* read refused before any transfer (bad length or count) */
+#define FENNICK_WRITE_ERROR 1004         /* write refused before any transfer (bad text, date, count, total) */
+#define FENNICK_FRAME_ERROR 1005         /* the reply does not match the request */
+#define FENNICK_NOT_OPEN 1006            /* modbus_closeConnection of an id that is not open */
+#define FENNICK_NO_MEMORY 2000           /* _modbus_readHoldingRegisters only */
+
+/* Largest register counts of one request. */
+#define FENNICK_MAX_READ_REGISTERS 125
+#define FENNICK_MAX_WRITE_REGISTERS 123
+/* Longest text for modbus_writeString, longest length for modbus_readString. */
+#define FENNICK_MAX_WRITE_STRING 38
+#define FENNICK_MAX_READ_STRING 60
+/* modbus_readDate writes this many bytes (19 characters and a NUL). */
+#define FENNICK_DATE_TEXT_SIZE 20
+
+/* Serial settings of a Modbus RTU connection; times in milliseconds. */
+typedef struct ModbusRtuSettings {
+  int32_t ComPort;      /* n of COM<n> */
+  int32_t BaudRate;     /* bits per second */
+  int32_t Parity;       /* 0 none, 1 odd, 2 even, 3 mark, 4 space */
+  int32_t StopBits;     /* 0 one, 1 one and a half (not supported: the open fails), 2 two */
+  int32_t TimeOut;      /* deadline of a transaction after its start */
+  int32_t SilentPeriod; /* pause after the transaction start before the request goes out */
+} ModbusRtuSettings;
+
+/* The Report Slave ID reply of a meter. D<k> is data byte k of the reply
+ * (the byte after the byte count). Texts are copied as strncpy does: a text
+ * that fills its field has no terminator. */
+typedef struct ModbusSlaveIdInfo {
+  uint8_t firstByte;          /* D0 */
+  uint8_t secondByte;         /* D1 */
+  uint8_t productCode;        /* D2 */
+  uint8_t deviceVersionMinor; /* D40 */
+  uint8_t deviceVersionMajor; /* D39 */
+  uint8_t optionModuleCode;   /* D52 */
+  uint8_t optionVersionMinor; /* D54 */
+  uint8_t optionVersionMajor; /* D53 */
+  char optionModuleText[12];  /* D41..D51 (11 copied; the twelfth is never written) */
+  uint8_t threeBytes[3];      /* D12..D14 */
+  char firstDeviceText[12];   /* D15..D26 */
+  char secondDeviceText[12];  /* D27..D38 */
+} ModbusSlaveIdInfo;
+
+/* ---- Connections ---------------------------------------------------- */
+
+/* Opens a Modbus RTU connection on COM<settings->ComPort>. Returns the new
+ * id (the lowest free one, 1..10) or -1 when no id is free or the port
+ * cannot be opened or configured. */
+FENNICK_API int32_t modbus_openRtuConnection(const ModbusRtuSettings* settings);
+
+/* Closes an open connection: 0, or 1006 when the id is not open. */
+FENNICK_API int32_t modbus_closeConnection(int32_t id);
+
+/* ---- Requests --------------------------------------------------------
+ * slave: the unit address (its low byte is sent); address: the zero-based
+ * register or coil address (its low 16 bits are sent). Every transfer
+ * returns -1 for an id that is not open, 1000 on time-out, the exception
+ * code of an exception reply, 1005 for a reply that does not match the
+ * request, else 0. Typed reads write their out value only on 0. */
+
+/* Function 01 for one coil: *value = bit 0 of the reply's data byte. */
+FENNICK_API int32_t modbus_readCoil(int32_t id, int32_t slave, int32_t address, uint8_t* value);
+/* Function 05: on when the low byte of value is non-zero. */
+FENNICK_API int32_t modbus_writeCoil(int32_t id, int32_t slave, int32_t address, int32_t value);
+/* Function 03, count 0..125 registers (more: 1003 without a transfer). */
+FENNICK_API int32_t modbus_readHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count,
+                                                uint16_t* values);
+/* Function 16, count 0..123 registers (more: 1004 without a transfer). */
+FENNICK_API int32_t modbus_writeHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count,
+                                                 const uint16_t* values);
+/* Function 17; a reply shorter than 55 data bytes is 1005. */
+FENNICK_API int32_t modbus_reportSlaveId(int32_t id, int32_t slave, ModbusSlaveIdInfo* info);
+
+/* ---- Typed values in holding registers ---------------------------------
+ * 32-bit values take two registers, high word first; float64 and totals four
+ * registers, most significant word first; dates three registers. */
+
+FENNICK_API int32_t modbus_readInt32(int32_t id, int32_t slave, int32_t address, int32_t* value);
+/* The same 32 bits as modbus_readInt32. */
+FENNICK_API int32_t modbus_readUInt32(int32_t id, int32_t slave, int32_t address, uint32_t* value);
+FENNICK_API int32_t modbus_writeInt32(int32_t id, int32_t slave, int32_t address, int32_t value);
+FENNICK_API int32_t modbus_writeUInt32(int32_t id, int32_t slave, int32_t address, uint32_t value);
+/* One register; the read takes its low byte. */
+FENNICK_API int32_t modbus_readUInt8(int32_t id, int32_t slave, int32_t address, uint8_t* value);
+FENNICK_API int32_t modbus_writeUInt8(int32_t id, int32_t slave, int32_t address, uint8_t value);
+FENNICK_API int32_t modbus_readUInt16(int32_t id, int32_t slave, int32_t address, uint16_t* value);
+FENNICK_API int32_t modbus_writeUInt16(int32_t id, int32_t slave, int32_t address, uint16_t value);
+/* IEEE-754 single precision bits. */
+FENNICK_API int32_t modbus_readFloat32(int32_t id, int32_t slave, int32_t address, float* value);
+FENNICK_API int32_t modbus_writeFloat32(int32_t id, int32_t slave, int32_t address, float value);
+/* IEEE-754 double precision bits. */
+FENNICK_API int32_t modbus_readFloat64(int32_t id, int32_t slave, int32_t address, double* value);
+FENNICK_API int32_t modbus_writeFloat64(int32_t id, int32_t slave, int32_t address, double value);
+/* Reads length / 2 registers (length 0..60, else 1003 without a transfer);
+ * text must hold length + 1 bytes and is always NUL-terminated. */
+FENNICK_API int32_t modbus_readString(int32_t id, int32_t slave, int32_t address, char* text, int32_t length);
+/* Writes (L + 2) / 2 registers for a text of L <= 38 characters (longer: 1004
+ * without a transfer); the first character goes in the high byte. */
+FENNICK_API int32_t modbus_writeString(int32_t id, int32_t slave, int32_t address, const char* text);
+/* A total: integer part and billionths, each a signed 32-bit value. */
+FENNICK_API int32_t modbus_readTotalType(int32_t id, int32_t slave, int32_t address, double* value);
+/* A total whose integer part does not fit 32 bits (or NaN) is 1004 without a transfer. */
+FENNICK_API int32_t modbus_writeTotalType(int32_t id, int32_t slave, int32_t address, double value);
+/* text receives FENNICK_DATE_TEXT_SIZE bytes: "20YY-MM-DDThh:mm:ss". */
+FENNICK_API int32_t modbus_readDate(int32_t id, int32_t slave, int32_t address, char* text);
+/* text "YYYY-MM-DDThh:mm:ss"; longer than 19 characters or with a part
+ * missing: 1004 without a transfer. */
+FENNICK_API int32_t modbus_writeDate(int32_t id, int32_t slave, int32_t address, const char* text);
+
+/* ---- Second family ----------------------------------------------------
+ * Same arguments and behaviour as their modbus_ namesakes, except the four
+ * described below. */
+FENNICK_API int32_t _modbus_readCoil(int32_t id, int32_t slave, int32_t address, uint8_t* value);
+FENNICK_API int32_t _modbus_writeCoil(int32_t id, int32_t slave, int32_t address, int32_t value);
+FENNICK_API int32_t _modbus_readInt32(int32_t id, int32_t slave, int32_t address, int32_t* value);
+FENNICK_API int32_t _modbus_writeInt32(int32_t id, int32_t slave, int32_t address, int32_t value);
+FENNICK_API int32_t _modbus_readUInt8(int32_t id, int32_t slave, int32_t address, uint8_t* value);
+FENNICK_API int32_t _modbus_writeUInt8(int32_t id, int32_t slave, int32_t address, uint8_t value);
+FENNICK_API int32_t _modbus_readUInt16(int32_t id, int32_t slave, int32_t address, uint16_t* value);
+FENNICK_API int32_t _modbus_writeUInt16(int32_t id, int32_t slave, int32_t address, uint16_t value);
+FENNICK_API int32_t _modbus_readFloat32(int32_t id, int32_t slave, int32_t address, float* value);
+FENNICK_API int32_t _modbus_writeFloat32(int32_t id, int32_t slave, int32_t address, float value);
+FENNICK_API int32_t _modbus_readString(int32_t id, int32_t slave, int32_t address, char* text, int32_t length);
+FENNICK_API int32_t _modbus_writeString(int32_t id, int32_t slave, int32_t address, const char* text);
+FENNICK_API int32_t _modbus_readTotalType(int32_t id, int32_t slave, int32_t address, double* value);
+FENNICK_API int32_t _modbus_writeTotalType(int32_t id, int32_t slave, int32_t address, double value);
+FENNICK_API int32_t _modbus_readDate(int32_t id, int32_t slave, int32_t address, char* text);
+FENNICK_API int32_t _modbus_writeDate(int32_t id, int32_t slave, int32_t address, const char* text);
+
+/* modbus_readUInt32 with the value as an unsigned number in a double
+ * (meaningful only when the result is 0). */
+FENNICK_API int32_t _modbus_readUInt32(int32_t id, int32_t slave, int32_t address, double* value);
+/* modbus_readHoldingRegisters with each register zero-extended to int32. */
+FENNICK_API int32_t _modbus_readHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count,
+                                                 int32_t* values);
+/* No transfer: (low 16 bits of regs[0]) * 65536 + (low 16 bits of regs[1]); returns 0. */
+FENNICK_API int32_t _modbus_regsToUInt32(const int32_t* regs, double* value);
+/* No transfer: the total held in the low 16 bits of regs[0..3]; returns 0. */
+FENNICK_API int32_t _modbus_regsToTotalType(const int32_t* regs, double* value);
+
+#ifdef __cplusplus
+}
+#endif

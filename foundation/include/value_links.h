@@ -1,0 +1,48 @@
+#pragma once
+
+#include <istream>
+#include <locale>
+#include <memory>
+#include <ostream>
+#include <string_view>
+
+#include "iproperty_value.h"
+
+namespace gui {
+
+/// The four links of a scaled value: where its minimum, maximum, scale factor
+/// and offset come from. Each link is a constant value or a parameter link
+/// (CPropertyParameterValue), or absent.
+///
+/// Links are shared: copies of a value refer to the same link objects, and a
+/// link lives as long as any value that holds it. No value changes a link.
+struct CValueLinks {
+    using Link = std::shared_ptr<IPropertyValue>;
+
+    Link minimum;
+    Link maximum;
+    Link scale;
+    Link offset;
+
+    /// True when the minimum or the maximum comes from a link.
+    bool hasLimitLink() const { return minimum != nullptr || maximum != nullptr; }
+
+    /// Forgets all four links.
+    void detach() noexcept;
+
+    /// Writes the four links in the order minimum, maximum, scale, offset:
+    /// each its own record (class name first), or `absentMarker` and a TAB.
+    void store(std::ostream& os, const std::locale& loc, std::string_view absentMarker) const;
+
+    /// Reads four links written by store(): each through createPropertyValue,
+    /// so the markers "Zero" and "null" (and any unknown name) give no link.
+    /// Throws std::runtime_error on a truncated or malformed record, or when
+    /// links are nested too deep; nothing is changed then.
+    void load(std::istream& is, const std::locale& loc);
+};
+
+/// The links of a scaled value (integer, unsigned, float, double or
+/// totaliser), or none for a value of another class or no value.
+CValueLinks* findValueLinks(IPropertyValue* value);
+
+} // namespace gui

@@ -1,0 +1,246 @@
+#include "parameter_proxy.h"
+
+#include <stdexcept>
+
+#include "application_locale.h"
+#include "parameter.h"
+#include "proxy_folder_tree.h"
+#include "record_io.h"
+
+namespace gui {
+namespace {
+
+constexpr const char* kClass = "CParameterProxy";
+constexpr const char* kIdProperty = "ID";
+constexpr const char* kAliasProperty = "DRIVE ALIAS";
+
+[[noreturn]] void aliasNotResolved()
+{
+    throw std::runtime_error("CParameterProxy::resolveAlias() -- Drive Alias can't be resolved");
+}
+
+// The text of a property of a map copy, as seen with the application locale.
+std::string propertyText(std::map<std::string, CProperty>& properties, const std::string& name)
+{
+    const auto found = properties.find(name);
+    if (found == properties.end())
+        throw std::runtime_error("CParameter::getProperty could not find property");
+    found->second.setLocale(applicationLocale());
+    return found->second.getString();
+}
+
+} // namespace
+
+CParameterProxy::CParameterProxy(const IParameter& source)
+{
+    assign(source);
+}
+
+void CParameterProxy::forgetTarget()
+{
+    target_ = nullptr;
+    targetToken_.reset();
+}
+
+void CParameterProxy::resolve() const
+{
+    target_ = nullptr;
+    targetToken_.reset();
+    IProxyFolderTree* tree = getProxyFolderTree();
+    if (tree == nullptr)
+        aliasNotResolved();
+    IProxyDeviceFolder* device = tree->findDeviceFolder(alias_);
+    if (device == nullptr)
+        aliasNotResolved();
+    IParameter* found = device->findParameterID(id_);
+    if (found == nullptr)
+        aliasNotResolved();
+    CParameter& parameter = found->getParameter();
+    target_ = &parameter;
+    targetToken_ = parameter.lifetimeToken();
+}
+
+CParameter& CParameterProxy::target() const
+{
+    // An expired token means the parameter object was destroyed: its device
+    // folder was reloaded or deleted. Find it again instead of using it.
+    if (target_ == nullptr || targetToken_.expired())
+        resolve();
+    return *target_;
+}
+
+void CParameterProxy::resolveAlias()
+{
+    resolve();
+}
+
+void CParameterProxy::setTarget(const std::string& alias, const std::string& id)
+{
+    forgetTarget();
+    alias_ = alias;
+    id_ = id;
+    resolve();
+}
+
+void CParameterProxy::setAlias(const std::string& alias)
+{
+    forgetTarget();
+    alias_ = alias;
+    resolve();
+}
+
+IParameter& CParameterProxy::assign(const IParameter& source)
+{
+    auto properties = source.getProperties();
+    std::string id = propertyText(properties, kIdProperty);
+    std::string alias = propertyText(properties, kAliasProperty);
+    setTarget(alias, id);
+    return *this;
+}
+
+void CParameterProxy::store(std::ostream& os, std::locale loc)
+{
+    CParameter& parameter = target();
+    std::string id = parameter.getProperty(kIdProperty, loc).getString();
+    std::string alias = parameter.getProperty(kAliasProperty, loc).getString();
+    id_ = std::move(id);
+    alias_ = std::move(alias);
+    writeField(os, alias_);
+    writeField(os, id_);
+}
+
+void CParameterProxy::load(std::istream& is, std::locale)
+{
+    std::string alias = readField(is, kClass);
+    std::string id = readField(is, kClass);
+    setTarget(alias, id);
+}
+
+bool CParameterProxy::isSynchronized() const
+{
+    return target().isSynchronized();
+}
+
+void CParameterProxy::setSynchronized(bool value)
+{
+    target().setSynchronized(value);
+}
+
+void CParameterProxy::addProperty(const CProperty& property)
+{
+    target().addProperty(property);
+}
+
+CProperty& CParameterProxy::setProperty(const std::string& name, std::locale loc)
+{
+    return target().setProperty(name, loc);
+}
+
+CProperty& CParameterProxy::setProperty(const CProperty& property, std::locale loc)
+{
+    return target().setProperty(property, loc);
+}
+
+CProperty& CParameterProxy::getProperty(const std::string& name, std::locale loc)
+{
+    return target().getProperty(name, loc);
+}
+
+CProperty& CParameterProxy::getProperty(const CProperty& property, std::locale loc)
+{
+    return target().getProperty(property, loc);
+}
+
+int CParameterProxy::getDataType() const
+{
+    return target().getDataType();
+}
+
+void CParameterProxy::setDataType(int dataType)
+{
+    target().setDataType(dataType);
+}
+
+int CParameterProxy::getDriverId() const
+{
+    return target().getDriverId();
+}
+
+void CParameterProxy::setDriverId(int driverId)
+{
+    target().setDriverId(driverId);
+}
+
+int CParameterProxy::getAccess() const
+{
+    return target().getAccess();
+}
+
+int CParameterProxy::getGroup() const
+{
+    return target().getGroup();
+}
+
+bool CParameterProxy::hasSetups() const
+{
+    return target().hasSetups();
+}
+
+std::unique_ptr<CParameter> CParameterProxy::clone() const
+{
+    return target().clone();
+}
+
+CParameter& CParameterProxy::getParameter()
+{
+    return target();
+}
+
+const CParameter& CParameterProxy::getParameter() const
+{
+    return target();
+}
+
+std::map<std::string, CProperty> CParameterProxy::getProperties() const
+{
+    return target().getProperties();
+}
+
+void CParameterProxy::setSetupSelected(int, bool) {}
+
+bool CParameterProxy::isSetupSelected(int) const
+{
+    return false;
+}
+
+int CParameterProxy::getDeviceAddress() const
+{
+    return target().getDeviceAddress();
+}
+
+void CParameterProxy::setDeviceAddress(int address)
+{
+    target().setDeviceAddress(address);
+}
+
+void CParameterProxy::addDependencies(int index, const CParameterDependencies& deps)
+{
+    target().addDependencies(index, deps);
+}
+
+std::map<int, CParameterDependencies> CParameterProxy::getDependencies() const
+{
+    return target().getDependencies();
+}
+
+CParameterDependencies& CParameterProxy::getParameterDependencies(const std::string& setupName)
+{
+    return target().getParameterDependencies(setupName);
+}
+
+CParameterDependencies& CParameterProxy::getParameterDependencies(int index)
+{
+    return target().getParameterDependencies(index);
+}
+
+} // namespace gui

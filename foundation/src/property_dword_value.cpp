@@ -1,0 +1,190 @@
+#include "property_dword_value.h"
+
+#include <stdexcept>
+
+#include "application_locale.h"
+#include "number_text.h"
+#include "record_io.h"
+#include "scaled_number.h"
+#include "scaled_value_errors.h"
+
+namespace gui {
+
+namespace {
+constexpr const char* kClass = "CPropertyDWordValue";
+// Written in place of an absent link.
+constexpr const char* kNoLink = "null";
+} // namespace
+
+CPropertyDWordValue::CPropertyDWordValue() : CPropertyDWordValue(0) {}
+
+CPropertyDWordValue::CPropertyDWordValue(DWORD value)
+    : value_(value), default_(value), locale_(applicationLocale())
+{
+}
+
+CPropertyDWordValue::CPropertyDWordValue(DWORD value, CValueLinks::Link minimum,
+                                         CValueLinks::Link maximum, CValueLinks::Link scale,
+                                         CValueLinks::Link offset)
+    : value_(value), default_(value), locale_(applicationLocale()),
+      links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+{
+    if (!links_.minimum || !links_.maximum)
+        throw std::invalid_argument(
+            "CPropertyDWordValue::CPropertyDWordValue -- both limit links are required");
+    minimum_ = static_cast<DWORD>(*links_.minimum);
+    maximum_ = static_cast<DWORD>(*links_.maximum);
+}
+
+std::unique_ptr<IPropertyValue> CPropertyDWordValue::clone() const
+{
+    return std::make_unique<CPropertyDWordValue>(*this);
+}
+
+DWORD CPropertyDWordValue::scale() const
+{
+    return links_.scale ? static_cast<DWORD>(*links_.scale) : 1U;
+}
+
+DWORD CPropertyDWordValue::offset() const
+{
+    return links_.offset ? static_cast<DWORD>(*links_.offset) : 0U;
+}
+
+DWORD CPropertyDWordValue::scaleValue(DWORD raw) const
+{
+    // Unsigned arithmetic wraps modulo 2^32.
+    return raw * scale() + offset();
+}
+
+DWORD CPropertyDWordValue::unscaleValue(DWORD shownValue) const
+{
+    const DWORD s = scale();
+    if (s == 0)
+        return 0;
+    return (shownValue - offset()) / s;
+}
+
+DWORD CPropertyDWordValue::getMinimum() const
+{
+    return links_.minimum ? static_cast<DWORD>(*links_.minimum) : minimum_;
+}
+
+DWORD CPropertyDWordValue::getMaximum() const
+{
+    return links_.maximum ? static_cast<DWORD>(*links_.maximum) : maximum_;
+}
+
+void CPropertyDWordValue::assignChecked(DWORD a, const char* rangeError)
+{
+    value_ = unscaleValue(a);
+    if (a > maximum_ || a < minimum_)
+        throw std::range_error(rangeError);
+}
+
+CPropertyDWordValue::operator std::string() const { return formatUnsigned(shown()); }
+
+CPropertyDWordValue::operator int() const { return static_cast<std::int32_t>(shown()); }
+
+CPropertyDWordValue::operator float() const { return static_cast<float>(shown()); }
+
+CPropertyDWordValue::operator double() const { return shown(); }
+
+CPropertyDWordValue::operator DWORD() const { return shown(); }
+
+CPropertyDWordValue::operator CTime() const { return CTime(shown()); }
+
+CPropertyDWordValue::operator std::int64_t() const { return shown(); }
+
+CPropertyDWordValue& CPropertyDWordValue::operator=(std::int64_t rhs)
+{
+    assignChecked(scaled::low32Unsigned(rhs), scaled::kRangeErrorInt64);
+    return *this;
+}
+
+CPropertyDWordValue& CPropertyDWordValue::operator=(CTime rhs)
+{
+    assignChecked(scaled::low32Unsigned(rhs.getTime()), scaled::kRangeErrorTime);
+    return *this;
+}
+
+CPropertyDWordValue& CPropertyDWordValue::operator=(DWORD rhs)
+{
+    assignChecked(rhs, scaled::kRangeErrorDWord);
+    return *this;
+}
+
+CPropertyDWordValue& CPropertyDWordValue::operator=(double rhs)
+{
+    assignChecked(scaled::low32Unsigned(scaled::truncateToInt64(rhs)), scaled::kRangeErrorDouble);
+    return *this;
+}
+
+CPropertyDWordValue& CPropertyDWordValue::operator=(float rhs)
+{
+    assignChecked(scaled::low32Unsigned(scaled::truncateToInt64(rhs)), scaled::kRangeErrorFloat);
+    return *this;
+}
+
+CPropertyDWordValue& CPropertyDWordValue::operator=(int rhs)
+{
+    assignChecked(static_cast<DWORD>(rhs), scaled::kRangeErrorInt);
+    return *this;
+}
+
+CPropertyDWordValue& CPropertyDWordValue::operator=(const std::string& rhs)
+{
+    // The text is a shown number, like every other argument, and so are the limits.
+    assignChecked(scaled::parseUnsignedModulo(rhs), scaled::kRangeErrorString);
+    return *this;
+}
+
+void CPropertyDWordValue::setLocale(std::locale loc)
+{
+    if (loc != locale_)
+        locale_ = loc;
+}
+
+void CPropertyDWordValue::setDefault(std::string value)
+{
+    default_ = scaled::parseUnsignedModulo(value);
+}
+
+void CPropertyDWordValue::setDefault(double value)
+{
+    default_ = scaled::low32Unsigned(scaled::truncateToInt64(value));
+}
+
+void CPropertyDWordValue::setDefault(float value)
+{
+    default_ = scaled::low32Unsigned(scaled::truncateToInt64(value));
+}
+
+void CPropertyDWordValue::store(std::ostream& os, std::locale loc)
+{
+    writeField(os, kClassName);
+    writeUIntField(os, value_);
+    writeUIntField(os, default_);
+    writeUIntField(os, maximum_);
+    writeUIntField(os, minimum_);
+    links_.store(os, loc, kNoLink);
+}
+
+void CPropertyDWordValue::load(std::istream& is, std::locale loc)
+{
+    const DWORD value = readUIntField(is, kClass);
+    const DWORD defaultValue = readUIntField(is, kClass);
+    const DWORD maximum = readUIntField(is, kClass);
+    const DWORD minimum = readUIntField(is, kClass);
+    CValueLinks links;
+    links.load(is, loc);
+
+    setLocale(loc);
+    value_ = value;
+    default_ = defaultValue;
+    maximum_ = maximum;
+    minimum_ = minimum;
+    links_ = std::move(links);
+}
+
+} // namespace gui

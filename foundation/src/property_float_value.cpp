@@ -1,0 +1,229 @@
+#include "property_float_value.h"
+
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include "application_locale.h"
+#include "float_classify.h"
+#include "number_text.h"
+#include "record_io.h"
+#include "scaled_number.h"
+#include "scaled_value_errors.h"
+
+namespace gui {
+
+namespace {
+constexpr const char* kClass = "CPropertyFloatValue";
+// Written in place of an absent link.
+constexpr const char* kNoLink = "null";
+constexpr float kHighest = std::numeric_limits<float>::max();
+} // namespace
+
+CPropertyFloatValue::CPropertyFloatValue()
+    : CPropertyFloatValue(0.0F, applicationLocale(), 3, 1.0F)
+{
+}
+
+CPropertyFloatValue::CPropertyFloatValue(float value, std::locale loc, int precision,
+                                         float scaleConstant)
+    : value_(value), default_(value), scaleConstant_(scaleConstant), precision_(precision),
+      maximum_(kHighest), minimum_(-kHighest), locale_(std::move(loc))
+{
+}
+
+CPropertyFloatValue::CPropertyFloatValue(float value, CValueLinks::Link minimum,
+                                         CValueLinks::Link maximum, CValueLinks::Link scale,
+                                         CValueLinks::Link offset, int precision,
+                                         std::locale loc)
+    : value_(value), default_(value), precision_(precision), maximum_(kHighest),
+      minimum_(-kHighest), locale_(std::move(loc)),
+      links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+{
+}
+
+std::unique_ptr<IPropertyValue> CPropertyFloatValue::clone() const
+{
+    return std::make_unique<CPropertyFloatValue>(*this);
+}
+
+float CPropertyFloatValue::scale() const
+{
+    return links_.scale ? static_cast<float>(*links_.scale) : 1.0F;
+}
+
+float CPropertyFloatValue::offset() const
+{
+    return links_.offset ? static_cast<float>(*links_.offset) : 0.0F;
+}
+
+float CPropertyFloatValue::scaleValue(float raw) const { return scale() * raw + offset(); }
+
+float CPropertyFloatValue::unscaleValue(float shownValue) const
+{
+    const float s = scale();
+    if (s == 0.0F)
+        return 0.0F;
+    return (shownValue - offset()) / s;
+}
+
+float CPropertyFloatValue::getMinimum() const
+{
+    return links_.minimum ? static_cast<float>(*links_.minimum) : minimum_;
+}
+
+float CPropertyFloatValue::getMaximum() const
+{
+    return links_.maximum ? static_cast<float>(*links_.maximum) : maximum_;
+}
+
+float CPropertyFloatValue::patternSource() const
+{
+    return links_.hasLimitLink() ? shown() : value_ / scaleConstant_;
+}
+
+void CPropertyFloatValue::assignChecked(float a, const char* rangeError)
+{
+    value_ = unscaleValue(a);
+    // Written so that a NaN fails the lower check, as if it were below the minimum.
+    if (a > maximum_ || !(a >= minimum_))
+        throw std::range_error(rangeError);
+}
+
+CPropertyFloatValue::operator std::string() const { return scaled::formatSevenDigits(shown()); }
+
+CPropertyFloatValue::operator int() const { return scaled::truncateToInt32(shown()); }
+
+CPropertyFloatValue::operator float() const { return shown(); }
+
+CPropertyFloatValue::operator double() const { return shown(); }
+
+CPropertyFloatValue::operator DWORD() const { return scaled::floatBits(patternSource()); }
+
+CPropertyFloatValue::operator CTime() const { return CTime(scaled::truncateToInt64(shown())); }
+
+CPropertyFloatValue::operator std::int64_t() const
+{
+    return std::int64_t{scaled::floatBits(patternSource())};
+}
+
+CPropertyFloatValue& CPropertyFloatValue::operator=(std::int64_t rhs)
+{
+    assignChecked(scaled::floatFromBits(scaled::low32Unsigned(rhs)), scaled::kRangeErrorInt64);
+    return *this;
+}
+
+CPropertyFloatValue& CPropertyFloatValue::operator=(CTime /*rhs*/)
+{
+    throw std::runtime_error("CPropertyFloatValue::operator = (CTime rhs) - not supported");
+}
+
+CPropertyFloatValue& CPropertyFloatValue::operator=(DWORD rhs)
+{
+    assignChecked(scaled::floatFromBits(rhs), scaled::kRangeErrorDWord);
+    return *this;
+}
+
+CPropertyFloatValue& CPropertyFloatValue::operator=(double rhs)
+{
+    assignChecked(static_cast<float>(rhs), scaled::kRangeErrorDouble);
+    return *this;
+}
+
+CPropertyFloatValue& CPropertyFloatValue::operator=(float rhs)
+{
+    assignChecked(rhs, scaled::kRangeErrorFloat);
+    return *this;
+}
+
+CPropertyFloatValue& CPropertyFloatValue::operator=(int rhs)
+{
+    assignChecked(static_cast<float>(rhs), scaled::kRangeErrorInt);
+    return *this;
+}
+
+CPropertyFloatValue& CPropertyFloatValue::operator=(const std::string& rhs)
+{
+    std::istringstream text(rhs);
+    text.imbue(locale_);
+    float number = 0.0F;
+    if (!(text >> number))
+        throw std::range_error(scaled::kRangeErrorString);
+    assignChecked(number, scaled::kRangeErrorString);
+    return *this;
+}
+
+void CPropertyFloatValue::setLocale(std::locale loc)
+{
+    if (loc != locale_)
+        locale_ = loc;
+}
+
+void CPropertyFloatValue::setDefault(int value) { default_ = static_cast<float>(value); }
+
+void CPropertyFloatValue::setDefault(std::string value)
+{
+    default_ = static_cast<float>(textToDouble(value));
+}
+
+void CPropertyFloatValue::setDefault(double value) { default_ = static_cast<float>(value); }
+
+void CPropertyFloatValue::setDefault(DWORD value)
+{
+    default_ = static_cast<float>(static_cast<std::int32_t>(value));
+}
+
+float CPropertyFloatValue::storable(float x) const
+{
+    switch (classifyFloat(x)) {
+    case FLOAT_NEG_INF:
+        return minimum_;
+    case FLOAT_POS_INF:
+        return maximum_;
+    case FLOAT_NAN:
+    case FLOAT_DENORMALIZED:
+        return 0.0F;
+    case FLOAT_OK:
+        break;
+    }
+    return x;
+}
+
+void CPropertyFloatValue::store(std::ostream& os, std::locale loc)
+{
+    value_ = storable(value_);
+    default_ = storable(default_);
+    writeField(os, kClassName);
+    writeField(os, scaled::formatRecordFloat(value_));
+    writeField(os, scaled::formatRecordFloat(default_));
+    writeField(os, scaled::formatRecordFloat(scaleConstant_));
+    writeIntField(os, precision_);
+    writeField(os, scaled::formatRecordFloat(maximum_));
+    writeField(os, scaled::formatRecordFloat(minimum_));
+    writeIntField(os, flag_ ? 1 : 0);
+    links_.store(os, loc, kNoLink);
+}
+
+void CPropertyFloatValue::load(std::istream& is, std::locale loc)
+{
+    const float value = scaled::readFloatField(is, kClass);
+    const float defaultValue = scaled::readFloatField(is, kClass);
+    const float scaleConstant = scaled::readFloatField(is, kClass);
+    const int precision = readIntField(is, kClass);
+    const float maximum = scaled::readFloatField(is, kClass);
+    const float minimum = scaled::readFloatField(is, kClass);
+    const bool flag = readIntField(is, kClass) != 0;
+    CValueLinks links;
+    links.load(is, loc);
+
+    value_ = value;
+    default_ = defaultValue;
+    scaleConstant_ = scaleConstant;
+    precision_ = precision;
+    maximum_ = maximum;
+    minimum_ = minimum;
+    flag_ = flag;
+    links_ = std::move(links);
+}
+
+} // namespace gui

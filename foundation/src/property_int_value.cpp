@@ -1,0 +1,203 @@
+#include "property_int_value.h"
+
+#include <limits>
+#include <stdexcept>
+
+#include "application_locale.h"
+#include "number_text.h"
+#include "record_io.h"
+#include "scaled_number.h"
+#include "scaled_value_errors.h"
+
+namespace gui {
+
+namespace {
+constexpr const char* kClass = "CPropertyIntValue";
+// Written in place of an absent link.
+constexpr const char* kNoLink = "Zero";
+constexpr int kLowest = std::numeric_limits<std::int32_t>::min();
+constexpr int kHighest = std::numeric_limits<std::int32_t>::max();
+} // namespace
+
+CPropertyIntValue::CPropertyIntValue() : CPropertyIntValue(0) {}
+
+CPropertyIntValue::CPropertyIntValue(int value) : CPropertyIntValue(value, kLowest, kHighest) {}
+
+CPropertyIntValue::CPropertyIntValue(int value, int minimum, int maximum)
+    : value_(value), default_(value), minimum_(minimum), maximum_(maximum),
+      locale_(applicationLocale())
+{
+}
+
+CPropertyIntValue::CPropertyIntValue(int value, CValueLinks::Link minimum,
+                                     CValueLinks::Link maximum, CValueLinks::Link scale,
+                                     CValueLinks::Link offset)
+    : value_(value), default_(value), locale_(applicationLocale()),
+      links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+{
+    if (!links_.minimum || !links_.maximum)
+        throw std::invalid_argument(
+            "CPropertyIntValue::CPropertyIntValue -- both limit links are required");
+    minimum_ = static_cast<int>(*links_.minimum);
+    maximum_ = static_cast<int>(*links_.maximum);
+}
+
+std::unique_ptr<IPropertyValue> CPropertyIntValue::clone() const
+{
+    return std::make_unique<CPropertyIntValue>(*this);
+}
+
+std::int64_t CPropertyIntValue::scale() const
+{
+    return links_.scale ? static_cast<int>(*links_.scale) : 1;
+}
+
+std::int64_t CPropertyIntValue::offset() const
+{
+    return links_.offset ? static_cast<int>(*links_.offset) : 0;
+}
+
+int CPropertyIntValue::scaleValue(int raw) const
+{
+    // |raw × scale| < 2^62 and the offset is 32-bit: the 64-bit sum cannot overflow.
+    return scaled::low32(std::int64_t{raw} * scale() + offset());
+}
+
+int CPropertyIntValue::unscaleValue(int shownValue) const
+{
+    const std::int64_t s = scale();
+    if (s == 0)
+        return 0;
+    // In 64 bits INT_MIN / -1 is an ordinary quotient, whose low 32 bits are kept.
+    return scaled::low32((std::int64_t{shownValue} - offset()) / s);
+}
+
+int CPropertyIntValue::getMinimum() const
+{
+    return links_.minimum ? static_cast<int>(*links_.minimum) : minimum_;
+}
+
+int CPropertyIntValue::getMaximum() const
+{
+    return links_.maximum ? static_cast<int>(*links_.maximum) : maximum_;
+}
+
+void CPropertyIntValue::assignChecked(std::int64_t compared, int shownValue,
+                                      const char* rangeError)
+{
+    value_ = unscaleValue(shownValue);
+    if (compared > maximum_ || compared < minimum_)
+        throw std::range_error(rangeError);
+}
+
+CPropertyIntValue::operator std::string() const { return formatSigned(shown()); }
+
+CPropertyIntValue::operator int() const { return shown(); }
+
+CPropertyIntValue::operator float() const { return static_cast<float>(shown()); }
+
+CPropertyIntValue::operator double() const { return shown(); }
+
+CPropertyIntValue::operator DWORD() const { return static_cast<DWORD>(shown()); }
+
+CPropertyIntValue::operator CTime() const { return CTime(shown()); }
+
+CPropertyIntValue::operator std::int64_t() const { return shown(); }
+
+CPropertyIntValue& CPropertyIntValue::operator=(std::int64_t rhs)
+{
+    const int a = scaled::low32(rhs);
+    assignChecked(a, a, scaled::kRangeErrorInt64);
+    return *this;
+}
+
+CPropertyIntValue& CPropertyIntValue::operator=(CTime rhs)
+{
+    const int a = scaled::low32(rhs.getTime());
+    assignChecked(a, a, scaled::kRangeErrorTime);
+    return *this;
+}
+
+CPropertyIntValue& CPropertyIntValue::operator=(DWORD rhs)
+{
+    // Above INT_MAX the number exceeds every maximum, yet it is stored from its pattern.
+    assignChecked(std::int64_t{rhs}, static_cast<std::int32_t>(rhs), scaled::kRangeErrorDWord);
+    return *this;
+}
+
+CPropertyIntValue& CPropertyIntValue::operator=(double rhs)
+{
+    const int a = scaled::low32(scaled::truncateToInt64(rhs));
+    assignChecked(a, a, scaled::kRangeErrorDouble);
+    return *this;
+}
+
+CPropertyIntValue& CPropertyIntValue::operator=(float rhs)
+{
+    const int a = scaled::low32(scaled::truncateToInt64(rhs));
+    assignChecked(a, a, scaled::kRangeErrorFloat);
+    return *this;
+}
+
+CPropertyIntValue& CPropertyIntValue::operator=(int rhs)
+{
+    assignChecked(rhs, rhs, scaled::kRangeErrorInt);
+    return *this;
+}
+
+CPropertyIntValue& CPropertyIntValue::operator=(const std::string& rhs)
+{
+    // The text is a shown number, like every other argument, and so are the limits.
+    const int a = textToInt(rhs);
+    assignChecked(a, a, scaled::kRangeErrorString);
+    return *this;
+}
+
+void CPropertyIntValue::setLocale(std::locale loc)
+{
+    if (loc != locale_)
+        locale_ = loc;
+}
+
+void CPropertyIntValue::setDefault(std::string value) { default_ = textToInt(value); }
+
+void CPropertyIntValue::setDefault(double value)
+{
+    default_ = scaled::low32(scaled::truncateToInt64(value));
+}
+
+void CPropertyIntValue::setDefault(float value)
+{
+    default_ = scaled::low32(scaled::truncateToInt64(value));
+}
+
+void CPropertyIntValue::setDefault(DWORD value) { default_ = static_cast<std::int32_t>(value); }
+
+void CPropertyIntValue::store(std::ostream& os, std::locale loc)
+{
+    writeField(os, kClassName);
+    writeIntField(os, value_);
+    writeIntField(os, default_);
+    writeIntField(os, maximum_);
+    writeIntField(os, minimum_);
+    links_.store(os, loc, kNoLink);
+}
+
+void CPropertyIntValue::load(std::istream& is, std::locale loc)
+{
+    const int value = readIntField(is, kClass);
+    const int defaultValue = readIntField(is, kClass);
+    const int maximum = readIntField(is, kClass);
+    const int minimum = readIntField(is, kClass);
+    CValueLinks links;
+    links.load(is, loc);
+
+    setLocale(loc);
+    value_ = value;
+    default_ = defaultValue;
+    maximum_ = maximum;
+    minimum_ = minimum;
+    links_ = std::move(links);
+}
+
+} // namespace gui

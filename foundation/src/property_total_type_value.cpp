@@ -1,0 +1,206 @@
+#include "property_total_type_value.h"
+
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include "application_locale.h"
+#include "number_text.h"
+#include "record_io.h"
+#include "scaled_number.h"
+#include "scaled_value_errors.h"
+
+namespace gui {
+
+namespace {
+constexpr const char* kClass = "CPropertyTotalTypeValue";
+// Written in place of an absent link.
+constexpr const char* kNoLink = "null";
+constexpr double kHighest = std::numeric_limits<double>::max();
+} // namespace
+
+CPropertyTotalTypeValue::CPropertyTotalTypeValue()
+    : CPropertyTotalTypeValue(0.0, -kHighest, kHighest)
+{
+}
+
+CPropertyTotalTypeValue::CPropertyTotalTypeValue(double value, double minimum, double maximum)
+    : value_(value), default_(value), maximum_(maximum), minimum_(minimum),
+      locale_(applicationLocale())
+{
+}
+
+CPropertyTotalTypeValue::CPropertyTotalTypeValue(double value, CValueLinks::Link minimum,
+                                                 CValueLinks::Link maximum,
+                                                 CValueLinks::Link scale,
+                                                 CValueLinks::Link offset)
+    : value_(value), default_(value), locale_(applicationLocale()),
+      links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+{
+    if (!links_.minimum || !links_.maximum)
+        throw std::invalid_argument(
+            "CPropertyTotalTypeValue::CPropertyTotalTypeValue -- both limit links are required");
+    maximum_ = static_cast<double>(*links_.maximum);
+    minimum_ = static_cast<double>(*links_.minimum);
+}
+
+std::unique_ptr<IPropertyValue> CPropertyTotalTypeValue::clone() const
+{
+    return std::make_unique<CPropertyTotalTypeValue>(*this);
+}
+
+double CPropertyTotalTypeValue::scale() const
+{
+    return links_.scale ? static_cast<double>(*links_.scale) : 1.0;
+}
+
+double CPropertyTotalTypeValue::offset() const
+{
+    return links_.offset ? static_cast<double>(*links_.offset) : 0.0;
+}
+
+double CPropertyTotalTypeValue::scaleValue(double raw) const { return scale() * raw + offset(); }
+
+double CPropertyTotalTypeValue::unscaleValue(double shownValue) const
+{
+    const double s = scale();
+    if (s == 0.0)
+        throw std::range_error(scaled::kZeroScaleError);
+    return (shownValue - offset()) / s;
+}
+
+double CPropertyTotalTypeValue::getMinimum() const
+{
+    return links_.minimum ? static_cast<double>(*links_.minimum) : minimum_;
+}
+
+double CPropertyTotalTypeValue::getMaximum() const
+{
+    return links_.maximum ? static_cast<double>(*links_.maximum) : maximum_;
+}
+
+void CPropertyTotalTypeValue::assignChecked(double a, const char* rangeError)
+{
+    // A zero scale throws here, before anything is stored.
+    value_ = unscaleValue(a);
+    // Written so that a NaN fails the lower check, as if it were below the minimum.
+    if (a > maximum_ || !(a >= minimum_))
+        throw std::range_error(rangeError);
+}
+
+CPropertyTotalTypeValue::operator std::string() const { return formatFixed(shown()); }
+
+CPropertyTotalTypeValue::operator int() const
+{
+    return scaled::low32(scaled::truncateToInt64(shown()));
+}
+
+CPropertyTotalTypeValue::operator float() const { return static_cast<float>(shown()); }
+
+CPropertyTotalTypeValue::operator double() const { return shown(); }
+
+CPropertyTotalTypeValue::operator DWORD() const
+{
+    return scaled::low32Unsigned(scaled::truncateToInt64(shown()));
+}
+
+CPropertyTotalTypeValue::operator CTime() const
+{
+    throw std::range_error("Cannot convert to CPropertyTotalTypeValue::operator CTime() const");
+}
+
+CPropertyTotalTypeValue::operator std::int64_t() const
+{
+    // The shown total, as the __int64 assignment takes it back: a total read and
+    // written again reaches the meter unchanged.
+    return scaled::doubleBits(shown());
+}
+
+CPropertyTotalTypeValue& CPropertyTotalTypeValue::operator=(std::int64_t rhs)
+{
+    assignChecked(scaled::doubleFromBits(rhs), scaled::kRangeErrorInt64);
+    return *this;
+}
+
+CPropertyTotalTypeValue& CPropertyTotalTypeValue::operator=(CTime /*rhs*/)
+{
+    throw std::logic_error("CPropertyTotalTypeValue::operator = (CTime rhs) -- Not supported");
+}
+
+CPropertyTotalTypeValue& CPropertyTotalTypeValue::operator=(DWORD rhs)
+{
+    assignChecked(rhs, scaled::kRangeErrorDWord);
+    return *this;
+}
+
+CPropertyTotalTypeValue& CPropertyTotalTypeValue::operator=(double rhs)
+{
+    assignChecked(rhs, scaled::kRangeErrorDouble);
+    return *this;
+}
+
+CPropertyTotalTypeValue& CPropertyTotalTypeValue::operator=(float rhs)
+{
+    assignChecked(rhs, scaled::kRangeErrorFloat);
+    return *this;
+}
+
+CPropertyTotalTypeValue& CPropertyTotalTypeValue::operator=(int rhs)
+{
+    assignChecked(rhs, scaled::kRangeErrorInt);
+    return *this;
+}
+
+CPropertyTotalTypeValue& CPropertyTotalTypeValue::operator=(const std::string& rhs)
+{
+    std::istringstream text(rhs);
+    text.imbue(locale_);
+    double number = 0.0;
+    if (!(text >> number))
+        throw std::range_error(scaled::kRangeErrorString);
+    assignChecked(number, scaled::kRangeErrorString);
+    return *this;
+}
+
+void CPropertyTotalTypeValue::setLocale(std::locale loc)
+{
+    if (loc != locale_)
+        locale_ = loc;
+}
+
+void CPropertyTotalTypeValue::setDefault(std::string value) { default_ = textToDouble(value); }
+
+void CPropertyTotalTypeValue::setDefault(DWORD value)
+{
+    default_ = static_cast<std::int32_t>(value);
+}
+
+void CPropertyTotalTypeValue::store(std::ostream& os, std::locale loc)
+{
+    value_ = scaled::storableDouble(value_, minimum_, maximum_);
+    default_ = scaled::storableDouble(default_, minimum_, maximum_);
+    writeField(os, kClassName);
+    writeField(os, scaled::formatRecordDouble(value_));
+    writeField(os, scaled::formatRecordDouble(default_));
+    writeField(os, scaled::formatRecordDouble(maximum_));
+    writeField(os, scaled::formatRecordDouble(minimum_));
+    links_.store(os, loc, kNoLink);
+}
+
+void CPropertyTotalTypeValue::load(std::istream& is, std::locale loc)
+{
+    const double value = readDoubleField(is, kClass);
+    const double defaultValue = readDoubleField(is, kClass);
+    const double maximum = readDoubleField(is, kClass);
+    const double minimum = readDoubleField(is, kClass);
+    CValueLinks links;
+    links.load(is, loc);
+
+    value_ = value;
+    default_ = defaultValue;
+    maximum_ = maximum;
+    minimum_ = minimum;
+    links_ = std::move(links);
+}
+
+} // namespace gui

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+
+#include <ostream>
+
+#include "fennick.h"
+#include "pty_connection.h"
+
+namespace fennick_test {
+namespace {
+
+using std::chrono::milliseconds;
+
+double processCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+template <typename Call>
+milliseconds timed(Call&& call) {
+  const auto start = Clock::now();
+  call();
+  return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+}
+
+// Read time of one attempt for a reply of r bytes (CRC included): a
+// millisecond per byte plus the time-out shared out over the bytes.
+milliseconds attemptTime(int replyBytes, int timeoutMs) { return milliseconds(replyBytes + timeoutMs / replyBytes); }
+
+using RtuTransaction = PtyConnection;
+
+TEST_F(RtuTransaction, RequestGoesOutWithItsCrcLowByteFirst) {
+  slave_->setRegister(0, 0x1234);
+  uint16_t value = 0;
+  ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
+  EXPECT_EQ(value, 0x1234);
+  ASSERT_EQ(frames().size(), 1U);
+  EXPECT_EQ(frames()[0], (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A}));
+}
+
+TEST_F(RtuTransaction, ReplyWithBadCrcIsIgnoredAndTheRequestRepeatedUntilAGoodOne) {
+  std::atomic<int> badLeft{3};
+  responder_.setHandler([slave = slave_, &badLeft](const Bytes& request) {
+    PtyResponder::Reply reply = (*slave)(request);
+    if (badLeft.fetch_sub(1) > 0) {
+      reply.bytes.back() ^= 0x01;
+    }
+    return reply;
+  });
+  slave_->setRegister(5, 77);
+  uint16_t value = 0;
+  EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 5, 1, &value), FENNICK_OK);
+  EXPECT_EQ(value, 77);
+  const auto sent = frames();
+  ASSERT_EQ(sent.size(), 4U);
+  for (const Bytes& frame : sent) {
+    EXPECT_EQ(frame, sent[0]);
+  }
+}
+
+TEST_F(RtuTransaction, ReplyThatNeverHasAGoodCrcEndsWithTimeOut) {
+  open(200, 2);
+  responder_.setHandler([slave = slave_](const Bytes& request) {
+    PtyResponder::Reply reply = (*slave)(request);
+    reply.bytes[reply.bytes.size() - 2] ^= 0xFF;
+    return reply;
+  });
+  uint16_t value = 0xDEAD;
+  int rc = -2;
+  const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 1, &value); });
+  EXPECT_EQ(rc, FENNICK_TIMEOUT);
+  EXPECT_EQ(value, 0xDEAD);
+  EXPECT_GT(frames().size(), 2U);
+  EXPECT_GE(elapsed, milliseconds(200));
+  EXPECT_LE(elapsed, milliseconds(200) + attemptTime(7, 200) + milliseconds(100));
+}
+
+class ShortReply : public PtyConnection, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShortReply, ReplyOfOneOrTwoBytesNeverSucceedsAndTheRequestIsRepeated) {
+  open(200, 2);
+  const int length = GetParam();
+  responder_.setHandler([length](const Bytes&) {
+    return PtyResponder::Reply{length == 1 ? Bytes{0x01} : Bytes{0xFF, 0xFF}};
+  });
+  uint16_t value = 0;
+  EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_TIMEOUT);
+  EXPECT_GT(frames().size(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ShortReply, ::testing::Values(1, 2));
+
+class SilentPeriodNotBelowTimeOut : public PtyConnection, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SilentPeriodNotBelowTimeOut, LeavesNoMomentToSendAndEndsWithTimeOut) {
+  open(100, GetParam());
+  uint16_t value = 0;
+  int rc = -2;
+  const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 1, &value); });
+  EXPECT_EQ(rc, FENNICK_TIMEOUT);
+  EXPECT_TRUE(frames().empty());
+  EXPECT_GE(elapsed, milliseconds(100));
+  EXPECT_LT(elapsed, milliseconds(200));
+}
+
+INSTANTIATE_TEST_SUITE_P(SilentPeriods, SilentPeriodNotBelowTimeOut, ::testing::Values(100, 150));
+
+TEST_F(RtuTransaction, FirstAttemptWaitsTheSilentPeriodAfterTheTransactionStart) {
+  open(500, 40);
+  uint16_t value = 0;
+  const auto start = Clock::now();
+  ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
+  const auto log = responder_.log();
+  ASSERT_EQ(log.size(), 1U);
+  EXPECT_GE(log[0].time - start, milliseconds(40));
+  EXPECT_LT(log[0].time - start, milliseconds(100));
+}
+
+TEST_F(RtuTransaction, RetriesGoOutAtOnceAfterTheFirstAttempt) {
+  open(1000, 100);
+  std::atomic<int> badLeft{1};
+  responder_.setHandler([slave = slave_, &badLeft](const Bytes& request) {
+    PtyResponder::Reply reply = (*slave)(request);
+    if (badLeft.fetch_sub(1) > 0) {
+      reply.bytes.back() ^= 0x01;
+    }
+    return reply;
+  });
+  uint16_t value = 0;
+  ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
+  const auto log = responder_.log();
+  ASSERT_EQ(log.size(), 2U);
+  // No second silent period.
+  EXPECT_LT(log[1].time - log[0].time, milliseconds(80));
+}
+
+TEST_F(RtuTransaction, TransactionWithoutReplyEndsWithinOneAttemptOfItsTimeOut) {
+  open(300, 2);
+  responder_.setHandler({});
+  uint16_t values[2] = {};
+  int rc = -2;
+  const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 2, values); });
+  EXPECT_EQ(rc, FENNICK_TIMEOUT);
+  EXPECT_GE(elapsed, milliseconds(300));
+  EXPECT_LE(elapsed, milliseconds(300) + attemptTime(9, 300) + milliseconds(100));
+  // The request went out once per attempt.
+  EXPECT_GE(frames().size(), static_cast<size_t>(300 / attemptTime(9, 300).count() / 2));
+}
+
+TEST_F(RtuTransaction, WaitingForATimeOutSleepsInsteadOfSpinning) {
+  open(2000, 500);
+  responder_.setHandler({});
+  uint16_t value = 0;
+  const double cpuBefore = processCpuSeconds();
+  int rc = -2;
+  const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 1, &value); });
+  const double cpu = processCpuSeconds() - cpuBefore;
+  EXPECT_EQ(rc, FENNICK_TIMEOUT);
+  EXPECT_GE(elapsed, milliseconds(2000));
+  EXPECT_LT(cpu, 0.1 * 2.0) << "CPU seconds used while waiting: " << cpu;
+}
+
+TEST_F(RtuTransaction, HungUpLineEndsWithTimeOutWithoutSpinning) {
+  open(300, 2);
+  responder_.hangUp();
+  uint16_t value = 0;
+  const double cpuBefore = processCpuSeconds();
+  int rc = -2;
+  const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 1, &value); });
+  const double cpu = processCpuSeconds() - cpuBefore;
+  EXPECT_EQ(rc, FENNICK_TIMEOUT);
+  EXPECT_LE(elapsed, milliseconds(300) + attemptTime(7, 300) + milliseconds(100));
+  EXPECT_LT(cpu, 0.1 * 0.3) << "CPU seconds used while waiting: " << cpu;
+  EXPECT_EQ(modbus_closeConnection(id_), FENNICK_OK);
+  id_ = -1;
+}
+
+// What a reply brings beyond or before its frame never spoils the next transaction.
+struct LineNoise {
+  const char* what;
+  Bytes before;
+  Bytes after;
+};
+
+void PrintTo(const LineNoise& row, std::ostream* out) { *out << row.what; }
+
+class NoisyReply : public PtyConnection, public ::testing::WithParamInterface<LineNoise> {};
+
+TEST_P(NoisyReply, NextTransactionOnTheSameConnectionSucceeds) {
+  std::atomic<bool> noisy{true};
+  responder_.setHandler([slave = slave_, &noisy](const Bytes& request) {
+    PtyResponder::Reply reply = (*slave)(request);
+    if (noisy.exchange(false)) {
+      Bytes bytes = GetParam().before;
+      bytes.insert(bytes.end(), reply.bytes.begin(), reply.bytes.end());
+      bytes.insert(bytes.end(), GetParam().after.begin(), GetParam().after.end());
+      reply.bytes = bytes;
+    }
+    return reply;
+  });
+  slave_->setRegister(0, 0x0102);
+  slave_->setRegister(1, 0x0304);
+  uint16_t values[2] = {};
+  EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 2, values), FENNICK_OK) << GetParam().what;
+  EXPECT_EQ(values[0], 0x0102);
+  uint16_t next[2] = {};
+  EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 1, 1, next), FENNICK_OK) << GetParam().what;
+  EXPECT_EQ(next[0], 0x0304);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NoisyReply,
+                         ::testing::Values(LineNoise{"extra byte", {}, {0x55}},
+                                           LineNoise{"extra frame", {}, withCrc({0x01, 0x03, 0x02, 0xAA, 0xBB})},
+                                           LineNoise{"garbage first", {0x00, 0xFE, 0x13}, {}}), NameFromWhat());
+
+}  // namespace
+}  // namespace fennick_test

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <locale>
+#include <sstream>
+#include <string>
+
+#include "imemento.h"
+
+namespace foundation_test {
+
+/// The record an object writes, with the classic locale as the project file uses.
+inline std::string recordOf(gui::IMemento& object)
+{
+    std::ostringstream out;
+    object.store(out, std::locale::classic());
+    return out.str();
+}
+
+/// A process-wide C and C++ numeric locale that writes "," as the decimal
+/// point and groups thousands, made for the test when the system has none.
+/// Restores the classic locale when it goes out of scope.
+class CommaLocale {
+public:
+    CommaLocale();
+    ~CommaLocale();
+    CommaLocale(const CommaLocale&) = delete;
+    CommaLocale& operator=(const CommaLocale&) = delete;
+
+    /// False when no such locale exists and none could be made.
+    bool active() const { return active_; }
+    /// The name that setlocale accepted.
+    const std::string& name() const { return name_; }
+
+private:
+    bool active_ = false;
+    std::string name_;
+};
+
+} // namespace foundation_test
