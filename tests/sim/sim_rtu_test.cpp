@@ -297,8 +297,10 @@ TEST(SimRtuFloodTest, AMasterThatStopsReadingNeverStallsTheSimulator) {
     port.write(bigRead);
     std::this_thread::sleep_for(1ms);
   }
-  std::this_thread::sleep_for(300ms);
-  tcflush(port.fd(), TCIFLUSH);
+  // Take whatever the simulator still sends for the flood, however long a
+  // busy machine makes it take, so only the answer to the last request remains.
+  for (int i = 0; i < 50 && !port.readUntilQuiet(200ms).empty(); ++i) {
+  }
   port.write(withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}));
   EXPECT_EQ(port.read(7, 1000ms), withCrc({0x01, 0x03, 0x02, 0x00, 0x00}));
 }
