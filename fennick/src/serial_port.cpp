@@ -185,6 +185,9 @@ bool SerialPort::writeAll(const std::uint8_t* data, std::size_t len, Clock::time
 }
 
 void SerialPort::drain() {
+  if (!hasModemLines_) {
+    return;  // waiting for transmit-empty only serves the RTS switch-over
+  }
   while (::tcdrain(fd_) != 0 && errno == EINTR) {
   }
 }

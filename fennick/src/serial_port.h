@@ -35,7 +35,8 @@ class SerialPort {
   void setRts(bool on);
   // Writes all bytes before the deadline; false on an error or when the deadline passes.
   bool writeAll(const std::uint8_t* data, std::size_t len, Clock::time_point deadline);
-  // Waits until the bytes written have left the port.
+  // Waits until the bytes written have left the port, so that RTS drops
+  // after the last bit (nothing to wait for on a port without modem lines).
   void drain();
   // Reads at most max bytes, waiting until some arrive or the deadline passes.
   // Returns the count (0 at the deadline) or -1 when the line fails.

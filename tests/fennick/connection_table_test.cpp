@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <ostream>
+
 #include "fennick.h"
 #include "pty_connection.h"
 #include "pty_responder.h"
@@ -117,6 +119,8 @@ struct OpenFailure {
   ModbusRtuSettings settings;
   bool portExists;
 };
+
+void PrintTo(const OpenFailure& row, std::ostream* out) { *out << row.what; }
 
 class ConnectionOpenFailure : public ::testing::TestWithParam<OpenFailure> {};
 

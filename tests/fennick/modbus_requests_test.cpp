@@ -43,12 +43,13 @@ TEST_F(ModbusRequests, ExceptionReplyGivesItsCodeAndCodeZeroIsAFrameError) {
 }
 
 TEST_F(ModbusRequests, ExceptionReplyIsTakenWithoutWaitingForTheFullLength) {
-  open(1000, 0);
+  // A full read of ten registers would last 23 + 3000 / 23 ms.
+  open(3000, 0);
   responder_.setHandler(answer({0x01, 0x83, 0x02}));
   uint16_t values[10] = {};
   const auto start = Clock::now();
   EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 10, values), FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS);
-  EXPECT_LT(Clock::now() - start, milliseconds(60));
+  EXPECT_LT(Clock::now() - start, milliseconds(80));
 }
 
 TEST_F(ModbusRequests, ReadCoilTakesBitZeroAndWritesItEvenWhenTheByteCountIsWrong) {

@@ -23,7 +23,7 @@ struct NameFromWhat {
   }
 };
 
-inline ModbusRtuSettings rtuSettings(int comPort, int timeoutMs = 200, int silentPeriodMs = 2) {
+inline ModbusRtuSettings rtuSettings(int comPort, int timeoutMs = 1000, int silentPeriodMs = 2) {
   return ModbusRtuSettings{comPort, 19200, 0, 0, timeoutMs, silentPeriodMs};
 }
 
@@ -38,7 +38,7 @@ class PtyConnection : public ::testing::Test {
     }
   }
 
-  void open(int timeoutMs = 200, int silentPeriodMs = 2) {
+  void open(int timeoutMs = 1000, int silentPeriodMs = 2) {
     if (id_ > 0) {
       modbus_closeConnection(id_);
     }

@@ -32,6 +32,29 @@ Bytes withCrc(Bytes bytes) {
   return bytes;
 }
 
+namespace {
+
+// Length of a request frame (CRC included) from its first bytes; 0 when not known yet.
+std::size_t expectedRequestLength(const Bytes& frame) {
+  if (frame.size() < 2) {
+    return 0;
+  }
+  switch (frame[1]) {
+    case 0x01:
+    case 0x03:
+    case 0x05:
+      return 8;
+    case 0x10:
+      return frame.size() >= 7 ? 9U + frame[6] : 0;
+    case 0x11:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
 PtyResponder::PtyResponder(Handler handler) : handler_(std::move(handler)) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
@@ -110,7 +133,8 @@ void PtyResponder::run() {
     if (master_ < 0 || (fds[1].revents & POLLIN) == 0) {
       continue;
     }
-    // A request ends when the line stays quiet for 5 ms.
+    // A request ends at the length its function gives, else when the line
+    // stays quiet for 5 ms.
     Bytes frame;
     const Clock::time_point first = Clock::now();
     for (;;) {
@@ -120,6 +144,10 @@ void PtyResponder::run() {
         break;
       }
       frame.insert(frame.end(), buffer, buffer + got);
+      const std::size_t expected = expectedRequestLength(frame);
+      if (expected != 0 && frame.size() >= expected) {
+        break;
+      }
       pollfd more{master_, POLLIN, 0};
       if (::poll(&more, 1, 5) <= 0) {
         break;

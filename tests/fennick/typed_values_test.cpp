@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "fennick.h"
@@ -28,6 +29,8 @@ struct WriteCase {
   std::function<int(int id)> write;
   Bytes registerBytes;
 };
+
+void PrintTo(const WriteCase& row, std::ostream* out) { *out << row.what; }
 
 class TypedWrite : public PtyConnection, public ::testing::WithParamInterface<WriteCase> {};
 
@@ -69,6 +72,8 @@ struct RefusedWrite {
   const char* what;
   std::function<int(int id)> write;
 };
+
+void PrintTo(const RefusedWrite& row, std::ostream* out) { *out << row.what; }
 
 class RefusedTypedWrite : public PtyConnection, public ::testing::WithParamInterface<RefusedWrite> {};
 
@@ -151,6 +156,8 @@ struct DateCase {
   const char* what;
 };
 
+void PrintTo(const DateCase& row, std::ostream* out) { *out << row.what; }
+
 class DateRead : public PtyConnection, public ::testing::WithParamInterface<DateCase> {};
 
 TEST_P(DateRead, FormatsTheRegistersOrTheFallback) {
@@ -182,6 +189,8 @@ struct StringCase {
   int registersRead;
   const char* text;
 };
+
+void PrintTo(const StringCase& row, std::ostream* out) { *out << "length " << row.length; }
 
 class StringRead : public PtyConnection, public ::testing::WithParamInterface<StringCase> {};
 

@@ -10,14 +10,19 @@
 
 #include "create_property_value.h"
 #include "linked_parameter.h"
+#include "property_double_value.h"
+#include "property_dword_value.h"
+#include "property_float_value.h"
 #include "property_int_value.h"
+#include "property_total_type_value.h"
 #include "record_io.h"
+#include "test_support.h"
 
 namespace {
 
 using calvora_test::linkTo;
 using calvora_test::makeParameter;
-using calvora_test::recordOf;
+using foundation_test::recordOf;
 using gui::CPropertyIntValue;
 using gui::CTime;
 using gui::DWORD;
@@ -375,6 +380,44 @@ TEST(IntValue, TruncatedRecordThrowsAndLeavesTheValueAsItWas)
         EXPECT_THROW(value.load(in, std::locale::classic()), std::runtime_error) << record;
         EXPECT_EQ(recordOf(value), "CPropertyIntValue\t7\t7\t10\t0\tZero\tZero\tZero\tZero\t");
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ValueLinks, FoundForEveryScaledValueClassOnly)
+{
+    gui::CPropertyIntValue intValue;
+    gui::CPropertyDWordValue dwordValue;
+    gui::CPropertyFloatValue floatValue;
+    gui::CPropertyDoubleValue doubleValue;
+    gui::CPropertyTotalTypeValue totalValue;
+    gui::CPropertyStringValue text("x", 0, 16);
+    EXPECT_EQ(gui::findValueLinks(&intValue), &intValue.links());
+    EXPECT_EQ(gui::findValueLinks(&dwordValue), &dwordValue.links());
+    EXPECT_EQ(gui::findValueLinks(&floatValue), &floatValue.links());
+    EXPECT_EQ(gui::findValueLinks(&doubleValue), &doubleValue.links());
+    EXPECT_EQ(gui::findValueLinks(&totalValue), &totalValue.links());
+    EXPECT_EQ(gui::findValueLinks(&text), nullptr);
+    EXPECT_EQ(gui::findValueLinks(nullptr), nullptr);
+}
+
+TEST(ValueLinks, PropertyCopiesShareTheLinksOfTheirValue)
+{
+    auto scale = std::make_shared<gui::CPropertyIntValue>(10);
+    gui::CProperty property("Setup 1",
+                            std::make_unique<gui::CPropertyIntValue>(
+                                4, std::make_shared<gui::CPropertyIntValue>(INT_MIN),
+                                std::make_shared<gui::CPropertyIntValue>(INT_MAX), scale, nullptr),
+                            1, true);
+    gui::CProperty copy(property);
+    EXPECT_EQ(gui::findValueLinks(copy.getValue())->scale, scale);
+    *scale = 2;
+    EXPECT_EQ(copy.getInt(), 8);
+    property.detachReferences();
+    EXPECT_EQ(property.getInt(), 4);
+    EXPECT_EQ(copy.getInt(), 8);
 }
 
 } // namespace

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <locale>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "parameter.h"
@@ -28,14 +26,6 @@ inline std::unique_ptr<gui::CParameter> makeParameter(const std::string& id,
 inline std::shared_ptr<gui::IPropertyValue> linkTo(gui::CParameter& parameter)
 {
     return std::make_shared<gui::CPropertyParameterValue>(&parameter, "Setup 1");
-}
-
-/// The whole record `value` stores.
-inline std::string recordOf(gui::IMemento& value)
-{
-    std::ostringstream out;
-    value.store(out, std::locale::classic());
-    return out.str();
 }
 
 } // namespace calvora_test

@@ -6,13 +6,14 @@
 
 #include "create_property_value.h"
 #include "linked_parameter.h"
+#include "test_support.h"
 #include "property_int_value.h"
 #include "property_parameter_value.h"
 
 namespace {
 
 using calvora_test::makeParameter;
-using calvora_test::recordOf;
+using foundation_test::recordOf;
 using gui::CPropertyParameterValue;
 
 const std::locale kClassic = std::locale::classic();

@@ -33,7 +33,9 @@ class SimConnection : public ::testing::Test {
  protected:
   void SetUp() override {
     sim_.exportAsComPort(1);
-    open(300, 2);
+    // A time-out long enough that a busy simulator answers within the first
+    // attempt (a second attempt would leave a late reply on the line).
+    open(1000, 2);
   }
   void TearDown() override {
     if (id_ > 0) {

@@ -1,6 +1,7 @@
 // Faults the simulator puts on the line: each gives its result code, and the
 // next transaction on the same connection works.
 #include <cctype>
+#include <ostream>
 #include <string>
 
 #include "sim_connection.h"
@@ -18,7 +19,15 @@ struct Fault {
   int expected;
 };
 
-class SimFault : public SimConnection, public ::testing::WithParamInterface<Fault> {};
+void PrintTo(const Fault& row, std::ostream* out) { *out << row.what; }
+
+class SimFault : public SimConnection, public ::testing::WithParamInterface<Fault> {
+ protected:
+  void SetUp() override {
+    SimConnection::SetUp();
+    open(300, 2);
+  }
+};
 
 TEST_P(SimFault, GivesItsResultCodeAndTheNextTransactionSucceeds) {
   const Fault& fault = GetParam();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ using calvora::test::ChildProcess;
 using calvora::test::SocatPtyPair;
 
 enum class PeerKind { PymodbusStockServer, LibmodbusSlave };
+
+void PrintTo(PeerKind kind, std::ostream* out) {
+  *out << (kind == PeerKind::PymodbusStockServer ? "pymodbus stock server" : "libmodbus slave");
+}
 
 // A slave program serving unit 1, whose data store the test reads and sets
 // over the program's stdin ("set", "get", "setcoil", "getcoil").

@@ -2,6 +2,7 @@
 // them, registers as its store holds them.
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "sim_connection.h"
@@ -55,6 +56,8 @@ struct TypedWrite {
   std::function<int(int id, int address)> write;
   std::vector<uint16_t> registers;
 };
+
+void PrintTo(const TypedWrite& row, std::ostream* out) { *out << row.what; }
 
 class SimTypedWrite : public SimConnection, public ::testing::WithParamInterface<TypedWrite> {};
 

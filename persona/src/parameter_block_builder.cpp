@@ -1,0 +1,316 @@
+#include "parameter_block_builder.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <exception>
+#include <limits>
+#include <utility>
+
+#include "flow_meter_persona.h"
+#include "local_calendar.h"
+#include "locale_string.h"
+#include "number_text.h"
+#include "persona_text.h"
+#include "property.h"
+#include "property_bit_value.h"
+#include "property_date_value.h"
+#include "property_double_value.h"
+#include "property_dword_value.h"
+#include "property_enumerated_string_value.h"
+#include "property_float_value.h"
+#include "property_int_value.h"
+#include "property_parameter_value.h"
+#include "property_settling_date_value.h"
+#include "property_string_value.h"
+#include "property_total_type_value.h"
+#include "scaled_number.h"
+
+namespace persona {
+
+namespace {
+
+using gui::CParameter;
+using gui::CValueLinks;
+using Link = CValueLinks::Link;
+
+constexpr const char* kNoText = "No text";
+constexpr const char* kNoUnit = "No unit";
+constexpr const char* kUndefined = "Undefined";
+constexpr const char* kSetup1 = "Setup 1";
+// The locale name under which enumeration texts are kept.
+constexpr const char* kEnumerationLocale = "Eng";
+// Informational texts allow this many characters.
+constexpr int kInfoTextLength = 16;
+constexpr std::int64_t kHighestRegister = 465536;
+constexpr std::int64_t kRegisterTableSize = 100000;
+
+bool isReference(const std::string& text) { return !text.empty() && text.front() == '#'; }
+
+// One text per locale: the given texts padded with "No text"; extra texts
+// are dropped.
+std::vector<CLocaleString> localised(const std::vector<std::string>& locales, const std::vector<std::string>& texts) {
+    std::vector<CLocaleString> result;
+    result.reserve(locales.size());
+    for (std::size_t j = 0; j < locales.size(); ++j)
+        result.emplace_back(locales[j], j < texts.size() ? texts[j] : std::string(kNoText));
+    return result;
+}
+
+// Conversion of a default or constant to float32: beyond the float range the
+// number becomes an infinity of its sign, as IEEE conversion does.
+float toFloat(double x) {
+    if (x > FLT_MAX) return std::numeric_limits<float>::infinity();
+    if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(x);
+}
+
+int clampedLength(std::size_t length) { return static_cast<int>(std::min<std::size_t>(length, INT_MAX)); }
+
+std::unique_ptr<gui::IPropertyValue> informationText(const std::string& text) {
+    return std::make_unique<gui::CPropertyStringValue>(text, 0, kInfoTextLength);
+}
+
+void addProperty(CParameter& parameter, const char* name, std::unique_ptr<gui::IPropertyValue> value, int access,
+                 bool valueSet) {
+    parameter.addProperty(gui::CProperty(name, std::move(value), access, valueSet));
+}
+
+// What a parameter's limits, scale, offset and default come to.
+struct Numbers {
+    Link minimumLink;
+    Link maximumLink;
+    Link scale;
+    Link offset;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    double defaultValue = 0.0;
+};
+
+std::unique_ptr<gui::IPropertyValue> enumeratedValue(const CParameterBlock& block, const Numbers& numbers) {
+    auto value = std::make_unique<gui::CPropertyEnumeratedStringValue>(
+        gui::scaled::truncateToInt32(numbers.defaultValue));
+    // Items are given only when 0 lies within the limits: the keys of a
+    // description's enumeration count from 0.
+    const bool zeroWithinLimits = gui::scaled::truncateToInt64(numbers.minimum) <= 0 &&
+                                  gui::scaled::truncateToInt64(numbers.maximum) >= 0;
+    if (zeroWithinLimits) {
+        for (const CEnumItem& item : block.enumItems)
+            value->addItem(gui::CPropertyEnumeratedStringValueItem(
+                item.value, std::vector<CLocaleString>{CLocaleString(kEnumerationLocale, item.text)}));
+    }
+    return value;
+}
+
+}  // namespace
+
+CParameterBlockBuilder::CParameterBlockBuilder(std::vector<std::string> locales, std::locale loc)
+    : locales_(std::move(locales)), locale_(std::move(loc)) {}
+
+gui::CTime CParameterBlockBuilder::initialDate() {
+    // 2000-01-01T23:59:59 UTC when the local calendar cannot say.
+    constexpr std::int64_t kUtcFallback = 946771199;
+    return gui::fromLocalCalendar(2000, 1, 1, 23, 59, 59).value_or(gui::CTime(kUtcFallback));
+}
+
+std::int64_t CParameterBlockBuilder::parseRegister(const std::string& text) {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string::npos) return gui::textToInt64(text);
+    const std::int64_t table = gui::textToInt64(std::string_view(text).substr(0, colon));
+    const std::int64_t number = gui::textToInt64(std::string_view(text).substr(colon + 1));
+    constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
+    std::int64_t first = 0;
+    if (__builtin_mul_overflow(table, kRegisterTableSize, &first)) return table < 0 ? kLowest : kHighest;
+    std::int64_t result = 0;
+    if (__builtin_add_overflow(first, number, &result)) return number < 0 ? kLowest : kHighest;
+    return result;
+}
+
+gui::CParameter* CParameterBlockBuilder::findParameter(const std::string& id) const {
+    const auto found = byId_.find(id);
+    return found == byId_.end() ? nullptr : found->second;
+}
+
+void CParameterBlockBuilder::remember(gui::CParameter& parameter) {
+    byId_.try_emplace(parameter.getProperty("ID", locale_).getString(), &parameter);
+}
+
+Link CParameterBlockBuilder::linkTo(const std::string& reference) const {
+    CParameter* target = findParameter(reference);
+    if (target == nullptr) return nullptr;
+    return std::make_shared<gui::CPropertyParameterValue>(target, kSetup1);
+}
+
+Link CParameterBlockBuilder::makeValue(const std::string& text, int dataType, const std::string& defaultText) const {
+    const std::string& value = text.empty() ? defaultText : text;
+    if (isReference(value)) return linkTo(value.substr(1));
+    switch (dataType) {
+    case CParameter::kSint16:
+        return std::make_shared<gui::CPropertyIntValue>(gui::textToInt(value), -32768, 32767);
+    case CParameter::kSint32:
+        return std::make_shared<gui::CPropertyIntValue>(gui::textToInt(value));
+    case CParameter::kUint8:
+        return std::make_shared<gui::CPropertyIntValue>(gui::textToInt(value), 0, 255);
+    case CParameter::kUint16:
+        return std::make_shared<gui::CPropertyIntValue>(gui::textToInt(value), 0, 65535);
+    case CParameter::kUint32:
+        return std::make_shared<gui::CPropertyDWordValue>(gui::scaled::low32Unsigned(gui::textToInt64(value)));
+    case CParameter::kString:
+        return std::make_shared<gui::CPropertyStringValue>(value, 0, clampedLength(value.size()));
+    case CParameter::kFloat32:
+        return std::make_shared<gui::CPropertyFloatValue>(toFloat(gui::textToDouble(value)), locale_, 3, 1.0F);
+    case CParameter::kFloat64:
+    case CParameter::kTotalType:
+        return std::make_shared<gui::CPropertyDoubleValue>(gui::textToDouble(value), locale_, 3, 1.0);
+    case CParameter::kCoil:
+        return std::make_shared<gui::CPropertyBitValue>(value != "0" && value != "false");
+    case CParameter::kDate:
+        try {
+            return std::make_shared<gui::CPropertyDateValue>(value, locale_);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    case CParameter::kSettlingDate:
+        try {
+            return std::make_shared<gui::CPropertySettlingDateValue>(value, locale_);
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+    default:
+        return nullptr;
+    }
+}
+
+std::unique_ptr<gui::CParameter> CParameterBlockBuilder::makeParameter(const CParameterBlock& block) {
+    const std::optional<int> access = CFlowMeterPersona::parseAccess(block.access);
+    const std::optional<int> dataType = CFlowMeterPersona::parseDataType(block.datatype);
+    if (!access || !dataType) return nullptr;
+
+    const std::vector<CLocaleString> names = localised(locales_, block.names);
+    const std::vector<CLocaleString> texts = localised(locales_, block.texts);
+    const int group = block.group.empty() ? -1 : gui::textToInt(block.group);
+
+    const std::int64_t modbusRegister = parseRegister(block.modbusRegister);
+    if (modbusRegister < 0 || modbusRegister > kHighestRegister) return nullptr;
+
+    Numbers numbers;
+    numbers.offset = makeValue(block.offset, *dataType, "0");
+    numbers.scale = makeValue(block.scaleFactor, *dataType, "1");
+
+    // A "#ID" limit links to that parameter's setup value when it exists;
+    // otherwise the limit is a constant (or, for an unknown ID, absent).
+    numbers.minimumLink = isReference(block.min) ? linkTo(block.min.substr(1)) : nullptr;
+    numbers.maximumLink = isReference(block.max) ? linkTo(block.max.substr(1)) : nullptr;
+    numbers.minimum = block.min == "-" ? CFlowMeterPersona::typeMinimum(*dataType) : gui::textToDouble(block.min);
+    numbers.maximum = block.max == "-" ? CFlowMeterPersona::typeMaximum(*dataType) : gui::textToDouble(block.max);
+    if (!numbers.minimumLink) numbers.minimumLink = makeValue(block.min, *dataType, "0");
+    if (!numbers.maximumLink) numbers.maximumLink = makeValue(block.max, *dataType, "0");
+
+    // The default: 0, or the minimum when that lies above 0. A limit the
+    // meter reports (IDs 10000..29999) starts at the type's own limit. A
+    // "default" given in the file always wins.
+    const std::int32_t idNumber = detail::parseDecimalInt(block.id);
+    double defaultValue = numbers.minimum > 0 ? numbers.minimum : 0.0;
+    if (idNumber >= 10000 && idNumber <= 19999) {
+        sawDeviceDependentLimits_ = true;
+        defaultValue = CFlowMeterPersona::typeMinimum(*dataType);
+    } else if (idNumber >= 20000 && idNumber <= 29999) {
+        sawDeviceDependentLimits_ = true;
+        defaultValue = CFlowMeterPersona::typeMaximum(*dataType);
+    }
+    if (!block.defaultValue.empty()) defaultValue = gui::textToDouble(block.defaultValue);
+    numbers.defaultValue = defaultValue;
+    const std::int32_t intDefault = gui::scaled::truncateToInt32(defaultValue);
+    const gui::DWORD dwordDefault = gui::scaled::low32Unsigned(gui::scaled::truncateToInt64(defaultValue));
+
+    const std::string idText = gui::formatSigned(idNumber);
+
+    std::unique_ptr<gui::IPropertyValue> setup;
+    std::unique_ptr<gui::IPropertyValue> factory;
+    if (!block.enumItems.empty()) {
+        setup = enumeratedValue(block, numbers);
+    } else {
+        switch (*dataType) {
+        case CParameter::kSint16:
+        case CParameter::kSint32:
+        case CParameter::kUint8:
+        case CParameter::kUint16:
+            setup = std::make_unique<gui::CPropertyIntValue>(intDefault, numbers.minimumLink, numbers.maximumLink,
+                                                             numbers.scale, numbers.offset);
+            break;
+        case CParameter::kUint32:
+            setup = std::make_unique<gui::CPropertyDWordValue>(dwordDefault, numbers.minimumLink,
+                                                               numbers.maximumLink, numbers.scale, numbers.offset);
+            break;
+        case CParameter::kString:
+            setup = std::make_unique<gui::CPropertyStringValue>(std::string(),
+                                                                gui::scaled::truncateToInt32(numbers.minimum),
+                                                                gui::scaled::truncateToInt32(numbers.maximum));
+            factory = informationText(kUndefined);
+            break;
+        case CParameter::kFloat32:
+            setup = std::make_unique<gui::CPropertyFloatValue>(toFloat(defaultValue), numbers.minimumLink,
+                                                               numbers.maximumLink, numbers.scale, numbers.offset,
+                                                               3, locale_);
+            break;
+        case CParameter::kFloat64:
+            setup = std::make_unique<gui::CPropertyDoubleValue>(defaultValue, numbers.minimumLink,
+                                                                numbers.maximumLink, numbers.scale, numbers.offset,
+                                                                3, locale_);
+            break;
+        case CParameter::kTotalType:
+            setup = std::make_unique<gui::CPropertyTotalTypeValue>(defaultValue, numbers.minimumLink,
+                                                                   numbers.maximumLink, numbers.scale,
+                                                                   numbers.offset);
+            break;
+        case CParameter::kDate:
+            setup = std::make_unique<gui::CPropertyDateValue>(initialDate(), locale_);
+            break;
+        case CParameter::kCoil:
+            setup = std::make_unique<gui::CPropertyBitValue>(intDefault != 0);
+            break;
+        case CParameter::kSettlingDate:
+            setup = std::make_unique<gui::CPropertySettlingDateValue>(initialDate(), locale_);
+            break;
+        default:
+            return nullptr;
+        }
+    }
+    if (!factory) factory = setup->clone();
+
+    std::unique_ptr<gui::IPropertyValue> unit;
+    if (isReference(block.unit)) {
+        CParameter* target = findParameter(block.unit.substr(1));
+        if (target != nullptr)
+            unit = std::make_unique<gui::CPropertyParameterValue>(target, kSetup1);
+        else
+            unit = informationText(kNoUnit);
+    } else {
+        unit = informationText(block.unit);
+    }
+
+    auto parameter = std::make_unique<CParameter>(group, true, *access);
+    parameter->setDataType(*dataType);
+    parameter->addDependencies(1, gui::CParameterDependencies(false, false, false));
+    addProperty(*parameter, "Name", std::make_unique<gui::CPropertyStringValue>(names, 0, kInfoTextLength), 0, false);
+    addProperty(*parameter, "Description", std::make_unique<gui::CPropertyStringValue>(texts, 0, kInfoTextLength), 0,
+                true);
+    addProperty(*parameter, "ID", informationText(idText), 0, false);
+    addProperty(*parameter, "Max", informationText(block.max), 0, false);
+    addProperty(*parameter, "Min", informationText(block.min), 0, false);
+    addProperty(*parameter, "Unit", std::move(unit), 0, true);
+    // The data-type code itself is the one character of this text.
+    addProperty(*parameter, "Data Type", informationText(std::string(1, static_cast<char>(*dataType))), 0, false);
+    addProperty(*parameter, "Factory Default Read", std::make_unique<gui::CPropertyIntValue>(0), 0, false);
+    addProperty(*parameter, "Modbus Register",
+                std::make_unique<gui::CPropertyIntValue>(static_cast<int>(modbusRegister)), 0, false);
+    addProperty(*parameter, "Hide", std::make_unique<gui::CPropertyIntValue>(block.hide == "true" ? 1 : 0), 0, false);
+    addProperty(*parameter, "Data Format", informationText(block.format == "binary" ? "binary" : "default"), 0,
+                false);
+    addProperty(*parameter, "Factory Setup", std::move(factory), 0, false);
+    addProperty(*parameter, kSetup1, std::move(setup), *access, true);
+    return parameter;
+}
+
+}  // namespace persona
