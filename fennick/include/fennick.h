@@ -2,9 +2,10 @@
  * fennick: a Modbus master with a flat C interface.
  *
  * The library keeps a table of ten connections (ids 1..10). A connection is
- * opened on a serial port (Modbus RTU) and then used for reading and writing
- * coils, holding registers, typed values held in holding registers and the
- * slave identification. Every function runs on the caller's thread and
+ * opened on a serial port (Modbus RTU) or to a device of the infrared medium
+ * (Modbus without CRC) and then used for reading and writing coils, holding
+ * registers, typed values held in holding registers and the slave
+ * identification; every request works the same on both kinds of link. Every function runs on the caller's thread and
  * returns an integer result code (FENNICK_* below).
  *
  * Opening and closing may be called from several threads at once; a single
@@ -12,6 +13,12 @@
  *
  * Serial port mapping: COM<n> opens the path in the environment variable
  * FENNICK_COM<n> when it is set, else /dev/ttyS<n-1>.
+ *
+ * Infrared medium (emulated: Linux has no IrDA stack): the directory
+ * FENNICK_IRDA_DIR, else $XDG_RUNTIME_DIR/fennick-irda. Each device in range
+ * is a subdirectory named by its device id in 8 hex digits, holding an
+ * optional file "name" and the Unix stream socket "FlowMeter" of the meter's
+ * service.
  */
 #pragma once
 
@@ -45,6 +52,26 @@ extern "C" {
 #define FENNICK_FRAME_ERROR 1005         /* the reply does not match the request */
 #define FENNICK_NOT_OPEN 1006            /* modbus_closeConnection of an id that is not open */
 #define FENNICK_NO_MEMORY 2000           /* _modbus_readHoldingRegisters only */
+/* The infrared link. Transfers map the errno of a failed send or receive:
+ * EMSGSIZE 1107, ENETDOWN 1103, ENETRESET 1105, ECONNABORTED 1108,
+ * ECONNRESET and EPIPE 1110, ENOTCONN 1104, ESHUTDOWN 1106, ETIMEDOUT 1109,
+ * anything else 1101. A meter that closed the link is 1110; a reply not
+ * complete within FENNICK_IRDA_REPLY_TIMEOUT_MS is 1109. */
+#define FENNICK_IRDA_NO_SOCKET 1100           /* no infrared medium can be named */
+#define FENNICK_IRDA_SOCKET_ERROR 1101        /* any other socket error */
+#define FENNICK_IRDA_NOT_INITIALISED 1102     /* has a text; never returned */
+#define FENNICK_IRDA_NETWORK_DOWN 1103
+#define FENNICK_IRDA_NOT_CONNECTED 1104
+#define FENNICK_IRDA_CONNECTION_BROKEN 1105
+#define FENNICK_IRDA_SHUT_DOWN 1106
+#define FENNICK_IRDA_MESSAGE_TOO_LARGE 1107
+#define FENNICK_IRDA_CONNECTION_ABORTED 1108
+#define FENNICK_IRDA_TIMED_OUT 1109
+#define FENNICK_IRDA_CONNECTION_RESET 1110
+
+/* A transfer on the infrared link ends with 1109 when the reply is not
+ * complete this long after the request went out. */
+#define FENNICK_IRDA_REPLY_TIMEOUT_MS 3000
 
 /* Largest register counts of one request. */
 #define FENNICK_MAX_READ_REGISTERS 125
@@ -83,6 +110,25 @@ typedef struct ModbusSlaveIdInfo {
   char secondDeviceText[12];  /* D27..D38 */
 } ModbusSlaveIdInfo;
 
+/* One device of the infrared device list: 29 bytes. */
+typedef struct ModbusIrdaDeviceInfo {
+  uint8_t deviceId[4];  /* the id of the device's directory, first hex pair first */
+  char deviceName[22];  /* its "name" file, at most 21 characters, NUL-terminated */
+  uint8_t hints1;       /* 0 */
+  uint8_t hints2;       /* 0 */
+  uint8_t charSet;      /* 0 */
+} ModbusIrdaDeviceInfo;
+
+/* Most devices one list holds; older callers give a buffer of 290 bytes,
+ * which holds this many too. */
+#define FENNICK_IRDA_MAX_DEVICES 9
+
+/* The infrared device list: a 32-bit count and the entries right behind it. */
+typedef struct ModbusIrdaDeviceList {
+  uint32_t deviceCount;
+  ModbusIrdaDeviceInfo device[FENNICK_IRDA_MAX_DEVICES];
+} ModbusIrdaDeviceList;
+
 /* ---- Connections ---------------------------------------------------- */
 
 /* Opens a Modbus RTU connection on COM<settings->ComPort>. Returns the new
@@ -90,15 +136,32 @@ typedef struct ModbusSlaveIdInfo {
  * cannot be opened or configured. */
 FENNICK_API int32_t modbus_openRtuConnection(const ModbusRtuSettings* settings);
 
+/* Lists the devices of the infrared medium into *list, polling it every few
+ * milliseconds (sleeping in between) until it holds at least
+ * minimumDevices devices (0) or more than timeoutMs have passed (1000; the
+ * list keeps what the last poll found). Devices are listed in the order of
+ * their ids, at most FENNICK_IRDA_MAX_DEVICES of them. Returns 1100 when no
+ * medium directory can be named (neither FENNICK_IRDA_DIR nor
+ * XDG_RUNTIME_DIR is set), 1101 for a medium that cannot be read or a null
+ * list. A medium directory that does not exist has no device in range. */
+FENNICK_API int32_t modbus_getIrdaDeviceList(ModbusIrdaDeviceList* list, int32_t minimumDevices, int32_t timeoutMs);
+
+/* Connects to the "FlowMeter" service of entry `index` of a device list.
+ * Returns the new id (the lowest free one) or -1 for an index outside the
+ * list, no free id, or a device that cannot be reached; a failed open uses
+ * no id. */
+FENNICK_API int32_t modbus_openIrdaConnection(const ModbusIrdaDeviceList* list, int32_t index);
+
 /* Closes an open connection: 0, or 1006 when the id is not open. */
 FENNICK_API int32_t modbus_closeConnection(int32_t id);
 
 /* ---- Requests --------------------------------------------------------
  * slave: the unit address (its low byte is sent); address: the zero-based
  * register or coil address (its low 16 bits are sent). Every transfer
- * returns -1 for an id that is not open, 1000 on time-out, the exception
- * code of an exception reply, 1005 for a reply that does not match the
- * request, else 0. Typed reads write their out value only on 0. */
+ * returns -1 for an id that is not open, 1000 on time-out (serial port), a
+ * code 1101..1110 for a failed infrared link, the exception code of an
+ * exception reply, 1005 for a reply that does not match the request,
+ * else 0. Typed reads write their out value only on 0. */
 
 /* Function 01 for one coil: *value = bit 0 of the reply's data byte. */
 FENNICK_API int32_t modbus_readCoil(int32_t id, int32_t slave, int32_t address, uint8_t* value);

@@ -25,6 +25,10 @@ constexpr StringEntry kStrings[] = {
     {33188, "Min"},
     {33189, "Max"},
     {33190, "Description"},
+
+    // Communication: network scan.
+    {33051, "None"},
+    {33187, "Brisa Tarvo"},
 };
 
 constexpr bool idsAreUnique()

@@ -12,6 +12,7 @@ namespace {
 
 // Every function of both families, as the program and older tools import them.
 const std::set<std::string> kExpectedExports = {
+    "modbus_getIrdaDeviceList", "modbus_openIrdaConnection",
     "modbus_openRtuConnection", "modbus_closeConnection", "modbus_readCoil", "modbus_writeCoil",
     "modbus_readHoldingRegisters", "modbus_writeHoldingRegisters", "modbus_reportSlaveId", "modbus_readInt32",
     "modbus_readUInt32", "modbus_writeInt32", "modbus_writeUInt32", "modbus_readUInt8", "modbus_writeUInt8",
@@ -63,6 +64,12 @@ TEST(Exports, RecordLayoutsMatchThePacking) {
   EXPECT_EQ(offsetof(ModbusSlaveIdInfo, threeBytes), 20U);
   EXPECT_EQ(offsetof(ModbusSlaveIdInfo, firstDeviceText), 23U);
   EXPECT_EQ(offsetof(ModbusSlaveIdInfo, secondDeviceText), 35U);
+  // The infrared device list: a 32-bit count, then entries of 29 bytes that
+  // start with the device id.
+  EXPECT_EQ(sizeof(ModbusIrdaDeviceInfo), 29U);
+  EXPECT_EQ(offsetof(ModbusIrdaDeviceInfo, deviceId), 0U);
+  EXPECT_EQ(offsetof(ModbusIrdaDeviceList, device), 4U);
+  EXPECT_LE(sizeof(ModbusIrdaDeviceList), 290U) << "a caller's buffer of 290 bytes holds the list";
 }
 
 }  // namespace

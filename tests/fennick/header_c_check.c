@@ -9,7 +9,9 @@ typedef void (*AnyFunction)(void);
 int fennick_header_c_check(void) {
   ModbusRtuSettings settings = {1, 19200, 0, 0, 500, 2};
   ModbusSlaveIdInfo info;
+  ModbusIrdaDeviceList list;
   const AnyFunction functions[] = {
+      (AnyFunction)modbus_getIrdaDeviceList, (AnyFunction)modbus_openIrdaConnection,
       (AnyFunction)modbus_openRtuConnection, (AnyFunction)modbus_closeConnection,
       (AnyFunction)modbus_readCoil, (AnyFunction)modbus_writeCoil,
       (AnyFunction)modbus_readHoldingRegisters, (AnyFunction)modbus_writeHoldingRegisters,
@@ -32,6 +34,8 @@ int fennick_header_c_check(void) {
   (void)settings;
   info.firstByte = 0;
   (void)info;
+  list.deviceCount = 0;
+  (void)list;
   for (i = 0; i < sizeof functions / sizeof functions[0]; ++i) {
     if (functions[i] != NULL) {
       ++count;

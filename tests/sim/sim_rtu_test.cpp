@@ -257,11 +257,14 @@ TEST_F(SimRtuTest, LogRecordsEveryFrameWithTheTimeOfItsFirstByte) {
 
 TEST(SimRtuLogTest, LogTimeIsTheFirstByteNotTheLast) {
   MeterSimulator sim;
-  RawPort port(sim.ptyPath(), B1200);  // a frame ends after 32 ms of silence
+  // At 300 baud a frame ends after 128 ms of silence: the pause is long
+  // enough for a loaded machine to schedule the simulator, short enough to
+  // keep the two parts one frame.
+  RawPort port(sim.ptyPath(), B300);
   const Bytes frame = withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01});
   const auto before = std::chrono::steady_clock::now();
   port.write(Bytes(frame.begin(), frame.begin() + 3));
-  std::this_thread::sleep_for(15ms);
+  std::this_thread::sleep_for(70ms);
   const auto secondPart = std::chrono::steady_clock::now();
   port.write(Bytes(frame.begin() + 3, frame.end()));
   EXPECT_EQ(port.read(7, 1000ms).size(), 7u) << "a frame in two parts is still one request";
