@@ -7,8 +7,10 @@
 #include <set>
 
 #include "fieldbus_driver.h"
+#include "message_callback.h"
 #include "modbus_parameter_read_request_item.h"
 #include "modbus_parameter_write_request_item.h"
+#include "network_scan.h"
 #include "parameter_read_response.h"
 #include "parameter_write_response.h"
 
@@ -73,9 +75,13 @@ class CModbusDriver : public IFieldbusDriver {
   bool queueWriteResponse(const CParameterWriteResponse& response);
   bool queueReadResponse(const CParameterReadResponse& response);
 
-  /// The scan range, set without checks.
+  /// The scan range, set without checks (a scan addresses only 1..247).
   void setScanRange(int low, int high);
   void getScanRange(int& low, int& high) const;
+  /// Shows the scan's "Unknown device found".
+  void setMessageCallback(MessageCallback showMessage);
+  /// The network scan with its results.
+  const CNetworkScan& getScan() const { return m_scan; }
 
   /// The driver's own receiver handle.
   ReceiverHandle getHandle() const { return m_ownHandle; }
@@ -108,11 +114,10 @@ class CModbusDriver : public IFieldbusDriver {
   std::deque<CParameterReadResponse> m_readResponses;    // guarded by m_responseMutex
 
   ReceiverHandle m_ownHandle;
-  ReceiverHandle m_scanRequester = -1;
   std::unique_ptr<CModbusTransport> m_pTransport;
+  CNetworkScan m_scan;
   int m_scanRangeLow = 1;
   int m_scanRangeHigh = 10;
-  bool m_bScanActive = false;
 };
 
 }  // namespace comm

@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "application_locale.h"
@@ -38,7 +39,14 @@ std::int32_t subIndexOf(const std::string& id) {
 
 }  // namespace
 
-CModbusDriver::CModbusDriver() {
+CModbusDriver::CModbusDriver()
+    : m_ownHandle(CReceiverRegistry::instance().registerReceiver(this)),
+      m_scan(m_ownHandle, CNetworkScan::DriverPort{
+                              [this](const CModbusParameterReadRequestItem& item) { m_pTransport->queueReadRequest(item); },
+                              [this] { cancelRequests(m_ownHandle); },
+                              [this](ReceiverHandle handle) { cancelRequests(handle); },
+                              [this] { m_pTransport->closeLink(); },
+                          }) {
   const auto settings = gui::settingsStore();
   int low = settings->getProfileInt(kSettingsSection, kScanRangeLowKey, kDefaultScanRangeLow);
   int high = settings->getProfileInt(kSettingsSection, kScanRangeHighKey, kDefaultScanRangeHigh);
@@ -46,7 +54,6 @@ CModbusDriver::CModbusDriver() {
   if (high > kHighestAddress || high < low) high = kHighestAddress;
   m_scanRangeLow = low;
   m_scanRangeHigh = high;
-  m_ownHandle = CReceiverRegistry::instance().registerReceiver(this);
 }
 
 CModbusDriver::~CModbusDriver() {
@@ -218,18 +225,25 @@ void CModbusDriver::getScanRange(int& low, int& high) const {
   high = m_scanRangeHigh;
 }
 
-void CModbusDriver::receive(const gui::IMessage&) {
-  // The driver receives only the responses of its own scan reads.
+void CModbusDriver::setMessageCallback(MessageCallback showMessage) {
+  m_scan.setMessageCallback(std::move(showMessage));
+}
+
+void CModbusDriver::receive(const gui::IMessage& message) {
+  // The driver receives the responses of its own scan reads.
+  try {
+    m_scan.receive(message);
+  } catch (...) {
+  }
 }
 
 void CModbusDriver::startScan(ReceiverHandle requester) {
-  m_scanRequester = requester;
-  throw std::logic_error("CModbusDriver::startScan -- network scan is not available");
+  // Started while no batch of the worker runs; the link is closed under its lock.
+  m_scan.start(requester, m_scanRangeLow, m_scanRangeHigh, typeid(*this));
 }
 
 void CModbusDriver::stopScan(ReceiverHandle requester) {
-  cancelRequests(requester);
-  m_bScanActive = false;
+  m_scan.stop(requester);
 }
 
 void CModbusDriver::onScanNetwork() {}
