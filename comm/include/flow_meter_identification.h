@@ -7,6 +7,7 @@
 #include "message_receiver.h"
 
 namespace persona {
+class CFlowMeterPersona;
 class CFlowMeterPersonaDescriptor;
 }
 
@@ -41,6 +42,12 @@ class CFlowMeterIdentification : public comm::CMessageReceiver {
   /// option version major (minor versions are only shown). The first
   /// mismatch is shown and gives -1; a match gives 0. Changes nothing.
   int checkDescriptor(const persona::CFlowMeterPersonaDescriptor& description) const;
+
+  /// Checks the parsed identification against the meter's description
+  /// object as checkDescriptor does. On a match the description takes the
+  /// identification over (manufacturer, versions, device text) and is marked
+  /// identified; on a mismatch it is left unchanged. Returns 0 or -1.
+  int checkDevice(persona::CFlowMeterPersona& description) const;
 
   /// The identification last parsed.
   const DeviceIdentification& getIdentification() const { return identification_; }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <functional>
-#include <string>
+#include "user_message.h"
 
 namespace comm {
 
 /// Shows the user a message with an OK button and returns once it was
-/// acknowledged. The application shows a message box; tests capture the text.
-/// An empty callback shows nothing.
-using MessageCallback = std::function<void(const std::string& text)>;
+/// acknowledged: a message box in the program, a recorder in tests. The same
+/// callback as the description objects use; an empty one writes the text to
+/// the standard error stream.
+using MessageCallback = persona::UserMessageCallback;
 
 }  // namespace comm

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "flow_meter_persona.h"
 #include "flow_meter_persona_descriptor.h"
 #include "number_text.h"
 #include "parameter_read_response.h"
@@ -116,6 +117,13 @@ int CFlowMeterIdentification::checkDescriptor(
   return 0;
 }
 
+int CFlowMeterIdentification::checkDevice(persona::CFlowMeterPersona& description) const {
+  if (checkDescriptor(description.getDescriptor()) != 0) return -1;
+  description.setIdentification(identification_);
+  description.setIdentified(true);
+  return 0;
+}
+
 void CFlowMeterIdentification::show(const std::string& text) const {
-  if (showMessage_) showMessage_(text);
+  persona::showUserMessage(showMessage_, text);
 }

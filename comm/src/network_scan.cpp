@@ -82,9 +82,9 @@ void CNetworkScan::receive(const gui::IMessage& message) {
   }
   if (tag == kTypeTextTag) {
     const std::string typeText = response->getValueText();
-    if (typeText != loadResourceString(kExpectedTypeTextId) && showMessage_) {
+    if (typeText != loadResourceString(kExpectedTypeTextId)) {
       const std::int32_t run = run_;
-      showMessage_("Unknown device found");
+      persona::showUserMessage(showMessage_, "Unknown device found");
       // The box may have let the user stop or restart the scan meanwhile.
       if (!active_ || run_ != run) return;
     }

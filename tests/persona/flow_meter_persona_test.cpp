@@ -201,6 +201,14 @@ TEST_F(SampleMeterTest, EveryDataTypeGetsItsValueClassAccessAndCode) {
         // The data type's code is the one character of "Data Type", control
         // characters (VT, FF, CR) included.
         EXPECT_EQ(text(parameter, "Data Type"), std::string(1, static_cast<char>(expected.dataType)));
+        // Only the setup value takes the parameter's access; a value counts
+        // as set for the setup, the description and the unit.
+        for (auto& [name, p] : parameter.getProperties()) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(p.getAccess(), name == "Setup 1" ? expected.access : 0);
+            EXPECT_EQ(p.isValueSet(), name == "Setup 1" || name == "Description" || name == "Unit");
+        }
+        EXPECT_EQ(parameter.getProperties().size(), 13u);
         EXPECT_TRUE(parameter.hasSetups());
         EXPECT_EQ(parameter.getDependencies(), (std::map<int, gui::CParameterDependencies>{{1, {}}}));
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flow_meter_persona.h"
 #include "flow_meter_persona_descriptor.h"
 
 namespace {
@@ -169,5 +170,28 @@ INSTANTIATE_TEST_SUITE_P(
                      "communication version is:   1.7 \nThe Calvora optional communication "
                      "version is:   2.01"}),
     [](const testing::TestParamInfo<MismatchCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CheckDescriptor, MatchingMeterIsTakenOverByItsDescriptionObject) {
+  persona::CFlowMeterPersona meter(description(8, 3, 2, "Bus", 5, 2, 1));
+  identifier_.parseIdentification("1:2:8:0:Acme Flow:FM 100:3:10:Bus:5:2:9");
+  EXPECT_EQ(identifier_.checkDevice(meter), 0);
+  EXPECT_TRUE(shown_.empty());
+  EXPECT_TRUE(meter.isIdentified());
+  const auto taken = meter.getDescriptor();
+  EXPECT_EQ(taken.getManufacturerName(), "Acme Flow");
+  EXPECT_EQ(taken.getIdentifiedDeviceName(), "FM 100");
+  EXPECT_EQ(taken.getDeviceVersionText(), "3.10");
+  EXPECT_EQ(taken.getOptionModuleVersionMinor(), 9);
+}
+
+TEST_F(CheckDescriptor, RefusedMeterLeavesItsDescriptionObjectAlone) {
+  persona::CFlowMeterPersona meter(description(8, 3, 2, "Bus", 5, 2, 1));
+  const auto before = meter.getDescriptor();
+  identifier_.parseIdentification("1:2:8:0:Acme Flow:FM 100:3:10:Bus:5:3:9");
+  EXPECT_EQ(identifier_.checkDevice(meter), -1);
+  EXPECT_EQ(shown_.size(), 1u);
+  EXPECT_FALSE(meter.isIdentified());
+  EXPECT_EQ(meter.getDescriptor(), before);
+}
 
 }  // namespace
