@@ -2,6 +2,9 @@
 // of a connection to one listed device.
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <memory>
+#include <optional>
 
 #include "connection_table.h"
 #include "fennick.h"

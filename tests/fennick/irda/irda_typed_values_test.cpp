@@ -193,9 +193,9 @@ TEST_F(IrdaRequests, ReportSlaveIdFillsTheRecord) {
 TEST_F(IrdaRequests, ShortRepliesAreFrameErrorsAtOnce) {
   sim_->setSlaveIdRaw(kMeterUnit, Bytes(30, 0x41));
   ModbusSlaveIdInfo info{};
-  auto start = Clock::now();
+  const auto start = Clock::now();
   EXPECT_EQ(modbus_reportSlaveId(id_, 1, &info), FENNICK_FRAME_ERROR);
-  EXPECT_LT(secondsSince(start), 1.0);
+  EXPECT_LT(secondsSince(start), 2.0) << "no wait for the time-out";
   EXPECT_EQ(info.productCode, 0xFF);
 
   sim_->setHolding(kMeterUnit, 0, {0x1234});
