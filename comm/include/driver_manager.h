@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "modbus_irda_driver.h"
 #include "modbus_rtu_driver.h"
 
 namespace comm {
@@ -9,13 +10,13 @@ namespace comm {
 class IFieldbusDriver;
 class IUiThread;
 
-/// Owns the drivers of the program: Modbus RTU (driver id 0); Modbus over the
-/// infrared link (driver id 1) joins it with the infrared data link. The
-/// workers report to the user-interface thread the manager was made with.
+/// Owns the two drivers of the program: Modbus RTU (driver id 0) and Modbus
+/// over the infrared link (driver id 1). Their workers report to the
+/// user-interface thread the manager was made with.
 class CDriverManager {
  public:
-  /// Makes the drivers; each stops its worker and closes its link when the
-  /// manager goes.
+  /// Makes both drivers, RTU first; they are destroyed in the opposite order,
+  /// each stopping its worker and closing its link.
   explicit CDriverManager(std::shared_ptr<IUiThread> uiThread);
   virtual ~CDriverManager();
 
@@ -31,16 +32,17 @@ class CDriverManager {
   /// Deletes the program's manager (at exit, and between tests).
   static void release();
 
-  /// 0 gives the RTU driver; any other id throws std::logic_error "Invalid
-  /// driver Id", and 1 (the infrared driver, not available yet) a
-  /// std::logic_error that says so.
+  /// 0 gives the RTU driver, 1 the infrared driver; any other id throws
+  /// std::logic_error "Invalid driver Id".
   IFieldbusDriver& getDriver(int driverId);
 
   CModbusRtuDriver& getRtuDriver() { return m_rtuDriver; }
+  CModbusIrdaDriver& getIrdaDriver() { return m_irdaDriver; }
 
  private:
   std::shared_ptr<IUiThread> m_pUiThread;
   CModbusRtuDriver m_rtuDriver;
+  CModbusIrdaDriver m_irdaDriver;
 };
 
 }  // namespace comm

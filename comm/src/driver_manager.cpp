@@ -17,7 +17,7 @@ std::unique_ptr<CDriverManager> g_pManager;  // guarded by g_managerMutex
 }  // namespace
 
 CDriverManager::CDriverManager(std::shared_ptr<IUiThread> uiThread)
-    : m_pUiThread(std::move(uiThread)), m_rtuDriver(*m_pUiThread) {}
+    : m_pUiThread(std::move(uiThread)), m_rtuDriver(*m_pUiThread), m_irdaDriver(*m_pUiThread) {}
 
 CDriverManager::~CDriverManager() = default;
 
@@ -49,7 +49,7 @@ IFieldbusDriver& CDriverManager::getDriver(int driverId) {
     case 0:
       return m_rtuDriver;
     case 1:
-      throw std::logic_error("CDriverManager::getDriver -- the infrared driver is not available");
+      return m_irdaDriver;
     default:
       throw std::logic_error("Invalid driver Id");
   }

@@ -101,9 +101,11 @@ class DriverTest : public ::testing::Test {
 TEST_F(DriverTest, TheManagerHandsOutTheTwoDriversByTheirIds) {
   CDriverManager manager(m_pUi);
   EXPECT_EQ(manager.getDriver(0).getDriverId(), 0);
+  EXPECT_EQ(manager.getDriver(1).getDriverId(), 1);
   EXPECT_EQ(&manager.getDriver(0), &manager.getRtuDriver());
+  EXPECT_EQ(&manager.getDriver(1), &manager.getIrdaDriver());
   EXPECT_EQ(manager.getRtuDriver().getTransport().getDriverId(), 0);
-  EXPECT_THROW(manager.getDriver(1), std::logic_error);
+  EXPECT_EQ(manager.getIrdaDriver().getTransport().getDriverId(), 1);
   for (int id : {2, -1}) {
     try {
       manager.getDriver(id);
@@ -127,6 +129,7 @@ TEST_F(DriverTest, EachDriverIsAReceiverUntilItIsDestroyed) {
   CModbusDriver& driver = makeDriver();
   const comm::ReceiverHandle handle = driver.getHandle();
   EXPECT_EQ(comm::CReceiverRegistry::instance().findReceiver(handle), &driver);
+  EXPECT_NE(m_pManager->getIrdaDriver().getHandle(), handle);
   m_pManager.reset();
   EXPECT_EQ(comm::CReceiverRegistry::instance().findReceiver(handle), nullptr);
 }

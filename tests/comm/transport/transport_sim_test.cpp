@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -550,6 +554,84 @@ TEST_F(TransportTest, StoppingKeepsTheQueueAndTheNextItemStartsAFreshWorker) {
   pumpUntil([&] { return receiver.received.size() == 2; });
   EXPECT_EQ(receiver.received[0].parameterNumber, 1);
   EXPECT_EQ(receiver.received[1].parameterNumber, 2);
+}
+
+}  // namespace
+}  // namespace calvora::test
+
+namespace calvora::test {
+namespace {
+
+std::string makeMediumDir() {
+  std::string pattern = "/tmp/calvora-transport-irda-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+/// A meter on the emulated infrared medium and the program's drivers.
+class IrdaTransportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = makeMediumDir();
+    m_pSim = std::make_unique<MeterSimulator>(MeterSimulator::Options{false, m_dir});
+    setenv("FENNICK_IRDA_DIR", m_dir.c_str(), 1);
+    m_pSim->addIrdaDevice(1, 0x0A0B0C0D, "Meter One");
+    m_pUi = std::make_shared<FakeUiThread>();
+    m_pManager = std::make_unique<comm::CDriverManager>(m_pUi);
+  }
+  void TearDown() override {
+    m_pManager.reset();
+    m_pSim.reset();
+    rmdir(m_dir.c_str());
+  }
+  comm::CModbusTransport& transport() { return m_pManager->getIrdaDriver().getTransport(); }
+  void pumpUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!done()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the transfers did not finish in time";
+      if (m_pUi->waitForPending(1, 20ms)) m_pUi->pumpOne();
+    }
+  }
+  /// The wire addresses of the requests the meter saw.
+  std::vector<int> loggedAddresses() {
+    std::vector<int> addresses;
+    for (const auto& request : m_pSim->requestLog()) {
+      addresses.push_back(request.raw.size() >= 4 ? request.raw[2] * 256 + request.raw[3] : -1);
+    }
+    return addresses;
+  }
+
+  std::string m_dir;
+  std::unique_ptr<MeterSimulator> m_pSim;
+  std::shared_ptr<FakeUiThread> m_pUi;
+  std::unique_ptr<comm::CDriverManager> m_pManager;
+};
+
+TEST_F(IrdaTransportTest, ReadsAndWritesOverTheInfraredLink) {
+  RecordingReceiver receiver;
+  m_pSim->setHolding(1, 30, {0x3F80, 0x0000});
+  transport().queueWriteRequest(writeItem(receiver.handle(), 1, holdingRegister(40), 6, 0x1234));
+  transport().queueReadRequest(readItem(receiver.handle(), 2, holdingRegister(30), 12));
+  pumpUntil([&] { return receiver.received.size() == 2; });
+  for (const auto& response : receiver.received) EXPECT_TRUE(response.success) << response.errorText;
+  const auto& read = receiver.received[0].isRead ? receiver.received[0] : receiver.received[1];
+  EXPECT_EQ(read.valueText, "1065353216");
+  EXPECT_EQ(m_pSim->holding(1, 40, 1), std::vector<std::uint16_t>{0x1234});
+}
+
+// A dropped link gives one of the codes that reopen it: the next attempt
+// runs the discovery and the wake-up read again and then succeeds.
+TEST_F(IrdaTransportTest, ADroppedLinkIsReopenedBeforeTheNextAttempt) {
+  RecordingReceiver receiver;
+  m_pSim->setHolding(1, 30, {77});
+  m_pSim->injectFault("drop", 1);
+  transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
+  pumpUntil([&] { return receiver.received.size() == 1; });
+  ASSERT_TRUE(receiver.received[0].success) << receiver.received[0].errorText;
+  EXPECT_EQ(receiver.received[0].valueText, "77");
+  // The wake-up read of the batch's open is the dropped one; the reopen wakes
+  // the meter again before the read is tried once more.
+  EXPECT_EQ(loggedAddresses(), (std::vector<int>{167, 167, 30}));
 }
 
 }  // namespace
