@@ -19,7 +19,7 @@ CPropertyBitValue::CPropertyBitValue(bool bit)
 void CPropertyBitValue::setBit(bool bit)
 {
     bit_ = bit;
-    text_ = bit ? "1" : "0";
+    text_.assign(1, bit ? '1' : '0');
 }
 
 void CPropertyBitValue::store(std::ostream& os, std::locale)

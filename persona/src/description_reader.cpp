@@ -269,6 +269,16 @@ std::string splitNumberedToken(std::string& list, std::string_view separator, st
     return std::string(detail::trim(std::string_view(item).substr(mark + valueMark.size())));
 }
 
+// Appending rather than `"-" + text` keeps g++ 12 from a false -Wrestrict
+// warning in optimised builds.
+namespace {
+std::string negated(const std::string& text) {
+    std::string result = "-";
+    result += text;
+    return result;
+}
+}  // namespace
+
 std::string defaultMinForDatatype(const std::string& value, const std::string& datatype) {
     if (datatype == "coil" || datatype == "uint8" || datatype == "uint16" || datatype == "uint32" ||
         datatype == "date") {
@@ -276,8 +286,8 @@ std::string defaultMinForDatatype(const std::string& value, const std::string& d
     }
     if (datatype == "sint16") return "-32768";
     if (datatype == "sint32") return "-2147483648";
-    if (isFloat32(datatype)) return "-" + largestAsExponentText<float>();
-    if (isFloat64(datatype)) return "-" + largestAsExponentText<double>();
+    if (isFloat32(datatype)) return negated(largestAsExponentText<float>());
+    if (isFloat64(datatype)) return negated(largestAsExponentText<double>());
     return value;
 }
 
