@@ -149,6 +149,8 @@ BENCHMARK(BM_DirectFennick)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTi
 /// Keeps the real time per iteration of each benchmark, for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(OO_None) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred || run.iterations == 0) continue;
