@@ -29,7 +29,8 @@ class CDriverManager {
   /// The program's manager, made on first use. Throws std::logic_error when
   /// no user-interface thread was installed.
   static CDriverManager& instance();
-  /// Deletes the program's manager (at exit, and between tests).
+  /// Deletes the program's manager (at exit, and between tests); not from
+  /// inside a delivery of responses.
   static void release();
 
   /// 0 gives the RTU driver, 1 the infrared driver; any other id throws

@@ -71,8 +71,11 @@ class CModbusTransport {
   /// Starts the worker when it does not run.
   void startThread();
   /// Stops the worker and waits until it has ended: it ends before its next
-  /// item, and a wait for the user-interface thread is cancelled. Queued items
-  /// stay queued; the next queued item starts a new worker.
+  /// item (an attempt under way is finished), and a wait for the
+  /// user-interface thread is cancelled. Queued items stay queued; the next
+  /// queued item starts a new worker. Not from inside a delivery of this
+  /// transport's responses (a receiver or an observer): the worker waits for
+  /// that delivery to end.
   void stopThread();
   bool isRunning() const;
 
