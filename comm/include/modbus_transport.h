@@ -83,6 +83,8 @@ class CModbusTransport {
   /// from outside the worker; a batch under way reopens it on its next item).
   void openLink();
   void closeLink();
+  /// Whether the data link is open (waits for the item under way).
+  bool isLinkOpen() const;
 
   /// Reads the identification text of a device at once on the caller's thread,
   /// under the link lock (waiting for the item the worker may be performing),

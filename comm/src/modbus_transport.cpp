@@ -265,6 +265,11 @@ void CModbusTransport::closeLink() {
   m_pDataLink->close();
 }
 
+bool CModbusTransport::isLinkOpen() const {
+  std::lock_guard lock(linkMutex());
+  return m_pDataLink->isOpen();
+}
+
 int CModbusTransport::readDeviceIdentification(std::uint8_t deviceAddress, CParameterReadResponse& response) {
   std::lock_guard lock(linkMutex());
   const bool keepOpen = m_bBatchOpen;

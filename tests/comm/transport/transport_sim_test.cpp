@@ -131,12 +131,18 @@ TEST_F(TransportTest, OneReadOnAnIdleTransportIsOnePass) {
 
   waitForPass();
   EXPECT_TRUE(receiver.received.empty()) << "responses reach receivers only on the user-interface thread";
+  EXPECT_TRUE(transport().isLinkOpen());
   pumpPass();
   ASSERT_EQ(receiver.received.size(), 1u);
   EXPECT_EQ(receiver.received[0].valueText, "42");
 
-  // No further pass follows; the worker sleeps until the next item.
+  // No further pass follows; the worker closes the link and sleeps until the next item.
   EXPECT_FALSE(m_pUi->waitForPending(1, 200ms));
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (transport().isLinkOpen()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the link stayed open between batches";
+    std::this_thread::sleep_for(5ms);
+  }
   EXPECT_EQ(loggedFunctions(), std::vector<int>{kReadHolding});
   EXPECT_TRUE(transport().isRunning());
 
