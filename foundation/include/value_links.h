@@ -27,6 +27,11 @@ struct CValueLinks {
     /// True when the minimum or the maximum comes from a link.
     bool hasLimitLink() const { return minimum != nullptr || maximum != nullptr; }
 
+    /// For constructors that read their limits from the links: throws
+    /// std::invalid_argument "<owner>::<owner> -- both limit links are
+    /// required" when the minimum or the maximum link is absent.
+    void requireLimitLinks(std::string_view owner) const;
+
     /// Forgets all four links.
     void detach() noexcept;
 

@@ -29,9 +29,7 @@ CPropertyDWordValue::CPropertyDWordValue(DWORD value, CValueLinks::Link minimum,
     : value_(value), default_(value), locale_(applicationLocale()),
       links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
 {
-    if (!links_.minimum || !links_.maximum)
-        throw std::invalid_argument(
-            "CPropertyDWordValue::CPropertyDWordValue -- both limit links are required");
+    links_.requireLimitLinks(kClass);
     minimum_ = static_cast<DWORD>(*links_.minimum);
     maximum_ = static_cast<DWORD>(*links_.maximum);
 }

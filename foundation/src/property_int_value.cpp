@@ -35,9 +35,7 @@ CPropertyIntValue::CPropertyIntValue(int value, CValueLinks::Link minimum,
     : value_(value), default_(value), locale_(applicationLocale()),
       links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
 {
-    if (!links_.minimum || !links_.maximum)
-        throw std::invalid_argument(
-            "CPropertyIntValue::CPropertyIntValue -- both limit links are required");
+    links_.requireLimitLinks(kClass);
     minimum_ = static_cast<int>(*links_.minimum);
     maximum_ = static_cast<int>(*links_.maximum);
 }

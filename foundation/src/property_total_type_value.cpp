@@ -36,9 +36,7 @@ CPropertyTotalTypeValue::CPropertyTotalTypeValue(double value, CValueLinks::Link
     : value_(value), default_(value), locale_(applicationLocale()),
       links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
 {
-    if (!links_.minimum || !links_.maximum)
-        throw std::invalid_argument(
-            "CPropertyTotalTypeValue::CPropertyTotalTypeValue -- both limit links are required");
+    links_.requireLimitLinks(kClass);
     maximum_ = static_cast<double>(*links_.maximum);
     minimum_ = static_cast<double>(*links_.minimum);
 }

@@ -410,4 +410,24 @@ TEST(ValueLinks, PropertyCopiesShareTheLinksOfTheirValue)
     EXPECT_EQ(copy.getInt(), 8);
 }
 
+TEST(ValueLinks, ConstructorsThatReadTheLimitsNeedBothLimitLinks)
+{
+    const Link one = std::make_shared<gui::CPropertyIntValue>(1);
+    struct Case {
+        std::function<void()> construct;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[&] { gui::CPropertyIntValue(0, nullptr, one, nullptr, nullptr); },
+         "CPropertyIntValue::CPropertyIntValue -- both limit links are required"},
+        {[&] { gui::CPropertyDWordValue(0, one, nullptr, nullptr, nullptr); },
+         "CPropertyDWordValue::CPropertyDWordValue -- both limit links are required"},
+        {[&] { gui::CPropertyTotalTypeValue(0.0, nullptr, nullptr, one, one); },
+         "CPropertyTotalTypeValue::CPropertyTotalTypeValue -- both limit links are required"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf<std::invalid_argument>(c.construct), c.text);
+    EXPECT_NO_THROW(gui::CPropertyIntValue(0, one, one, nullptr, nullptr));
+}
+
 } // namespace
