@@ -399,6 +399,13 @@ TEST_F(FlowMeterPersonaTest, ReferencesReachOnlyParametersMadeEarlier) {
     EXPECT_EQ(linkTarget(seven.links().maximum), "#20001");
 }
 
+TEST_F(FlowMeterPersonaTest, AFailedBlockIsNamedByItsDecimalId) {
+    Parameters parameters = build("[#0012 spare]\nregister=1\naccess=rw\ndatatype=uint16\nmin=#99\nmax=5\n"
+                                  "[#13]\nregister=2\naccess=rw\ndatatype=uint16\n");
+    EXPECT_EQ(ids(parameters), (std::vector<std::string>{"13"}));
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Could not create parameter: 12"}));
+}
+
 TEST_F(FlowMeterPersonaTest, DefaultsFollowMinimumIdRangeAndFile) {
     Parameters parameters = build(
         "[#1]\nregister=1\naccess=rw\ndatatype=sint16\nmin=4\nmax=10\n"
