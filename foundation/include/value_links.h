@@ -41,6 +41,14 @@ struct CValueLinks {
     void load(std::istream& is, const std::locale& loc);
 };
 
+/// The number a link gives through its conversion to T (read at every call,
+/// so a linked parameter's change shows at once), or `absent` without a link.
+template <typename T>
+T linkNumber(const CValueLinks::Link& link, T absent)
+{
+    return link ? static_cast<T>(*link) : absent;
+}
+
 /// The links of a scaled value (integer, unsigned, float, double or
 /// totaliser), or none for a value of another class or no value.
 CValueLinks* findValueLinks(IPropertyValue* value);

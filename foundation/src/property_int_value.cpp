@@ -49,12 +49,12 @@ std::unique_ptr<IPropertyValue> CPropertyIntValue::clone() const
 
 std::int64_t CPropertyIntValue::scale() const
 {
-    return links_.scale ? static_cast<int>(*links_.scale) : 1;
+    return linkNumber(links_.scale, 1);
 }
 
 std::int64_t CPropertyIntValue::offset() const
 {
-    return links_.offset ? static_cast<int>(*links_.offset) : 0;
+    return linkNumber(links_.offset, 0);
 }
 
 int CPropertyIntValue::scaleValue(int raw) const
@@ -74,12 +74,12 @@ int CPropertyIntValue::unscaleValue(int shownValue) const
 
 int CPropertyIntValue::getMinimum() const
 {
-    return links_.minimum ? static_cast<int>(*links_.minimum) : minimum_;
+    return linkNumber(links_.minimum, minimum_);
 }
 
 int CPropertyIntValue::getMaximum() const
 {
-    return links_.maximum ? static_cast<int>(*links_.maximum) : maximum_;
+    return linkNumber(links_.maximum, maximum_);
 }
 
 void CPropertyIntValue::assignChecked(std::int64_t compared, int shownValue,
