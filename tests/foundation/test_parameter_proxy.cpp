@@ -15,9 +15,12 @@
 #include "parameter_proxy.h"
 #include "property_string_value.h"
 #include "proxy_folder_tree.h"
+#include "test_support.h"
 
 namespace gui {
 namespace {
+
+using foundation_test::errorOf;
 
 CProperty textProperty(const std::string& name, const std::string& text)
 {
@@ -117,17 +120,6 @@ std::string stored(IParameter& parameter)
     return os.str();
 }
 
-template <typename Exception>
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Exception& error) {
-        return error.what();
-    }
-    return std::string("no ") + typeid(Exception).name();
-}
-
 TEST_F(ParameterProxyTest, AliasInOtherCaseResolvesToTheDevicesOwnParameter)
 {
     CParameterProxy proxy;
@@ -223,7 +215,8 @@ TEST_F(ParameterProxyTest, CloneIsARealParameter)
     parameter(1).setSynchronized(true);
     const std::unique_ptr<CParameter> clone = proxy.clone();
     ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(typeid(*clone), typeid(CParameter));
+    const CParameter& cloned = *clone;
+    EXPECT_EQ(typeid(cloned), typeid(CParameter));
     EXPECT_NE(clone.get(), &parameter(1));
     EXPECT_TRUE(clone->isSynchronized());
     EXPECT_EQ(stored(*clone), stored(parameter(1)));
