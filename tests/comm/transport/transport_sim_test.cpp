@@ -472,11 +472,12 @@ TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay) {
 }
 
 // The settings dialog closes and reopens the link under the link lock: it
-// waits for the end of the item the worker performs.
+// waits for the end of the item the worker performs. A silent meter makes the
+// item one transaction in which the library sends the read again and again
+// until its time-out; the meter logs each send as it comes in.
 TEST_F(TransportTest, ConfigureWaitsForTheItemUnderWay) {
   RecordingReceiver receiver;
-  m_pSim->setHolding(1, 70, {9});
-  m_pSim->injectFault("delay", 1, kTimeOutMs / 2);
+  m_pSim->injectFault("silence", 10000);
   transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(70), 6));
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   while (m_pSim->requestLog().empty()) {
@@ -490,11 +491,11 @@ TEST_F(TransportTest, ConfigureWaitsForTheItemUnderWay) {
   EXPECT_EQ(dialog.runs, 1);
 
   pumpUntil([&] { return receiver.received.size() == 1; });
-  EXPECT_TRUE(receiver.received[0].success) << receiver.received[0].errorText;
-  EXPECT_EQ(receiver.received[0].valueText, "9");
-  // The library may send the read more than once within its transaction;
-  // every send lies before the dialog.
-  for (const auto& request : m_pSim->requestLog()) EXPECT_LT(request.time, shownAt);
+  m_pSim->clearFaults();
+  EXPECT_EQ(receiver.received[0].errorText, "Time out\n");
+  const auto log = m_pSim->requestLog();
+  ASSERT_GE(log.size(), 2u) << "the library sent the read only once";
+  for (const auto& request : log) EXPECT_LT(request.time, shownAt) << "a send after the dialog appeared";
 }
 
 // ---------------------------------------------------------------- scan
