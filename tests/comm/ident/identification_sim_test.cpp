@@ -169,7 +169,7 @@ TEST_F(IdentificationSim, FailedTransferReturnsItsCodeAndKeepsTheEarlierIdentifi
   ASSERT_EQ(m_identifier.readIdentification(driver(), kUnit), 0);
   const DeviceIdentification before = m_identifier.getIdentification();
   meterSays("product_code", "9");
-  m_pSim->injectFault("silence", 10);  // the library may send the request again
+  m_pSim->injectFault("silence", 10000);  // the library sends the request again and again
   EXPECT_EQ(m_identifier.readIdentification(driver(), kUnit), 1000);  // time-out
   EXPECT_EQ(m_identifier.getIdentification(), before);
   m_pSim->clearFaults();

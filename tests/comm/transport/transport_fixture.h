@@ -67,7 +67,11 @@ comm::CModbusParameterWriteRequestItem writeItem(comm::ReceiverHandle handle, in
 class TransportFixture : public ::testing::Test {
  protected:
   static constexpr int kComPort = 7;
-  static constexpr int kTimeOutMs = 300;
+  /// The library waits for a reply for (reply bytes) ms + kTimeOutMs / (reply
+  /// bytes) before it sends the request again within the same transaction; a
+  /// simulator slowed by a loaded machine must stay well inside that, or the
+  /// meter sees a request twice and a late reply can answer the next request.
+  static constexpr int kTimeOutMs = 1000;
 
   void SetUp() override;
   void TearDown() override;
