@@ -106,6 +106,9 @@ class CModbusDriver : public IFieldbusDriver {
  private:
   template <class Response>
   static void deliver(const Response& response);
+  /// Delivers the responses of one queue, one at a time, until it is empty.
+  template <class Response>
+  void deliverQueued(std::deque<Response>& queue);
 
   std::set<IObserver*> m_observers;
 

@@ -165,27 +165,25 @@ void CModbusDriver::deliver(const Response& response) {
   }
 }
 
+template <class Response>
+void CModbusDriver::deliverQueued(std::deque<Response>& queue) {
+  for (;;) {
+    // Taken out under the mutex, handed over without it: the receiver may
+    // queue or cancel requests.
+    std::optional<Response> response;
+    {
+      std::lock_guard lock(m_responseMutex);
+      if (queue.empty()) return;
+      response.emplace(queue.front());
+      queue.pop_front();
+    }
+    deliver(*response);
+  }
+}
+
 void CModbusDriver::dispatchResponses() {
-  for (;;) {
-    std::optional<CParameterReadResponse> response;
-    {
-      std::lock_guard lock(m_responseMutex);
-      if (m_readResponses.empty()) break;
-      response.emplace(m_readResponses.front());
-      m_readResponses.pop_front();
-    }
-    deliver(*response);
-  }
-  for (;;) {
-    std::optional<CParameterWriteResponse> response;
-    {
-      std::lock_guard lock(m_responseMutex);
-      if (m_writeResponses.empty()) break;
-      response.emplace(m_writeResponses.front());
-      m_writeResponses.pop_front();
-    }
-    deliver(*response);
-  }
+  deliverQueued(m_readResponses);
+  deliverQueued(m_writeResponses);
 }
 
 // ---------------------------------------------------------------- subject

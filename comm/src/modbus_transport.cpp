@@ -1,6 +1,7 @@
 #include "modbus_transport.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -55,16 +56,23 @@ std::uint32_t lowHalf(std::int64_t value) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
 }
 
-std::uint64_t floatBits(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+// The raw 64 bits a numeric read hands on, by the type the link read: the
+// value zero-extended, a float's or a double's bit pattern.
+std::uint64_t rawBits(std::uint8_t value) { return value; }
+std::uint64_t rawBits(std::uint16_t value) { return value; }
+std::uint64_t rawBits(std::uint32_t value) { return value; }
+std::uint64_t rawBits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
+std::uint64_t rawBits(float value) { return std::bit_cast<std::uint32_t>(value); }
+std::uint64_t rawBits(double value) { return std::bit_cast<std::uint64_t>(value); }
 
-std::uint64_t doubleBits(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
+/// One numeric read through the link; on success its raw bits go into value.
+template <class Raw>
+int readNumber(CModbusDataLink& link, int (CModbusDataLink::*read)(std::uint8_t, std::int32_t, Raw&),
+               std::uint8_t device, std::int32_t registerNumber, std::uint64_t& value) {
+  Raw raw{};
+  const int code = (link.*read)(device, registerNumber, raw);
+  if (code == 0) value = rawBits(raw);
+  return code;
 }
 
 /// Copies a text into a buffer text of the read buffer: at most its 20
@@ -341,12 +349,8 @@ int CModbusTransport::writeOnce(const CModbusParameterWriteRequestItem& item) {
       return link.writeUInt32(device, reg, lowHalf(value));
     case kString:
       return link.writeString(device, reg, item.getValueText());
-    case kFloat32: {
-      const std::uint32_t bits = lowHalf(value);
-      float number;
-      std::memcpy(&number, &bits, sizeof number);
-      return link.writeFloat32(device, reg, number);
-    }
+    case kFloat32:
+      return link.writeFloat32(device, reg, std::bit_cast<float>(lowHalf(value)));
     case kFloat64:
       return link.writeFloat64(device, reg, static_cast<std::uint64_t>(value));
     case kDate:
@@ -371,51 +375,32 @@ int CModbusTransport::readOnce(const CModbusParameterReadRequestItem& item, Read
     case kSint16: {
       // The register holds a two's complement 16-bit number: sign-extend it, so
       // -1 travels as the 64 bits of -1 and not as 65535.
-      std::uint16_t raw = 0;
-      const int code = link.readUInt16(device, reg, raw);
-      if (code == 0) buffer.value = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int16_t>(raw)));
+      const int code = readNumber(link, &CModbusDataLink::readUInt16, device, reg, buffer.value);
+      if (code == 0) {
+        buffer.value = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int16_t>(buffer.value)));
+      }
       return code;
     }
-    case kUint16: {
-      std::uint16_t raw = 0;
-      const int code = link.readUInt16(device, reg, raw);
-      if (code == 0) buffer.value = raw;
-      return code;
-    }
-    case kSint32: {
-      std::int32_t raw = 0;
-      const int code = link.readInt32(device, reg, raw);
-      if (code == 0) buffer.value = static_cast<std::uint32_t>(raw);
-      return code;
-    }
-    case kUint8: {
-      std::uint8_t raw = 0;
-      const int code = link.readUInt8(device, reg, raw);
-      if (code == 0) buffer.value = raw;
-      return code;
-    }
-    case kUint32: {
-      std::uint32_t raw = 0;
-      const int code = link.readUInt32(device, reg, raw);
-      if (code == 0) buffer.value = raw;
-      return code;
-    }
+    case kUint16:
+      return readNumber(link, &CModbusDataLink::readUInt16, device, reg, buffer.value);
+    case kSint32:
+      return readNumber(link, &CModbusDataLink::readInt32, device, reg, buffer.value);
+    case kUint8:
+      return readNumber(link, &CModbusDataLink::readUInt8, device, reg, buffer.value);
+    case kUint32:
+      return readNumber(link, &CModbusDataLink::readUInt32, device, reg, buffer.value);
+    case kFloat32:
+      return readNumber(link, &CModbusDataLink::readFloat32, device, reg, buffer.value);
+    case kFloat64:
+      return readNumber(link, &CModbusDataLink::readFloat64, device, reg, buffer.value);
+    case kCoil:
+      return readNumber(link, &CModbusDataLink::readCoil, device, reg, buffer.value);
+    case kTotal:
+      return readNumber(link, &CModbusDataLink::readTotalType, device, reg, buffer.value);
     case kString: {
       std::string text;
       const int code = link.readString(device, reg, text, ReadValueBuffer::kTextLength);
       if (code == 0) copyText(text, buffer.text);
-      return code;
-    }
-    case kFloat32: {
-      float raw = 0;
-      const int code = link.readFloat32(device, reg, raw);
-      if (code == 0) buffer.value = floatBits(raw);
-      return code;
-    }
-    case kFloat64: {
-      double raw = 0;
-      const int code = link.readFloat64(device, reg, raw);
-      if (code == 0) buffer.value = doubleBits(raw);
       return code;
     }
     case kDate:
@@ -423,18 +408,6 @@ int CModbusTransport::readOnce(const CModbusParameterReadRequestItem& item, Read
       std::string text;
       const int code = link.readDate(device, reg, text);
       if (code == 0) copyText(text, buffer.dateText);
-      return code;
-    }
-    case kCoil: {
-      std::uint8_t raw = 0;
-      const int code = link.readCoil(device, reg, raw);
-      if (code == 0) buffer.value = raw;
-      return code;
-    }
-    case kTotal: {
-      double raw = 0;
-      const int code = link.readTotalType(device, reg, raw);
-      if (code == 0) buffer.value = doubleBits(raw);
       return code;
     }
     default:

@@ -12,30 +12,18 @@
 #include "message_scan_drive_not_found.h"
 #include "parameter_read_response.h"
 #include "receiver_registry.h"
+#include "scan_events.h"
 
 namespace {
 
 struct ScanningDriver {};  // stands in for the driver class that sends the messages
 struct SomeTransport {};
 
-/// What happened, in order: messages to the requester, boxes, port calls.
-struct Event {
-  std::string what;  // "found", "not found", "box", "cancel", "close", "cancel scan reads"
-  int address = 0;
-  std::string text1;
-  std::string text2;
-  bool operator==(const Event&) const = default;
-};
+using Event = calvora::test::ScanEvent;
+using calvora::test::box;
+using calvora::test::found;
+using calvora::test::notFound;
 
-std::ostream& operator<<(std::ostream& os, const Event& e) {
-  return os << e.what << " " << e.address << " '" << e.text1 << "' '" << e.text2 << "'";
-}
-
-Event found(int address, std::string text1, std::string text2) {
-  return {"found", address, std::move(text1), std::move(text2)};
-}
-Event notFound(int address) { return {"not found", address, "", ""}; }
-Event box(std::string text) { return {"box", 0, std::move(text), ""}; }
 Event call(std::string what, int address = 0) { return {std::move(what), address, "", ""}; }
 
 struct Requester : comm::CMessageReceiver {

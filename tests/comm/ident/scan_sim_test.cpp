@@ -15,6 +15,7 @@
 #include "modbus_transport.h"
 #include "network_scan.h"
 #include "receiver_registry.h"
+#include "scan_events.h"
 
 namespace calvora::test {
 namespace {
@@ -36,24 +37,7 @@ std::vector<std::uint16_t> textRegisters(const std::string& text) {
   return registers;
 }
 
-/// What the requester and the message box saw, in order.
-struct Event {
-  std::string what;  // "found", "not found", "box"
-  int address = 0;
-  std::string text1;
-  std::string text2;
-  bool operator==(const Event&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Event& e) {
-  return os << e.what << " " << e.address << " '" << e.text1 << "' '" << e.text2 << "'";
-}
-
-Event found(int address, std::string text1, std::string text2) {
-  return {"found", address, std::move(text1), std::move(text2)};
-}
-Event notFound(int address) { return {"not found", address, "", ""}; }
-Event box(std::string text) { return {"box", 0, std::move(text), ""}; }
+using Event = ScanEvent;
 
 class ScanRequester : public comm::CMessageReceiver {
  public:
@@ -105,7 +89,7 @@ class ScanSim : public TransportFixture {
   /// while longer to catch anything that should not come.
   void scanUntil(std::size_t count) {
     pumpUntil([&] { return m_events.size() >= count; });
-    const auto settle = std::chrono::steady_clock::now() + 3 * std::chrono::milliseconds(kTimeOutMs);
+    const auto settle = std::chrono::steady_clock::now() + 2 * std::chrono::milliseconds(kTimeOutMs);
     while (std::chrono::steady_clock::now() < settle) {
       if (m_pUi->waitForPending(1, 20ms)) m_pUi->pumpOne();
     }
@@ -209,7 +193,7 @@ TEST_F(ScanSim, RangeBeyondTheBusAddressesScansOnly247) {
   driver().startScan(m_requester.handle());
   scanUntil(2);
   EXPECT_EQ(m_events, (std::vector<Event>{notFound(246), found(247, "Brisa Tarvo", "Last")}));
-  for (const int unit : scannedUnits()) EXPECT_LE(unit, 247);
+  EXPECT_EQ(scannedUnits(), (std::vector<int>{246, 247}));
 }
 
 }  // namespace

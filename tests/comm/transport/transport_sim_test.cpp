@@ -18,12 +18,9 @@
 #include <vector>
 
 #include "fake_rtu_settings_dialog.h"
-#include "message_scan_drive_found.h"
-#include "message_scan_drive_not_found.h"
 #include "modbus_transport.h"
 #include "parameter_read_response.h"
 #include "read_value_buffer.h"
-#include "receiver_registry.h"
 #include "transport_fixture.h"
 
 namespace calvora::test {
@@ -496,48 +493,6 @@ TEST_F(TransportTest, ConfigureWaitsForTheItemUnderWay) {
   const auto log = m_pSim->requestLog();
   ASSERT_GE(log.size(), 2u) << "the library sent the read only once";
   for (const auto& request : log) EXPECT_LT(request.time, shownAt) << "a send after the dialog appeared";
-}
-
-// ---------------------------------------------------------------- scan
-
-/// Register contents of a text: two characters per register, the first in
-/// the high byte, padded with NUL to ten registers.
-std::vector<std::uint16_t> packText(const std::string& text) {
-  std::vector<std::uint16_t> registers(10, 0);
-  for (std::size_t i = 0; i < text.size() && i < 20; ++i) {
-    registers[i / 2] |= static_cast<std::uint16_t>(static_cast<unsigned char>(text[i]) << (i % 2 == 0 ? 8 : 0));
-  }
-  return registers;
-}
-
-class ScanRequester : public comm::CMessageReceiver {
- public:
-  ScanRequester() : handle(comm::CReceiverRegistry::instance().registerReceiver(this)) {}
-  ~ScanRequester() override { comm::CReceiverRegistry::instance().unregisterReceiver(handle); }
-  void receive(const gui::IMessage& message) override {
-    if (const auto* found = dynamic_cast<const comm::CMessageScanDriveFound*>(&message)) {
-      log.push_back("found " + std::to_string(found->getDeviceAddress()) + " " + found->getText1() + "|" +
-                    found->getText2());
-    } else if (const auto* notFound = dynamic_cast<const comm::CMessageScanDriveNotFound*>(&message)) {
-      log.push_back("not found " + std::to_string(notFound->getDeviceAddress()));
-    }
-  }
-  comm::ReceiverHandle handle;
-  std::vector<std::string> log;
-};
-
-TEST_F(TransportTest, TheDriverScansItsRangeThroughItsWorker) {
-  m_pSim->addSlave(3);
-  m_pSim->setHolding(3, 6999, packText("Brisa Tarvo"));
-  m_pSim->setHolding(3, 17, packText("  FM 300  "));
-  ScanRequester requester;
-  driver().setScanRange(2, 4);  // unit 1 answers but lies outside the range
-  driver().startScan(requester.handle);
-  pumpUntil([&] { return requester.log.size() == 3; });
-  EXPECT_EQ(requester.log, (std::vector<std::string>{"not found 2", "found 3 Brisa Tarvo|FM 300", "not found 4"}));
-  EXPECT_TRUE(driver().getScan().isActive());
-  driver().stopScan(requester.handle);
-  EXPECT_FALSE(driver().getScan().isActive());
 }
 
 // ---------------------------------------------------------------- shutdown
