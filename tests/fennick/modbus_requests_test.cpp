@@ -43,13 +43,13 @@ TEST_F(ModbusRequests, ExceptionReplyGivesItsCodeAndCodeZeroIsAFrameError) {
 }
 
 TEST_F(ModbusRequests, ExceptionReplyIsTakenWithoutWaitingForTheFullLength) {
-  // A full read of ten registers would last 23 + 3000 / 23 ms.
-  open(3000, 0);
+  // A full read of ten registers would last 23 + 30000 / 23 ms.
+  open(30000, 0);
   responder_.setHandler(answer({0x01, 0x83, 0x02}));
   uint16_t values[10] = {};
   const auto start = Clock::now();
   EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 10, values), FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS);
-  EXPECT_LT(Clock::now() - start, milliseconds(80));
+  EXPECT_LT(Clock::now() - start, milliseconds(500));
 }
 
 TEST_F(ModbusRequests, ReadCoilTakesBitZeroAndWritesItEvenWhenTheByteCountIsWrong) {

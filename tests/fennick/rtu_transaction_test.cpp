@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
+#include <memory>
 
 #include <ostream>
 
@@ -33,6 +35,18 @@ milliseconds attemptTime(int replyBytes, int timeoutMs) { return milliseconds(re
 
 using RtuTransaction = PtyConnection;
 
+// Answers as the slave does, but with a spoilt CRC in the first `count` replies.
+PtyResponder::Handler badCrcFirst(const std::shared_ptr<RegisterSlave>& slave, int count) {
+  auto left = std::make_shared<std::atomic<int>>(count);
+  return [slave, left](const Bytes& request) {
+    PtyResponder::Reply reply = (*slave)(request);
+    if (!reply.bytes.empty() && left->fetch_sub(1) > 0) {
+      reply.bytes.back() ^= 0x01;
+    }
+    return reply;
+  };
+}
+
 TEST_F(RtuTransaction, RequestGoesOutWithItsCrcLowByteFirst) {
   slave_->setRegister(0, 0x1234);
   uint16_t value = 0;
@@ -43,14 +57,7 @@ TEST_F(RtuTransaction, RequestGoesOutWithItsCrcLowByteFirst) {
 }
 
 TEST_F(RtuTransaction, ReplyWithBadCrcIsIgnoredAndTheRequestRepeatedUntilAGoodOne) {
-  std::atomic<int> badLeft{3};
-  responder_.setHandler([slave = slave_, &badLeft](const Bytes& request) {
-    PtyResponder::Reply reply = (*slave)(request);
-    if (badLeft.fetch_sub(1) > 0) {
-      reply.bytes.back() ^= 0x01;
-    }
-    return reply;
-  });
+  responder_.setHandler(badCrcFirst(slave_, 3));
   slave_->setRegister(5, 77);
   uint16_t value = 0;
   EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 5, 1, &value), FENNICK_OK);
@@ -64,11 +71,7 @@ TEST_F(RtuTransaction, ReplyWithBadCrcIsIgnoredAndTheRequestRepeatedUntilAGoodOn
 
 TEST_F(RtuTransaction, ReplyThatNeverHasAGoodCrcEndsWithTimeOut) {
   open(200, 2);
-  responder_.setHandler([slave = slave_](const Bytes& request) {
-    PtyResponder::Reply reply = (*slave)(request);
-    reply.bytes[reply.bytes.size() - 2] ^= 0xFF;
-    return reply;
-  });
+  responder_.setHandler(badCrcFirst(slave_, std::numeric_limits<int>::max()));
   uint16_t value = 0xDEAD;
   int rc = -2;
   const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 1, &value); });
@@ -110,32 +113,26 @@ TEST_P(SilentPeriodNotBelowTimeOut, LeavesNoMomentToSendAndEndsWithTimeOut) {
 INSTANTIATE_TEST_SUITE_P(SilentPeriods, SilentPeriodNotBelowTimeOut, ::testing::Values(100, 150));
 
 TEST_F(RtuTransaction, FirstAttemptWaitsTheSilentPeriodAfterTheTransactionStart) {
-  open(500, 40);
+  // A wide silent period, so that a loaded machine's delays stay well below it.
+  open(1000, 200);
   uint16_t value = 0;
   const auto start = Clock::now();
   ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
   const auto log = responder_.log();
   ASSERT_EQ(log.size(), 1U);
-  EXPECT_GE(log[0].time - start, milliseconds(40));
-  EXPECT_LT(log[0].time - start, milliseconds(100));
+  EXPECT_GE(log[0].time - start, milliseconds(200));
+  EXPECT_LT(log[0].time - start, milliseconds(350));
 }
 
 TEST_F(RtuTransaction, RetriesGoOutAtOnceAfterTheFirstAttempt) {
-  open(1000, 100);
-  std::atomic<int> badLeft{1};
-  responder_.setHandler([slave = slave_, &badLeft](const Bytes& request) {
-    PtyResponder::Reply reply = (*slave)(request);
-    if (badLeft.fetch_sub(1) > 0) {
-      reply.bytes.back() ^= 0x01;
-    }
-    return reply;
-  });
+  open(2000, 300);
+  responder_.setHandler(badCrcFirst(slave_, 1));
   uint16_t value = 0;
   ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
   const auto log = responder_.log();
   ASSERT_EQ(log.size(), 2U);
-  // No second silent period.
-  EXPECT_LT(log[1].time - log[0].time, milliseconds(80));
+  // No second silent period (a wide one, so that a loaded machine's delays stay well below it).
+  EXPECT_LT(log[1].time - log[0].time, milliseconds(200));
 }
 
 TEST_F(RtuTransaction, TransactionWithoutReplyEndsWithinOneAttemptOfItsTimeOut) {

@@ -143,7 +143,7 @@ TEST_F(IrdaDiscoveryTest, OnlyDirectoriesNamedByEightHexDigitsAreDevices) {
   std::ofstream(medium_ + "/11223344") << "a file, not a device";
   std::filesystem::create_directory(medium_ + "/deadbeef");  // lower case is a device too, without a name
   ModbusIrdaDeviceList list{};
-  EXPECT_EQ(modbus_getIrdaDeviceList(&list, 1, 0), FENNICK_OK);
+  EXPECT_EQ(modbus_getIrdaDeviceList(&list, 1, 2000), FENNICK_OK);
   ASSERT_EQ(list.deviceCount, 2U);
   EXPECT_EQ(idOf(list.device[0]), (Bytes{0x0A, 0x0B, 0x0C, 0x0D}));
   EXPECT_EQ(idOf(list.device[1]), (Bytes{0xDE, 0xAD, 0xBE, 0xEF}));

@@ -17,6 +17,7 @@ struct Fault {
   int count;  // requests it spoils; more than one transaction sends means every attempt
   int param;
   int expected;
+  bool retried;  // the request goes out again within the transaction
 };
 
 void PrintTo(const Fault& row, std::ostream* out) { *out << row.what; }
@@ -49,6 +50,28 @@ TEST_P(SimFault, GivesItsResultCodeAndTheNextTransactionSucceeds) {
   uint16_t next = 0;
   EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 50, 1, &next), FENNICK_OK) << "after " << fault.what;
   EXPECT_EQ(next, 0x5050);
+
+  // The simulator logs in order, so once the next request is in the log every
+  // attempt of the first transaction is too.
+  const Bytes first = withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x02});
+  const Bytes second = withCrc({0x01, 0x03, 0x00, 0x32, 0x00, 0x01});
+  int attempts = 0;
+  bool secondSeen = false;
+  for (const Bytes& frame : received()) {
+    if (frame == first) {
+      EXPECT_FALSE(secondSeen) << "an attempt of the first transaction came after the second request";
+      ++attempts;
+    } else {
+      EXPECT_EQ(frame, second) << "only the two requests went out";
+      secondSeen = true;
+    }
+  }
+  EXPECT_TRUE(secondSeen);
+  if (fault.retried) {
+    EXPECT_GE(attempts, 2) << "the request went out again";
+  } else {
+    EXPECT_EQ(attempts, 1) << "a reply that the transaction takes ends it";
+  }
 }
 
 std::string nameOf(const ::testing::TestParamInfo<Fault>& info) {
@@ -64,21 +87,22 @@ constexpr int kEvery = 1000000;
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SimFault,
-    ::testing::Values(Fault{"bad CRC once is retried", "bad_crc", 1, 0, FENNICK_OK},
-                      Fault{"bad CRC until the deadline", "bad_crc", kEvery, 0, FENNICK_TIMEOUT},
-                      Fault{"truncated once is retried", "truncate", 1, 4, FENNICK_OK},
-                      Fault{"truncated to two bytes until the deadline", "truncate", kEvery, 2, FENNICK_TIMEOUT},
-                      Fault{"extra byte", "extra_byte", 1, 0, FENNICK_OK},
-                      Fault{"extra byte every time", "extra_byte", kEvery, 0, FENNICK_OK},
-                      Fault{"delay beyond the time-out", "delay", 1, 450, FENNICK_TIMEOUT},
-                      Fault{"silence once is retried", "silence", 1, 0, FENNICK_OK},
-                      Fault{"silence", "silence", kEvery, 0, FENNICK_TIMEOUT},
-                      Fault{"exception 2", "exception", 1, 2, FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS},
-                      Fault{"exception 6", "exception", 1, 6, FENNICK_EXCEPTION_SLAVE_BUSY},
-                      Fault{"exception code 0", "exception", 1, 0, FENNICK_FRAME_ERROR},
-                      Fault{"reply from another address", "other_address", 1, 7, FENNICK_FRAME_ERROR},
-                      Fault{"garbage before the reply once", "garbage", 1, 3, FENNICK_OK},
-                      Fault{"garbage before every reply", "garbage", kEvery, 5, FENNICK_TIMEOUT}),
+    ::testing::Values(Fault{"bad CRC once is retried", "bad_crc", 1, 0, FENNICK_OK, true},
+                      Fault{"bad CRC until the deadline", "bad_crc", kEvery, 0, FENNICK_TIMEOUT, true},
+                      Fault{"truncated once is retried", "truncate", 1, 4, FENNICK_OK, true},
+                      Fault{"truncated to two bytes until the deadline", "truncate", kEvery, 2, FENNICK_TIMEOUT, true},
+                      Fault{"extra byte", "extra_byte", 1, 0, FENNICK_OK, false},
+                      Fault{"extra byte every time", "extra_byte", kEvery, 0, FENNICK_OK, false},
+                      Fault{"delay longer than one attempt", "delay", 1, 100, FENNICK_OK, true},
+                      Fault{"delay beyond the time-out", "delay", 1, 450, FENNICK_TIMEOUT, true},
+                      Fault{"silence once is retried", "silence", 1, 0, FENNICK_OK, true},
+                      Fault{"silence", "silence", kEvery, 0, FENNICK_TIMEOUT, true},
+                      Fault{"exception 2", "exception", 1, 2, FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS, false},
+                      Fault{"exception 6", "exception", 1, 6, FENNICK_EXCEPTION_SLAVE_BUSY, false},
+                      Fault{"exception code 0", "exception", 1, 0, FENNICK_FRAME_ERROR, false},
+                      Fault{"reply from another address", "other_address", 1, 7, FENNICK_FRAME_ERROR, false},
+                      Fault{"garbage before the reply once", "garbage", 1, 3, FENNICK_OK, true},
+                      Fault{"garbage before every reply", "garbage", kEvery, 5, FENNICK_TIMEOUT, true}),
     nameOf);
 
 }  // namespace

@@ -25,14 +25,15 @@ TEST_F(SimWire, ReadRequestCarriesTheCrc840A) {
 }
 
 TEST_F(SimWire, FirstAttemptWaitsTheSilentPeriodAfterTheStart) {
-  open(500, 30);
+  // A wide silent period, so that a loaded machine's delays stay well below it.
+  open(1000, 200);
   uint16_t value = 0;
   const auto start = Clock::now();
   ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
   const auto log = sim_.requestLog();
   ASSERT_EQ(log.size(), 1U);
-  EXPECT_GE(log[0].time - start, milliseconds(30));
-  EXPECT_LT(log[0].time - start, milliseconds(80));
+  EXPECT_GE(log[0].time - start, milliseconds(200));
+  EXPECT_LT(log[0].time - start, milliseconds(350));
 }
 
 TEST_F(SimWire, SeveralSlavesAnswerForThemselvesAndAMissingOneTimesOut) {
