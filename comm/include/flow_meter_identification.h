@@ -1,10 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "device_identification.h"
 #include "message_callback.h"
 #include "message_receiver.h"
+
+namespace comm {
+class IFieldbusDriver;
+}
 
 namespace persona {
 class CFlowMeterPersona;
@@ -28,6 +33,17 @@ class CFlowMeterIdentification : public comm::CMessageReceiver {
 
   /// Accepts read responses and does nothing with them.
   void receive(const gui::IMessage& message) override;
+
+  /// Reads the identification of the device at deviceAddress through the
+  /// driver with driverId (CDriverManager), at once on the calling thread,
+  /// and parses it. Returns 0, or the library's result code of a failed
+  /// transfer, which leaves the parsed fields as they were (its text comes
+  /// from CModbusDataLink::getErrorText). Must not overlap a transfer batch
+  /// of the same driver (the driver's link lock keeps them apart). Throws
+  /// std::logic_error for an unknown driver id.
+  int readIdentification(int driverId, std::uint8_t deviceAddress);
+  /// The same through a given driver.
+  int readIdentification(comm::IFieldbusDriver& driver, std::uint8_t deviceAddress);
 
   /// Splits an identification text into the fields of getIdentification().
   /// Numbers are read as atoi reads them (an empty field gives 0) and kept

@@ -4,14 +4,46 @@
 #include <cstdint>
 #include <string_view>
 
+#include "driver_manager.h"
+#include "fieldbus_driver.h"
 #include "flow_meter_persona.h"
 #include "flow_meter_persona_descriptor.h"
 #include "number_text.h"
+#include "parameter.h"
 #include "parameter_read_response.h"
+#include "property.h"
+#include "property_int_value.h"
+#include "property_string_value.h"
+#include "read_value_buffer.h"
+#include "setup_parameter.h"
 
 namespace {
 
 constexpr std::size_t kFieldCount = 12;
+/// The identification travels as a request of its own data type; it never
+/// reaches a queue, so its "ID" and register only fill the request record.
+constexpr int kIdentificationDataType = 17;
+const char* const kIdentificationId = "-2";
+constexpr int kIdentificationRegister = -1;
+const char* const kIdentificationAlias = "not used";
+constexpr int kTextLength = 16;
+
+gui::CProperty textProperty(const std::string& name, const std::string& text) {
+  return gui::CProperty(name, std::make_unique<gui::CPropertyStringValue>(text, 0, kTextLength), 0,
+                        false);
+}
+
+/// The request record of an identification read.
+gui::CSetupParameter identificationRequest(int driverId) {
+  gui::CParameter parameter;
+  parameter.setDataType(kIdentificationDataType);
+  parameter.setDriverId(driverId);
+  parameter.addProperty(textProperty("ID", kIdentificationId));
+  parameter.addProperty(gui::CProperty(
+      "Modbus Register", std::make_unique<gui::CPropertyIntValue>(kIdentificationRegister), 0, false));
+  parameter.addProperty(textProperty("DRIVE ALIAS", kIdentificationAlias));
+  return gui::CSetupParameter(parameter, 1);
+}
 const char* const kNone = "None";
 
 /// The four parts of a mismatch message, each followed by one blank.
@@ -41,6 +73,26 @@ CFlowMeterIdentification::CFlowMeterIdentification(comm::MessageCallback showMes
 void CFlowMeterIdentification::receive(const gui::IMessage& message) {
   // Only read responses are expected; there is nothing to do with them.
   (void)dynamic_cast<const comm::CParameterReadResponse*>(&message);
+}
+
+int CFlowMeterIdentification::readIdentification(int driverId, std::uint8_t deviceAddress) {
+  return readIdentification(comm::CDriverManager::instance().getDriver(driverId), deviceAddress);
+}
+
+int CFlowMeterIdentification::readIdentification(comm::IFieldbusDriver& driver,
+                                                 std::uint8_t deviceAddress) {
+  const gui::CSetupParameter request = identificationRequest(driver.getDriverId());
+  constexpr comm::ReceiverHandle kNoReceiver = -1;
+  comm::CParameterReadResponse response(
+      comm::CModbusParameterReadRequestItem(kIdentificationAlias, deviceAddress, 0,
+                                            gui::textToInt(kIdentificationId),
+                                            kIdentificationRegister, 1, kNoReceiver, 0,
+                                            kIdentificationDataType),
+      ReadValueBuffer{}, typeid(CFlowMeterIdentification), false, "");
+  const int code = driver.readDeviceIdentification(deviceAddress, kNoReceiver, request, response);
+  if (code != 0) return code;
+  parseIdentification(response.getValueText());
+  return 0;
 }
 
 void CFlowMeterIdentification::parseIdentification(const std::string& text) {

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <locale>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "imemento.h"
 
@@ -32,5 +36,21 @@ private:
     std::string localeName_;
     std::string text_;
 };
+
+/// The position of the first text whose locale name makes a locale equal to
+/// `loc` (so the names of one language match each other); 0 when none does.
+/// A locale name that makes no locale throws std::runtime_error.
+std::size_t indexOfLocale(const std::vector<CLocaleString>& texts, const std::locale& loc);
+
+/// Writes a list of texts: their number, then each text's record (TABs in the
+/// texts become blanks, in the list too). Each field is followed by TAB.
+void storeLocaleStrings(std::ostream& os, const std::locale& loc,
+                        std::vector<CLocaleString>& texts);
+
+/// Reads a list written by storeLocaleStrings. A truncated or malformed list,
+/// or a count the rest of the stream cannot hold, throws std::runtime_error
+/// "<owner>::load -- <reason>".
+std::vector<CLocaleString> loadLocaleStrings(std::istream& is, const std::locale& loc,
+                                             std::string_view owner);
 
 } // namespace persona

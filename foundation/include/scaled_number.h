@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <locale>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,25 @@ std::uint32_t low32Unsigned(std::int64_t x) noexcept;
 
 // Rounds half away from zero to a 64-bit integer (NaN gives 0, saturating).
 std::int64_t roundHalfAwayFromZero(double x) noexcept;
+
+// True when `a` lies above `maximum` or below `minimum`, as the floating values
+// check an assignment; a NaN counts as below the minimum.
+template <typename T>
+bool outsideLimits(T a, T minimum, T maximum) noexcept
+{
+    return a > maximum || !(a >= minimum);
+}
+
+// (x - offset) / scale in float64, the unscaling of the double and totaliser
+// values. A zero scale throws std::range_error with kZeroScaleError.
+double unscaleFloat64(double x, double scale, double offset);
+
+// The number a text begins with, read through a string stream imbued with
+// `loc`, as the float, double and totaliser text assignments take it. A text
+// that does not begin with a number throws std::range_error with
+// kRangeErrorString.
+float floatFromText(const std::string& text, const std::locale& loc);
+double doubleFromText(const std::string& text, const std::locale& loc);
 
 // IEEE-754 bit patterns.
 std::uint32_t floatBits(float x) noexcept;

@@ -27,6 +27,11 @@ struct CValueLinks {
     /// True when the minimum or the maximum comes from a link.
     bool hasLimitLink() const { return minimum != nullptr || maximum != nullptr; }
 
+    /// For constructors that read their limits from the links: throws
+    /// std::invalid_argument "<owner>::<owner> -- both limit links are
+    /// required" when the minimum or the maximum link is absent.
+    void requireLimitLinks(std::string_view owner) const;
+
     /// Forgets all four links.
     void detach() noexcept;
 
@@ -40,6 +45,14 @@ struct CValueLinks {
     /// links are nested too deep; nothing is changed then.
     void load(std::istream& is, const std::locale& loc);
 };
+
+/// The number a link gives through its conversion to T (read at every call,
+/// so a linked parameter's change shows at once), or `absent` without a link.
+template <typename T>
+T linkNumber(const CValueLinks::Link& link, T absent)
+{
+    return link ? static_cast<T>(*link) : absent;
+}
 
 /// The links of a scaled value (integer, unsigned, float, double or
 /// totaliser), or none for a value of another class or no value.

@@ -2,9 +2,16 @@
 
 #include <utility>
 
+#include "locale_factory.h"
 #include "record_io.h"
 
 namespace persona {
+namespace {
+
+// Smallest locale-string record: two empty fields, "\t\t".
+constexpr std::size_t kMinLocaleStringBytes = 2;
+
+} // namespace
 
 CLocaleString::CLocaleString(std::string localeName, std::string text)
     : localeName_(std::move(localeName)), text_(std::move(text))
@@ -24,6 +31,35 @@ void CLocaleString::load(std::istream& is, std::locale)
     std::string text = gui::readField(is, "CLocaleString");
     localeName_ = std::move(localeName);
     text_ = std::move(text);
+}
+
+std::size_t indexOfLocale(const std::vector<CLocaleString>& texts, const std::locale& loc)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (gui::makeLocale(texts[i].getLocaleName()) == loc)
+            return i;
+    return 0;
+}
+
+void storeLocaleStrings(std::ostream& os, const std::locale& loc,
+                        std::vector<CLocaleString>& texts)
+{
+    gui::writeUIntField(os, texts.size());
+    for (auto& text : texts)
+        text.store(os, loc);
+}
+
+std::vector<CLocaleString> loadLocaleStrings(std::istream& is, const std::locale& loc,
+                                             std::string_view owner)
+{
+    std::vector<CLocaleString> texts;
+    const std::uint32_t count = gui::readCountField(is, owner, kMinLocaleStringBytes);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CLocaleString text;
+        text.load(is, loc);
+        texts.push_back(std::move(text));
+    }
+    return texts;
 }
 
 } // namespace persona

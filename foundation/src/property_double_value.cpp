@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 
 #include "application_locale.h"
@@ -49,32 +48,29 @@ std::unique_ptr<IPropertyValue> CPropertyDoubleValue::clone() const
 
 double CPropertyDoubleValue::scale() const
 {
-    return links_.scale ? static_cast<double>(*links_.scale) : 1.0;
+    return linkNumber(links_.scale, 1.0);
 }
 
 double CPropertyDoubleValue::offset() const
 {
-    return links_.offset ? static_cast<double>(*links_.offset) : 0.0;
+    return linkNumber(links_.offset, 0.0);
 }
 
 double CPropertyDoubleValue::scaleValue(double raw) const { return scale() * raw + offset(); }
 
 double CPropertyDoubleValue::unscaleValue(double shownValue) const
 {
-    const double s = scale();
-    if (s == 0.0)
-        throw std::range_error(scaled::kZeroScaleError);
-    return (shownValue - offset()) / s;
+    return scaled::unscaleFloat64(shownValue, scale(), offset());
 }
 
 double CPropertyDoubleValue::getMinimum() const
 {
-    return links_.minimum ? static_cast<double>(*links_.minimum) : minimum_;
+    return linkNumber(links_.minimum, minimum_);
 }
 
 double CPropertyDoubleValue::getMaximum() const
 {
-    return links_.maximum ? static_cast<double>(*links_.maximum) : maximum_;
+    return linkNumber(links_.maximum, maximum_);
 }
 
 double CPropertyDoubleValue::patternSource() const
@@ -86,8 +82,7 @@ void CPropertyDoubleValue::assignChecked(double a, const char* rangeError)
 {
     // A zero scale throws here, before anything is stored.
     value_ = unscaleValue(a);
-    // Written so that a NaN fails the lower check, as if it were below the minimum.
-    if (a > maximum_ || !(a >= minimum_))
+    if (scaled::outsideLimits(a, minimum_, maximum_))
         throw std::range_error(rangeError);
 }
 
@@ -151,12 +146,7 @@ CPropertyDoubleValue& CPropertyDoubleValue::operator=(int rhs)
 
 CPropertyDoubleValue& CPropertyDoubleValue::operator=(const std::string& rhs)
 {
-    std::istringstream text(rhs);
-    text.imbue(locale_);
-    double number = 0.0;
-    if (!(text >> number))
-        throw std::range_error(scaled::kRangeErrorString);
-    assignChecked(number, scaled::kRangeErrorString);
+    assignChecked(scaled::doubleFromText(rhs, locale_), scaled::kRangeErrorString);
     return *this;
 }
 

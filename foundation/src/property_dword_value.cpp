@@ -29,9 +29,7 @@ CPropertyDWordValue::CPropertyDWordValue(DWORD value, CValueLinks::Link minimum,
     : value_(value), default_(value), locale_(applicationLocale()),
       links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
 {
-    if (!links_.minimum || !links_.maximum)
-        throw std::invalid_argument(
-            "CPropertyDWordValue::CPropertyDWordValue -- both limit links are required");
+    links_.requireLimitLinks(kClass);
     minimum_ = static_cast<DWORD>(*links_.minimum);
     maximum_ = static_cast<DWORD>(*links_.maximum);
 }
@@ -43,12 +41,12 @@ std::unique_ptr<IPropertyValue> CPropertyDWordValue::clone() const
 
 DWORD CPropertyDWordValue::scale() const
 {
-    return links_.scale ? static_cast<DWORD>(*links_.scale) : 1U;
+    return linkNumber(links_.scale, DWORD{1});
 }
 
 DWORD CPropertyDWordValue::offset() const
 {
-    return links_.offset ? static_cast<DWORD>(*links_.offset) : 0U;
+    return linkNumber(links_.offset, DWORD{0});
 }
 
 DWORD CPropertyDWordValue::scaleValue(DWORD raw) const
@@ -67,12 +65,12 @@ DWORD CPropertyDWordValue::unscaleValue(DWORD shownValue) const
 
 DWORD CPropertyDWordValue::getMinimum() const
 {
-    return links_.minimum ? static_cast<DWORD>(*links_.minimum) : minimum_;
+    return linkNumber(links_.minimum, minimum_);
 }
 
 DWORD CPropertyDWordValue::getMaximum() const
 {
-    return links_.maximum ? static_cast<DWORD>(*links_.maximum) : maximum_;
+    return linkNumber(links_.maximum, maximum_);
 }
 
 void CPropertyDWordValue::assignChecked(DWORD a, const char* rangeError)

@@ -1,5 +1,6 @@
 #include "property_enumerated_string_value_item.h"
 
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -11,8 +12,6 @@ namespace gui {
 namespace {
 
 constexpr const char* kClass = "CPropertyEnumeratedStringValueItem";
-// Smallest locale-string record: "x\t\t".
-constexpr std::size_t kMinLocaleStringBytes = 2;
 
 } // namespace
 
@@ -38,13 +37,7 @@ CPropertyEnumeratedStringValueItem::CPropertyEnumeratedStringValueItem(
 
 void CPropertyEnumeratedStringValueItem::chooseText()
 {
-    index_ = 0;
-    for (std::size_t i = 0; i < texts_.size(); ++i) {
-        if (makeLocale(texts_[i].getLocaleName()) == locale_) {
-            index_ = static_cast<int>(i);
-            return;
-        }
-    }
+    index_ = static_cast<int>(persona::indexOfLocale(texts_, locale_));
 }
 
 void CPropertyEnumeratedStringValueItem::setLocale(std::locale loc)
@@ -70,21 +63,17 @@ std::string CPropertyEnumeratedStringValueItem::getText() const
 
 void CPropertyEnumeratedStringValueItem::store(std::ostream& os, std::locale loc)
 {
-    writeUIntField(os, texts_.size());
-    for (auto& text : texts_)
-        text.store(os, loc);
+    persona::storeLocaleStrings(os, loc, texts_);
     writeIntField(os, key_);
 }
 
 void CPropertyEnumeratedStringValueItem::load(std::istream& is, std::locale loc)
 {
+    // Loaded texts are added to those the item has.
     std::vector<persona::CLocaleString> texts = texts_;
-    const std::uint32_t count = readCountField(is, kClass, kMinLocaleStringBytes);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        persona::CLocaleString text;
-        text.load(is, loc);
-        texts.push_back(std::move(text));
-    }
+    auto loaded = persona::loadLocaleStrings(is, loc, kClass);
+    texts.insert(texts.end(), std::make_move_iterator(loaded.begin()),
+                 std::make_move_iterator(loaded.end()));
     const int key = readIntField(is, kClass);
     texts_ = std::move(texts);
     key_ = key;

@@ -1,7 +1,6 @@
 #include "property_float_value.h"
 
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 
 #include "application_locale.h"
@@ -49,12 +48,12 @@ std::unique_ptr<IPropertyValue> CPropertyFloatValue::clone() const
 
 float CPropertyFloatValue::scale() const
 {
-    return links_.scale ? static_cast<float>(*links_.scale) : 1.0F;
+    return linkNumber(links_.scale, 1.0F);
 }
 
 float CPropertyFloatValue::offset() const
 {
-    return links_.offset ? static_cast<float>(*links_.offset) : 0.0F;
+    return linkNumber(links_.offset, 0.0F);
 }
 
 float CPropertyFloatValue::scaleValue(float raw) const { return scale() * raw + offset(); }
@@ -69,12 +68,12 @@ float CPropertyFloatValue::unscaleValue(float shownValue) const
 
 float CPropertyFloatValue::getMinimum() const
 {
-    return links_.minimum ? static_cast<float>(*links_.minimum) : minimum_;
+    return linkNumber(links_.minimum, minimum_);
 }
 
 float CPropertyFloatValue::getMaximum() const
 {
-    return links_.maximum ? static_cast<float>(*links_.maximum) : maximum_;
+    return linkNumber(links_.maximum, maximum_);
 }
 
 float CPropertyFloatValue::patternSource() const
@@ -85,8 +84,7 @@ float CPropertyFloatValue::patternSource() const
 void CPropertyFloatValue::assignChecked(float a, const char* rangeError)
 {
     value_ = unscaleValue(a);
-    // Written so that a NaN fails the lower check, as if it were below the minimum.
-    if (a > maximum_ || !(a >= minimum_))
+    if (scaled::outsideLimits(a, minimum_, maximum_))
         throw std::range_error(rangeError);
 }
 
@@ -144,12 +142,7 @@ CPropertyFloatValue& CPropertyFloatValue::operator=(int rhs)
 
 CPropertyFloatValue& CPropertyFloatValue::operator=(const std::string& rhs)
 {
-    std::istringstream text(rhs);
-    text.imbue(locale_);
-    float number = 0.0F;
-    if (!(text >> number))
-        throw std::range_error(scaled::kRangeErrorString);
-    assignChecked(number, scaled::kRangeErrorString);
+    assignChecked(scaled::floatFromText(rhs, locale_), scaled::kRangeErrorString);
     return *this;
 }
 

@@ -35,9 +35,7 @@ CPropertyIntValue::CPropertyIntValue(int value, CValueLinks::Link minimum,
     : value_(value), default_(value), locale_(applicationLocale()),
       links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
 {
-    if (!links_.minimum || !links_.maximum)
-        throw std::invalid_argument(
-            "CPropertyIntValue::CPropertyIntValue -- both limit links are required");
+    links_.requireLimitLinks(kClass);
     minimum_ = static_cast<int>(*links_.minimum);
     maximum_ = static_cast<int>(*links_.maximum);
 }
@@ -49,12 +47,12 @@ std::unique_ptr<IPropertyValue> CPropertyIntValue::clone() const
 
 std::int64_t CPropertyIntValue::scale() const
 {
-    return links_.scale ? static_cast<int>(*links_.scale) : 1;
+    return linkNumber(links_.scale, 1);
 }
 
 std::int64_t CPropertyIntValue::offset() const
 {
-    return links_.offset ? static_cast<int>(*links_.offset) : 0;
+    return linkNumber(links_.offset, 0);
 }
 
 int CPropertyIntValue::scaleValue(int raw) const
@@ -74,12 +72,12 @@ int CPropertyIntValue::unscaleValue(int shownValue) const
 
 int CPropertyIntValue::getMinimum() const
 {
-    return links_.minimum ? static_cast<int>(*links_.minimum) : minimum_;
+    return linkNumber(links_.minimum, minimum_);
 }
 
 int CPropertyIntValue::getMaximum() const
 {
-    return links_.maximum ? static_cast<int>(*links_.maximum) : maximum_;
+    return linkNumber(links_.maximum, maximum_);
 }
 
 void CPropertyIntValue::assignChecked(std::int64_t compared, int shownValue,

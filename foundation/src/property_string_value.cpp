@@ -9,12 +9,6 @@
 #include "record_io.h"
 
 namespace gui {
-namespace {
-
-// Smallest locale-string record: "x\t\t".
-constexpr std::size_t kMinLocaleStringBytes = 2;
-
-} // namespace
 
 CPropertyStringValue::CPropertyStringValue() : locale_(applicationLocale()) {}
 
@@ -36,13 +30,7 @@ CPropertyStringValue::CPropertyStringValue(const std::vector<persona::CLocaleStr
 // first text when none does (or when there are none).
 void CPropertyStringValue::chooseText()
 {
-    index_ = 0;
-    for (std::size_t i = 0; i < texts_.size(); ++i) {
-        if (makeLocale(texts_[i].getLocaleName()) == locale_) {
-            index_ = static_cast<int>(i);
-            return;
-        }
-    }
+    index_ = static_cast<int>(persona::indexOfLocale(texts_, locale_));
 }
 
 void CPropertyStringValue::setLocale(std::locale loc)
@@ -56,9 +44,7 @@ void CPropertyStringValue::setLocale(std::locale loc)
 void CPropertyStringValue::store(std::ostream& os, std::locale loc)
 {
     writeField(os, kClassName);
-    writeUIntField(os, texts_.size());
-    for (auto& text : texts_)
-        text.store(os, loc);
+    persona::storeLocaleStrings(os, loc, texts_);
     replaceTabs(defaultText_);
     writeField(os, defaultText_);
 }
@@ -66,13 +52,7 @@ void CPropertyStringValue::store(std::ostream& os, std::locale loc)
 void CPropertyStringValue::load(std::istream& is, std::locale loc)
 {
     constexpr const char* kClass = "CPropertyStringValue";
-    std::vector<persona::CLocaleString> texts;
-    const std::uint32_t count = readCountField(is, kClass, kMinLocaleStringBytes);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        persona::CLocaleString text;
-        text.load(is, loc);
-        texts.push_back(std::move(text));
-    }
+    std::vector<persona::CLocaleString> texts = persona::loadLocaleStrings(is, loc, kClass);
     std::string defaultText = readField(is, kClass);
 
     // Choose the current text on a copy, so that a text with an unusable

@@ -1,7 +1,6 @@
 #include "property_total_type_value.h"
 
 #include <limits>
-#include <sstream>
 #include <stdexcept>
 
 #include "application_locale.h"
@@ -37,9 +36,7 @@ CPropertyTotalTypeValue::CPropertyTotalTypeValue(double value, CValueLinks::Link
     : value_(value), default_(value), locale_(applicationLocale()),
       links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
 {
-    if (!links_.minimum || !links_.maximum)
-        throw std::invalid_argument(
-            "CPropertyTotalTypeValue::CPropertyTotalTypeValue -- both limit links are required");
+    links_.requireLimitLinks(kClass);
     maximum_ = static_cast<double>(*links_.maximum);
     minimum_ = static_cast<double>(*links_.minimum);
 }
@@ -51,40 +48,36 @@ std::unique_ptr<IPropertyValue> CPropertyTotalTypeValue::clone() const
 
 double CPropertyTotalTypeValue::scale() const
 {
-    return links_.scale ? static_cast<double>(*links_.scale) : 1.0;
+    return linkNumber(links_.scale, 1.0);
 }
 
 double CPropertyTotalTypeValue::offset() const
 {
-    return links_.offset ? static_cast<double>(*links_.offset) : 0.0;
+    return linkNumber(links_.offset, 0.0);
 }
 
 double CPropertyTotalTypeValue::scaleValue(double raw) const { return scale() * raw + offset(); }
 
 double CPropertyTotalTypeValue::unscaleValue(double shownValue) const
 {
-    const double s = scale();
-    if (s == 0.0)
-        throw std::range_error(scaled::kZeroScaleError);
-    return (shownValue - offset()) / s;
+    return scaled::unscaleFloat64(shownValue, scale(), offset());
 }
 
 double CPropertyTotalTypeValue::getMinimum() const
 {
-    return links_.minimum ? static_cast<double>(*links_.minimum) : minimum_;
+    return linkNumber(links_.minimum, minimum_);
 }
 
 double CPropertyTotalTypeValue::getMaximum() const
 {
-    return links_.maximum ? static_cast<double>(*links_.maximum) : maximum_;
+    return linkNumber(links_.maximum, maximum_);
 }
 
 void CPropertyTotalTypeValue::assignChecked(double a, const char* rangeError)
 {
     // A zero scale throws here, before anything is stored.
     value_ = unscaleValue(a);
-    // Written so that a NaN fails the lower check, as if it were below the minimum.
-    if (a > maximum_ || !(a >= minimum_))
+    if (scaled::outsideLimits(a, minimum_, maximum_))
         throw std::range_error(rangeError);
 }
 
@@ -153,12 +146,7 @@ CPropertyTotalTypeValue& CPropertyTotalTypeValue::operator=(int rhs)
 
 CPropertyTotalTypeValue& CPropertyTotalTypeValue::operator=(const std::string& rhs)
 {
-    std::istringstream text(rhs);
-    text.imbue(locale_);
-    double number = 0.0;
-    if (!(text >> number))
-        throw std::range_error(scaled::kRangeErrorString);
-    assignChecked(number, scaled::kRangeErrorString);
+    assignChecked(scaled::doubleFromText(rhs, locale_), scaled::kRangeErrorString);
     return *this;
 }
 

@@ -2,6 +2,7 @@
 
 #include "number_text.h"
 #include "record_io.h"
+#include "scaled_value_errors.h"
 
 #include <array>
 #include <bit>
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <istream>
 #include <limits>
+#include <sstream>
+#include <stdexcept>
 #include <string_view>
 
 namespace gui::scaled {
@@ -28,6 +31,17 @@ std::string formatShortest(T x)
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
                                       std::chars_format::general);
     return std::string(buffer.data(), result.ptr);
+}
+
+template <typename T>
+T numberFromText(const std::string& text, const std::locale& loc)
+{
+    std::istringstream in(text);
+    in.imbue(loc);
+    T number{};
+    if (!(in >> number))
+        throw std::range_error(kRangeErrorString);
+    return number;
 }
 
 } // namespace
@@ -76,6 +90,23 @@ std::int64_t roundHalfAwayFromZero(double x) noexcept
     if (fraction <= -0.5 && whole > std::numeric_limits<std::int64_t>::min())
         return whole - 1;
     return whole;
+}
+
+double unscaleFloat64(double x, double scale, double offset)
+{
+    if (scale == 0.0)
+        throw std::range_error(kZeroScaleError);
+    return (x - offset) / scale;
+}
+
+float floatFromText(const std::string& text, const std::locale& loc)
+{
+    return numberFromText<float>(text, loc);
+}
+
+double doubleFromText(const std::string& text, const std::locale& loc)
+{
+    return numberFromText<double>(text, loc);
 }
 
 std::uint32_t floatBits(float x) noexcept { return std::bit_cast<std::uint32_t>(x); }

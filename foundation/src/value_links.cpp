@@ -1,5 +1,8 @@
 #include "value_links.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "create_property_value.h"
 #include "property_double_value.h"
 #include "property_dword_value.h"
@@ -27,6 +30,17 @@ CValueLinks::Link loadLink(std::istream& is, const std::locale& loc)
 }
 
 } // namespace
+
+void CValueLinks::requireLimitLinks(std::string_view owner) const
+{
+    if (minimum && maximum)
+        return;
+    std::string text(owner);
+    text += "::";
+    text += owner;
+    text += " -- both limit links are required";
+    throw std::invalid_argument(text);
+}
 
 void CValueLinks::detach() noexcept
 {

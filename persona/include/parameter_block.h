@@ -46,6 +46,12 @@ struct CParameterBlock {
 
     /// The sort key of operator<.
     int sortKey() const;
+
+    /// The leading decimal number of the ID (0 when there is none).
+    int idNumber() const;
+    /// The ID as the parameter made from the block shows it: idNumber() in
+    /// decimal, so "0100 x" gives "100".
+    std::string decimalId() const;
 };
 
 }  // namespace persona

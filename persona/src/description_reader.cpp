@@ -3,6 +3,7 @@
 #include <charconv>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 #include "persona_text.h"
 
@@ -19,6 +20,16 @@ constexpr std::string_view kUnsupportedOptionModulesKey = "Unsupported key in a 
 constexpr std::string_view kUnsupportedSpecialsKey = "Unsupported key in a [specials] block: ";
 constexpr std::string_view kUnsupportedBlockKey = "Unsupported key in a parameter block: ";
 constexpr std::string_view kKeyBeforeBlock = "Key before any parameter block: ";
+
+// Takes the text before the first separator out of `list`, untrimmed; the
+// whole list when there is none, which leaves the list empty.
+std::string takeItem(std::string& list, std::string_view separator) {
+    const std::size_t pos = separator.empty() ? std::string::npos : list.find(separator);
+    if (pos == std::string::npos) return std::exchange(list, std::string());
+    std::string item = list.substr(0, pos);
+    list.erase(0, pos + separator.size());
+    return item;
+}
 
 bool recordError(CDeviceDescription& description, std::string_view message, const std::string& line) {
     description.errors.push_back(std::string(message) + line);
@@ -232,30 +243,12 @@ std::string stripComment(std::string_view line, std::string_view mark) {
 }
 
 std::string splitToken(std::string& list, std::string_view separator) {
-    const std::size_t pos = separator.empty() ? std::string::npos : list.find(separator);
-    std::string token;
-    if (pos == std::string::npos) {
-        token = std::move(list);
-        list.clear();
-    } else {
-        token = list.substr(0, pos);
-        list.erase(0, pos + separator.size());
-    }
-    return std::string(detail::trim(token));
+    return std::string(detail::trim(takeItem(list, separator)));
 }
 
 std::string splitNumberedToken(std::string& list, std::string_view separator, std::string_view valueMark,
                                std::int32_t& value) {
-    const std::size_t pos = separator.empty() ? std::string::npos : list.find(separator);
-    std::string item;
-    if (pos == std::string::npos) {
-        item = std::move(list);
-        list.clear();
-    } else {
-        item = list.substr(0, pos);
-        list.erase(0, pos + separator.size());
-    }
-
+    const std::string item = takeItem(list, separator);
     const std::size_t mark = valueMark.empty() ? std::string::npos : item.find(valueMark);
     if (mark == std::string::npos) return std::string(detail::trim(item));
 

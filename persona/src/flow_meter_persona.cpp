@@ -165,7 +165,8 @@ void CFlowMeterPersona::makeParameters(const CDeviceDescription& description,
             builder.remember(*parameter);
             parameters.push_back(std::move(parameter));
         } catch (...) {
-            showUserMessage(onMessage_, "Could not create parameter: " + block.id);
+            // Named as the parameter would have shown its ID: "0100 x" as 100.
+            showUserMessage(onMessage_, "Could not create parameter: " + block.decimalId());
         }
     }
     hasDeviceDependentLimits_ = builder.sawDeviceDependentLimits();

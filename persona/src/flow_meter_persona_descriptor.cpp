@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "number_text.h"
+#include "persona_text.h"
 #include "record_io.h"
 
 namespace persona {
@@ -18,11 +19,6 @@ std::string versionText(std::uint8_t major, std::uint8_t minor) {
     std::string text = gui::formatSigned(major) + ".";
     if (minor < 10) text += '0';
     return text + gui::formatSigned(minor);
-}
-
-void writeText(std::ostream& os, std::string text) {
-    gui::replaceTabs(text);
-    gui::writeField(os, text);
 }
 
 std::uint8_t readByte(std::istream& is) {
@@ -56,7 +52,7 @@ void CFlowMeterPersonaDescriptor::store(std::ostream& os, std::locale) {
     for (const std::string* text : {&deviceFile_, &optionModuleFile_, &deviceName_, &optionModuleName_,
                                     &firstReservedText_, &secondReservedText_, &manufacturerName_,
                                     &identifiedDeviceName_}) {
-        writeText(os, *text);
+        detail::writeRecordText(os, *text);
     }
     for (const std::uint8_t number : {deviceCode_, optionModuleCode_, deviceVersionMajor_, deviceVersionMinor_,
                                       optionModuleVersionMajor_, optionModuleVersionMinor_, identificationByte1_,

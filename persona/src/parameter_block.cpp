@@ -1,11 +1,16 @@
 #include "parameter_block.h"
 
+#include "number_text.h"
 #include "persona_text.h"
 
 namespace persona {
 
+int CParameterBlock::idNumber() const { return detail::parseDecimalInt(id); }
+
+std::string CParameterBlock::decimalId() const { return gui::formatSigned(idNumber()); }
+
 int CParameterBlock::sortKey() const {
-    const std::int32_t n = detail::parseDecimalInt(id);
+    const int n = idNumber();
     return n < 10000 ? n : n - 30000;
 }
 

@@ -210,7 +210,7 @@ std::unique_ptr<gui::CParameter> CParameterBlockBuilder::makeParameter(const CPa
     // The default: 0, or the minimum when that lies above 0. A limit the
     // meter reports (IDs 10000..29999) starts at the type's own limit. A
     // "default" given in the file always wins.
-    const std::int32_t idNumber = detail::parseDecimalInt(block.id);
+    const std::int32_t idNumber = block.idNumber();
     double defaultValue = numbers.minimum > 0 ? numbers.minimum : 0.0;
     if (idNumber >= 10000 && idNumber <= 19999) {
         sawDeviceDependentLimits_ = true;
@@ -224,7 +224,7 @@ std::unique_ptr<gui::CParameter> CParameterBlockBuilder::makeParameter(const CPa
     const std::int32_t intDefault = gui::scaled::truncateToInt32(defaultValue);
     const gui::DWORD dwordDefault = gui::scaled::low32Unsigned(gui::scaled::truncateToInt64(defaultValue));
 
-    const std::string idText = gui::formatSigned(idNumber);
+    const std::string idText = block.decimalId();
 
     std::unique_ptr<gui::IPropertyValue> setup;
     std::unique_ptr<gui::IPropertyValue> factory;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "locale_factory.h"
+#include "persona_text.h"
 #include "record_io.h"
 
 namespace persona {
@@ -23,11 +24,6 @@ std::string canonicalOrAsStored(const std::string& languageName) {
     }
 }
 
-void writeText(std::ostream& os, std::string text) {
-    gui::replaceTabs(text);
-    gui::writeField(os, text);
-}
-
 }  // namespace
 
 void CParameterGroup::addName(const std::locale& loc, std::string name) {
@@ -44,8 +40,8 @@ void CParameterGroup::store(std::ostream& os, std::locale) {
     gui::writeIntField(os, number_);
     gui::writeUIntField(os, names_.size());
     for (const auto& [language, name] : names_) {
-        writeText(os, language);
-        writeText(os, name);
+        detail::writeRecordText(os, language);
+        detail::writeRecordText(os, name);
     }
 }
 

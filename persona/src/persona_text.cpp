@@ -9,6 +9,7 @@
 
 #include "external_text.h"
 #include "number_text.h"
+#include "record_io.h"
 
 namespace persona::detail {
 
@@ -60,6 +61,11 @@ bool readFileBytes(const std::string& path, std::string& bytes) {
 
 std::string externalFileText(std::string_view bytes) {
     return decodeExternalText(bytes.substr(0, bytes.find('\0')));
+}
+
+void writeRecordText(std::ostream& os, std::string text) {
+    gui::replaceTabs(text);
+    gui::writeField(os, text);
 }
 
 bool readExternalTextFile(const std::string& path, std::string& text) {

@@ -3,6 +3,7 @@
 // Small text helpers shared by the readers of this folder.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,10 @@ bool readFileBytes(const std::string& path, std::string& bytes);
 /// The text of a file's bytes: cut at the first zero byte, as a C string
 /// would end there, then decoded by decodeExternalText.
 std::string externalFileText(std::string_view bytes);
+
+/// Writes `text` as one field of a project-file record: a TAB inside it is
+/// written as a blank, so the record always reads back field by field.
+void writeRecordText(std::ostream& os, std::string text);
 
 /// readFileBytes followed by externalFileText.
 bool readExternalTextFile(const std::string& path, std::string& text);

@@ -18,6 +18,7 @@ namespace {
 
 using calvora_test::linkTo;
 using calvora_test::makeParameter;
+using foundation_test::errorOf;
 using foundation_test::recordOf;
 using gui::CPropertyDoubleValue;
 using gui::DWORD;
@@ -48,16 +49,6 @@ CPropertyDoubleValue limited(double minimum, double maximum)
                           gui::scaled::formatRecordDouble(minimum) + "\t0\tnull\tnull\tnull\tnull\t");
     value.load(in, kClassic);
     return value;
-}
-
-std::string rangeErrorOf(const std::function<void()>& assign)
-{
-    try {
-        assign();
-    } catch (const std::range_error& e) {
-        return e.what();
-    }
-    return "";
 }
 
 TEST(DoubleValue, DWordConversionRoundsRawOverScaleConstantHalfAwayFromZero)
@@ -138,16 +129,16 @@ TEST(DoubleValue, AssignmentsUnscaleAndCheckTheStoredLimits)
          "CPropertyIntValue::operator = (__int64 rhs) -- Invalid index or empty map"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(rangeErrorOf([&] { c.assign(bounded); }), c.text);
+        EXPECT_EQ(errorOf<std::range_error>([&] { c.assign(bounded); }), c.text);
         EXPECT_EQ(bounded.getRawValue(), 11.0) << c.text;
     }
-    EXPECT_EQ(rangeErrorOf([&] { bounded = 10.0; }), "");
-    EXPECT_EQ(rangeErrorOf([&] { bounded = -1.0; }), "");
-    EXPECT_NE(rangeErrorOf([&] { bounded = -1.0000001; }), "");
-    EXPECT_NE(rangeErrorOf([&] { bounded = std::nan(""); }), "");
+    EXPECT_EQ(errorOf<std::range_error>([&] { bounded = 10.0; }), "");
+    EXPECT_EQ(errorOf<std::range_error>([&] { bounded = -1.0; }), "");
+    EXPECT_NE(errorOf<std::range_error>([&] { bounded = -1.0000001; }), "");
+    EXPECT_NE(errorOf<std::range_error>([&] { bounded = std::nan(""); }), "");
     EXPECT_TRUE(std::isnan(bounded.getRawValue()));
 
-    EXPECT_NE(rangeErrorOf([&] { bounded = std::string("x"); }), "");
+    EXPECT_NE(errorOf<std::range_error>([&] { bounded = std::string("x"); }), "");
     EXPECT_TRUE(std::isnan(bounded.getRawValue()));  // unchanged
 }
 
@@ -158,7 +149,7 @@ TEST(DoubleValue, ZeroScaleThrowsFromEveryAssignmentBeforeStoring)
     for (const auto& assign : std::initializer_list<std::function<void()>>{
              [&] { value = 1.0; }, [&] { value = 1; }, [&] { value = std::string("1"); },
              [&] { value = std::nan(""); }, [&] { value = DWORD{1}; }}) {
-        EXPECT_EQ(rangeErrorOf(assign), kZeroScale);
+        EXPECT_EQ(errorOf<std::range_error>(assign), kZeroScale);
         EXPECT_EQ(value.getRawValue(), 5.0);
     }
 }
@@ -245,11 +236,11 @@ TEST(DoubleValue, SixDigitRecordsLoad)
 TEST(DoubleValue, StoreReplacesNumbersThatAreNotOrdinary)
 {
     auto value = limited(-5.0, 5.0);
-    static_cast<void>(rangeErrorOf([&] { value = std::numeric_limits<double>::infinity(); }));
+    EXPECT_THROW(value = std::numeric_limits<double>::infinity(), std::range_error);
     value.setDefault(std::numeric_limits<double>::denorm_min());
     EXPECT_EQ(recordOf(value), "CPropertyDoubleValue\t5\t0\t1\t3\t5\t-5\t0\tnull\tnull\tnull\tnull\t");
     EXPECT_EQ(value.getRawValue(), 5.0);
-    static_cast<void>(rangeErrorOf([&] { value = std::nan(""); }));
+    EXPECT_THROW(value = std::nan(""), std::range_error);
     value.setDefault(-std::numeric_limits<double>::infinity());
     EXPECT_EQ(recordOf(value), "CPropertyDoubleValue\t0\t-5\t1\t3\t5\t-5\t0\tnull\tnull\tnull\tnull\t");
 }

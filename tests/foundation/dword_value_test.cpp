@@ -15,6 +15,7 @@ namespace {
 
 using calvora_test::linkTo;
 using calvora_test::makeParameter;
+using foundation_test::errorOf;
 using foundation_test::recordOf;
 using gui::CPropertyDWordValue;
 using gui::DWORD;
@@ -28,16 +29,6 @@ Link constant(DWORD value) { return std::make_shared<CPropertyDWordValue>(value)
 CPropertyDWordValue scaled(DWORD raw, DWORD scale, DWORD offset, DWORD minimum = 0, DWORD maximum = kMax)
 {
     return CPropertyDWordValue(raw, constant(minimum), constant(maximum), constant(scale), constant(offset));
-}
-
-std::string rangeErrorOf(const std::function<void()>& assign)
-{
-    try {
-        assign();
-    } catch (const std::range_error& e) {
-        return e.what();
-    }
-    return "";
 }
 
 TEST(DWordValue, ShowsRawTimesScalePlusOffsetInUnsignedArithmetic)
@@ -117,22 +108,22 @@ TEST(DWordValue, OutOfRangeStoresThenThrowsTheTextOfTheArgumentType)
     };
     for (const auto& c : cases) {
         auto value = scaled(0, 1, 0, 10, 100);
-        EXPECT_EQ(rangeErrorOf([&] { c.assign(value); }), c.text);
+        EXPECT_EQ(errorOf<std::range_error>([&] { c.assign(value); }), c.text);
         EXPECT_EQ(value.getRawValue(), 101U) << c.text;
     }
     auto value = scaled(0, 1, 0, 10, 100);
-    EXPECT_EQ(rangeErrorOf([&] { value = 100; }), "");
-    EXPECT_EQ(rangeErrorOf([&] { value = 10; }), "");
-    EXPECT_NE(rangeErrorOf([&] { value = 9; }), "");
-    EXPECT_NE(rangeErrorOf([&] { value = -1; }), "");  // 4294967295 as unsigned
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = 100; }), "");
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = 10; }), "");
+    EXPECT_NE(errorOf<std::range_error>([&] { value = 9; }), "");
+    EXPECT_NE(errorOf<std::range_error>([&] { value = -1; }), "");  // 4294967295 as unsigned
 }
 
 TEST(DWordValue, TextAssignmentComparesTheShownNumberWithTheLimits)
 {
     auto value = scaled(0, 10, 0, 0, 100);
-    EXPECT_NE(rangeErrorOf([&] { value = std::string("500"); }), "");
+    EXPECT_NE(errorOf<std::range_error>([&] { value = std::string("500"); }), "");
     EXPECT_EQ(value.getRawValue(), 50U);
-    EXPECT_EQ(rangeErrorOf([&] { value = std::string("90"); }), "");
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("90"); }), "");
     EXPECT_EQ(value.getRawValue(), 9U);
 }
 

@@ -18,6 +18,7 @@ namespace {
 
 using calvora_test::linkTo;
 using calvora_test::makeParameter;
+using foundation_test::errorOf;
 using foundation_test::recordOf;
 using gui::CPropertyFloatValue;
 using gui::DWORD;
@@ -48,16 +49,6 @@ CPropertyFloatValue limited(float minimum, float maximum)
                           "\t0\tnull\tnull\tnull\tnull\t");
     value.load(in, kClassic);
     return value;
-}
-
-std::string rangeErrorOf(const std::function<void()>& assign)
-{
-    try {
-        assign();
-    } catch (const std::range_error& e) {
-        return e.what();
-    }
-    return "";
 }
 
 TEST(FloatValue, TextHasSevenSignificantDigits)
@@ -111,26 +102,26 @@ TEST(FloatValue, AssignmentsUnscaleAndCheckTheStoredLimits)
     EXPECT_EQ(value.getRawValue(), 1.0F);
 
     auto bounded = limited(-1.0F, 10.0F);
-    EXPECT_EQ(rangeErrorOf([&] { bounded = 10.0F; }), "");
-    EXPECT_EQ(rangeErrorOf([&] { bounded = 10.5F; }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { bounded = 10.0F; }), "");
+    EXPECT_EQ(errorOf<std::range_error>([&] { bounded = 10.5F; }),
               "CPropertyIntValue::operator = (float rhs) -- Invalid index or empty map");
     EXPECT_EQ(bounded.getRawValue(), 10.5F);
-    EXPECT_EQ(rangeErrorOf([&] { bounded = -2; }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { bounded = -2; }),
               "CPropertyIntValue::operator = (int rhs) -- Invalid index or empty map");
-    EXPECT_EQ(rangeErrorOf([&] { bounded = std::string("11"); }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { bounded = std::string("11"); }),
               "CPropertyIntValue::operator = (CString rhs) -- Invalid index or empty map");
-    EXPECT_EQ(rangeErrorOf([&] { bounded = DWORD{0x41A00000U}; }),  // 20.0
+    EXPECT_EQ(errorOf<std::range_error>([&] { bounded = DWORD{0x41A00000U}; }),  // 20.0
               "CPropertyIntValue::operator = (DWORD rhs) -- Invalid index or empty map");
-    EXPECT_EQ(rangeErrorOf([&] { bounded = std::int64_t{0x41A00000}; }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { bounded = std::int64_t{0x41A00000}; }),
               "CPropertyIntValue::operator = (__int64 rhs) -- Invalid index or empty map");
-    EXPECT_EQ(rangeErrorOf([&] { bounded = 1e39; }),  // infinity as a float
+    EXPECT_EQ(errorOf<std::range_error>([&] { bounded = 1e39; }),  // infinity as a float
               "CPropertyIntValue::operator = (double rhs) -- Invalid index or empty map");
 }
 
 TEST(FloatValue, NanIsStoredAndCountsAsBelowTheMinimum)
 {
     auto value = plain(1.0F);
-    EXPECT_EQ(rangeErrorOf([&] { value = std::nanf(""); }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::nanf(""); }),
               "CPropertyIntValue::operator = (float rhs) -- Invalid index or empty map");
     EXPECT_TRUE(std::isnan(value.getRawValue()));
     EXPECT_EQ(static_cast<int>(value), 0);
@@ -154,7 +145,7 @@ TEST(FloatValue, TimesAreNotSupportedAndBadTextChangesNothing)
         EXPECT_STREQ(e.what(), "CPropertyFloatValue::operator = (CTime rhs) - not supported");
     }
     EXPECT_EQ(value.getRawValue(), 1.5F);
-    EXPECT_EQ(rangeErrorOf([&] { value = std::string("abc"); }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("abc"); }),
               "CPropertyIntValue::operator = (CString rhs) -- Invalid index or empty map");
     EXPECT_EQ(value.getRawValue(), 1.5F);
     value = std::string("2.25 m3");
@@ -246,12 +237,12 @@ TEST(FloatValue, SixDigitRecordsLoad)
 TEST(FloatValue, StoreReplacesNumbersThatAreNotOrdinary)
 {
     auto value = limited(-5.0F, 5.0F);
-    static_cast<void>(rangeErrorOf([&] { value = std::numeric_limits<float>::infinity(); }));
+    EXPECT_THROW(value = std::numeric_limits<float>::infinity(), std::range_error);
     value.setDefault(std::numeric_limits<float>::denorm_min());
     EXPECT_EQ(recordOf(value), "CPropertyFloatValue\t5\t0\t1\t3\t5\t-5\t0\tnull\tnull\tnull\tnull\t");
     EXPECT_EQ(value.getRawValue(), 5.0F);
 
-    static_cast<void>(rangeErrorOf([&] { value = -std::numeric_limits<double>::infinity(); }));
+    EXPECT_THROW(value = -std::numeric_limits<double>::infinity(), std::range_error);
     value.setDefault(std::nanf(""));
     EXPECT_EQ(recordOf(value), "CPropertyFloatValue\t-5\t0\t1\t3\t5\t-5\t0\tnull\tnull\tnull\tnull\t");
 }

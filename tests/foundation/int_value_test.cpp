@@ -22,6 +22,7 @@ namespace {
 
 using calvora_test::linkTo;
 using calvora_test::makeParameter;
+using foundation_test::errorOf;
 using foundation_test::recordOf;
 using gui::CPropertyIntValue;
 using gui::CTime;
@@ -35,17 +36,6 @@ CPropertyIntValue scaled(int raw, int scale, int offset, int minimum = INT_MIN, 
 {
     return CPropertyIntValue(raw, constant(minimum), constant(maximum), constant(scale),
                              constant(offset));
-}
-
-/// Runs `assign` and gives the text of the std::range_error it throws ("" for none).
-std::string rangeErrorOf(const std::function<void()>& assign)
-{
-    try {
-        assign();
-    } catch (const std::range_error& e) {
-        return e.what();
-    }
-    return "";
 }
 
 TEST(IntValue, ShowsRawTimesScalePlusOffsetAndUnscalesAssignments)
@@ -113,7 +103,7 @@ TEST(IntValue, Sint16LimitsStoreThenThrowTheTextOfTheArgumentType)
 {
     CPropertyIntValue value(0, -32768, 32767);
 
-    EXPECT_EQ(rangeErrorOf([&] { value = 40000; }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = 40000; }),
               "CPropertyIntValue::operator = (int rhs) -- Invalid index or empty map");
     EXPECT_EQ(value.getRawValue(), 40000);
 
@@ -121,14 +111,14 @@ TEST(IntValue, Sint16LimitsStoreThenThrowTheTextOfTheArgumentType)
     EXPECT_EQ(value.getRawValue(), 5);
 
     // Above INT_MAX as a number, so beyond every maximum; stored from its pattern.
-    EXPECT_EQ(rangeErrorOf([&] { value = DWORD{4294967295U}; }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = DWORD{4294967295U}; }),
               "CPropertyIntValue::operator = (DWORD rhs) -- Invalid index or empty map");
     EXPECT_EQ(value.getRawValue(), -1);
 
-    EXPECT_EQ(rangeErrorOf([&] { value = 32767; }), "");
-    EXPECT_EQ(rangeErrorOf([&] { value = -32768; }), "");
-    EXPECT_NE(rangeErrorOf([&] { value = 32768; }), "");
-    EXPECT_NE(rangeErrorOf([&] { value = -32769; }), "");
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = 32767; }), "");
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = -32768; }), "");
+    EXPECT_NE(errorOf<std::range_error>([&] { value = 32768; }), "");
+    EXPECT_NE(errorOf<std::range_error>([&] { value = -32769; }), "");
 }
 
 TEST(IntValue, EveryAssignmentTypeHasItsOwnRangeErrorText)
@@ -154,7 +144,7 @@ TEST(IntValue, EveryAssignmentTypeHasItsOwnRangeErrorText)
     };
     for (const auto& c : cases) {
         CPropertyIntValue value(0, 0, 100);
-        EXPECT_EQ(rangeErrorOf([&] { c.assign(value); }), c.text);
+        EXPECT_EQ(errorOf<std::range_error>([&] { c.assign(value); }), c.text);
         EXPECT_EQ(value.getRawValue(), 200) << c.text;
     }
 }
@@ -163,14 +153,14 @@ TEST(IntValue, TextAssignmentComparesTheShownNumberWithTheLimits)
 {
     // Limits are in shown units: 500 shown is above 100 although its raw 50 is not.
     auto value = scaled(0, 10, 0, 0, 100);
-    EXPECT_EQ(rangeErrorOf([&] { value = std::string("500"); }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("500"); }),
               "CPropertyIntValue::operator = (CString rhs) -- Invalid index or empty map");
     EXPECT_EQ(value.getRawValue(), 50);
 
-    EXPECT_EQ(rangeErrorOf([&] { value = std::string("100"); }), "");
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("100"); }), "");
     EXPECT_EQ(value.getRawValue(), 10);
     // The numeric assignment agrees.
-    EXPECT_NE(rangeErrorOf([&] { value = 500; }), "");
+    EXPECT_NE(errorOf<std::range_error>([&] { value = 500; }), "");
 }
 
 TEST(IntValue, TextAssignmentReadsTheLeadingInteger)
@@ -185,7 +175,7 @@ TEST(IntValue, TextAssignmentReadsTheLeadingInteger)
     EXPECT_EQ(value.getRawValue(), 0);
 
     CPropertyIntValue positive(5, 1, 10);
-    EXPECT_NE(rangeErrorOf([&] { positive = std::string("none"); }), "");
+    EXPECT_NE(errorOf<std::range_error>([&] { positive = std::string("none"); }), "");
     EXPECT_EQ(positive.getRawValue(), 0);
 }
 
@@ -240,8 +230,8 @@ TEST(IntValue, LimitGettersFollowLinksWhileTheCheckUsesTheLimitsReadAtConstructi
     maxParameter->setProperty("Setup 1", std::locale::classic()).setInt(10);
     EXPECT_EQ(value.getMaximum(), 10);
     EXPECT_EQ(value.getStoredMaximum(), 50);
-    EXPECT_EQ(rangeErrorOf([&] { value = 40; }), "");
-    EXPECT_NE(rangeErrorOf([&] { value = 51; }), "");
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = 40; }), "");
+    EXPECT_NE(errorOf<std::range_error>([&] { value = 51; }), "");
 
     CPropertyIntValue unlinked(0, -5, 5);
     EXPECT_EQ(unlinked.getMinimum(), -5);
@@ -418,6 +408,26 @@ TEST(ValueLinks, PropertyCopiesShareTheLinksOfTheirValue)
     property.detachReferences();
     EXPECT_EQ(property.getInt(), 4);
     EXPECT_EQ(copy.getInt(), 8);
+}
+
+TEST(ValueLinks, ConstructorsThatReadTheLimitsNeedBothLimitLinks)
+{
+    const Link one = std::make_shared<gui::CPropertyIntValue>(1);
+    struct Case {
+        std::function<void()> construct;
+        const char* text;
+    };
+    const Case cases[] = {
+        {[&] { gui::CPropertyIntValue(0, nullptr, one, nullptr, nullptr); },
+         "CPropertyIntValue::CPropertyIntValue -- both limit links are required"},
+        {[&] { gui::CPropertyDWordValue(0, one, nullptr, nullptr, nullptr); },
+         "CPropertyDWordValue::CPropertyDWordValue -- both limit links are required"},
+        {[&] { gui::CPropertyTotalTypeValue(0.0, nullptr, nullptr, one, one); },
+         "CPropertyTotalTypeValue::CPropertyTotalTypeValue -- both limit links are required"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf<std::invalid_argument>(c.construct), c.text);
+    EXPECT_NO_THROW(gui::CPropertyIntValue(0, one, one, nullptr, nullptr));
 }
 
 } // namespace

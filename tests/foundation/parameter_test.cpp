@@ -15,6 +15,7 @@
 
 namespace {
 
+using foundation_test::errorOf;
 using foundation_test::recordOf;
 using gui::CParameter;
 using gui::CParameterDependencies;
@@ -42,16 +43,6 @@ CParameter coilParameter()
     p.addProperty(CProperty("Factory Setup", std::make_unique<CPropertyBitValue>(false), 1, false));
     p.addProperty(text("Factory Default Read", "0"));
     return p;
-}
-
-std::string lookupError(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no exception";
 }
 
 TEST(Parameter, RecordIsExactWithPropertiesInByteOrder)
@@ -107,15 +98,16 @@ TEST(Parameter, LoadedDependenciesAreNumberedFromOne)
 TEST(Parameter, LookupsAndTheirTexts)
 {
     CParameter p = coilParameter();
-    EXPECT_EQ(lookupError([&] { p.getProperty("Unit", std::locale::classic()); }),
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { p.getProperty("Unit", std::locale::classic()); }),
               "CParameter::getProperty could not find property");
-    EXPECT_EQ(lookupError([&] { p.setProperty("Unit", std::locale::classic()); }),
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { p.setProperty("Unit", std::locale::classic()); }),
               "CParameter::setProperty could not find property");
-    EXPECT_EQ(lookupError([&] { p.setProperty(text("Unit", "m3"), std::locale::classic()); }),
+    EXPECT_EQ(errorOf<std::runtime_error>(
+                  [&] { p.setProperty(text("Unit", "m3"), std::locale::classic()); }),
               "CParameter::setProperty could not find property");
-    EXPECT_EQ(lookupError([&] { p.getParameterDependencies("Setup 2"); }),
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { p.getParameterDependencies("Setup 2"); }),
               "CParameter::getParameterDependencies could not find dependency");
-    EXPECT_EQ(lookupError([&] { p.getParameterDependencies("setup 1"); }),
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { p.getParameterDependencies("setup 1"); }),
               "CParameter::getParameterDependencies could not find dependency");
     EXPECT_NO_THROW(p.getParameterDependencies("Setup 1").setReadRequired(true));
     EXPECT_TRUE(p.getParameterDependencies(1).isReadRequired());

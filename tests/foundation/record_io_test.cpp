@@ -9,18 +9,11 @@
 #include <string>
 
 #include "record_io.h"
+#include "test_support.h"
 
 namespace {
 
-std::string loadError(const std::function<void()>& load)
-{
-    try {
-        load();
-    } catch (const std::runtime_error& e) {
-        return e.what();
-    }
-    return "no exception";
-}
+using foundation_test::errorOf;
 
 TEST(RecordIo, ReadsTextFieldsOfAnyLengthUpToTheirTab)
 {
@@ -39,16 +32,17 @@ TEST(RecordIo, FieldCapIsOneMebibyte)
     EXPECT_EQ(gui::readField(ok, "T").size(), gui::kMaxRecordFieldLength);
 
     std::istringstream over(atCap + "a\t");
-    EXPECT_EQ(loadError([&] { gui::readField(over, "CThing"); }),
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { gui::readField(over, "CThing"); }),
               "CThing::load -- field longer than 1 MiB");
 }
 
 TEST(RecordIo, TruncatedFieldThrowsNamingTheOwner)
 {
     std::istringstream in("abc");
-    EXPECT_EQ(loadError([&] { gui::readField(in, "CThing"); }), "CThing::load -- truncated record");
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { gui::readField(in, "CThing"); }),
+              "CThing::load -- truncated record");
     std::istringstream empty("");
-    EXPECT_EQ(loadError([&] { gui::readIntField(empty, "CThing"); }),
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { gui::readIntField(empty, "CThing"); }),
               "CThing::load -- truncated record");
 }
 
@@ -100,7 +94,7 @@ TEST(RecordIo, MalformedNumbersThrow)
     };
     for (const auto& c : cases) {
         std::istringstream in(c.record);
-        EXPECT_EQ(loadError([&] { c.read(in); }), c.message) << c.record;
+        EXPECT_EQ(errorOf<std::runtime_error>([&] { c.read(in); }), c.message) << c.record;
         EXPECT_TRUE(in.fail()) << c.record;
     }
 }
@@ -111,7 +105,7 @@ TEST(RecordIo, CountIsCheckedAgainstTheRestOfTheStream)
     EXPECT_EQ(gui::readCountField(fits, "C", 6), 2U);
 
     std::istringstream absurd("4000000000\t0\t0\t0\t");
-    EXPECT_EQ(loadError([&] { gui::readCountField(absurd, "C", 6); }),
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { gui::readCountField(absurd, "C", 6); }),
               "C::load -- count 4000000000 is more than the record can hold");
 
     std::istringstream tooMany("3\t0\t0\t0\t0\t0\t0\t");

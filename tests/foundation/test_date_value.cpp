@@ -12,9 +12,12 @@
 #include "local_calendar.h"
 #include "property.h"
 #include "property_date_value.h"
+#include "test_support.h"
 
 namespace gui {
 namespace {
+
+using foundation_test::errorOf;
 
 // Time counts of local (Central European) times, worked out from UTC by hand.
 constexpr std::int64_t k2004_03_01_1200 = 1078138800; // 11:00 UTC, winter time
@@ -119,18 +122,10 @@ TEST_F(DateValueTest, DatesAfter2038KeepValueTextAndRecord)
 TEST_F(DateValueTest, RejectedTextLeavesValueAndText)
 {
     CPropertyDateValue value(std::string("2004-03-01T12:00:00"), applicationLocale());
-    try {
-        value = std::string("2004-13-01T00:00:00");
-        FAIL() << "month 13 was accepted";
-    } catch (const std::range_error& error) {
-        EXPECT_STREQ(error.what(), "Value outside of range");
-    }
-    try {
-        value = std::string("2004-03-01 12:00:00");
-        FAIL() << "a text of 15 characters was accepted";
-    } catch (const std::range_error& error) {
-        EXPECT_STREQ(error.what(), "no value");
-    }
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("2004-13-01T00:00:00"); }),
+              "Value outside of range");
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("2004-03-01 12:00:00"); }),
+              "no value");
     EXPECT_EQ(static_cast<std::string>(value), "2004-03-01T12:00:00");
     EXPECT_EQ(static_cast<std::int64_t>(value), k2004_03_01_1200);
 }
@@ -208,12 +203,7 @@ TEST_F(DateValueTest, DefaultHandling)
     EXPECT_THROW(value.setDefault(std::string("2040-06-15T08:30:00")), std::logic_error);
     EXPECT_THROW(value.setDefault(1.0), std::logic_error);
     EXPECT_THROW(value.setDefault(1.0F), std::logic_error);
-    try {
-        value.setDefault(DWORD{1});
-        FAIL();
-    } catch (const std::logic_error& error) {
-        EXPECT_STREQ(error.what(), "CPropertyDateValue");
-    }
+    EXPECT_EQ(errorOf<std::logic_error>([&] { value.setDefault(DWORD{1}); }), "CPropertyDateValue");
     EXPECT_EQ(value.getDefault().getTime(), k2004_03_01_1200);
 }
 

@@ -12,9 +12,12 @@
 #include "locale_factory.h"
 #include "property.h"
 #include "property_enumerated_string_value.h"
+#include "test_support.h"
 
 namespace gui {
 namespace {
+
+using foundation_test::errorOf;
 
 using persona::CLocaleString;
 
@@ -43,16 +46,6 @@ std::string stored(IPropertyValue& value)
     return os.str();
 }
 
-std::string rangeErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::range_error& error) {
-        return error.what();
-    }
-    return "no range_error";
-}
-
 TEST(EnumeratedValue, TextAssignmentIgnoresCaseAndRefusesUnknownTexts)
 {
     struct Case {
@@ -65,7 +58,7 @@ TEST(EnumeratedValue, TextAssignmentIgnoresCaseAndRefusesUnknownTexts)
         auto value = onOff(1);
         value = std::string("Off");
         if (c.key == -2) {
-            EXPECT_EQ(rangeErrorOf([&] { value = std::string(c.text); }),
+            EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string(c.text); }),
                       "CPropertyEnumeratedStringValue::operator=(const CString&) -- Invalid index "
                       "or empty map")
                 << c.text;
@@ -112,7 +105,7 @@ TEST(EnumeratedValue, NumbersSelectByKey64BitNumbersByTheirLow16Bits)
 TEST(EnumeratedValue, UnknownNumberSelectsNotDefinedAndKeepsTheItems)
 {
     auto value = onOff(0);
-    EXPECT_EQ(rangeErrorOf([&] { value = 7; }), kNumberRefused);
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = 7; }), kNumberRefused);
     EXPECT_EQ(static_cast<std::string>(value), "Not Defined");
     EXPECT_EQ(static_cast<int>(value), -1);
     ASSERT_EQ(value.getItems().size(), 3U);
@@ -137,7 +130,7 @@ TEST(EnumeratedValue, UnknownNumberSelectsNotDefinedAndKeepsTheItems)
     };
     for (std::size_t i = 0; i < assignments.size(); ++i) {
         value = 0;
-        EXPECT_EQ(rangeErrorOf(assignments[i]), kNumberRefused) << i;
+        EXPECT_EQ(errorOf<std::range_error>(assignments[i]), kNumberRefused) << i;
         EXPECT_EQ(static_cast<std::string>(value), "Not Defined") << i;
         EXPECT_EQ(value.getItems().size(), 3U) << i;
     }
@@ -146,9 +139,9 @@ TEST(EnumeratedValue, UnknownNumberSelectsNotDefinedAndKeepsTheItems)
 TEST(EnumeratedValue, UnknownTimeKeyChangesNothing)
 {
     auto value = onOff(1);
-    EXPECT_EQ(rangeErrorOf([&] { value = CTime(7); }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = CTime(7); }),
               "CPropertyEnumeratedStringValue::operator = (CTime rhs) -- Invalid index or empty map");
-    EXPECT_EQ(rangeErrorOf([&] { value = CTime(std::int64_t{1} << 32 | 1); }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = CTime(std::int64_t{1} << 32 | 1); }),
               "CPropertyEnumeratedStringValue::operator = (CTime rhs) -- Invalid index or empty map");
     EXPECT_EQ(static_cast<int>(value), 1);
     EXPECT_EQ(value.getItems().size(), 2U);
@@ -157,22 +150,23 @@ TEST(EnumeratedValue, UnknownTimeKeyChangesNothing)
 TEST(EnumeratedValue, ConversionsOfAKeyWithoutItemThrowTheirTexts)
 {
     CPropertyEnumeratedStringValue value(5); // no items
-    const std::string tail = " -- Invalid index or empty map";
-    const std::string head = "CPropertyEnumeratedStringValue::";
-    EXPECT_EQ(rangeErrorOf([&] { static_cast<void>(static_cast<std::string>(value)); }),
-              head + "operator const CString&()" + tail);
-    EXPECT_EQ(rangeErrorOf([&] { static_cast<void>(static_cast<int>(value)); }),
-              head + "operator int()" + tail);
-    EXPECT_EQ(rangeErrorOf([&] { static_cast<void>(static_cast<DWORD>(value)); }),
-              head + "operator DWORD()" + tail);
-    EXPECT_EQ(rangeErrorOf([&] { static_cast<void>(static_cast<std::int64_t>(value)); }),
-              head + "operator DWORD()" + tail);
-    EXPECT_EQ(rangeErrorOf([&] { static_cast<void>(static_cast<CTime>(value)); }),
-              head + "operator DWORD()" + tail);
-    EXPECT_EQ(rangeErrorOf([&] { static_cast<void>(static_cast<float>(value)); }),
-              head + "operator float()" + tail);
-    EXPECT_EQ(rangeErrorOf([&] { static_cast<void>(static_cast<double>(value)); }),
-              head + "operator float()" + tail);
+    struct Case {
+        std::function<void()> convert;
+        const char* operation;
+    };
+    const Case cases[] = {
+        {[&] { static_cast<void>(static_cast<std::string>(value)); }, "operator const CString&()"},
+        {[&] { static_cast<void>(static_cast<int>(value)); }, "operator int()"},
+        {[&] { static_cast<void>(static_cast<DWORD>(value)); }, "operator DWORD()"},
+        {[&] { static_cast<void>(static_cast<std::int64_t>(value)); }, "operator DWORD()"},
+        {[&] { static_cast<void>(static_cast<CTime>(value)); }, "operator DWORD()"},
+        {[&] { static_cast<void>(static_cast<float>(value)); }, "operator float()"},
+        {[&] { static_cast<void>(static_cast<double>(value)); }, "operator float()"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(errorOf<std::range_error>(c.convert),
+                  std::string("CPropertyEnumeratedStringValue::") + c.operation +
+                      " -- Invalid index or empty map");
 }
 
 TEST(EnumeratedValue, ConversionsOfTheCurrentItem)

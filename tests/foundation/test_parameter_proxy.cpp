@@ -15,9 +15,12 @@
 #include "parameter_proxy.h"
 #include "property_string_value.h"
 #include "proxy_folder_tree.h"
+#include "test_support.h"
 
 namespace gui {
 namespace {
+
+using foundation_test::errorOf;
 
 CProperty textProperty(const std::string& name, const std::string& text)
 {
@@ -115,17 +118,6 @@ std::string stored(IParameter& parameter)
     std::ostringstream os;
     parameter.store(os, applicationLocale());
     return os.str();
-}
-
-template <typename Exception>
-std::string errorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const Exception& error) {
-        return error.what();
-    }
-    return std::string("no ") + typeid(Exception).name();
 }
 
 TEST_F(ParameterProxyTest, AliasInOtherCaseResolvesToTheDevicesOwnParameter)

@@ -10,9 +10,12 @@
 #include "create_property_value.h"
 #include "fixed_time_zone.h"
 #include "property_settling_date_value.h"
+#include "test_support.h"
 
 namespace gui {
 namespace {
+
+using foundation_test::errorOf;
 
 constexpr std::int64_t k2000_06_15 = 961020000;    // 15 June 2000 00:00 CEST
 constexpr std::int64_t k2000_02_29 = 951778800;    // 29 February 2000 00:00 CET
@@ -75,18 +78,10 @@ TEST_F(SettlingDateValueTest, TextsGiveDaysOfTheYear2000)
 TEST_F(SettlingDateValueTest, IsoTextsFailAsDatesDo)
 {
     CPropertySettlingDateValue value(std::string("15. June"), applicationLocale());
-    try {
-        value = std::string("2000-13-01T00:00:00");
-        FAIL() << "month 13 was accepted";
-    } catch (const std::range_error& error) {
-        EXPECT_STREQ(error.what(), "Value outside of range");
-    }
-    try {
-        value = std::string("2000-06-15T00:00");
-        FAIL() << "a short text was accepted";
-    } catch (const std::range_error& error) {
-        EXPECT_STREQ(error.what(), "no value");
-    }
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("2000-13-01T00:00:00"); }),
+              "Value outside of range");
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("2000-06-15T00:00"); }),
+              "no value");
     EXPECT_EQ(static_cast<std::string>(value), "15. June");
     EXPECT_EQ(static_cast<CTime>(value).getTime(), k2000_06_15);
     EXPECT_THROW(dateFromText("2000-13-01T00:00:00"), std::range_error);
@@ -131,12 +126,8 @@ TEST_F(SettlingDateValueTest, DefaultHandling)
     value.resetToDefault();
     EXPECT_TRUE(value.isDefault());
     EXPECT_EQ(static_cast<std::string>(value), "1. Marts");
-    try {
-        value.setDefault(std::string("15. June"));
-        FAIL();
-    } catch (const std::logic_error& error) {
-        EXPECT_STREQ(error.what(), "CPropertySettlingDateValue");
-    }
+    EXPECT_EQ(errorOf<std::logic_error>([&] { value.setDefault(std::string("15. June")); }),
+              "CPropertySettlingDateValue");
     EXPECT_THROW(value.setDefault(1), std::logic_error);
     EXPECT_THROW(value.setDefault(1.0), std::logic_error);
     EXPECT_THROW(value.setDefault(1.0F), std::logic_error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -14,6 +15,19 @@ inline std::string recordOf(gui::IMemento& object)
     std::ostringstream out;
     object.store(out, std::locale::classic());
     return out.str();
+}
+
+/// The what() text of the `Exception` that `action` throws, or "" when it
+/// throws none. Exceptions of other types pass through.
+template <typename Exception>
+std::string errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const Exception& error) {
+        return error.what();
+    }
+    return {};
 }
 
 /// A process-wide C and C++ numeric locale that writes "," as the decimal

@@ -18,6 +18,7 @@ namespace {
 
 using calvora_test::linkTo;
 using calvora_test::makeParameter;
+using foundation_test::errorOf;
 using foundation_test::recordOf;
 using gui::CPropertyTotalTypeValue;
 using gui::DWORD;
@@ -37,16 +38,6 @@ CPropertyTotalTypeValue linked(double raw, double scale, double offset, double m
 {
     return CPropertyTotalTypeValue(raw, constant(minimum), constant(maximum), constant(scale),
                                    constant(offset));
-}
-
-std::string rangeErrorOf(const std::function<void()>& assign)
-{
-    try {
-        assign();
-    } catch (const std::range_error& e) {
-        return e.what();
-    }
-    return "";
 }
 
 TEST(TotalTypeValue, WithoutLinksTheTotalTravelsAsItsFloat64Pattern)
@@ -102,13 +93,13 @@ TEST(TotalTypeValue, LimitsReadFromLinksAtConstructionGuardAssignments)
 {
     auto maxParameter = makeParameter("50", std::make_unique<gui::CPropertyDoubleValue>(1.0, kClassic, 3, 1.0));
     CPropertyTotalTypeValue total(0.0, constant(0.0), linkTo(*maxParameter), nullptr, nullptr);
-    EXPECT_EQ(rangeErrorOf([&] { total = 5; }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { total = 5; }),
               "CPropertyIntValue::operator = (int rhs) -- Invalid index or empty map");
     EXPECT_EQ(total.getRawValue(), 5.0);
 
     maxParameter->setProperty("Setup 1", kClassic).setDouble(10.0);
     EXPECT_EQ(total.getMaximum(), 10.0);
-    EXPECT_NE(rangeErrorOf([&] { total = 5.0; }), "");  // still checked against 1
+    EXPECT_NE(errorOf<std::range_error>([&] { total = 5.0; }), "");  // still checked against 1
 
     struct Case {
         std::function<void(CPropertyTotalTypeValue&)> assign;
@@ -125,16 +116,16 @@ TEST(TotalTypeValue, LimitsReadFromLinksAtConstructionGuardAssignments)
          "CPropertyIntValue::operator = (double rhs) -- Invalid index or empty map"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(rangeErrorOf([&] { c.assign(total); }), c.text);
-    EXPECT_EQ(rangeErrorOf([&] { total = 1.0; }), "");
+        EXPECT_EQ(errorOf<std::range_error>([&] { c.assign(total); }), c.text);
+    EXPECT_EQ(errorOf<std::range_error>([&] { total = 1.0; }), "");
 }
 
 TEST(TotalTypeValue, ZeroScaleThrowsBeforeStoring)
 {
     auto total = linked(7.0, 0.0, 1.0);
-    EXPECT_EQ(rangeErrorOf([&] { total = 3.0; }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { total = 3.0; }),
               "CPropertyDoubleValue::unscaleValue() -- Can not devide by zero scale factor");
-    EXPECT_EQ(rangeErrorOf([&] { total = kBitsOf1234_5; }),
+    EXPECT_EQ(errorOf<std::range_error>([&] { total = kBitsOf1234_5; }),
               "CPropertyDoubleValue::unscaleValue() -- Can not devide by zero scale factor");
     EXPECT_EQ(total.getRawValue(), 7.0);
 }
@@ -155,7 +146,7 @@ TEST(TotalTypeValue, TextAndDefaults)
     auto total = linked(0.0, 2.0, 0.0);
     total = std::string("10.5");
     EXPECT_EQ(total.getRawValue(), 5.25);
-    EXPECT_NE(rangeErrorOf([&] { total = std::string("m3"); }), "");
+    EXPECT_NE(errorOf<std::range_error>([&] { total = std::string("m3"); }), "");
     EXPECT_EQ(total.getRawValue(), 5.25);
 
     total.setDefault(DWORD{4294967295U});
@@ -210,7 +201,7 @@ TEST(TotalTypeValue, SixDigitRecordsLoadAndStoreReplacesInfinities)
     EXPECT_EQ(total.getRawValue(), 1234570.0);
     EXPECT_EQ(total.getStoredMaximum(), 1e7);
 
-    static_cast<void>(rangeErrorOf([&] { total = std::numeric_limits<double>::infinity(); }));
+    EXPECT_THROW(total = std::numeric_limits<double>::infinity(), std::range_error);
     total.setDefault(std::nan(""));
     EXPECT_EQ(recordOf(total), "CPropertyTotalTypeValue\t1e+07\t0\t1e+07\t-1\tnull\tnull\tnull\tnull\t");
     EXPECT_EQ(total.getRawValue(), 1e7);

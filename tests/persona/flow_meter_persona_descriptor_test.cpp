@@ -14,7 +14,7 @@ namespace {
 CFlowMeterPersonaDescriptor sampleDescriptor() {
     CFlowMeterPersonaDescriptor descriptor("/opt/descriptions/korrin_mf32_v205.dsc",
                                            "/opt/descriptions/korrin_bus_v110.dsc", "Korrin MF-32",
-                                           "Korrin Bus Module", 7, 41, "Ostra Metering", "", 2, 5, 1, 10, 3, 200);
+                                           "Korrin Bus Module", 7, 41, "Ostra Metering", "R2", 2, 5, 1, 10, 3, 200);
     descriptor.setIdentifiedDeviceName("MF-32 #1044");
     return descriptor;
 }
@@ -35,7 +35,7 @@ CFlowMeterPersonaDescriptor loaded(const std::string& record) {
 TEST(FlowMeterPersonaDescriptor, StoresSeventeenTabTerminatedFields) {
     EXPECT_EQ(stored(sampleDescriptor()),
               "/opt/descriptions/korrin_mf32_v205.dsc\t/opt/descriptions/korrin_bus_v110.dsc\tKorrin MF-32\t"
-              "Korrin Bus Module\t\t\tOstra Metering\tMF-32 #1044\t7\t41\t2\t5\t1\t10\t3\t200\t0\t");
+              "Korrin Bus Module\t\tR2\tOstra Metering\tMF-32 #1044\t7\t41\t2\t5\t1\t10\t3\t200\t0\t");
 }
 
 TEST(FlowMeterPersonaDescriptor, DefaultStoresEmptyTextsAndZeros) {
@@ -50,6 +50,28 @@ TEST(FlowMeterPersonaDescriptor, RoundTripKeepsEveryField) {
     EXPECT_EQ(copy.getIdentifiedDeviceName(), "MF-32 #1044");
     EXPECT_EQ(copy.getIdentificationByte2(), 200);
     EXPECT_EQ(stored(copy), record);
+}
+
+TEST(FlowMeterPersonaDescriptor, LoadTakesEveryFieldFromItsPlace) {
+    const CFlowMeterPersonaDescriptor descriptor =
+        loaded("dev.dsc\topt.dsc\tMeter\tModule\tR1\tR2\tMaker\tSeen\t11\t12\t13\t14\t15\t16\t17\t18\t19\t");
+    EXPECT_EQ(descriptor.getDeviceFile(), "dev.dsc");
+    EXPECT_EQ(descriptor.getOptionModuleFile(), "opt.dsc");
+    EXPECT_EQ(descriptor.getDeviceName(), "Meter");
+    EXPECT_EQ(descriptor.getOptionModuleName(), "Module");
+    EXPECT_EQ(descriptor.getFirstReservedText(), "R1");
+    EXPECT_EQ(descriptor.getSecondReservedText(), "R2");
+    EXPECT_EQ(descriptor.getManufacturerName(), "Maker");
+    EXPECT_EQ(descriptor.getIdentifiedDeviceName(), "Seen");
+    EXPECT_EQ(descriptor.getDeviceCode(), 11);
+    EXPECT_EQ(descriptor.getOptionModuleCode(), 12);
+    EXPECT_EQ(descriptor.getDeviceVersionMajor(), 13);
+    EXPECT_EQ(descriptor.getDeviceVersionMinor(), 14);
+    EXPECT_EQ(descriptor.getOptionModuleVersionMajor(), 15);
+    EXPECT_EQ(descriptor.getOptionModuleVersionMinor(), 16);
+    EXPECT_EQ(descriptor.getIdentificationByte1(), 17);
+    EXPECT_EQ(descriptor.getIdentificationByte2(), 18);
+    EXPECT_EQ(descriptor.getReservedByte(), 19);
 }
 
 TEST(FlowMeterPersonaDescriptor, ReadsOnFromTheFieldBeforeIt) {
@@ -142,7 +164,7 @@ TEST(FlowMeterPersonaDescriptor, IdentificationSettersChangeOnlyTheirFields) {
     EXPECT_EQ(descriptor.getOptionModuleVersionText(), "1.12");
     EXPECT_EQ(stored(descriptor),
               "/opt/descriptions/korrin_mf32_v205.dsc\t/opt/descriptions/korrin_bus_v110.dsc\tKorrin MF-32\t"
-              "Korrin Bus Module\t\t\tOstra\tMF-32 #2\t7\t41\t3\t1\t1\t12\t3\t200\t0\t");
+              "Korrin Bus Module\t\tR2\tOstra\tMF-32 #2\t7\t41\t3\t1\t1\t12\t3\t200\t0\t");
 }
 
 }  // namespace

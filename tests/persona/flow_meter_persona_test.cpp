@@ -29,6 +29,7 @@
 #include "property_string_value.h"
 #include "property_total_type_value.h"
 #include "record_io.h"
+#include "value_links.h"
 
 namespace persona {
 namespace {
@@ -271,6 +272,13 @@ TEST_F(SampleMeterTest, AParameterHasExactlyTheseProperties) {
     property(find(parameters_, "20020"), "Setup 1").setFloat(250.0F);
     EXPECT_EQ(value.getMaximum(), 250.0F);
     EXPECT_EQ(value.getMinimum(), -FLT_MAX);
+    // The factory value is a copy that shares the same link objects.
+    const gui::CValueLinks* factoryLinks = gui::findValueLinks(property(fullScale, "Factory Setup").getValue());
+    ASSERT_NE(factoryLinks, nullptr);
+    EXPECT_EQ(factoryLinks->minimum, value.links().minimum);
+    EXPECT_EQ(factoryLinks->maximum, value.links().maximum);
+    EXPECT_EQ(factoryLinks->scale, value.links().scale);
+    EXPECT_EQ(factoryLinks->offset, value.links().offset);
 
     gui::CParameter& pulses = find(parameters_, "42");
     EXPECT_EQ(text(pulses, "Data Format"), "binary");
@@ -280,6 +288,18 @@ TEST_F(SampleMeterTest, AParameterHasExactlyTheseProperties) {
     EXPECT_EQ(find(parameters_, "91").getGroup(), -1);
     EXPECT_EQ(text(find(parameters_, "33"), "Setup 1"), "1. January");
     EXPECT_EQ(text(find(parameters_, "50"), "Setup 1"), "2000-01-01T23:59:59");
+}
+
+TEST_F(SampleMeterTest, AnIntegerParameterShowsItsRawValueTimesAnIntegerScale) {
+    gui::CParameter& trim = find(parameters_, "40");
+    auto& value = setupValue<gui::CPropertyIntValue>(trim);
+    EXPECT_EQ(linkTarget(value.links().scale), "constant");
+    EXPECT_EQ(static_cast<int>(*value.links().scale), 10);
+    EXPECT_EQ(static_cast<int>(*value.links().offset), 0);
+    property(trim, "Setup 1").setInt(250);
+    EXPECT_EQ(value.getRawValue(), 25);
+    EXPECT_EQ(text(trim, "Setup 1"), "250");
+    EXPECT_EQ(text(trim, "Unit"), "\u00b5A");
 }
 
 TEST_F(SampleMeterTest, EnumerationsKeepTheirItemsAndDefaultKey) {
@@ -377,6 +397,13 @@ TEST_F(FlowMeterPersonaTest, ReferencesReachOnlyParametersMadeEarlier) {
     auto& seven = setupValue<gui::CPropertyIntValue>(find(parameters, "7"));
     EXPECT_EQ(linkTarget(seven.links().minimum), "#10001");
     EXPECT_EQ(linkTarget(seven.links().maximum), "#20001");
+}
+
+TEST_F(FlowMeterPersonaTest, AFailedBlockIsNamedByItsDecimalId) {
+    Parameters parameters = build("[#0012 spare]\nregister=1\naccess=rw\ndatatype=uint16\nmin=#99\nmax=5\n"
+                                  "[#13]\nregister=2\naccess=rw\ndatatype=uint16\n");
+    EXPECT_EQ(ids(parameters), (std::vector<std::string>{"13"}));
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Could not create parameter: 12"}));
 }
 
 TEST_F(FlowMeterPersonaTest, DefaultsFollowMinimumIdRangeAndFile) {

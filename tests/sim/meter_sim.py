@@ -289,6 +289,12 @@ class Simulator:
                 raise SimError("the infrared front-end is not running (start with --irda-dir)")
             self.irda.add_device(str(command["irda_device"]), str(command.get("irda_name", "")), number)
 
+    def cmd_remove_slave(self, command):
+        number = parse_int(command.get("unit"), "unit")
+        with self.lock:
+            if self.units.pop(number, None) is None:
+                raise SimError(f"unit {number} was not added")
+
     def cmd_set_holding(self, command):
         unit = self.unit(command)
         address, values = self.address(command), command.get("values", [])

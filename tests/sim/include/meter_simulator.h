@@ -61,6 +61,8 @@ class MeterSimulator {
   void exportIrdaDir() const;
 
   void addSlave(int unit);
+  /// Takes the unit off the bus: requests to it get no answer.
+  void removeSlave(int unit);
   /// Adds the unit (if new) and puts it on the infrared medium as a device.
   void addIrdaDevice(int unit, uint32_t deviceId, const std::string& name);
 

@@ -119,6 +119,8 @@ void MeterSimulator::exportIrdaDir() const {
 
 void MeterSimulator::addSlave(int unit) { command(unitCommand("add_slave", unit) + "}"); }
 
+void MeterSimulator::removeSlave(int unit) { command(unitCommand("remove_slave", unit) + "}"); }
+
 void MeterSimulator::addIrdaDevice(int unit, uint32_t deviceId, const std::string& name) {
   char id[9];
   std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(deviceId));
