@@ -2,26 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <string>
 
 #include "fennick.h"
+#include "name_from_what.h"
 #include "pty_responder.h"
 
 namespace fennick_test {
-
-// Test names from the "what" of a table row.
-struct NameFromWhat {
-  template <typename Param>
-  std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
-    std::string name;
-    for (const char c : std::string(info.param.what)) {
-      name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-    }
-    return name;
-  }
-};
 
 inline ModbusRtuSettings rtuSettings(int comPort, int timeoutMs = 1000, int silentPeriodMs = 2) {
   return ModbusRtuSettings{comPort, 19200, 0, 0, timeoutMs, silentPeriodMs};

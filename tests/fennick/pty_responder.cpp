@@ -10,28 +10,6 @@
 
 namespace fennick_test {
 
-std::uint16_t referenceCrc(const Bytes& bytes) {
-  std::uint16_t crc = 0xFFFF;
-  for (std::uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) {
-      const bool lsb = crc & 1;
-      crc >>= 1;
-      if (lsb) {
-        crc ^= 0xA001;
-      }
-    }
-  }
-  return crc;
-}
-
-Bytes withCrc(Bytes bytes) {
-  const std::uint16_t crc = referenceCrc(bytes);
-  bytes.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-  bytes.push_back(static_cast<std::uint8_t>(crc >> 8));
-  return bytes;
-}
-
 namespace {
 
 // Length of a request frame (CRC included) from its first bytes; 0 when not known yet.

@@ -10,17 +10,14 @@
 #include <thread>
 
 #include <termios.h>
+
+#include "reference_crc.h"
 #include <vector>
 
 namespace fennick_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
-
-// CRC-16/MODBUS computed bit by bit, independently of the library's table.
-std::uint16_t referenceCrc(const Bytes& bytes);
-// bytes followed by their CRC, low byte first.
-Bytes withCrc(Bytes bytes);
 
 // The far end of a pseudo-terminal pair: fennick opens the slave side (via
 // FENNICK_COM<n>), this object reads each request frame on the master side,

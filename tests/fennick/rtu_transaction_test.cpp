@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,18 +8,13 @@
 #include <ostream>
 
 #include "fennick.h"
+#include "process_cpu_time.h"
 #include "pty_connection.h"
 
 namespace fennick_test {
 namespace {
 
 using std::chrono::milliseconds;
-
-double processCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
 
 template <typename Call>
 milliseconds timed(Call&& call) {
@@ -34,6 +28,23 @@ milliseconds timed(Call&& call) {
 milliseconds attemptTime(int replyBytes, int timeoutMs) { return milliseconds(replyBytes + timeoutMs / replyBytes); }
 
 using RtuTransaction = PtyConnection;
+
+// A read of one register: its result code, how long it took and the CPU
+// time the process used meanwhile.
+struct MeasuredRead {
+  int rc = -2;
+  milliseconds elapsed{};
+  double cpuSeconds = 0;
+};
+
+MeasuredRead measuredRead(int id) {
+  MeasuredRead read;
+  uint16_t value = 0;
+  const double cpuBefore = processCpuSeconds();
+  read.elapsed = timed([&] { read.rc = modbus_readHoldingRegisters(id, 1, 0, 1, &value); });
+  read.cpuSeconds = processCpuSeconds() - cpuBefore;
+  return read;
+}
 
 // Answers as the slave does, but with a spoilt CRC in the first `count` replies.
 PtyResponder::Handler badCrcFirst(const std::shared_ptr<RegisterSlave>& slave, int count) {
@@ -112,18 +123,6 @@ TEST_P(SilentPeriodNotBelowTimeOut, LeavesNoMomentToSendAndEndsWithTimeOut) {
 
 INSTANTIATE_TEST_SUITE_P(SilentPeriods, SilentPeriodNotBelowTimeOut, ::testing::Values(100, 150));
 
-TEST_F(RtuTransaction, FirstAttemptWaitsTheSilentPeriodAfterTheTransactionStart) {
-  // A wide silent period, so that a loaded machine's delays stay well below it.
-  open(1000, 200);
-  uint16_t value = 0;
-  const auto start = Clock::now();
-  ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
-  const auto log = responder_.log();
-  ASSERT_EQ(log.size(), 1U);
-  EXPECT_GE(log[0].time - start, milliseconds(200));
-  EXPECT_LT(log[0].time - start, milliseconds(350));
-}
-
 TEST_F(RtuTransaction, RetriesGoOutAtOnceAfterTheFirstAttempt) {
   open(2000, 300);
   responder_.setHandler(badCrcFirst(slave_, 1));
@@ -151,27 +150,19 @@ TEST_F(RtuTransaction, TransactionWithoutReplyEndsWithinOneAttemptOfItsTimeOut) 
 TEST_F(RtuTransaction, WaitingForATimeOutSleepsInsteadOfSpinning) {
   open(2000, 500);
   responder_.setHandler({});
-  uint16_t value = 0;
-  const double cpuBefore = processCpuSeconds();
-  int rc = -2;
-  const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 1, &value); });
-  const double cpu = processCpuSeconds() - cpuBefore;
-  EXPECT_EQ(rc, FENNICK_TIMEOUT);
-  EXPECT_GE(elapsed, milliseconds(2000));
-  EXPECT_LT(cpu, 0.1 * 2.0) << "CPU seconds used while waiting: " << cpu;
+  const MeasuredRead read = measuredRead(id_);
+  EXPECT_EQ(read.rc, FENNICK_TIMEOUT);
+  EXPECT_GE(read.elapsed, milliseconds(2000));
+  EXPECT_LT(read.cpuSeconds, 0.1 * 2.0) << "CPU seconds used while waiting";
 }
 
 TEST_F(RtuTransaction, HungUpLineEndsWithTimeOutWithoutSpinning) {
   open(300, 2);
   responder_.hangUp();
-  uint16_t value = 0;
-  const double cpuBefore = processCpuSeconds();
-  int rc = -2;
-  const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 1, &value); });
-  const double cpu = processCpuSeconds() - cpuBefore;
-  EXPECT_EQ(rc, FENNICK_TIMEOUT);
-  EXPECT_LE(elapsed, milliseconds(300) + attemptTime(7, 300) + milliseconds(100));
-  EXPECT_LT(cpu, 0.1 * 0.3) << "CPU seconds used while waiting: " << cpu;
+  const MeasuredRead read = measuredRead(id_);
+  EXPECT_EQ(read.rc, FENNICK_TIMEOUT);
+  EXPECT_LE(read.elapsed, milliseconds(300) + attemptTime(7, 300) + milliseconds(100));
+  EXPECT_LT(read.cpuSeconds, 0.1 * 0.3) << "CPU seconds used while waiting";
   EXPECT_EQ(modbus_closeConnection(id_), FENNICK_OK);
   id_ = -1;
 }

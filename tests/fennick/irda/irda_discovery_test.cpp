@@ -1,6 +1,5 @@
 // Discovery of the devices on the infrared medium, and opening one of them.
 #include <sys/stat.h>
-#include <time.h>
 
 #include <cstring>
 #include <fstream>
@@ -8,17 +7,13 @@
 #include <thread>
 
 #include "irda_sim_fixture.h"
+#include "process_cpu_time.h"
 
 namespace fennick_irda_test {
 namespace {
 
 using namespace std::chrono_literals;
-
-double processCpuSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+using fennick_test::processCpuSeconds;
 
 Bytes idOf(const ModbusIrdaDeviceInfo& entry) { return Bytes(entry.deviceId, entry.deviceId + 4); }
 

@@ -1,9 +1,9 @@
 // Faults the simulator puts on the line: each gives its result code, and the
 // next transaction on the same connection works.
-#include <cctype>
 #include <ostream>
 #include <string>
 
+#include "name_from_what.h"
 #include "sim_connection.h"
 
 namespace fennick_sim_test {
@@ -74,14 +74,6 @@ TEST_P(SimFault, GivesItsResultCodeAndTheNextTransactionSucceeds) {
   }
 }
 
-std::string nameOf(const ::testing::TestParamInfo<Fault>& info) {
-  std::string name;
-  for (const char c : std::string(info.param.what)) {
-    name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-  }
-  return name;
-}
-
 // Retries go out at once, so "every attempt" needs a large count.
 constexpr int kEvery = 1000000;
 
@@ -103,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"reply from another address", "other_address", 1, 7, FENNICK_FRAME_ERROR, false},
                       Fault{"garbage before the reply once", "garbage", 1, 3, FENNICK_OK, true},
                       Fault{"garbage before every reply", "garbage", kEvery, 5, FENNICK_TIMEOUT, true}),
-    nameOf);
+    fennick_test::NameFromWhat());
 
 }  // namespace
 }  // namespace fennick_sim_test
