@@ -215,7 +215,8 @@ TEST_F(ParameterProxyTest, CloneIsARealParameter)
     parameter(1).setSynchronized(true);
     const std::unique_ptr<CParameter> clone = proxy.clone();
     ASSERT_NE(clone, nullptr);
-    EXPECT_EQ(typeid(*clone), typeid(CParameter));
+    const CParameter& cloned = *clone;
+    EXPECT_EQ(typeid(cloned), typeid(CParameter));
     EXPECT_NE(clone.get(), &parameter(1));
     EXPECT_TRUE(clone->isSynchronized());
     EXPECT_EQ(stored(*clone), stored(parameter(1)));
