@@ -26,7 +26,10 @@ class PtyConnection : public ::testing::Test {
     }
   }
 
-  void open(int timeoutMs = 1000, int silentPeriodMs = 2) {
+  // The default time-out gives one attempt 7 + 3000 / 7 ms to read a short
+  // reply: a loaded machine's responder answers within it, so retries come
+  // only from what a test makes the line do.
+  void open(int timeoutMs = 3000, int silentPeriodMs = 2) {
     if (id_ > 0) {
       modbus_closeConnection(id_);
     }

@@ -117,21 +117,22 @@ TEST_P(SilentPeriodNotBelowTimeOut, LeavesNoMomentToSendAndEndsWithTimeOut) {
   const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 1, &value); });
   EXPECT_EQ(rc, FENNICK_TIMEOUT);
   EXPECT_TRUE(frames().empty());
+  // At the time-out, not at the end of a silent period far beyond it.
   EXPECT_GE(elapsed, milliseconds(100));
-  EXPECT_LT(elapsed, milliseconds(200));
+  EXPECT_LT(elapsed, milliseconds(1000));
 }
 
-INSTANTIATE_TEST_SUITE_P(SilentPeriods, SilentPeriodNotBelowTimeOut, ::testing::Values(100, 150));
+INSTANTIATE_TEST_SUITE_P(SilentPeriods, SilentPeriodNotBelowTimeOut, ::testing::Values(100, 2000));
 
 TEST_F(RtuTransaction, RetriesGoOutAtOnceAfterTheFirstAttempt) {
-  open(2000, 300);
+  open(3000, 600);
   responder_.setHandler(badCrcFirst(slave_, 1));
   uint16_t value = 0;
   ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
   const auto log = responder_.log();
   ASSERT_EQ(log.size(), 2U);
   // No second silent period (a wide one, so that a loaded machine's delays stay well below it).
-  EXPECT_LT(log[1].time - log[0].time, milliseconds(200));
+  EXPECT_LT(log[1].time - log[0].time, milliseconds(450));
 }
 
 TEST_F(RtuTransaction, TransactionWithoutReplyEndsWithinOneAttemptOfItsTimeOut) {

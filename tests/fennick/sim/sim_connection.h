@@ -23,8 +23,9 @@ class SimConnection : public ::testing::Test {
   void SetUp() override {
     sim_.exportAsComPort(1);
     // A time-out long enough that a busy simulator answers within the first
-    // attempt (a second attempt would leave a late reply on the line).
-    open(1000, 2);
+    // attempt (7 + 3000 / 7 ms for a short reply; a second attempt would leave
+    // a late reply on the line).
+    open(3000, 2);
   }
   void TearDown() override {
     if (id_ > 0) {

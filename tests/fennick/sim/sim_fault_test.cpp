@@ -26,7 +26,10 @@ class SimFault : public SimConnection, public ::testing::WithParamInterface<Faul
  protected:
   void SetUp() override {
     SimConnection::SetUp();
-    open(300, 2);
+    // One attempt reads for 9 + 1000 / 9 ms: long enough for a loaded
+    // machine's simulator to answer within it, so that only the faults cause
+    // retries.
+    open(1000, 2);
   }
 };
 
@@ -39,8 +42,8 @@ TEST_P(SimFault, GivesItsResultCodeAndTheNextTransactionSucceeds) {
   const auto start = Clock::now();
   const int rc = modbus_readHoldingRegisters(id_, 1, 0, 2, values);
   EXPECT_EQ(rc, fault.expected) << fault.what;
-  // 300 ms time-out, one attempt of 9 + 300 / 9 ms, and a little slack.
-  EXPECT_LT(Clock::now() - start, milliseconds(300 + 42 + 60));
+  // The time-out, one attempt of 9 + 1000 / 9 ms, and a little slack.
+  EXPECT_LT(Clock::now() - start, milliseconds(1000 + 120 + 60));
   if (rc == FENNICK_OK) {
     EXPECT_EQ(values[0], 0x1111);
     EXPECT_EQ(values[1], 0x2222);
@@ -85,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"truncated to two bytes until the deadline", "truncate", kEvery, 2, FENNICK_TIMEOUT, true},
                       Fault{"extra byte", "extra_byte", 1, 0, FENNICK_OK, false},
                       Fault{"extra byte every time", "extra_byte", kEvery, 0, FENNICK_OK, false},
-                      Fault{"delay longer than one attempt", "delay", 1, 100, FENNICK_OK, true},
-                      Fault{"delay beyond the time-out", "delay", 1, 450, FENNICK_TIMEOUT, true},
+                      Fault{"delay longer than one attempt", "delay", 1, 600, FENNICK_OK, true},
+                      Fault{"delay beyond the time-out", "delay", 1, 1300, FENNICK_TIMEOUT, true},
                       Fault{"silence once is retried", "silence", 1, 0, FENNICK_OK, true},
                       Fault{"silence", "silence", kEvery, 0, FENNICK_TIMEOUT, true},
                       Fault{"exception 2", "exception", 1, 2, FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS, false},

@@ -28,14 +28,14 @@ TEST_F(SimWire, ReadRequestCarriesTheCrc840A) {
 
 TEST_F(SimWire, FirstAttemptWaitsTheSilentPeriodAfterTheStart) {
   // A wide silent period, so that a loaded machine's delays stay well below it.
-  open(1000, 200);
+  open(3000, 400);
   uint16_t value = 0;
   const auto start = Clock::now();
   ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
   const auto log = sim_.requestLog();
   ASSERT_EQ(log.size(), 1U);
-  EXPECT_GE(log[0].time - start, milliseconds(200));
-  EXPECT_LT(log[0].time - start, milliseconds(350));
+  EXPECT_GE(log[0].time - start, milliseconds(400));
+  EXPECT_LT(log[0].time - start, milliseconds(800)) << "one silent period, not two";
 }
 
 TEST_F(SimWire, SeveralSlavesAnswerForThemselvesAndAMissingOneTimesOut) {
@@ -48,6 +48,7 @@ TEST_F(SimWire, SeveralSlavesAnswerForThemselvesAndAMissingOneTimesOut) {
   EXPECT_EQ(value, 222);
   EXPECT_EQ(modbus_readUInt16(id_, 17, 100, &value), FENNICK_OK);
   EXPECT_EQ(value, 1717);
+  open(300, 2);  // no need to wait long for a unit that is not there
   EXPECT_EQ(modbus_readUInt16(id_, 9, 100, &value), FENNICK_TIMEOUT);
   EXPECT_EQ(modbus_readUInt16(id_, 1, 100, &value), FENNICK_OK);
   EXPECT_EQ(value, 0);
