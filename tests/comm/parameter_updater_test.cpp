@@ -253,6 +253,8 @@ TEST_F(ParameterUpdaterTest, AParameterWithoutSetupsStopsSilentlyAtAMissingSetup
   EXPECT_EQ(intOf(parameter, "Setup 1"), 33);
   EXPECT_TRUE(parameter.isSynchronized());
   EXPECT_TRUE(messages.empty());
+  // The flags are cleared only after all four setups were stored.
+  EXPECT_TRUE(readRequired(parameter, 1));
 }
 
 TEST_F(ParameterUpdaterTest, AnUnsuccessfulReadChangesNothing) {
@@ -265,9 +267,14 @@ TEST_F(ParameterUpdaterTest, AnUnsuccessfulReadChangesNothing) {
 
 TEST_F(ParameterUpdaterTest, AResponseForAGoneFolderOrParameterChangesNothing) {
   gui::CParameter& parameter = add(numericParameter("123", 1));
-  read("42", 1, 123, 0, false, true, "\\root\\Project\\Meter 2");
-  read("42", 1, 124);
+  const gui::CParameterProxy goneFolder = read("42", 1, 123, 0, false, true, "\\root\\Project\\Meter 2");
+  const gui::CParameterProxy goneParameter = read("42", 1, 124);
   write(true, 124);
+  // The proxy names what the response named, without a target.
+  EXPECT_EQ(goneFolder.getAlias(), "\\root\\Project\\Meter 2");
+  EXPECT_EQ(goneFolder.getId(), "123");
+  EXPECT_EQ(goneParameter.getId(), "124");
+  EXPECT_ANY_THROW(const_cast<gui::CParameterProxy&>(goneParameter).getParameter());
   EXPECT_EQ(intOf(parameter, "Setup 1"), 5);
   EXPECT_FALSE(parameter.isSynchronized());
   EXPECT_TRUE(messages.empty());

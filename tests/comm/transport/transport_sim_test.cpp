@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "fake_rtu_settings_dialog.h"
 #include "message_scan_drive_found.h"
 #include "message_scan_drive_not_found.h"
 #include "modbus_transport.h"
@@ -470,6 +471,32 @@ TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay) {
   EXPECT_EQ(std::find(firstIdentification, functions.end(), kReadHolding), functions.end());
 }
 
+// The settings dialog closes and reopens the link under the link lock: it
+// waits for the end of the item the worker performs.
+TEST_F(TransportTest, ConfigureWaitsForTheItemUnderWay) {
+  RecordingReceiver receiver;
+  m_pSim->setHolding(1, 70, {9});
+  m_pSim->injectFault("delay", 1, kTimeOutMs / 2);
+  transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(70), 6));
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (m_pSim->requestLog().empty()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(5ms);
+  }
+  FakeRtuSettingsDialog dialog;  // the user cancels
+  std::chrono::steady_clock::time_point shownAt;
+  dialog.whileShown = [&] { shownAt = std::chrono::steady_clock::now(); };
+  driver().configure(dialog);
+  EXPECT_EQ(dialog.runs, 1);
+
+  pumpUntil([&] { return receiver.received.size() == 1; });
+  EXPECT_TRUE(receiver.received[0].success) << receiver.received[0].errorText;
+  EXPECT_EQ(receiver.received[0].valueText, "9");
+  // The library may send the read more than once within its transaction;
+  // every send lies before the dialog.
+  for (const auto& request : m_pSim->requestLog()) EXPECT_LT(request.time, shownAt);
+}
+
 // ---------------------------------------------------------------- scan
 
 /// Register contents of a text: two characters per register, the first in
@@ -638,6 +665,41 @@ TEST_F(IrdaTransportTest, ADroppedLinkIsReopenedBeforeTheNextAttempt) {
   // The wake-up read of the batch's open is the dropped one; the reopen wakes
   // the meter again before the read is tried once more.
   EXPECT_EQ(loggedAddresses(), (std::vector<int>{167, 167, 30}));
+}
+
+// Every open of the infrared link wakes the meter with a read at address 167,
+// so the log shows each reopening of the link between the attempts.
+TEST_F(IrdaTransportTest, OnlyTheCodesOfALostLinkReopenItBetweenAttempts) {
+  struct Case {
+    const char* name;
+    int dataType;
+    int exceptionCode;  // 0: the meter answers
+    int exceptions;     // how many requests it answers with the exception
+    std::string errorText;
+    std::vector<int> addresses;
+  };
+  // The wake-up read of the batch's open takes the first exception; its
+  // outcome is ignored.
+  const Case cases[] = {
+      // No transfer for this data type: -1 each time, and five reopenings.
+      {"no transfer", 17, 0, 0, "Invalid connection id\n", {167, 167, 167, 167, 167, 167}},
+      // An exception is tried five times over the same connection.
+      {"exception 2", 6, 2, 1 + 5, "Illegal data address exception\n", {167, 30, 30, 30, 30, 30}},
+      // An illegal function ends the attempts at once.
+      {"exception 1", 6, 1, 1 + 1, "Illegal function exception\n", {167, 30}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingReceiver receiver;
+    m_pSim->clearLog();
+    if (c.exceptions != 0) m_pSim->injectFault("exception", c.exceptions, c.exceptionCode);
+    transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), c.dataType));
+    pumpUntil([&] { return receiver.received.size() == 1; });
+    m_pSim->clearFaults();
+    EXPECT_FALSE(receiver.received[0].success);
+    EXPECT_EQ(receiver.received[0].errorText, c.errorText);
+    EXPECT_EQ(loggedAddresses(), c.addresses);
+  }
 }
 
 }  // namespace
