@@ -102,6 +102,21 @@ TEST_F(ModbusRequests, ReadHoldingRegistersWithWrongByteCountCopiesTheRegistersA
   EXPECT_EQ(values[1], 0x22);
 }
 
+TEST_F(ModbusRequests, RegistersBeyondAShortReplyAreZeroNotLeftFromAnOlderReply) {
+  slave_->setRegister(0, 0x1111);
+  slave_->setRegister(1, 0x2222);
+  slave_->setRegister(2, 0x3333);
+  uint16_t values[3] = {};
+  ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 3, values), FENNICK_OK);
+  // One register where three were asked for: copied as it stands, the rest
+  // of the frame reads as zeros (neither this reply's CRC nor the older reply).
+  responder_.setHandler(answer({0x01, 0x03, 0x02, 0x00, 0x44}));
+  EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 3, values), FENNICK_FRAME_ERROR);
+  EXPECT_EQ(values[0], 0x0044);
+  EXPECT_EQ(values[1], 0x0000);
+  EXPECT_EQ(values[2], 0x0000);
+}
+
 TEST_F(ModbusRequests, ReplyShorterThanItsByteCountIsAFrameError) {
   // A frame with a good CRC that stops after one of its two registers.
   responder_.setHandler(answer({0x01, 0x03, 0x04, 0x00, 0x11}));
