@@ -26,6 +26,9 @@ std::shared_ptr<gui::CMemorySettingsStore> storeForComPort(int comPort) {
   auto store = std::make_shared<gui::CMemorySettingsStore>();
   store->writeProfileInt("Pirnet Settings", "ComPort", comPort);
   store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
+  // Each attempt reads for 3000 / n ms: a loaded machine's simulator answers
+  // within the first, so no late reply is left for the next request.
+  store->writeProfileInt("Pirnet Settings", "TimeOut", 3000);
   return store;
 }
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -155,15 +157,42 @@ TEST(ConnectionTable, AFileThatIsNotASerialPortCannotBeConfigured) {
   std::remove(path.c_str());
 }
 
-TEST(ConnectionTable, EveryParityAndStopBitCodeTheProgramOffersOpens) {
+TEST(ConnectionTable, EveryParityStopBitAndBaudRateCodeReachesTheLine) {
+  // A pseudo-terminal always reports eight data bits without PARENB, so the
+  // parity shows in PARODD, CMSPAR and the input check.
+  struct Parity {
+    int code;
+    bool odd;
+    bool stick;
+    bool checked;
+  };
+  const Parity parities[] = {{0, false, false, false},
+                             {1, true, false, true},
+                             {2, false, false, true},
+                             {3, true, true, true},   // mark
+                             {4, false, true, true}};  // space
+  const std::pair<int, speed_t> speeds[] = {{9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600},
+                                            {115200, B115200}};
   PtyResponder responder;
   responder.exportAsComPort(1);
-  for (int parity = 0; parity <= 4; ++parity) {
+  for (const Parity& parity : parities) {
     for (int stopBits : {0, 2}) {
-      for (int baud : {9600, 19200, 38400, 57600, 115200}) {
-        const ModbusRtuSettings settings{1, baud, parity, stopBits, 100, 2};
+      for (const auto& [baud, speed] : speeds) {
+        SCOPED_TRACE("parity " + std::to_string(parity.code) + ", stop bits " + std::to_string(stopBits) + ", " +
+                     std::to_string(baud) + " baud");
+        const ModbusRtuSettings settings{1, baud, parity.code, stopBits, 100, 2};
         const int id = modbus_openRtuConnection(&settings);
-        EXPECT_EQ(id, 1) << parity << " " << stopBits << " " << baud;
+        ASSERT_EQ(id, 1);
+        const termios line = responder.lineSettings();
+        EXPECT_EQ((line.c_cflag & PARODD) != 0, parity.odd);
+        EXPECT_EQ((line.c_cflag & CMSPAR) != 0, parity.stick);
+        EXPECT_EQ((line.c_iflag & INPCK) != 0, parity.checked);
+        EXPECT_EQ((line.c_cflag & CSTOPB) != 0, stopBits == 2);
+        EXPECT_EQ(cfgetospeed(&line), speed);
+        EXPECT_EQ(cfgetispeed(&line), speed);
+        EXPECT_EQ(line.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(line.c_lflag & (ICANON | ECHO | ISIG), 0U) << "raw";
+        EXPECT_EQ(line.c_iflag & (IXON | IXOFF | ICRNL), 0U) << "no flow control, no translation";
         EXPECT_EQ(modbus_closeConnection(id), FENNICK_OK);
       }
     }

@@ -55,7 +55,9 @@ class RandomReplies {
 using LineRobustness = PtyConnection;
 
 TEST_F(LineRobustness, RandomRepliesGiveOnlyResultCodesAndNeverOutlastTheTimeOut) {
-  open(50, 1);
+  // A time-out that leaves a loaded machine's responder time to answer
+  // within an attempt, so that replies reach the checks.
+  open(200, 1);
   auto replies = std::make_shared<RandomReplies>(20240611U);
   responder_.setHandler([replies](const Bytes& request) { return (*replies)(request); });
 
@@ -83,8 +85,8 @@ TEST_F(LineRobustness, RandomRepliesGiveOnlyResultCodesAndNeverOutlastTheTimeOut
     const auto elapsed = Clock::now() - start;
     EXPECT_TRUE(rc == FENNICK_OK || (rc >= 1 && rc <= 255) || rc == FENNICK_TIMEOUT || rc == FENNICK_FRAME_ERROR)
         << "round " << round << " gave " << rc;
-    // Time-out plus the longest attempt (58 + 2 bytes: 60 + 50 / 60 ms) and slack.
-    EXPECT_LT(elapsed, milliseconds(50 + 60 + 100)) << "round " << round;
+    // Time-out plus the longest attempt (58 + 2 bytes: 60 + 200 / 60 ms) and slack.
+    EXPECT_LT(elapsed, milliseconds(200 + 63 + 100)) << "round " << round;
     seen.insert(rc == FENNICK_OK || rc == FENNICK_TIMEOUT || rc == FENNICK_FRAME_ERROR ? rc : 1);
   }
   // The random replies got past the transaction into the reply checks, both ways.

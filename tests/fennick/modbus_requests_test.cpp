@@ -43,13 +43,13 @@ TEST_F(ModbusRequests, ExceptionReplyGivesItsCodeAndCodeZeroIsAFrameError) {
 }
 
 TEST_F(ModbusRequests, ExceptionReplyIsTakenWithoutWaitingForTheFullLength) {
-  // A full read of ten registers would last 23 + 3000 / 23 ms.
-  open(3000, 0);
+  // A full read of ten registers would last 23 + 30000 / 23 ms.
+  open(30000, 0);
   responder_.setHandler(answer({0x01, 0x83, 0x02}));
   uint16_t values[10] = {};
   const auto start = Clock::now();
   EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 10, values), FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS);
-  EXPECT_LT(Clock::now() - start, milliseconds(80));
+  EXPECT_LT(Clock::now() - start, milliseconds(500));
 }
 
 TEST_F(ModbusRequests, ReadCoilTakesBitZeroAndWritesItEvenWhenTheByteCountIsWrong) {
@@ -100,6 +100,21 @@ TEST_F(ModbusRequests, ReadHoldingRegistersWithWrongByteCountCopiesTheRegistersA
   EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 2, values), FENNICK_FRAME_ERROR);
   EXPECT_EQ(values[0], 0x11);
   EXPECT_EQ(values[1], 0x22);
+}
+
+TEST_F(ModbusRequests, RegistersBeyondAShortReplyAreZeroNotLeftFromAnOlderReply) {
+  slave_->setRegister(0, 0x1111);
+  slave_->setRegister(1, 0x2222);
+  slave_->setRegister(2, 0x3333);
+  uint16_t values[3] = {};
+  ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 3, values), FENNICK_OK);
+  // One register where three were asked for: copied as it stands, the rest
+  // of the frame reads as zeros (neither this reply's CRC nor the older reply).
+  responder_.setHandler(answer({0x01, 0x03, 0x02, 0x00, 0x44}));
+  EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 3, values), FENNICK_FRAME_ERROR);
+  EXPECT_EQ(values[0], 0x0044);
+  EXPECT_EQ(values[1], 0x0000);
+  EXPECT_EQ(values[2], 0x0000);
 }
 
 TEST_F(ModbusRequests, ReplyShorterThanItsByteCountIsAFrameError) {

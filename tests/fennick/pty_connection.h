@@ -2,26 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <memory>
 #include <string>
 
 #include "fennick.h"
+#include "name_from_what.h"
 #include "pty_responder.h"
 
 namespace fennick_test {
-
-// Test names from the "what" of a table row.
-struct NameFromWhat {
-  template <typename Param>
-  std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
-    std::string name;
-    for (const char c : std::string(info.param.what)) {
-      name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-    }
-    return name;
-  }
-};
 
 inline ModbusRtuSettings rtuSettings(int comPort, int timeoutMs = 1000, int silentPeriodMs = 2) {
   return ModbusRtuSettings{comPort, 19200, 0, 0, timeoutMs, silentPeriodMs};
@@ -38,7 +26,10 @@ class PtyConnection : public ::testing::Test {
     }
   }
 
-  void open(int timeoutMs = 1000, int silentPeriodMs = 2) {
+  // The default time-out gives one attempt 7 + 3000 / 7 ms to read a short
+  // reply: a loaded machine's responder answers within it, so retries come
+  // only from what a test makes the line do.
+  void open(int timeoutMs = 3000, int silentPeriodMs = 2) {
     if (id_ > 0) {
       modbus_closeConnection(id_);
     }

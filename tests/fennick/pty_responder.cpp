@@ -10,28 +10,6 @@
 
 namespace fennick_test {
 
-std::uint16_t referenceCrc(const Bytes& bytes) {
-  std::uint16_t crc = 0xFFFF;
-  for (std::uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) {
-      const bool lsb = crc & 1;
-      crc >>= 1;
-      if (lsb) {
-        crc ^= 0xA001;
-      }
-    }
-  }
-  return crc;
-}
-
-Bytes withCrc(Bytes bytes) {
-  const std::uint16_t crc = referenceCrc(bytes);
-  bytes.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-  bytes.push_back(static_cast<std::uint8_t>(crc >> 8));
-  return bytes;
-}
-
 namespace {
 
 // Length of a request frame (CRC included) from its first bytes; 0 when not known yet.
@@ -111,10 +89,23 @@ void PtyResponder::hangUp() {
   (void)!::write(stopPipe_[1], &stop, 1);
 }
 
+termios PtyResponder::lineSettings() const {
+  termios tio{};
+  if (::tcgetattr(slaveKeeper_, &tio) != 0) {
+    throw std::runtime_error("cannot read the line settings");
+  }
+  return tio;
+}
+
 void PtyResponder::run() {
+  // Bytes read but not yet served. Requests that came back to back (a retry
+  // sent while this thread was still busy) are split by their length.
+  Bytes pending;
+  Clock::time_point first{};
   for (;;) {
     pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {master_, POLLIN, 0}};
-    const int n = ::poll(fds, master_ >= 0 ? 2 : 1, -1);
+    // A request of unknown length ends when the line stays quiet for 5 ms.
+    const int n = ::poll(fds, master_ >= 0 ? 2 : 1, pending.empty() ? -1 : 5);
     if (n < 0) {
       continue;
     }
@@ -128,47 +119,57 @@ void PtyResponder::run() {
       master_ = -1;
       ::close(slaveKeeper_);
       slaveKeeper_ = -1;
+      pending.clear();
       continue;
     }
-    if (master_ < 0 || (fds[1].revents & POLLIN) == 0) {
+    if (master_ < 0) {
       continue;
     }
-    // A request ends at the length its function gives, else when the line
-    // stays quiet for 5 ms.
-    Bytes frame;
-    const Clock::time_point first = Clock::now();
-    for (;;) {
+    const bool quiet = n == 0;
+    if (!quiet) {
+      if ((fds[1].revents & POLLIN) == 0) {
+        continue;
+      }
       std::uint8_t buffer[512];
       const ssize_t got = ::read(master_, buffer, sizeof buffer);
       if (got <= 0) {
+        continue;
+      }
+      if (pending.empty()) {
+        first = Clock::now();
+      }
+      pending.insert(pending.end(), buffer, buffer + got);
+    }
+    while (!pending.empty()) {
+      const std::size_t expected = expectedRequestLength(pending);
+      const bool complete = expected != 0 && pending.size() >= expected;
+      if (!complete && !quiet) {
         break;
       }
-      frame.insert(frame.end(), buffer, buffer + got);
-      const std::size_t expected = expectedRequestLength(frame);
-      if (expected != 0 && frame.size() >= expected) {
-        break;
-      }
-      pollfd more{master_, POLLIN, 0};
-      if (::poll(&more, 1, 5) <= 0) {
-        break;
-      }
+      const std::size_t length = complete ? expected : pending.size();
+      serve(Bytes(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length)), first);
+      pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length));
+      first = Clock::now();
     }
-    Handler handler;
-    {
-      const std::lock_guard lock(mutex_);
-      log_.push_back({first, frame});
-      handler = handler_;
-    }
-    if (!handler || frame.empty()) {
-      continue;
-    }
-    const Reply reply = handler(frame);
-    if (reply.delay.count() > 0) {
-      std::this_thread::sleep_for(reply.delay);
-    }
-    if (!reply.bytes.empty()) {
-      (void)!::write(master_, reply.bytes.data(), reply.bytes.size());
-    }
+  }
+}
+
+void PtyResponder::serve(const Bytes& frame, Clock::time_point first) {
+  Handler handler;
+  {
+    const std::lock_guard lock(mutex_);
+    log_.push_back({first, frame});
+    handler = handler_;
+  }
+  if (!handler) {
+    return;
+  }
+  const Reply reply = handler(frame);
+  if (reply.delay.count() > 0) {
+    std::this_thread::sleep_for(reply.delay);
+  }
+  if (!reply.bytes.empty() && master_ >= 0) {
+    (void)!::write(master_, reply.bytes.data(), reply.bytes.size());
   }
 }
 

@@ -8,6 +8,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include <termios.h>
+
+#include "reference_crc.h"
 #include <vector>
 
 namespace fennick_test {
@@ -15,14 +19,11 @@ namespace fennick_test {
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-// CRC-16/MODBUS computed bit by bit, independently of the library's table.
-std::uint16_t referenceCrc(const Bytes& bytes);
-// bytes followed by their CRC, low byte first.
-Bytes withCrc(Bytes bytes);
-
 // The far end of a pseudo-terminal pair: fennick opens the slave side (via
 // FENNICK_COM<n>), this object reads each request frame on the master side,
-// logs it and writes whatever the handler returns.
+// logs it and writes whatever the handler returns. A frame ends at the length
+// its function gives (so requests that came back to back are told apart),
+// else after 5 ms of quiet.
 class PtyResponder {
  public:
   struct Reply {
@@ -47,9 +48,13 @@ class PtyResponder {
   void clearLog();
   // Closes the master side: the line hangs up under the library.
   void hangUp();
+  // The settings the line has now (those the library gave it).
+  termios lineSettings() const;
 
  private:
   void run();
+  // Logs one request and writes the handler's reply.
+  void serve(const Bytes& frame, Clock::time_point first);
 
   int master_ = -1;
   int slaveKeeper_ = -1;  // keeps the pair alive while fennick has not opened it

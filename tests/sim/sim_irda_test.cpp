@@ -44,22 +44,31 @@ class IrdaLink {
   /// Every receive until `quiet` passes without data (or the peer closed).
   std::vector<Bytes> receives(std::chrono::milliseconds quiet = 150ms) {
     std::vector<Bytes> out;
-    for (;;) {
-      pollfd pfd{fd_, POLLIN, 0};
-      if (poll(&pfd, 1, static_cast<int>(quiet.count())) <= 0) return out;
-      uint8_t buffer[512];
-      const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) {
-        closed_ = true;
-        return out;
-      }
-      out.emplace_back(buffer, buffer + n);
+    while (receiveOne(quiet, out)) {
     }
+    return out;
   }
 
-  Bytes transact(const Bytes& request) {
+  /// Every receive until `total` bytes came, however long a loaded machine
+  /// makes them take (up to `limit`), or the peer closed.
+  std::vector<Bytes> receivesOf(size_t total, std::chrono::milliseconds limit = 2000ms) {
+    const auto deadline = Clock::now() + limit;
+    std::vector<Bytes> out;
+    size_t got = 0;
+    while (got < total) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0 || !receiveOne(left, out)) break;
+      got += out.back().size();
+    }
+    return out;
+  }
+
+  /// Sends a request and returns its reply: the first `replyBytes` bytes
+  /// (see receivesOf), then whatever else comes before 150 ms pass quietly.
+  Bytes transact(const Bytes& request, size_t replyBytes) {
     send(request);
     Bytes all;
+    for (const auto& piece : receivesOf(replyBytes)) all.insert(all.end(), piece.begin(), piece.end());
     for (const auto& piece : receives()) all.insert(all.end(), piece.begin(), piece.end());
     return all;
   }
@@ -67,6 +76,20 @@ class IrdaLink {
   bool closed() const { return closed_; }
 
  private:
+  /// One receive within `wait`; false when nothing came or the peer closed.
+  bool receiveOne(std::chrono::milliseconds wait, std::vector<Bytes>& out) {
+    pollfd pfd{fd_, POLLIN, 0};
+    if (poll(&pfd, 1, static_cast<int>(wait.count())) <= 0) return false;
+    uint8_t buffer[512];
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      closed_ = true;
+      return false;
+    }
+    out.emplace_back(buffer, buffer + n);
+    return true;
+  }
+
   int fd_ = -1;
   bool closed_ = false;
 };
@@ -115,8 +138,8 @@ TEST_F(SimIrdaTest, AnswersWithoutCrcAndLogsTheRequest) {
   sim_->setHolding(1, 2, {0x3FF0, 0x0000});
   IrdaLink link(socketOf("0A0B0C0D"));
   const auto before = Clock::now();
-  EXPECT_EQ(link.transact({0x01, 0x03, 0x00, 0x02, 0x00, 0x02}), (Bytes{0x01, 0x03, 0x04, 0x3F, 0xF0, 0x00, 0x00}));
-  EXPECT_EQ(link.transact({0x01, 0x10, 0x00, 0x07, 0x00, 0x01, 0x02, 0x12, 0x34}), (Bytes{0x01, 0x10, 0x00, 0x07, 0x00, 0x01}));
+  EXPECT_EQ(link.transact({0x01, 0x03, 0x00, 0x02, 0x00, 0x02}, 7), (Bytes{0x01, 0x03, 0x04, 0x3F, 0xF0, 0x00, 0x00}));
+  EXPECT_EQ(link.transact({0x01, 0x10, 0x00, 0x07, 0x00, 0x01, 0x02, 0x12, 0x34}, 6), (Bytes{0x01, 0x10, 0x00, 0x07, 0x00, 0x01}));
   EXPECT_EQ(sim_->holding(1, 7, 1), std::vector<uint16_t>{0x1234});
 
   const auto log = sim_->requestLog();
@@ -131,8 +154,8 @@ TEST_F(SimIrdaTest, AnswersWithoutCrcAndLogsTheRequest) {
 TEST_F(SimIrdaTest, ExceptionReplyIsThreeBytes) {
   IrdaLink link(socketOf("0A0B0C0D"));
   sim_->injectFault("exception", 1, 2);
-  EXPECT_EQ(link.transact({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}), (Bytes{0x01, 0x83, 0x02}));
-  EXPECT_EQ(link.transact({0x01, 0x06, 0x00, 0x00, 0x00, 0x01}), (Bytes{0x01, 0x86, 0x01}));
+  EXPECT_EQ(link.transact({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}, 3), (Bytes{0x01, 0x83, 0x02}));
+  EXPECT_EQ(link.transact({0x01, 0x06, 0x00, 0x00, 0x00, 0x01}, 3), (Bytes{0x01, 0x86, 0x01}));
 }
 
 TEST_F(SimIrdaTest, SplitReplyArrivesInItsPieces) {
@@ -140,37 +163,37 @@ TEST_F(SimIrdaTest, SplitReplyArrivesInItsPieces) {
   IrdaLink link(socketOf("0A0B0C0D"));
   sim_->injectFault("split", 1, 4);
   link.send({0x01, 0x11});
-  const auto pieces = link.receives();
+  const auto pieces = link.receivesOf(58);
   ASSERT_GE(pieces.size(), 3u) << "pieces leave 40 ms apart; a busy reader may see two at once";
   Bytes all;
   for (const auto& p : pieces) all.insert(all.end(), p.begin(), p.end());
   ASSERT_EQ(all.size(), 58u);
   EXPECT_EQ(all[2], 55);
   EXPECT_EQ(all[5], 9);
-  EXPECT_EQ(link.transact({0x01, 0x11}).size(), 58u) << "the next reply comes whole";
+  EXPECT_EQ(link.transact({0x01, 0x11}, 58).size(), 58u) << "the next reply comes whole";
 }
 
 TEST_F(SimIrdaTest, DropClosesTheLinkAndANewOneIsServed) {
   IrdaLink link(socketOf("0A0B0C0D"));
   sim_->injectFault("drop");
   link.send({0x01, 0x03, 0x00, 0x00, 0x00, 0x01});
-  EXPECT_TRUE(link.receives().empty());
+  EXPECT_TRUE(link.receivesOf(1).empty()) << "the link closes without a reply";
   EXPECT_TRUE(link.closed());
   IrdaLink again(socketOf("0A0B0C0D"));
-  EXPECT_EQ(again.transact({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}).size(), 5u);
+  EXPECT_EQ(again.transact({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}, 5).size(), 5u);
 }
 
 TEST_F(SimIrdaTest, ReplyFaultsWithoutCrc) {
   IrdaLink link(socketOf("0A0B0C0D"));
   const Bytes request{0x01, 0x03, 0x00, 0x00, 0x00, 0x01};
   sim_->injectFault("truncate", 1, 2);
-  EXPECT_EQ(link.transact(request), (Bytes{0x01, 0x03}));
+  EXPECT_EQ(link.transact(request, 2), (Bytes{0x01, 0x03}));
   sim_->injectFault("other_address", 1, 4);
-  EXPECT_EQ(link.transact(request), (Bytes{0x04, 0x03, 0x02, 0x00, 0x00}));
+  EXPECT_EQ(link.transact(request, 5), (Bytes{0x04, 0x03, 0x02, 0x00, 0x00}));
   sim_->injectFault("silence");
-  EXPECT_TRUE(link.transact(request).empty());
+  EXPECT_TRUE(link.transact(request, 0).empty());
   EXPECT_FALSE(link.closed());
-  EXPECT_EQ(link.transact(request), (Bytes{0x01, 0x03, 0x02, 0x00, 0x00}));
+  EXPECT_EQ(link.transact(request, 5), (Bytes{0x01, 0x03, 0x02, 0x00, 0x00}));
 }
 
 TEST_F(SimIrdaTest, CorruptingFaultsShowOnTheLink) {
@@ -192,8 +215,8 @@ TEST_F(SimIrdaTest, CorruptingFaultsShowOnTheLink) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
     sim_->injectFault(c.kind, 1, c.param);
-    EXPECT_EQ(link.transact(request), c.expected);
-    EXPECT_EQ(link.transact(request), good);
+    EXPECT_EQ(link.transact(request, c.expected.size()), c.expected);
+    EXPECT_EQ(link.transact(request, good.size()), good);
   }
 }
 
@@ -202,9 +225,9 @@ TEST_F(SimIrdaTest, EachDeviceServesOnlyItsOwnUnits) {
   sim_->setHolding(2, 0, {22});
   IrdaLink first(socketOf("0A0B0C0D"));
   IrdaLink second(socketOf("CAFE0001"));
-  EXPECT_EQ(second.transact({0x02, 0x03, 0x00, 0x00, 0x00, 0x01}), (Bytes{0x02, 0x03, 0x02, 0x00, 0x16}));
-  EXPECT_TRUE(first.transact({0x02, 0x03, 0x00, 0x00, 0x00, 0x01}).empty());
-  EXPECT_TRUE(second.transact({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}).empty());
+  EXPECT_EQ(second.transact({0x02, 0x03, 0x00, 0x00, 0x00, 0x01}, 5), (Bytes{0x02, 0x03, 0x02, 0x00, 0x16}));
+  EXPECT_TRUE(first.transact({0x02, 0x03, 0x00, 0x00, 0x00, 0x01}, 0).empty());
+  EXPECT_TRUE(second.transact({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}, 0).empty());
 }
 
 TEST(SimIrdaStartTest, InfraredNeedsItsFrontEnd) {

@@ -21,10 +21,15 @@ class SimRtuTest : public ::testing::Test {
  protected:
   SimRtuTest() : port_(sim_.ptyPath()) {}
 
-  /// Sends a request (CRC added here) and returns the whole reply.
-  Bytes transact(const Bytes& request) {
+  /// Sends a request (CRC added here) and returns its reply: the first
+  /// `replyBytes` bytes, however long a loaded machine makes them take (up to
+  /// 2 s), then whatever else comes before the line stays quiet for 100 ms.
+  Bytes transact(const Bytes& request, size_t replyBytes) {
     port_.write(withCrc(request));
-    return port_.readUntilQuiet(100ms);
+    Bytes reply = port_.read(replyBytes, 2000ms);
+    const Bytes more = port_.readUntilQuiet(100ms);
+    reply.insert(reply.end(), more.begin(), more.end());
+    return reply;
   }
 
   MeterSimulator sim_;
@@ -37,19 +42,19 @@ TEST_F(SimRtuTest, ReferenceCrcOfTheKnownFrameIs840A) {
 
 TEST_F(SimRtuTest, ReadsHoldingRegistersSetThroughTheWrapper) {
   sim_.setHolding(1, 0x100, {0x1234, 0xABCD});
-  EXPECT_EQ(transact({0x01, 0x03, 0x01, 0x00, 0x00, 0x02}), withCrc({0x01, 0x03, 0x04, 0x12, 0x34, 0xAB, 0xCD}));
+  EXPECT_EQ(transact({0x01, 0x03, 0x01, 0x00, 0x00, 0x02}, 9), withCrc({0x01, 0x03, 0x04, 0x12, 0x34, 0xAB, 0xCD}));
 }
 
 TEST_F(SimRtuTest, WritesReachTheRegisterModel) {
-  EXPECT_EQ(transact({0x01, 0x10, 0x00, 0x05, 0x00, 0x02, 0x04, 0x00, 0x0C, 0x1D, 0xCD}),
+  EXPECT_EQ(transact({0x01, 0x10, 0x00, 0x05, 0x00, 0x02, 0x04, 0x00, 0x0C, 0x1D, 0xCD}, 8),
             withCrc({0x01, 0x10, 0x00, 0x05, 0x00, 0x02}));
   EXPECT_EQ(sim_.holding(1, 4, 4), (std::vector<uint16_t>{0, 0x000C, 0x1DCD, 0}));
 
-  EXPECT_EQ(transact({0x01, 0x05, 0x00, 0x07, 0xFF, 0x00}), withCrc({0x01, 0x05, 0x00, 0x07, 0xFF, 0x00}));
+  EXPECT_EQ(transact({0x01, 0x05, 0x00, 0x07, 0xFF, 0x00}, 8), withCrc({0x01, 0x05, 0x00, 0x07, 0xFF, 0x00}));
   EXPECT_EQ(sim_.coils(1, 6, 3), (std::vector<bool>{false, true, false}));
   sim_.setCoils(1, 0, {true, false, true});
-  EXPECT_EQ(transact({0x01, 0x01, 0x00, 0x00, 0x00, 0x01}), withCrc({0x01, 0x01, 0x01, 0x01}));
-  EXPECT_EQ(transact({0x01, 0x01, 0x00, 0x00, 0x00, 0x03}), withCrc({0x01, 0x01, 0x01, 0x05}));
+  EXPECT_EQ(transact({0x01, 0x01, 0x00, 0x00, 0x00, 0x01}, 6), withCrc({0x01, 0x01, 0x01, 0x01}));
+  EXPECT_EQ(transact({0x01, 0x01, 0x00, 0x00, 0x00, 0x03}, 6), withCrc({0x01, 0x01, 0x01, 0x05}));
 }
 
 struct ExceptionCase {
@@ -71,17 +76,17 @@ TEST_F(SimRtuTest, AnswersMalformedRequestsWithTheirException) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(transact(c.request), withCrc({0x01, static_cast<uint8_t>(c.request[1] | 0x80), c.code}));
+    EXPECT_EQ(transact(c.request, 5), withCrc({0x01, static_cast<uint8_t>(c.request[1] | 0x80), c.code}));
   }
-  EXPECT_EQ(transact({0x01, 0x03, 0x00, 0x64, 0x00, 0x0A}).size(), 5u + 20u);
+  EXPECT_EQ(transact({0x01, 0x03, 0x00, 0x64, 0x00, 0x0A}, 25).size(), 5u + 20u);
 }
 
 TEST_F(SimRtuTest, OnlyAddedUnitsAnswer) {
-  EXPECT_TRUE(transact({0x02, 0x03, 0x00, 0x00, 0x00, 0x01}).empty());
+  EXPECT_TRUE(transact({0x02, 0x03, 0x00, 0x00, 0x00, 0x01}, 0).empty());
   sim_.addSlave(2);
   sim_.setHolding(2, 0, {7});
-  EXPECT_EQ(transact({0x02, 0x03, 0x00, 0x00, 0x00, 0x01}), withCrc({0x02, 0x03, 0x02, 0x00, 0x07}));
-  EXPECT_EQ(transact({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}), withCrc({0x01, 0x03, 0x02, 0x00, 0x00}));
+  EXPECT_EQ(transact({0x02, 0x03, 0x00, 0x00, 0x00, 0x01}, 7), withCrc({0x02, 0x03, 0x02, 0x00, 0x07}));
+  EXPECT_EQ(transact({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}, 7), withCrc({0x01, 0x03, 0x02, 0x00, 0x00}));
   EXPECT_THROW(sim_.setHolding(3, 0, {1}), std::runtime_error);
 }
 
@@ -98,7 +103,7 @@ TEST_F(SimRtuTest, ReportSlaveIdCarriesTheNamedFieldsIn55Bytes) {
                       {"option_module_code", "11"},
                       {"option_version_major", "12"},
                       {"option_version_minor", "13"}});
-  const Bytes reply = transact({0x01, 0x11});
+  const Bytes reply = transact({0x01, 0x11}, 60);
   ASSERT_EQ(reply.size(), 3u + 55u + 2u);
   ASSERT_TRUE(crcMatches(reply));
   EXPECT_EQ(reply[2], 55);
@@ -131,7 +136,7 @@ TEST_F(SimRtuTest, SlaveIdRejectsUnknownFieldsAndOverlongTexts) {
 
 TEST_F(SimRtuTest, TextsWithJsonSpecialCharactersSurviveTheControlChannel) {
   sim_.setSlaveId(1, {{"first_device_text", "A\"B\\C\t/"}});
-  const Bytes reply = transact({0x01, 0x11});
+  const Bytes reply = transact({0x01, 0x11}, 60);
   ASSERT_EQ(reply.size(), 60u);
   EXPECT_EQ(std::string(reply.begin() + 3 + 15, reply.begin() + 3 + 22), "A\"B\\C\t/");
   EXPECT_EQ(reply[3 + 22], 0);
@@ -139,7 +144,7 @@ TEST_F(SimRtuTest, TextsWithJsonSpecialCharactersSurviveTheControlChannel) {
 
 TEST_F(SimRtuTest, RawSlaveIdRepliesWithExactlyThoseBytes) {
   sim_.setSlaveIdRaw(1, {0xDE, 0xAD, 0xBE});
-  EXPECT_EQ(transact({0x01, 0x11}), withCrc({0x01, 0x11, 0x03, 0xDE, 0xAD, 0xBE}));
+  EXPECT_EQ(transact({0x01, 0x11}, 8), withCrc({0x01, 0x11, 0x03, 0xDE, 0xAD, 0xBE}));
 }
 
 // What each fault does to the reply of a read of two registers holding 1, 2.
@@ -178,17 +183,17 @@ TEST_F(SimRtuTest, EachFaultShowsOnTheWireThenTheNextReplyIsClean) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.param));
     sim_.injectFault(c.kind, 1, c.param);
-    EXPECT_EQ(transact(request), c.expected);
-    EXPECT_EQ(transact(request), good);
+    EXPECT_EQ(transact(request, c.expected.size()), c.expected);
+    EXPECT_EQ(transact(request, good.size()), good);
   }
 }
 
 TEST_F(SimRtuTest, FaultLastsForItsCountOfRequests) {
   sim_.injectFault("exception", 2, 6);
   const Bytes request{0x01, 0x03, 0x00, 0x00, 0x00, 0x01};
-  EXPECT_EQ(transact(request), withCrc({0x01, 0x83, 0x06}));
-  EXPECT_EQ(transact(request), withCrc({0x01, 0x83, 0x06}));
-  EXPECT_EQ(transact(request), withCrc({0x01, 0x03, 0x02, 0x00, 0x00}));
+  EXPECT_EQ(transact(request, 5), withCrc({0x01, 0x83, 0x06}));
+  EXPECT_EQ(transact(request, 5), withCrc({0x01, 0x83, 0x06}));
+  EXPECT_EQ(transact(request, 7), withCrc({0x01, 0x03, 0x02, 0x00, 0x00}));
 }
 
 TEST_F(SimRtuTest, DelayHoldsTheReplyBack) {
@@ -217,12 +222,12 @@ TEST_F(SimRtuTest, SplitReplyComesInSeparatePieces) {
 TEST_F(SimRtuTest, WritesSkippedBySilenceAndExceptionLeaveRegistersAlone) {
   const Bytes write{0x01, 0x10, 0x00, 0x00, 0x00, 0x01, 0x02, 0x00, 0x2A};
   sim_.injectFault("silence");
-  EXPECT_TRUE(transact(write).empty());
+  EXPECT_TRUE(transact(write, 0).empty());
   sim_.injectFault("exception", 1, 4);
-  transact(write);
+  EXPECT_EQ(transact(write, 5).size(), 5u);
   EXPECT_EQ(sim_.holding(1, 0, 1), std::vector<uint16_t>{0});
   sim_.injectFault("bad_crc");
-  transact(write);
+  EXPECT_EQ(transact(write, 8).size(), 8u);
   EXPECT_EQ(sim_.holding(1, 0, 1), std::vector<uint16_t>{42});
 }
 
@@ -233,7 +238,7 @@ TEST_F(SimRtuTest, LogRecordsEveryFrameWithTheTimeOfItsFirstByte) {
 
   const auto before = std::chrono::steady_clock::now();
   port_.write(good);
-  port_.readUntilQuiet(100ms);
+  EXPECT_EQ(port_.read(7, 2000ms).size(), 7u);
   const auto between = std::chrono::steady_clock::now();
   port_.write(corrupt);
   EXPECT_TRUE(port_.readUntilQuiet(100ms).empty()) << "a frame with a bad CRC is not answered";
@@ -257,17 +262,17 @@ TEST_F(SimRtuTest, LogRecordsEveryFrameWithTheTimeOfItsFirstByte) {
 
 TEST(SimRtuLogTest, LogTimeIsTheFirstByteNotTheLast) {
   MeterSimulator sim;
-  // At 300 baud a frame ends after 128 ms of silence: the pause is long
+  // At 50 baud a frame ends after 770 ms of silence: the pause is long
   // enough for a loaded machine to schedule the simulator, short enough to
   // keep the two parts one frame.
-  RawPort port(sim.ptyPath(), B300);
+  RawPort port(sim.ptyPath(), B50);
   const Bytes frame = withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x01});
   const auto before = std::chrono::steady_clock::now();
   port.write(Bytes(frame.begin(), frame.begin() + 3));
-  std::this_thread::sleep_for(70ms);
+  std::this_thread::sleep_for(300ms);
   const auto secondPart = std::chrono::steady_clock::now();
   port.write(Bytes(frame.begin() + 3, frame.end()));
-  EXPECT_EQ(port.read(7, 1000ms).size(), 7u) << "a frame in two parts is still one request";
+  EXPECT_EQ(port.read(7, 3000ms).size(), 7u) << "a frame in two parts is still one request";
   const auto log = sim.requestLog();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_GE(log[0].time, before);
@@ -283,13 +288,14 @@ TEST_F(SimRtuTest, BackToBackRequestsAreAnsweredInTurn) {
   Bytes expected = withCrc({0x01, 0x03, 0x02, 0x00, 0x05});
   const Bytes expectedSecond = withCrc({0x01, 0x03, 0x02, 0x00, 0x06});
   expected.insert(expected.end(), expectedSecond.begin(), expectedSecond.end());
-  EXPECT_EQ(port_.readUntilQuiet(100ms), expected);
+  EXPECT_EQ(port_.read(expected.size(), 2000ms), expected);
+  EXPECT_TRUE(port_.readUntilQuiet(100ms).empty());
 }
 
 TEST_F(SimRtuTest, GarbageOnTheLineIsDroppedAndTheNextFrameServed) {
   port_.write({0x13, 0x37, 0x00});
   EXPECT_TRUE(port_.readUntilQuiet(100ms).empty());
-  EXPECT_EQ(transact({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}).size(), 7u);
+  EXPECT_EQ(transact({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}, 7).size(), 7u);
 }
 
 TEST(SimRtuFloodTest, AMasterThatStopsReadingNeverStallsTheSimulator) {

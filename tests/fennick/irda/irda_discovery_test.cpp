@@ -1,6 +1,5 @@
 // Discovery of the devices on the infrared medium, and opening one of them.
 #include <sys/stat.h>
-#include <time.h>
 
 #include <cstring>
 #include <fstream>
@@ -8,17 +7,13 @@
 #include <thread>
 
 #include "irda_sim_fixture.h"
+#include "process_cpu_time.h"
 
 namespace fennick_irda_test {
 namespace {
 
 using namespace std::chrono_literals;
-
-double processCpuSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
+using fennick_test::processCpuSeconds;
 
 Bytes idOf(const ModbusIrdaDeviceInfo& entry) { return Bytes(entry.deviceId, entry.deviceId + 4); }
 
@@ -143,7 +138,7 @@ TEST_F(IrdaDiscoveryTest, OnlyDirectoriesNamedByEightHexDigitsAreDevices) {
   std::ofstream(medium_ + "/11223344") << "a file, not a device";
   std::filesystem::create_directory(medium_ + "/deadbeef");  // lower case is a device too, without a name
   ModbusIrdaDeviceList list{};
-  EXPECT_EQ(modbus_getIrdaDeviceList(&list, 1, 0), FENNICK_OK);
+  EXPECT_EQ(modbus_getIrdaDeviceList(&list, 1, 2000), FENNICK_OK);
   ASSERT_EQ(list.deviceCount, 2U);
   EXPECT_EQ(idOf(list.device[0]), (Bytes{0x0A, 0x0B, 0x0C, 0x0D}));
   EXPECT_EQ(idOf(list.device[1]), (Bytes{0xDE, 0xAD, 0xBE, 0xEF}));

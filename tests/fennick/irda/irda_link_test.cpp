@@ -71,10 +71,13 @@ TEST_F(IrdaLink, MeterThatNeverAnswersTimesOutAfterThreeSeconds) {
 // A reply that comes after its transaction gave up is never taken for the
 // reply of a later request.
 TEST_F(IrdaLink, LateReplyDoesNotAnswerTheNextRequest) {
-  sim_->injectFault("delay", 1, 3400);
+  // The reply comes a quarter of a second after the transaction gave up.
+  sim_->injectFault("delay", 1, 3250);
   std::uint16_t value = 0;
   EXPECT_EQ(modbus_readUInt16(id_, 1, 0, &value), FENNICK_IRDA_TIMED_OUT);
-  std::this_thread::sleep_for(600ms);  // the late reply (register 0) is in by now
+  // Nothing tells when the late reply (register 0) is in; give it half a
+  // second beyond its time, enough for a loaded machine.
+  std::this_thread::sleep_for(750ms);
   expectLinkInStep(6);
 }
 

@@ -1,10 +1,11 @@
 // Every request and typed value over the infrared link, against the simulator.
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
 
 #include "irda_sim_fixture.h"
+#include "name_from_what.h"
+#include "slave_id_sample.h"
 
 namespace fennick_irda_test {
 namespace {
@@ -37,14 +38,6 @@ TEST_P(IrdaTypedValue, WrittenWithoutCrcLandsInTheRegistersAndReadsBack) {
   ASSERT_EQ(frames.size(), 1U);
   EXPECT_EQ(frames[0], frame) << "the frame goes out as it is, without a CRC";
   value.expectReadBack(id_, address);
-}
-
-std::string nameOf(const ::testing::TestParamInfo<TypedValue>& info) {
-  std::string name;
-  for (const char c : std::string(info.param.what)) {
-    name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-  }
-  return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_EQ(_modbus_readHoldingRegisters(id, 1, a, 3, wide), FENNICK_OK);
                      EXPECT_EQ(wide[1], 0x8000);
                    }}),
-    nameOf);
+    fennick_test::NameFromWhat());
 
 using IrdaRequests = IrdaMeterTest;
 
@@ -161,31 +154,11 @@ TEST_F(IrdaRequests, CoilsGoBothWays) {
 }
 
 TEST_F(IrdaRequests, ReportSlaveIdFillsTheRecord) {
-  sim_->setSlaveId(kMeterUnit, {{"first_byte", "0x11"},
-                                {"product_code", "0x4D"},
-                                {"three_bytes", "1,2,3"},
-                                {"first_device_text", "CALV-FLOW-01"},
-                                {"second_device_text", "SN 000042"},
-                                {"device_version_major", "3"},
-                                {"device_version_minor", "14"},
-                                {"option_module_text", "HART MODULE"},
-                                {"option_module_code", "0x21"},
-                                {"option_version_major", "1"},
-                                {"option_version_minor", "7"}});
+  sim_->setSlaveId(kMeterUnit, fennick_test::sampleSlaveIdFields());
   ModbusSlaveIdInfo info{};
   ASSERT_EQ(modbus_reportSlaveId(id_, 1, &info), FENNICK_OK);
   EXPECT_EQ(received().back(), (Bytes{0x01, 0x11}));
-  EXPECT_EQ(info.firstByte, 0x11);
-  EXPECT_EQ(info.productCode, 0x4D);
-  EXPECT_EQ(info.deviceVersionMajor, 3);
-  EXPECT_EQ(info.deviceVersionMinor, 14);
-  EXPECT_EQ(info.optionModuleCode, 0x21);
-  EXPECT_EQ(info.optionVersionMajor, 1);
-  EXPECT_EQ(info.optionVersionMinor, 7);
-  EXPECT_EQ(info.threeBytes[2], 3);
-  EXPECT_EQ(std::string(info.firstDeviceText, 12), "CALV-FLOW-01");
-  EXPECT_STREQ(info.secondDeviceText, "SN 000042");
-  EXPECT_STREQ(info.optionModuleText, "HART MODULE");
+  fennick_test::expectSampleSlaveId(info);
 }
 
 // A reply that declares fewer bytes than the request needs is complete with

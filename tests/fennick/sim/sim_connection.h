@@ -8,25 +8,14 @@
 
 #include "fennick.h"
 #include "meter_simulator.h"
+#include "reference_crc.h"
 
 namespace fennick_sim_test {
 
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-// CRC-16/MODBUS bit by bit, for expected frames.
-inline Bytes withCrc(Bytes bytes) {
-  std::uint16_t crc = 0xFFFF;
-  for (std::uint8_t byte : bytes) {
-    crc ^= byte;
-    for (int bit = 0; bit < 8; ++bit) {
-      crc = (crc & 1) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
-    }
-  }
-  bytes.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-  bytes.push_back(static_cast<std::uint8_t>(crc >> 8));
-  return bytes;
-}
+using fennick_test::withCrc;
 
 // A fennick connection on COM1 = the simulator's pseudo-terminal.
 class SimConnection : public ::testing::Test {
@@ -34,8 +23,9 @@ class SimConnection : public ::testing::Test {
   void SetUp() override {
     sim_.exportAsComPort(1);
     // A time-out long enough that a busy simulator answers within the first
-    // attempt (a second attempt would leave a late reply on the line).
-    open(1000, 2);
+    // attempt (7 + 3000 / 7 ms for a short reply; a second attempt would leave
+    // a late reply on the line).
+    open(3000, 2);
   }
   void TearDown() override {
     if (id_ > 0) {

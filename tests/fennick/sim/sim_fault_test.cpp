@@ -1,9 +1,9 @@
 // Faults the simulator puts on the line: each gives its result code, and the
 // next transaction on the same connection works.
-#include <cctype>
 #include <ostream>
 #include <string>
 
+#include "name_from_what.h"
 #include "sim_connection.h"
 
 namespace fennick_sim_test {
@@ -17,6 +17,7 @@ struct Fault {
   int count;  // requests it spoils; more than one transaction sends means every attempt
   int param;
   int expected;
+  bool retried;  // the request goes out again within the transaction
 };
 
 void PrintTo(const Fault& row, std::ostream* out) { *out << row.what; }
@@ -25,7 +26,10 @@ class SimFault : public SimConnection, public ::testing::WithParamInterface<Faul
  protected:
   void SetUp() override {
     SimConnection::SetUp();
-    open(300, 2);
+    // One attempt reads for 9 + 1000 / 9 ms: long enough for a loaded
+    // machine's simulator to answer within it, so that only the faults cause
+    // retries.
+    open(1000, 2);
   }
 };
 
@@ -38,8 +42,8 @@ TEST_P(SimFault, GivesItsResultCodeAndTheNextTransactionSucceeds) {
   const auto start = Clock::now();
   const int rc = modbus_readHoldingRegisters(id_, 1, 0, 2, values);
   EXPECT_EQ(rc, fault.expected) << fault.what;
-  // 300 ms time-out, one attempt of 9 + 300 / 9 ms, and a little slack.
-  EXPECT_LT(Clock::now() - start, milliseconds(300 + 42 + 60));
+  // The time-out, one attempt of 9 + 1000 / 9 ms, and a little slack.
+  EXPECT_LT(Clock::now() - start, milliseconds(1000 + 120 + 60));
   if (rc == FENNICK_OK) {
     EXPECT_EQ(values[0], 0x1111);
     EXPECT_EQ(values[1], 0x2222);
@@ -49,14 +53,28 @@ TEST_P(SimFault, GivesItsResultCodeAndTheNextTransactionSucceeds) {
   uint16_t next = 0;
   EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 50, 1, &next), FENNICK_OK) << "after " << fault.what;
   EXPECT_EQ(next, 0x5050);
-}
 
-std::string nameOf(const ::testing::TestParamInfo<Fault>& info) {
-  std::string name;
-  for (const char c : std::string(info.param.what)) {
-    name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+  // The simulator logs in order, so once the next request is in the log every
+  // attempt of the first transaction is too.
+  const Bytes first = withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x02});
+  const Bytes second = withCrc({0x01, 0x03, 0x00, 0x32, 0x00, 0x01});
+  int attempts = 0;
+  bool secondSeen = false;
+  for (const Bytes& frame : received()) {
+    if (frame == first) {
+      EXPECT_FALSE(secondSeen) << "an attempt of the first transaction came after the second request";
+      ++attempts;
+    } else {
+      EXPECT_EQ(frame, second) << "only the two requests went out";
+      secondSeen = true;
+    }
   }
-  return name;
+  EXPECT_TRUE(secondSeen);
+  if (fault.retried) {
+    EXPECT_GE(attempts, 2) << "the request went out again";
+  } else {
+    EXPECT_EQ(attempts, 1) << "a reply that the transaction takes ends it";
+  }
 }
 
 // Retries go out at once, so "every attempt" needs a large count.
@@ -64,22 +82,23 @@ constexpr int kEvery = 1000000;
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SimFault,
-    ::testing::Values(Fault{"bad CRC once is retried", "bad_crc", 1, 0, FENNICK_OK},
-                      Fault{"bad CRC until the deadline", "bad_crc", kEvery, 0, FENNICK_TIMEOUT},
-                      Fault{"truncated once is retried", "truncate", 1, 4, FENNICK_OK},
-                      Fault{"truncated to two bytes until the deadline", "truncate", kEvery, 2, FENNICK_TIMEOUT},
-                      Fault{"extra byte", "extra_byte", 1, 0, FENNICK_OK},
-                      Fault{"extra byte every time", "extra_byte", kEvery, 0, FENNICK_OK},
-                      Fault{"delay beyond the time-out", "delay", 1, 450, FENNICK_TIMEOUT},
-                      Fault{"silence once is retried", "silence", 1, 0, FENNICK_OK},
-                      Fault{"silence", "silence", kEvery, 0, FENNICK_TIMEOUT},
-                      Fault{"exception 2", "exception", 1, 2, FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS},
-                      Fault{"exception 6", "exception", 1, 6, FENNICK_EXCEPTION_SLAVE_BUSY},
-                      Fault{"exception code 0", "exception", 1, 0, FENNICK_FRAME_ERROR},
-                      Fault{"reply from another address", "other_address", 1, 7, FENNICK_FRAME_ERROR},
-                      Fault{"garbage before the reply once", "garbage", 1, 3, FENNICK_OK},
-                      Fault{"garbage before every reply", "garbage", kEvery, 5, FENNICK_TIMEOUT}),
-    nameOf);
+    ::testing::Values(Fault{"bad CRC once is retried", "bad_crc", 1, 0, FENNICK_OK, true},
+                      Fault{"bad CRC until the deadline", "bad_crc", kEvery, 0, FENNICK_TIMEOUT, true},
+                      Fault{"truncated once is retried", "truncate", 1, 4, FENNICK_OK, true},
+                      Fault{"truncated to two bytes until the deadline", "truncate", kEvery, 2, FENNICK_TIMEOUT, true},
+                      Fault{"extra byte", "extra_byte", 1, 0, FENNICK_OK, false},
+                      Fault{"extra byte every time", "extra_byte", kEvery, 0, FENNICK_OK, false},
+                      Fault{"delay longer than one attempt", "delay", 1, 600, FENNICK_OK, true},
+                      Fault{"delay beyond the time-out", "delay", 1, 1300, FENNICK_TIMEOUT, true},
+                      Fault{"silence once is retried", "silence", 1, 0, FENNICK_OK, true},
+                      Fault{"silence", "silence", kEvery, 0, FENNICK_TIMEOUT, true},
+                      Fault{"exception 2", "exception", 1, 2, FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS, false},
+                      Fault{"exception 6", "exception", 1, 6, FENNICK_EXCEPTION_SLAVE_BUSY, false},
+                      Fault{"exception code 0", "exception", 1, 0, FENNICK_FRAME_ERROR, false},
+                      Fault{"reply from another address", "other_address", 1, 7, FENNICK_FRAME_ERROR, false},
+                      Fault{"garbage before the reply once", "garbage", 1, 3, FENNICK_OK, true},
+                      Fault{"garbage before every reply", "garbage", kEvery, 5, FENNICK_TIMEOUT, true}),
+    fennick_test::NameFromWhat());
 
 }  // namespace
 }  // namespace fennick_sim_test

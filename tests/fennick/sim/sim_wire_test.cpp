@@ -5,7 +5,9 @@
 #include <ostream>
 #include <string>
 
+#include "name_from_what.h"
 #include "sim_connection.h"
+#include "slave_id_sample.h"
 
 namespace fennick_sim_test {
 namespace {
@@ -25,14 +27,15 @@ TEST_F(SimWire, ReadRequestCarriesTheCrc840A) {
 }
 
 TEST_F(SimWire, FirstAttemptWaitsTheSilentPeriodAfterTheStart) {
-  open(500, 30);
+  // A wide silent period, so that a loaded machine's delays stay well below it.
+  open(3000, 400);
   uint16_t value = 0;
   const auto start = Clock::now();
   ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
   const auto log = sim_.requestLog();
   ASSERT_EQ(log.size(), 1U);
-  EXPECT_GE(log[0].time - start, milliseconds(30));
-  EXPECT_LT(log[0].time - start, milliseconds(80));
+  EXPECT_GE(log[0].time - start, milliseconds(400));
+  EXPECT_LT(log[0].time - start, milliseconds(800)) << "one silent period, not two";
 }
 
 TEST_F(SimWire, SeveralSlavesAnswerForThemselvesAndAMissingOneTimesOut) {
@@ -45,6 +48,7 @@ TEST_F(SimWire, SeveralSlavesAnswerForThemselvesAndAMissingOneTimesOut) {
   EXPECT_EQ(value, 222);
   EXPECT_EQ(modbus_readUInt16(id_, 17, 100, &value), FENNICK_OK);
   EXPECT_EQ(value, 1717);
+  open(300, 2);  // no need to wait long for a unit that is not there
   EXPECT_EQ(modbus_readUInt16(id_, 9, 100, &value), FENNICK_TIMEOUT);
   EXPECT_EQ(modbus_readUInt16(id_, 1, 100, &value), FENNICK_OK);
   EXPECT_EQ(value, 0);
@@ -76,14 +80,6 @@ TEST_P(SimTypedWrite, LandsInTheMetersRegistersByteForByte) {
   EXPECT_EQ(frames[0], withCrc(frame));
 }
 
-std::string nameOf(const ::testing::TestParamInfo<TypedWrite>& info) {
-  std::string name;
-  for (const char c : std::string(info.param.what)) {
-    name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
-  }
-  return name;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Layouts, SimTypedWrite,
     ::testing::Values(
@@ -102,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {0x0000, 0x000C, 0x1DCD, 0x6500}},
         TypedWrite{"date", [](int id, int a) { return modbus_writeDate(id, 1, a, "2004-05-12T13:45:30"); },
                    {0x0405, 0x0C0D, 0x2D1E}}),
-    nameOf);
+    fennick_test::NameFromWhat());
 
 TEST_F(SimWire, TypedReadsTakeWhatTheMeterHolds) {
   sim_.setHolding(1, 10, {0x3FF0, 0, 0, 0, 0x0000, 0x000C, 0x1DCD, 0x6500, 0x0405, 0x0C0D, 0x2D1E, 0x4142, 0x4344});
@@ -136,34 +132,11 @@ TEST_F(SimWire, CoilsGoBothWays) {
 }
 
 TEST_F(SimWire, ReportSlaveIdFillsTheRecordFromNamedFields) {
-  sim_.setSlaveId(1, {{"first_byte", "0x11"},
-                      {"second_byte", "0x22"},
-                      {"product_code", "0x4D"},
-                      {"three_bytes", "1,2,3"},
-                      {"first_device_text", "CALV-FLOW-01"},
-                      {"second_device_text", "SN 000042"},
-                      {"device_version_major", "3"},
-                      {"device_version_minor", "14"},
-                      {"option_module_text", "HART MODULE"},
-                      {"option_module_code", "0x21"},
-                      {"option_version_major", "1"},
-                      {"option_version_minor", "7"}});
+  sim_.setSlaveId(1, fennick_test::sampleSlaveIdFields());
   ModbusSlaveIdInfo info{};
   ASSERT_EQ(modbus_reportSlaveId(id_, 1, &info), FENNICK_OK);
   EXPECT_EQ(received().back(), withCrc({0x01, 0x11}));
-  EXPECT_EQ(info.firstByte, 0x11);
-  EXPECT_EQ(info.secondByte, 0x22);
-  EXPECT_EQ(info.productCode, 0x4D);
-  EXPECT_EQ(info.deviceVersionMajor, 3);
-  EXPECT_EQ(info.deviceVersionMinor, 14);
-  EXPECT_EQ(info.optionModuleCode, 0x21);
-  EXPECT_EQ(info.optionVersionMajor, 1);
-  EXPECT_EQ(info.optionVersionMinor, 7);
-  EXPECT_EQ(info.threeBytes[0], 1);
-  EXPECT_EQ(info.threeBytes[2], 3);
-  EXPECT_EQ(std::string(info.firstDeviceText, 12), "CALV-FLOW-01");
-  EXPECT_STREQ(info.secondDeviceText, "SN 000042");
-  EXPECT_STREQ(info.optionModuleText, "HART MODULE");
+  fennick_test::expectSampleSlaveId(info);
 }
 
 TEST_F(SimWire, ShortReportSlaveIdIsAFrameErrorAndKeepsNothingOfTheLastReply) {
