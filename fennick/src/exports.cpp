@@ -26,6 +26,12 @@ int32_t withConnection(int32_t id, Request&& request) {
   return request(master);
 }
 
+// The code of an argument the request cannot take: -1 when the connection is
+// not open either, else error.
+int32_t rejectArgument(int32_t id, int32_t error) {
+  return ConnectionTable::instance().find(id) == nullptr ? FENNICK_INVALID_CONNECTION : error;
+}
+
 int32_t readRegisters(int32_t id, int32_t slave, int32_t address, int32_t count, uint16_t* regs) {
   return withConnection(id, [&](ModbusMaster& m) { return m.readHoldingRegisters(slave, address, count, regs); });
 }
@@ -167,7 +173,7 @@ int32_t modbus_writeFloat64(int32_t id, int32_t slave, int32_t address, double v
 
 int32_t modbus_readString(int32_t id, int32_t slave, int32_t address, char* text, int32_t length) {
   if (length < 0 || length > FENNICK_MAX_READ_STRING) {
-    return ConnectionTable::instance().find(id) == nullptr ? FENNICK_INVALID_CONNECTION : FENNICK_READ_ERROR;
+    return rejectArgument(id, FENNICK_READ_ERROR);
   }
   uint16_t regs[FENNICK_MAX_READ_STRING / 2] = {};
   const int32_t rc = readRegisters(id, slave, address, length / 2, regs);
@@ -181,7 +187,7 @@ int32_t modbus_writeString(int32_t id, int32_t slave, int32_t address, const cha
   uint16_t regs[(FENNICK_MAX_WRITE_STRING + 2) / 2] = {};
   const int count = codec::packString(text, regs);
   if (count < 0) {
-    return ConnectionTable::instance().find(id) == nullptr ? FENNICK_INVALID_CONNECTION : FENNICK_WRITE_ERROR;
+    return rejectArgument(id, FENNICK_WRITE_ERROR);
   }
   return writeRegisters(id, slave, address, count, regs);
 }
@@ -198,7 +204,7 @@ int32_t modbus_readTotalType(int32_t id, int32_t slave, int32_t address, double*
 int32_t modbus_writeTotalType(int32_t id, int32_t slave, int32_t address, double value) {
   uint16_t regs[4] = {};
   if (!codec::packTotal(value, regs)) {
-    return ConnectionTable::instance().find(id) == nullptr ? FENNICK_INVALID_CONNECTION : FENNICK_WRITE_ERROR;
+    return rejectArgument(id, FENNICK_WRITE_ERROR);
   }
   return writeRegisters(id, slave, address, 4, regs);
 }
@@ -215,7 +221,7 @@ int32_t modbus_readDate(int32_t id, int32_t slave, int32_t address, char* text) 
 int32_t modbus_writeDate(int32_t id, int32_t slave, int32_t address, const char* text) {
   uint16_t regs[3] = {};
   if (!codec::packDate(text, regs)) {
-    return ConnectionTable::instance().find(id) == nullptr ? FENNICK_INVALID_CONNECTION : FENNICK_WRITE_ERROR;
+    return rejectArgument(id, FENNICK_WRITE_ERROR);
   }
   return writeRegisters(id, slave, address, 3, regs);
 }
@@ -282,7 +288,7 @@ int32_t _modbus_readUInt32(int32_t id, int32_t slave, int32_t address, double* v
 
 int32_t _modbus_readHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count, int32_t* values) {
   if (count < 0 || count > FENNICK_MAX_READ_REGISTERS) {
-    return ConnectionTable::instance().find(id) == nullptr ? FENNICK_INVALID_CONNECTION : FENNICK_READ_ERROR;
+    return rejectArgument(id, FENNICK_READ_ERROR);
   }
   uint16_t* regs = new (std::nothrow) uint16_t[static_cast<size_t>(count) + 1]();
   if (regs == nullptr) {

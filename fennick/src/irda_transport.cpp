@@ -11,6 +11,7 @@
 
 #include "fennick.h"
 #include "irda_result_code.h"
+#include "poll_until.h"
 
 namespace fennick {
 namespace {
@@ -79,12 +80,12 @@ int IrdaTransport::discardStaleBytes() {
       continue;
     }
     if (n == 0) {
-      return fail(ECONNRESET);  // the meter closed the link
+      return irdaResultCode(ECONNRESET);  // the meter closed the link
     }
     if (errno == EINTR) {
       continue;
     }
-    return errno == EAGAIN || errno == EWOULDBLOCK ? FENNICK_OK : fail(errno);
+    return errno == EAGAIN || errno == EWOULDBLOCK ? FENNICK_OK : irdaResultCode(errno);
   }
 }
 
@@ -95,11 +96,11 @@ int IrdaTransport::sendAll(int length, Clock::time_point deadline) {
     if (n >= 0) {
       sent += static_cast<int>(n);
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (!waitFor(POLLOUT, deadline)) {
-        return fail(ETIMEDOUT);
+      if (pollUntil(socket_, POLLOUT, deadline) == 0) {
+        return irdaResultCode(ETIMEDOUT);
       }
     } else if (errno != EINTR) {
-      return fail(errno);
+      return irdaResultCode(errno);
     }
   }
   return FENNICK_OK;
@@ -113,39 +114,16 @@ int IrdaTransport::receiveUntil(int from, int to, Clock::time_point deadline, in
       have += static_cast<int>(n);
       received = have;
     } else if (n == 0) {
-      return fail(ECONNRESET);  // the meter closed the link
+      return irdaResultCode(ECONNRESET);  // the meter closed the link
     } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (!waitFor(POLLIN, deadline)) {
-        return fail(ETIMEDOUT);
+      if (pollUntil(socket_, POLLIN, deadline) == 0) {
+        return irdaResultCode(ETIMEDOUT);
       }
     } else if (errno != EINTR) {
-      return fail(errno);
+      return irdaResultCode(errno);
     }
   }
   return FENNICK_OK;
-}
-
-bool IrdaTransport::waitFor(short events, Clock::time_point deadline) const {
-  for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
-    if (left <= std::chrono::nanoseconds(0)) {
-      return false;
-    }
-    const timespec wait{static_cast<time_t>(left.count() / 1'000'000'000), static_cast<long>(left.count() % 1'000'000'000)};
-    pollfd pfd{socket_, events, 0};
-    const int ready = ::ppoll(&pfd, 1, &wait, nullptr);
-    if (ready > 0) {
-      return true;  // readable, writable, or an error or hang-up that the next call reports
-    }
-    if (ready < 0 && errno != EINTR) {
-      return true;
-    }
-  }
-}
-
-int IrdaTransport::fail(int errnoValue) {
-  lastSocketError_ = errnoValue;
-  return irdaResultCode(errnoValue);
 }
 
 }  // namespace fennick

@@ -34,9 +34,6 @@ class IrdaTransport : public Transport {
   // Returns 0 or the code of the failed call (1101..1110).
   int transact(int requestLength, int expectedLength, int& received) override;
 
-  // errno of the last failed call on the link, for diagnosis.
-  int lastSocketError() const { return lastSocketError_; }
-
  private:
   explicit IrdaTransport(int socket) : socket_(socket) {}
 
@@ -47,12 +44,8 @@ class IrdaTransport : public Transport {
   int sendAll(int length, Clock::time_point deadline);
   // Reads reply bytes [from, to); received follows every byte that came.
   int receiveUntil(int from, int to, Clock::time_point deadline, int& received);
-  // Waits until the socket is ready for events; false at the deadline.
-  bool waitFor(short events, Clock::time_point deadline) const;
-  int fail(int errnoValue);
 
   int socket_;
-  int lastSocketError_ = 0;
 };
 
 }  // namespace fennick

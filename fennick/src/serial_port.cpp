@@ -8,8 +8,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <thread>
+
+#include "poll_until.h"
 
 namespace fennick {
 namespace {
@@ -72,28 +73,6 @@ bool applyStopBits(int stopBits, termios& tio) {
       return true;
     default:
       return false;
-  }
-}
-
-// Waits for the events on fd until the deadline; the revents, or 0 at the deadline.
-short waitFor(int fd, short events, SerialPort::Clock::time_point deadline) {
-  for (;;) {
-    const auto left = deadline - SerialPort::Clock::now();
-    if (left <= SerialPort::Clock::duration::zero()) {
-      return 0;
-    }
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(ns / 1000000000);
-    ts.tv_nsec = static_cast<long>(ns % 1000000000);
-    pollfd pfd{fd, events, 0};
-    const int rc = ::ppoll(&pfd, 1, &ts, nullptr);
-    if (rc > 0) {
-      return pfd.revents;
-    }
-    if (rc < 0 && errno != EINTR) {
-      return POLLERR;
-    }
   }
 }
 
@@ -176,7 +155,7 @@ bool SerialPort::writeAll(const std::uint8_t* data, std::size_t len, Clock::time
     if (n < 0 && errno != EAGAIN) {
       return false;
     }
-    const short revents = waitFor(fd_, POLLOUT, deadline);
+    const short revents = pollUntil(fd_, POLLOUT, deadline);
     if ((revents & POLLOUT) == 0) {
       return false;
     }
@@ -194,7 +173,7 @@ void SerialPort::drain() {
 
 int SerialPort::readSome(std::uint8_t* data, std::size_t max, Clock::time_point deadline) {
   for (;;) {
-    const short revents = waitFor(fd_, POLLIN, deadline);
+    const short revents = pollUntil(fd_, POLLIN, deadline);
     if (revents == 0) {
       return 0;
     }

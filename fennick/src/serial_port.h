@@ -27,7 +27,6 @@ class SerialPort {
   // device cannot be opened or takes none of the settings.
   bool open(const std::string& path, const ModbusRtuSettings& settings);
   void close();
-  bool isOpen() const { return fd_ >= 0; }
 
   // Drops whatever is waiting in both directions (stale bytes of an earlier reply).
   void discardBuffers();

@@ -98,8 +98,8 @@ public:
 private:
     /// The live target, resolved first when there is none or it is gone.
     CParameter& target() const;
+    /// Forgets the old target first: on failure there is none.
     void resolve() const;
-    void forgetTarget();
 
     // Resolution happens lazily, also inside const operations.
     mutable CParameter* target_ = nullptr;

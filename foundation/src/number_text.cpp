@@ -1,7 +1,6 @@
 #include "number_text.h"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
@@ -25,7 +24,6 @@ locale_t classicCLocale()
 std::int64_t textToInt64(std::string_view text)
 {
     const std::string copy(text);  // strtoll needs a terminated string
-    errno = 0;
     // Overflow saturates at LLONG_MIN / LLONG_MAX; no digits give 0.
     const long long value = strtoll_l(copy.c_str(), nullptr, 10, classicCLocale());
     return static_cast<std::int64_t>(value);

@@ -36,12 +36,6 @@ CParameterProxy::CParameterProxy(const IParameter& source)
     assign(source);
 }
 
-void CParameterProxy::forgetTarget()
-{
-    target_ = nullptr;
-    targetToken_.reset();
-}
-
 void CParameterProxy::resolve() const
 {
     target_ = nullptr;
@@ -76,7 +70,6 @@ void CParameterProxy::resolveAlias()
 
 void CParameterProxy::setTarget(const std::string& alias, const std::string& id)
 {
-    forgetTarget();
     alias_ = alias;
     id_ = id;
     resolve();
@@ -84,7 +77,6 @@ void CParameterProxy::setTarget(const std::string& alias, const std::string& id)
 
 void CParameterProxy::setAlias(const std::string& alias)
 {
-    forgetTarget();
     alias_ = alias;
     resolve();
 }

@@ -8,6 +8,16 @@
 #include "record_io.h"
 
 namespace gui {
+namespace {
+
+// A number counts as set when its integer part is not 0 (0.9 clears the bit,
+// -1.5 sets it); NaN counts as 0.
+bool numberSetsBit(double number)
+{
+    return std::trunc(number) != 0.0 && !std::isnan(number);
+}
+
+} // namespace
 
 CPropertyBitValue::CPropertyBitValue() : locale_(applicationLocale()) {}
 
@@ -59,11 +69,9 @@ CPropertyBitValue& CPropertyBitValue::operator=(DWORD rhs)
     return *this;
 }
 
-// A number counts as set when its integer part is not 0 (0.9 clears the bit,
-// -1.5 sets it); NaN counts as 0.
 CPropertyBitValue& CPropertyBitValue::operator=(double rhs)
 {
-    setBit(std::trunc(rhs) != 0.0 && !std::isnan(rhs));
+    setBit(numberSetsBit(rhs));
     return *this;
 }
 
@@ -102,7 +110,7 @@ void CPropertyBitValue::setDefault(std::string value)
 
 void CPropertyBitValue::setDefault(double value)
 {
-    default_ = std::trunc(value) != 0.0 && !std::isnan(value);
+    default_ = numberSetsBit(value);
 }
 
 void CPropertyBitValue::setDefault(float value)

@@ -8,6 +8,7 @@
 #include "application_locale.h"
 #include "number_text.h"
 #include "record_io.h"
+#include "scaled_number.h"
 
 namespace gui {
 namespace {
@@ -32,18 +33,6 @@ std::optional<int> truncatedKey(double number)
         truncated > static_cast<double>(std::numeric_limits<int>::max()))
         return std::nullopt;
     return static_cast<int>(truncated);
-}
-
-// As truncatedKey, but saturating, for defaults that must take some key.
-int saturatedKey(double number)
-{
-    if (std::isnan(number))
-        return 0;
-    if (number <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    if (number >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(number);
 }
 
 } // namespace
@@ -204,12 +193,13 @@ void CPropertyEnumeratedStringValue::setDefault(std::string value)
 
 void CPropertyEnumeratedStringValue::setDefault(double value)
 {
-    defaultKey_ = saturatedKey(value);
+    // Saturating: a default must name some key.
+    defaultKey_ = scaled::truncateToInt32(value);
 }
 
 void CPropertyEnumeratedStringValue::setDefault(float value)
 {
-    defaultKey_ = saturatedKey(static_cast<double>(value));
+    defaultKey_ = scaled::truncateToInt32(value);
 }
 
 void CPropertyEnumeratedStringValue::store(std::ostream& os, std::locale loc)

@@ -7,6 +7,7 @@
 #include "locale_factory.h"
 #include "number_text.h"
 #include "record_io.h"
+#include "scaled_number.h"
 
 namespace gui {
 
@@ -121,7 +122,7 @@ void CPropertyStringValue::setCurrentText(std::string text)
 CPropertyStringValue& CPropertyStringValue::operator=(std::int64_t rhs)
 {
     // The low 32 bits, signed.
-    setCurrentText(formatSigned(static_cast<std::int32_t>(static_cast<std::uint32_t>(rhs))));
+    setCurrentText(formatSigned(scaled::low32(rhs)));
     return *this;
 }
 

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "number_text.h"
 #include "persona_text.h"
 
 namespace persona {
@@ -50,14 +51,6 @@ void appendEnumItems(std::vector<CEnumItem>& target, std::string list) {
         // Wraps instead of overflowing after an item of the largest value.
         value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
     }
-}
-
-std::string withoutChar(std::string_view text, char removed) {
-    std::string out;
-    for (const char c : text) {
-        if (c != removed) out += c;
-    }
-    return out;
 }
 
 template <typename Float>
@@ -146,7 +139,8 @@ bool applyBlockKey(CDeviceDescription& description, const std::string& key, std:
     } else if (key == "format") {
         block.format = std::move(value);
     } else if (key == "group") {
-        block.group = withoutChar(value, 'g');
+        std::erase(value, 'g');
+        block.group = std::move(value);
     } else if (key == "hide") {
         block.hide = std::move(value);
     } else if (key == "scalefactor") {
@@ -257,7 +251,7 @@ std::string splitNumberedToken(std::string& list, std::string_view separator, st
     if (number.starts_with("0x") || number.starts_with("0X")) {
         value = static_cast<std::int32_t>(detail::parseHexDigits(number.substr(2)));
     } else {
-        value = detail::parseDecimalInt(number);
+        value = gui::textToInt(number);
     }
     return std::string(detail::trim(std::string_view(item).substr(mark + valueMark.size())));
 }

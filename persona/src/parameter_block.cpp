@@ -1,11 +1,10 @@
 #include "parameter_block.h"
 
 #include "number_text.h"
-#include "persona_text.h"
 
 namespace persona {
 
-int CParameterBlock::idNumber() const { return detail::parseDecimalInt(id); }
+int CParameterBlock::idNumber() const { return gui::textToInt(id); }
 
 std::string CParameterBlock::decimalId() const { return gui::formatSigned(idNumber()); }
 

@@ -11,7 +11,6 @@
 #include "local_calendar.h"
 #include "locale_string.h"
 #include "number_text.h"
-#include "persona_text.h"
 #include "property.h"
 #include "property_bit_value.h"
 #include "property_date_value.h"
@@ -200,12 +199,10 @@ std::unique_ptr<gui::CParameter> CParameterBlockBuilder::makeParameter(const CPa
 
     // A "#ID" limit links to that parameter's setup value when it exists;
     // otherwise the limit is a constant (or, for an unknown ID, absent).
-    numbers.minimumLink = isReference(block.min) ? linkTo(block.min.substr(1)) : nullptr;
-    numbers.maximumLink = isReference(block.max) ? linkTo(block.max.substr(1)) : nullptr;
+    numbers.minimumLink = makeValue(block.min, *dataType, "0");
+    numbers.maximumLink = makeValue(block.max, *dataType, "0");
     numbers.minimum = block.min == "-" ? CFlowMeterPersona::typeMinimum(*dataType) : gui::textToDouble(block.min);
     numbers.maximum = block.max == "-" ? CFlowMeterPersona::typeMaximum(*dataType) : gui::textToDouble(block.max);
-    if (!numbers.minimumLink) numbers.minimumLink = makeValue(block.min, *dataType, "0");
-    if (!numbers.maximumLink) numbers.maximumLink = makeValue(block.max, *dataType, "0");
 
     // The default: 0, or the minimum when that lies above 0. A limit the
     // meter reports (IDs 10000..29999) starts at the type's own limit. A

@@ -8,7 +8,6 @@
 #include <system_error>
 
 #include "external_text.h"
-#include "number_text.h"
 #include "record_io.h"
 
 namespace persona::detail {
@@ -23,8 +22,6 @@ std::string_view trim(std::string_view text) {
     const std::size_t end = text.find_last_not_of(kWhiteSpace);
     return end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1);
 }
-
-std::int32_t parseDecimalInt(std::string_view text) { return gui::textToInt(text); }
 
 std::uint32_t parseHexDigits(std::string_view text) {
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();

@@ -18,11 +18,6 @@ inline bool isWhiteSpace(char c) { return kWhiteSpace.find(c) != std::string_vie
 std::string_view trimLeft(std::string_view text);
 std::string_view trim(std::string_view text);
 
-/// Decimal reading as atoi does it, without the process locale: leading
-/// white space, an optional sign, digits up to the first other character;
-/// no digits give 0; values outside int32 saturate.
-std::int32_t parseDecimalInt(std::string_view text);
-
 /// Hexadecimal digits from the start of `text` (no prefix); no digits give
 /// 0; more than 32 bits saturate to 0xFFFFFFFF.
 std::uint32_t parseHexDigits(std::string_view text);

@@ -100,7 +100,7 @@ std::string readProfileString(const std::string& section, const std::string& key
 int readProfileInt(const std::string& section, const std::string& key, int defaultValue, const std::string& file) {
     const std::optional<std::string> value = findValue(section, key, file);
     if (!value || value->empty()) return defaultValue;
-    return detail::parseDecimalInt(*value);
+    return gui::textToInt(*value);
 }
 
 std::vector<std::string> readProfileSection(const std::string& section, const std::string& file) {

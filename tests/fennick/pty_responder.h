@@ -17,6 +17,8 @@
 namespace fennick_test {
 
 using Bytes = std::vector<std::uint8_t>;
+using calvora::test::referenceCrc;
+using calvora::test::withCrc;
 using Clock = std::chrono::steady_clock;
 
 // The far end of a pseudo-terminal pair: fennick opens the slave side (via

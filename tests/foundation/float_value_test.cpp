@@ -138,12 +138,8 @@ TEST(FloatValue, ZeroScaleStoresZero)
 TEST(FloatValue, TimesAreNotSupportedAndBadTextChangesNothing)
 {
     auto value = plain(1.5F);
-    try {
-        value = gui::CTime(5);
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "CPropertyFloatValue::operator = (CTime rhs) - not supported");
-    }
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { value = gui::CTime(5); }),
+              "CPropertyFloatValue::operator = (CTime rhs) - not supported");
     EXPECT_EQ(value.getRawValue(), 1.5F);
     EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("abc"); }),
               "CPropertyIntValue::operator = (CString rhs) -- Invalid index or empty map");

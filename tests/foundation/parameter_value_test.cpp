@@ -13,6 +13,7 @@
 namespace {
 
 using calvora_test::makeParameter;
+using foundation_test::errorOf;
 using foundation_test::recordOf;
 using gui::CPropertyParameterValue;
 
@@ -56,18 +57,10 @@ TEST(ParameterValue, MissingPropertyFailsWithTheParameterLookupText)
 {
     auto target = makeParameter("3", std::make_unique<gui::CPropertyIntValue>(7));
     CPropertyParameterValue link(target.get(), "Setup 2");
-    try {
-        static_cast<void>(static_cast<int>(link));
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "CParameter::getProperty could not find property");
-    }
-    try {
-        link = 1;
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "CParameter::setProperty could not find property");
-    }
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { static_cast<void>(static_cast<int>(link)); }),
+              "CParameter::getProperty could not find property");
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { link = 1; }),
+              "CParameter::setProperty could not find property");
 }
 
 TEST(ParameterValue, CopiesReferToTheSameParameterAndDetachIndependently)
@@ -93,13 +86,8 @@ TEST(ParameterValue, LinkOutlivingItsParameterThrowsNamingTheId)
     CPropertyParameterValue link(target.get(), "Setup 1");
     target.reset();
     EXPECT_FALSE(link.isBound());
-    try {
-        static_cast<void>(static_cast<std::string>(link));
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(),
-                     "CPropertyParameterValue::operator CString() -- the parameter \"3\" no longer exists");
-    }
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { static_cast<void>(static_cast<std::string>(link)); }),
+              "CPropertyParameterValue::operator CString() -- the parameter \"3\" no longer exists");
     EXPECT_THROW(link = 1, std::runtime_error);
     EXPECT_THROW(link.resetToDefault(), std::runtime_error);
     EXPECT_NO_THROW(link.setLocale(kClassic));  // nothing to pass the locale to
@@ -119,14 +107,9 @@ TEST(ParameterValue, StoresNameAndIdAndLoadsUnbound)
     EXPECT_EQ(loadedLink->getPropertyName(), "Setup 1");
     EXPECT_EQ(loadedLink->getParameterId(), "0100");
     EXPECT_FALSE(loadedLink->isBound());
-    try {
-        static_cast<void>(static_cast<int>(*loadedLink));
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(),
-                     "CPropertyParameterValue::operator int() -- the link to \"0100\" is not bound "
-                     "to a parameter");
-    }
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { static_cast<void>(static_cast<int>(*loadedLink)); }),
+              "CPropertyParameterValue::operator int() -- the link to \"0100\" is not bound "
+              "to a parameter");
 
     loadedLink->setParameter(target.get());
     EXPECT_EQ(static_cast<int>(*loadedLink), 7);

@@ -10,6 +10,7 @@
 
 namespace {
 
+using foundation_test::errorOf;
 using foundation_test::recordOf;
 using gui::CPropertyBitValue;
 
@@ -49,12 +50,8 @@ TEST(BitValue, AssignmentsSetBitAndText)
 TEST(BitValue, TimeAssignmentThrowsAndChangesNothing)
 {
     CPropertyBitValue value(true);
-    try {
-        value = gui::CTime(0);
-        FAIL() << "no exception";
-    } catch (const std::range_error& e) {
-        EXPECT_STREQ(e.what(), "CPropertyBitValue::operator = (CTime rhs) -- Value outstide of range");
-    }
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = gui::CTime(0); }),
+              "CPropertyBitValue::operator = (CTime rhs) -- Value outstide of range");
     EXPECT_TRUE(value.getBit());
 }
 

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace gui::scaled;
+using foundation_test::errorOf;
 
 TEST(ScaledNumber, SevenDigitTextNeverUsesAnExponent)
 {
@@ -95,12 +96,8 @@ TEST(ScaledNumber, MalformedFloatFieldThrowsNamingTheOwner)
         EXPECT_THROW(readFloatField(in, "CPropertyFloatValue"), std::runtime_error) << record;
     }
     std::istringstream in("--1\t");
-    try {
-        readFloatField(in, "CPropertyFloatValue");
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "CPropertyFloatValue::load -- malformed number \"--1\"");
-    }
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { readFloatField(in, "CPropertyFloatValue"); }),
+              "CPropertyFloatValue::load -- malformed number \"--1\"");
 }
 
 TEST(ScaledNumber, FloatingToIntegerConversionsAreDefinedEverywhere)

@@ -168,11 +168,8 @@ TEST_F(DateValueTest, UnrepresentableNumbersAreRefusedAndChangeNothing)
         EXPECT_THROW(value = rhs, std::range_error) << rhs;
         EXPECT_THROW(value = static_cast<float>(rhs), std::range_error) << rhs;
     }
-    try {
-        value = std::nan("");
-    } catch (const std::range_error& error) {
-        EXPECT_STREQ(error.what(), "CPropertyDateValue::operator = (double rhs) -- Value outside of range");
-    }
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::nan(""); }),
+              "CPropertyDateValue::operator = (double rhs) -- Value outside of range");
     EXPECT_EQ(static_cast<std::int64_t>(value), k2004_03_01_1200);
     EXPECT_EQ(static_cast<std::string>(value), "2004-03-01T12:00:00");
 }

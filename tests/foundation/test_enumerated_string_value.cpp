@@ -206,12 +206,8 @@ TEST(EnumeratedValue, ItemWithoutTexts)
     CPropertyEnumeratedStringValueItem empty;
     EXPECT_EQ(empty.getText(), "");
     EXPECT_NO_THROW(empty.setLocale(applicationLocale()));
-    try {
-        empty.setLocale(makeLocale("German"));
-        FAIL() << "an item without texts took a new locale";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "CPropertyEnumeratedStringValueItem has no strings");
-    }
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { empty.setLocale(makeLocale("German")); }),
+              "CPropertyEnumeratedStringValueItem has no strings");
     // A value keeps its locale and items when one item cannot take a locale.
     auto value = onOff(1);
     value.addItem(CPropertyEnumeratedStringValueItem(5, std::vector<CLocaleString>{}));

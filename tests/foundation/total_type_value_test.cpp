@@ -74,19 +74,11 @@ TEST(TotalTypeValue, ReadingAndWritingBackLeavesTheMetersTotalUnchanged)
 TEST(TotalTypeValue, TimesAreRefusedBothWays)
 {
     CPropertyTotalTypeValue total(5.0, -kDoubleMax, kDoubleMax);
-    try {
-        total = gui::CTime(10);
-        FAIL() << "no exception";
-    } catch (const std::logic_error& e) {
-        EXPECT_STREQ(e.what(), "CPropertyTotalTypeValue::operator = (CTime rhs) -- Not supported");
-    }
+    EXPECT_EQ(errorOf<std::logic_error>([&] { total = gui::CTime(10); }),
+              "CPropertyTotalTypeValue::operator = (CTime rhs) -- Not supported");
     EXPECT_EQ(total.getRawValue(), 5.0);
-    try {
-        static_cast<void>(static_cast<gui::CTime>(total));
-        FAIL() << "no exception";
-    } catch (const std::range_error& e) {
-        EXPECT_STREQ(e.what(), "Cannot convert to CPropertyTotalTypeValue::operator CTime() const");
-    }
+    EXPECT_EQ(errorOf<std::range_error>([&] { static_cast<void>(static_cast<gui::CTime>(total)); }),
+              "Cannot convert to CPropertyTotalTypeValue::operator CTime() const");
 }
 
 TEST(TotalTypeValue, LimitsReadFromLinksAtConstructionGuardAssignments)

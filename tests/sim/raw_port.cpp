@@ -80,22 +80,6 @@ std::vector<uint8_t> RawPort::readUntilQuiet(std::chrono::milliseconds quiet, st
   return out;
 }
 
-uint16_t referenceCrc(const std::vector<uint8_t>& bytes) {
-  uint16_t crc = 0xFFFF;
-  for (const uint8_t b : bytes) {
-    crc ^= b;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
-  }
-  return crc;
-}
-
-std::vector<uint8_t> withCrc(std::vector<uint8_t> bytes) {
-  const uint16_t crc = referenceCrc(bytes);
-  bytes.push_back(static_cast<uint8_t>(crc & 0xFF));
-  bytes.push_back(static_cast<uint8_t>(crc >> 8));
-  return bytes;
-}
-
 bool crcMatches(const std::vector<uint8_t>& frame) {
   if (frame.size() < 3) return false;
   const std::vector<uint8_t> body(frame.begin(), frame.end() - 2);

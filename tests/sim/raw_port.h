@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "reference_crc.h"
+
 namespace calvora::test {
 
 /// Test side of a serial line: a raw terminal (a pseudo-terminal end) read
@@ -41,11 +43,6 @@ class RawPort {
   int fd_ = -1;
 };
 
-/// CRC-16 of a Modbus RTU frame, worked out bit by bit here so that it is
-/// independent of the simulator's and the library's table-driven CRCs.
-uint16_t referenceCrc(const std::vector<uint8_t>& bytes);
-/// The bytes with their CRC appended, low byte first.
-std::vector<uint8_t> withCrc(std::vector<uint8_t> bytes);
 /// True when the frame ends in the right CRC of the bytes before it.
 bool crcMatches(const std::vector<uint8_t>& frame);
 

@@ -15,7 +15,7 @@ namespace fennick_sim_test {
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-using fennick_test::withCrc;
+using calvora::test::withCrc;
 
 // A fennick connection on COM1 = the simulator's pseudo-terminal.
 class SimConnection : public ::testing::Test {

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace fennick_test {
+namespace calvora::test {
 
-// CRC-16/MODBUS computed bit by bit, independently of the library's table.
+// CRC-16/MODBUS of a Modbus RTU frame, worked out bit by bit here so that it
+// is independent of the simulator's and the library's table-driven CRCs.
 inline std::uint16_t referenceCrc(const std::vector<std::uint8_t>& bytes) {
   std::uint16_t crc = 0xFFFF;
   for (const std::uint8_t byte : bytes) {
@@ -25,4 +26,4 @@ inline std::vector<std::uint8_t> withCrc(std::vector<std::uint8_t> bytes) {
   return bytes;
 }
 
-}  // namespace fennick_test
+}  // namespace calvora::test

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <chrono>
+
+namespace fennick {
+
+// Waits until fd is ready for events or the deadline passes, restarting
+// after a signal. Returns the revents, POLLERR when poll itself fails (the
+// next call on fd reports why), or 0 at the deadline.
+short pollUntil(int fd, short events, std::chrono::steady_clock::time_point deadline);
+
+}  // namespace fennick
