@@ -30,8 +30,8 @@ class CModbusTransport;
 class CModbusDriver : public IFieldbusDriver {
  public:
   /// Scan addresses are Modbus slave addresses 1..247.
-  static constexpr int kLowestAddress = 1;
-  static constexpr int kHighestAddress = 247;
+  static constexpr int kLowestAddress = CNetworkScan::kLowestAddress;
+  static constexpr int kHighestAddress = CNetworkScan::kHighestAddress;
 
   /// Stops the transport's worker and waits until it has ended, then
   /// unregisters the driver's own receiver handle.

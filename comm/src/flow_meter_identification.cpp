@@ -70,9 +70,8 @@ std::string textOrNone(std::string_view field) {
 CFlowMeterIdentification::CFlowMeterIdentification(comm::MessageCallback showMessage)
     : showMessage_(std::move(showMessage)) {}
 
-void CFlowMeterIdentification::receive(const gui::IMessage& message) {
-  // Only read responses are expected; there is nothing to do with them.
-  (void)dynamic_cast<const comm::CParameterReadResponse*>(&message);
+void CFlowMeterIdentification::receive(const gui::IMessage&) {
+  // The identification is read at once, not queued: no response is delivered here.
 }
 
 int CFlowMeterIdentification::readIdentification(int driverId, std::uint8_t deviceAddress) {

@@ -7,6 +7,7 @@
 
 #include "modbus_data_link.h"
 #include "modbus_driver.h"
+#include "parameter.h"
 #include "property_settling_date_value.h"
 #include "uithread.h"
 
@@ -14,19 +15,7 @@ namespace comm {
 
 namespace {
 
-// Data-type codes of the parameters.
-constexpr int kSint16 = 3;
-constexpr int kSint32 = 4;
-constexpr int kUint8 = 5;
-constexpr int kUint16 = 6;
-constexpr int kUint32 = 7;
-constexpr int kString = 11;
-constexpr int kFloat32 = 12;
-constexpr int kFloat64 = 13;
-constexpr int kDate = 14;
-constexpr int kCoil = 15;
-constexpr int kTotal = 16;
-constexpr int kSettlingDate = 18;
+using enum gui::CParameter::DataType;
 
 constexpr int kInvalidConnection = -1;
 
@@ -357,7 +346,7 @@ int CModbusTransport::writeOnce(const CModbusParameterWriteRequestItem& item) {
       return link.writeDate(device, reg, item.getValueText());
     case kCoil:
       return link.writeCoil(device, reg, static_cast<std::int32_t>(lowHalf(value)));
-    case kTotal:
+    case kTotalType:
       return link.writeTotalType(device, reg, static_cast<std::uint64_t>(value));
     case kSettlingDate:
       // A settling date ("15. June") goes to the meter as the date of that day.
@@ -395,7 +384,7 @@ int CModbusTransport::readOnce(const CModbusParameterReadRequestItem& item, Read
       return readNumber(link, &CModbusDataLink::readFloat64, device, reg, buffer.value);
     case kCoil:
       return readNumber(link, &CModbusDataLink::readCoil, device, reg, buffer.value);
-    case kTotal:
+    case kTotalType:
       return readNumber(link, &CModbusDataLink::readTotalType, device, reg, buffer.value);
     case kString: {
       std::string text;

@@ -103,6 +103,14 @@ void TransportFixture::parkWorker() {
   m_pSim->clearLog();
 }
 
+void TransportFixture::waitForFirstRequest(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (m_pSim->requestLog().empty()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the meter saw no request";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 std::vector<int> TransportFixture::loggedFunctions() {
   std::vector<int> functions;
   for (const auto& request : m_pSim->requestLog()) functions.push_back(request.function);

@@ -89,6 +89,8 @@ class TransportFixture : public ::testing::Test {
   /// performed it and waits for the user-interface thread: what is queued now
   /// is taken only after pumpPass.
   void parkWorker();
+  /// Waits until the meter has seen a request; fails the test on time-out.
+  void waitForFirstRequest(std::chrono::milliseconds timeout = std::chrono::seconds(10));
   /// The function codes the meter saw since the last clearLog.
   std::vector<int> loggedFunctions();
 

@@ -447,11 +447,7 @@ TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay) {
   m_pSim->injectFault("delay", 1, kTimeOutMs / 2);
   transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(70), 6));
   // Wait until the meter has the read, then identify while the worker waits for the reply.
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (m_pSim->requestLog().empty()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-    std::this_thread::sleep_for(5ms);
-  }
+  ASSERT_NO_FATAL_FAILURE(waitForFirstRequest());
   comm::CParameterReadResponse response(readItem(receiver.handle(), -2, -1, 17), ReadValueBuffer{},
                                         typeid(comm::CModbusTransport), false, "");
   EXPECT_EQ(transport().readDeviceIdentification(1, response), 0);
@@ -476,11 +472,7 @@ TEST_F(TransportTest, ConfigureWaitsForTheItemUnderWay) {
   RecordingReceiver receiver;
   m_pSim->injectFault("silence", 10000);
   transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(70), 6));
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (m_pSim->requestLog().empty()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-    std::this_thread::sleep_for(5ms);
-  }
+  ASSERT_NO_FATAL_FAILURE(waitForFirstRequest());
   FakeRtuSettingsDialog dialog;  // the user cancels
   std::chrono::steady_clock::time_point shownAt;
   dialog.whileShown = [&] { shownAt = std::chrono::steady_clock::now(); };
@@ -516,11 +508,7 @@ TEST_F(TransportTest, DeletingTheManagerDuringATransactionWaitsForThatTransactio
   m_pSim->injectFault("delay", 1, kTimeOutMs / 2);
   // Item n reads wire address n, so the log tells the items apart.
   for (int n = 0; n < 1000; ++n) transport().queueReadRequest(readItem(receiver.handle(), n, holdingRegister(n), 6));
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (m_pSim->requestLog().empty()) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
-    std::this_thread::sleep_for(2ms);
-  }
+  ASSERT_NO_FATAL_FAILURE(waitForFirstRequest());
   const auto start = std::chrono::steady_clock::now();
   m_pManager.reset();
   const auto took = std::chrono::steady_clock::now() - start;
