@@ -1,6 +1,5 @@
 #include "register_codec.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>

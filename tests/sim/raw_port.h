@@ -27,7 +27,6 @@ class RawPort {
   RawPort(const RawPort&) = delete;
   RawPort& operator=(const RawPort&) = delete;
 
-  int fd() const { return fd_; }
   void write(const std::vector<uint8_t>& bytes);
   /// Reads until `count` bytes came or `timeout` passed; returns what came.
   std::vector<uint8_t> read(size_t count, std::chrono::milliseconds timeout);
