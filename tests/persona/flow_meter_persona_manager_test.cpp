@@ -41,13 +41,16 @@ TEST(FlowMeterPersonaManagerBuilder, WithoutABuildThereIsNoManager) {
     EXPECT_THROW(builder.getPersona(), std::runtime_error);
 }
 
-TEST(FlowMeterPersonaManagerBuilder, ABuilderDeletesTheManagerItStillHolds) {
-    // The leak checker of the sanitizer build sees a manager nobody deleted.
+TEST(FlowMeterPersonaManagerBuilder, ASecondBuildReplacesTheManagerItStillHolds) {
+    // The sanitizer build's leak checker also fails this test if the replaced
+    // manager, or the one left when the builder goes, is never deleted.
     auto builder = std::make_unique<CFlowMeterPersonaManagerBuilder>();
     builder->buildPersona();
     builder->buildPersona();
+    EXPECT_NE(builder->getPersona(), nullptr);
+    EXPECT_THROW(builder->getPersona(), std::runtime_error) << "the builder holds one manager, not two";
+    builder->buildPersona();
     builder.reset();
-    SUCCEED();
 }
 
 TEST(FlowMeterPersonaManager, MakesAnUnbuiltPersonaFromADescriptor) {
