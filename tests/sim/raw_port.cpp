@@ -83,7 +83,8 @@ std::vector<uint8_t> RawPort::readUntilQuiet(std::chrono::milliseconds quiet, st
 bool crcMatches(const std::vector<uint8_t>& frame) {
   if (frame.size() < 3) return false;
   const std::vector<uint8_t> body(frame.begin(), frame.end() - 2);
-  return withCrc(body) == frame;
+  const uint16_t crc = referenceCrc(body);
+  return frame[frame.size() - 2] == (crc & 0xFFU) && frame.back() == (crc >> 8);
 }
 
 }  // namespace calvora::test

@@ -106,7 +106,9 @@ class PeerConformance : public ::testing::TestWithParam<PeerKind> {
     ChildProcess mbpoll(argv);
     const std::string output = mbpoll.readAll(10s);
     EXPECT_EQ(mbpoll.wait(5s), 0) << output;
-    const std::string tag = "[" + std::to_string(reference) + "]:";
+    std::string tag = "[";  // built by appending: g++ 12 warns falsely on "[" + text
+    tag += std::to_string(reference);
+    tag += "]:";
     const auto at = output.find(tag);
     if (at == std::string::npos) {
       return writeValues.empty() ? "missing in: " + output : output;
