@@ -3,6 +3,7 @@
 
 #include "persona_fuzz_entries.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
     return persona::fuzz::loadRecords(data, size);
 }

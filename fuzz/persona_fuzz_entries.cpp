@@ -18,8 +18,10 @@ namespace persona::fuzz {
 
 namespace {
 
-void require(bool condition) {
-    if (!condition) std::abort();
+void require(bool condition)
+{
+    if (!condition)
+        std::abort();
 }
 
 constexpr DescriptionSection kSections[] = {
@@ -28,7 +30,8 @@ constexpr DescriptionSection kSections[] = {
 };
 
 template <typename Record>
-std::string stored(Record& record) {
+std::string stored(Record& record)
+{
     std::ostringstream os;
     record.store(os, gui::applicationLocale());
     return os.str();
@@ -36,7 +39,8 @@ std::string stored(Record& record) {
 
 // Loads `bytes` into a fresh record; false when the load refuses them.
 template <typename Record>
-bool loadFrom(Record& record, const std::string& bytes) {
+bool loadFrom(Record& record, const std::string& bytes)
+{
     std::istringstream is(bytes);
     try {
         record.load(is, gui::applicationLocale());
@@ -47,11 +51,12 @@ bool loadFrom(Record& record, const std::string& bytes) {
 }
 
 template <typename Record>
-void checkRoundTrip(const std::string& bytes, std::size_t (*expectedTabs)(const Record&)) {
+void checkRoundTrip(const std::string& bytes, std::size_t (*expectedTabs)(const Record&))
+{
     Record record;
     const Record untouched = record;
     if (!loadFrom(record, bytes)) {
-        require(record == untouched);  // a refused load changes nothing
+        require(record == untouched); // a refused load changes nothing
         return;
     }
     const std::string first = stored(record);
@@ -62,13 +67,21 @@ void checkRoundTrip(const std::string& bytes, std::size_t (*expectedTabs)(const 
     require(stored(again) == first);
 }
 
-std::size_t descriptorTabs(const CFlowMeterPersonaDescriptor&) { return 17; }
-std::size_t groupTabs(const CParameterGroup& group) { return 2 + 2 * group.getNames().size(); }
+std::size_t descriptorTabs(const CFlowMeterPersonaDescriptor&)
+{
+    return 17;
+}
+std::size_t groupTabs(const CParameterGroup& group)
+{
+    return 2 + 2 * group.getNames().size();
+}
 
-}  // namespace
+} // namespace
 
-int loadRecords(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+int loadRecords(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] % 2 == 0) {
         checkRoundTrip<CFlowMeterPersonaDescriptor>(bytes, &descriptorTabs);
@@ -78,8 +91,10 @@ int loadRecords(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
-int describeText(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+int describeText(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
     setDescriptionSection(kSections[data[0] % std::size(kSections)]);
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
@@ -90,9 +105,11 @@ int describeText(const std::uint8_t* data, std::size_t size) {
     auto valid = [](const std::string& s) { return isValidUtf8(s); };
     for (const CParameterBlock& block : description.blocks) {
         require(valid(block.id) && valid(block.min) && valid(block.max));
-        for (const CEnumItem& item : block.enumItems) require(valid(item.text));
+        for (const CEnumItem& item : block.enumItems)
+            require(valid(item.text));
     }
-    for (const std::string& error : description.errors) require(valid(error));
+    for (const std::string& error : description.errors)
+        require(valid(error));
 
     // Reading the same text into a second record from the same start gives
     // the same record: the reader keeps no other hidden state.
@@ -103,4 +120,4 @@ int describeText(const std::uint8_t* data, std::size_t size) {
     return 0;
 }
 
-}  // namespace persona::fuzz
+} // namespace persona::fuzz

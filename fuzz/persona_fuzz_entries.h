@@ -18,4 +18,4 @@ int describeText(const std::uint8_t* data, std::size_t size);
 /// store, load again and store to the same bytes.
 int loadRecords(const std::uint8_t* data, std::size_t size);
 
-}  // namespace persona::fuzz
+} // namespace persona::fuzz

@@ -30,7 +30,8 @@ constexpr int kParameterCount = 2000;
 constexpr int kLimitPairs = 20;
 constexpr int kGroups = 10;
 
-void writeBlock(std::ostream& out, int id, const std::string& datatype, const std::string& extra) {
+void writeBlock(std::ostream& out, int id, const std::string& datatype, const std::string& extra)
+{
     out << "[#" << id << "]\n"
         << "register=4:" << (id % 60000) << "\n"
         << "numberofregs=2\naccess=rw\n"
@@ -40,20 +41,22 @@ void writeBlock(std::ostream& out, int id, const std::string& datatype, const st
         << "text=Generated parameter " << id << ",Erzeugter Parameter " << id << "\n\n";
 }
 
-std::string generatedDescription() {
+std::string generatedDescription()
+{
     std::ostringstream out;
     out << "[fileinfo]\nversion=1.00\ndeviceclass=flowmeter\ndevicename=Bench meter\n"
            "halverncode=BENCH\nlocales=English,German\n\n"
            "[specials]\npasswordparameter=2\nunitparameter=13\nhalverncode=9\n\n[groupnames]\n";
-    for (int g = 0; g < kGroups; ++g) out << "g" << g << "=Group " << g << ",Gruppe " << g << "\n";
+    for (int g = 0; g < kGroups; ++g)
+        out << "g" << g << "=Group " << g << ",Gruppe " << g << "\n";
     out << "\n";
 
     for (int k = 0; k < kLimitPairs; ++k) {
         writeBlock(out, 10000 + k, "float32", "hide=true\n");
         writeBlock(out, 20000 + k, "float32", "hide=true\n");
     }
-    const std::string kinds[] = {"uint16", "sint16", "sint32", "uint8",  "uint32",       "float32", "float64",
-                                 "totaltype", "string", "coil", "date", "SettlingDate", "enum"};
+    const std::string kinds[] = {"uint16",    "sint16", "sint32", "uint8", "uint32",       "float32", "float64",
+                                 "totaltype", "string", "coil",   "date",  "SettlingDate", "enum"};
     constexpr int kKinds = static_cast<int>(std::size(kinds));
     for (int id = 1; id <= kParameterCount - 2 * kLimitPairs; ++id) {
         const std::string& kind = kinds[id % kKinds];
@@ -79,24 +82,26 @@ std::string generatedDescription() {
 class GeneratedDescription {
 public:
     GeneratedDescription()
-        : directory_(fs::temp_directory_path() / ("calvora_persona_bench_" + std::to_string(::getpid()))) {
+        : directory_(fs::temp_directory_path() / ("calvora_persona_bench_" + std::to_string(::getpid())))
+    {
         fs::create_directories(directory_);
         file_ = (directory_ / "bench_meter.dsc").string();
         std::ofstream(file_, std::ios::binary) << generatedDescription();
     }
-    ~GeneratedDescription() {
+    ~GeneratedDescription()
+    {
         std::error_code ignored;
         fs::remove_all(directory_, ignored);
     }
     GeneratedDescription(const GeneratedDescription&) = delete;
     GeneratedDescription& operator=(const GeneratedDescription&) = delete;
 
-    persona::CFlowMeterPersona persona() const {
-        persona::CFlowMeterPersonaDescriptor descriptor(file_, "", "Bench meter", "None", 1, 0, "Ostra", "", 1, 0, 0,
-                                                        0, 0, 0);
-        return persona::CFlowMeterPersona(descriptor, [](const std::string& message) {
-            throw std::runtime_error("unexpected message: " + message);
-        });
+    persona::CFlowMeterPersona persona() const
+    {
+        persona::CFlowMeterPersonaDescriptor descriptor(file_, "", "Bench meter", "None", 1, 0, "Ostra", "", 1, 0, 0, 0,
+                                                        0, 0);
+        return persona::CFlowMeterPersona(
+            descriptor, [](const std::string& message) { throw std::runtime_error("unexpected message: " + message); });
     }
 
 private:
@@ -104,22 +109,24 @@ private:
     std::string file_;
 };
 
-const GeneratedDescription& description() {
+const GeneratedDescription& description()
+{
     static const GeneratedDescription generated;
     return generated;
 }
 
-std::vector<std::unique_ptr<gui::CParameter>> buildParameters() {
+std::vector<std::unique_ptr<gui::CParameter>> buildParameters()
+{
     persona::setDescriptionSection(persona::DescriptionSection::None);
     persona::CFlowMeterPersona meter = description().persona();
     std::vector<std::unique_ptr<gui::CParameter>> parameters = meter.getParameters();
     if (parameters.size() != static_cast<std::size_t>(kParameterCount))
-        throw std::runtime_error("the generated description gave " + std::to_string(parameters.size()) +
-                                 " parameters");
+        throw std::runtime_error("the generated description gave " + std::to_string(parameters.size()) + " parameters");
     return parameters;
 }
 
-void BM_BuildPersona(benchmark::State& state) {
+void BM_BuildPersona(benchmark::State& state)
+{
     persona::CFlowMeterPersona meter = description().persona();
     for (auto _ : state) {
         std::vector<std::unique_ptr<gui::CParameter>> parameters = meter.getParameters();
@@ -129,19 +136,22 @@ void BM_BuildPersona(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildPersona)->Unit(benchmark::kMillisecond);
 
-void BM_StoreAndLoadParameterRecords(benchmark::State& state) {
+void BM_StoreAndLoadParameterRecords(benchmark::State& state)
+{
     const std::vector<std::unique_ptr<gui::CParameter>> parameters = buildParameters();
     const std::locale loc = gui::applicationLocale();
     std::size_t bytes = 0;
     for (auto _ : state) {
         std::ostringstream out;
-        for (const auto& parameter : parameters) parameter->store(out, loc);
+        for (const auto& parameter : parameters)
+            parameter->store(out, loc);
         const std::string records = out.str();
         bytes = records.size();
 
         std::istringstream in(records);
         std::vector<gui::CParameter> loaded(parameters.size());
-        for (gui::CParameter& parameter : loaded) parameter.load(in, loc);
+        for (gui::CParameter& parameter : loaded)
+            parameter.load(in, loc);
         benchmark::DoNotOptimize(loaded.data());
     }
     state.SetItemsProcessed(state.iterations() * kParameterCount);
@@ -150,6 +160,6 @@ void BM_StoreAndLoadParameterRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreAndLoadParameterRecords)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

@@ -10,4 +10,4 @@ namespace comm {
 /// the standard error stream.
 using MessageCallback = persona::UserMessageCallback;
 
-}  // namespace comm
+} // namespace comm

@@ -20,91 +20,74 @@ namespace comm {
 /// identification and scan on the user-interface thread). A link is closed
 /// when made and closes itself when destroyed.
 class CModbusDataLink {
- public:
-  CModbusDataLink() = default;
-  CModbusDataLink(const CModbusDataLink&) = delete;
-  CModbusDataLink& operator=(const CModbusDataLink&) = delete;
-  virtual ~CModbusDataLink();
+public:
+    CModbusDataLink() = default;
+    CModbusDataLink(const CModbusDataLink&) = delete;
+    CModbusDataLink& operator=(const CModbusDataLink&) = delete;
+    virtual ~CModbusDataLink();
 
-  /// Opens the connection unless it is open already.
-  virtual void open() = 0;
-  /// Closes the connection when it is open.
-  void close();
-  bool isOpen() const { return connectionId_ != -1; }
-  /// The library's connection id, -1 while closed.
-  std::int32_t getConnectionId() const { return connectionId_; }
+    /// Opens the connection unless it is open already.
+    virtual void open() = 0;
+    /// Closes the connection when it is open.
+    void close();
+    bool isOpen() const { return connectionId_ != -1; }
+    /// The library's connection id, -1 while closed.
+    std::int32_t getConnectionId() const { return connectionId_; }
 
-  /// The lock that keeps the link to one thread at a time.
-  std::mutex& linkMutex() const { return mutex_; }
+    /// The lock that keeps the link to one thread at a time.
+    std::mutex& linkMutex() const { return mutex_; }
 
-  virtual int reportSlaveId(std::uint8_t deviceAddress, ModbusSlaveIdInfo& info);
+    virtual int reportSlaveId(std::uint8_t deviceAddress, ModbusSlaveIdInfo& info);
 
-  virtual int writeCoil(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                        std::int32_t value);
-  virtual int writeInt32(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                         std::int32_t value);
-  virtual int writeUInt8(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                         std::uint8_t value);
-  virtual int writeUInt16(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                          std::uint16_t value);
-  virtual int writeUInt32(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                          std::uint32_t value);
-  virtual int writeFloat32(std::uint8_t deviceAddress, std::int32_t registerNumber, float value);
-  /// bits: the 64 bits of the double to write.
-  virtual int writeFloat64(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                           std::uint64_t bits);
-  /// A text of at most 38 characters (a longer one is refused with 1004).
-  virtual int writeString(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                          const std::string& text);
-  /// bits: the 64 bits of the total's double.
-  virtual int writeTotalType(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                             std::uint64_t bits);
-  /// A date text "YYYY-MM-DDThh:mm:ss".
-  virtual int writeDate(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                        const std::string& text);
+    virtual int writeCoil(std::uint8_t deviceAddress, std::int32_t registerNumber, std::int32_t value);
+    virtual int writeInt32(std::uint8_t deviceAddress, std::int32_t registerNumber, std::int32_t value);
+    virtual int writeUInt8(std::uint8_t deviceAddress, std::int32_t registerNumber, std::uint8_t value);
+    virtual int writeUInt16(std::uint8_t deviceAddress, std::int32_t registerNumber, std::uint16_t value);
+    virtual int writeUInt32(std::uint8_t deviceAddress, std::int32_t registerNumber, std::uint32_t value);
+    virtual int writeFloat32(std::uint8_t deviceAddress, std::int32_t registerNumber, float value);
+    /// bits: the 64 bits of the double to write.
+    virtual int writeFloat64(std::uint8_t deviceAddress, std::int32_t registerNumber, std::uint64_t bits);
+    /// A text of at most 38 characters (a longer one is refused with 1004).
+    virtual int writeString(std::uint8_t deviceAddress, std::int32_t registerNumber, const std::string& text);
+    /// bits: the 64 bits of the total's double.
+    virtual int writeTotalType(std::uint8_t deviceAddress, std::int32_t registerNumber, std::uint64_t bits);
+    /// A date text "YYYY-MM-DDThh:mm:ss".
+    virtual int writeDate(std::uint8_t deviceAddress, std::int32_t registerNumber, const std::string& text);
 
-  // Reads set their out value only when they return 0.
-  virtual int readCoil(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                       std::uint8_t& value);
-  virtual int readInt32(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                        std::int32_t& value);
-  virtual int readUInt8(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                        std::uint8_t& value);
-  virtual int readUInt16(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                         std::uint16_t& value);
-  virtual int readUInt32(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                         std::uint32_t& value);
-  virtual int readFloat32(std::uint8_t deviceAddress, std::int32_t registerNumber, float& value);
-  virtual int readFloat64(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                          double& value);
-  /// Reads a text of up to length characters (0..60; else 1003), ending at
-  /// its first NUL.
-  virtual int readString(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                         std::string& text, std::int32_t length);
-  virtual int readTotalType(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                            double& value);
-  /// Reads a date as the text "20YY-MM-DDThh:mm:ss".
-  virtual int readDate(std::uint8_t deviceAddress, std::int32_t registerNumber,
-                       std::string& text);
+    // Reads set their out value only when they return 0.
+    virtual int readCoil(std::uint8_t deviceAddress, std::int32_t registerNumber, std::uint8_t& value);
+    virtual int readInt32(std::uint8_t deviceAddress, std::int32_t registerNumber, std::int32_t& value);
+    virtual int readUInt8(std::uint8_t deviceAddress, std::int32_t registerNumber, std::uint8_t& value);
+    virtual int readUInt16(std::uint8_t deviceAddress, std::int32_t registerNumber, std::uint16_t& value);
+    virtual int readUInt32(std::uint8_t deviceAddress, std::int32_t registerNumber, std::uint32_t& value);
+    virtual int readFloat32(std::uint8_t deviceAddress, std::int32_t registerNumber, float& value);
+    virtual int readFloat64(std::uint8_t deviceAddress, std::int32_t registerNumber, double& value);
+    /// Reads a text of up to length characters (0..60; else 1003), ending at
+    /// its first NUL.
+    virtual int readString(std::uint8_t deviceAddress, std::int32_t registerNumber, std::string& text,
+                           std::int32_t length);
+    virtual int readTotalType(std::uint8_t deviceAddress, std::int32_t registerNumber, double& value);
+    /// Reads a date as the text "20YY-MM-DDThh:mm:ss".
+    virtual int readDate(std::uint8_t deviceAddress, std::int32_t registerNumber, std::string& text);
 
-  /// Reads the meter's Report Slave ID and forms its identification text:
-  /// twelve fields joined by ':' (first byte, second byte, product code, the
-  /// bytes D12..D14 as one decimal number D12 * 65536 + D13 * 256 + D14,
-  /// first device text, second device text, device version major and minor,
-  /// option module text, option module code, option version major and
-  /// minor). A ':' inside a meter's text becomes a blank, so the fields can
-  /// always be split again. On failure returns the library's code and leaves
-  /// text alone.
-  virtual int getDeviceIdentification(std::uint8_t deviceAddress, std::string& text);
+    /// Reads the meter's Report Slave ID and forms its identification text:
+    /// twelve fields joined by ':' (first byte, second byte, product code, the
+    /// bytes D12..D14 as one decimal number D12 * 65536 + D13 * 256 + D14,
+    /// first device text, second device text, device version major and minor,
+    /// option module text, option module code, option version major and
+    /// minor). A ':' inside a meter's text becomes a blank, so the fields can
+    /// always be split again. On failure returns the library's code and leaves
+    /// text alone.
+    virtual int getDeviceIdentification(std::uint8_t deviceAddress, std::string& text);
 
-  /// The text of a result code, followed by a newline.
-  static std::string getErrorText(int resultCode);
+    /// The text of a result code, followed by a newline.
+    static std::string getErrorText(int resultCode);
 
- protected:
-  std::int32_t connectionId_ = -1;
+protected:
+    std::int32_t connectionId_ = -1;
 
- private:
-  mutable std::mutex mutex_;
+private:
+    mutable std::mutex mutex_;
 };
 
-}  // namespace comm
+} // namespace comm

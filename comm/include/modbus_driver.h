@@ -28,99 +28,97 @@ class CModbusTransport;
 /// one at a time and handed to their receivers without it, so a receiver may
 /// queue or cancel requests from inside receive.
 class CModbusDriver : public IFieldbusDriver {
- public:
-  /// Scan addresses are Modbus slave addresses 1..247.
-  static constexpr int kLowestAddress = CNetworkScan::kLowestAddress;
-  static constexpr int kHighestAddress = CNetworkScan::kHighestAddress;
+public:
+    /// Scan addresses are Modbus slave addresses 1..247.
+    static constexpr int kLowestAddress = CNetworkScan::kLowestAddress;
+    static constexpr int kHighestAddress = CNetworkScan::kHighestAddress;
 
-  /// Stops the transport's worker and waits until it has ended, then
-  /// unregisters the driver's own receiver handle.
-  ~CModbusDriver() override;
+    /// Stops the transport's worker and waits until it has ended, then
+    /// unregisters the driver's own receiver handle.
+    ~CModbusDriver() override;
 
-  CModbusDriver(const CModbusDriver&) = delete;
-  CModbusDriver& operator=(const CModbusDriver&) = delete;
+    CModbusDriver(const CModbusDriver&) = delete;
+    CModbusDriver& operator=(const CModbusDriver&) = delete;
 
-  // IFieldbusDriver
-  void receive(const gui::IMessage& message) override;
-  int getPendingReadCount(ReceiverHandle handle) override;
-  int getPendingWriteCount(ReceiverHandle handle) override;
-  void startScan(ReceiverHandle requester) override;
-  void stopScan(ReceiverHandle requester) override;
-  void cancelRequests(ReceiverHandle handle) override;
-  void readParameter(std::uint8_t deviceAddress, ReceiverHandle handle,
-                     const gui::CSetupParameter& request) override;
-  void writeParameter(std::uint8_t deviceAddress, ReceiverHandle handle,
-                      const gui::CSetupParameter& request) override;
-  int readDeviceIdentification(std::uint8_t deviceAddress, ReceiverHandle handle,
-                               const gui::CSetupParameter& request,
-                               CParameterReadResponse& response) override;
-  void onScanNetwork() override;
-  void cancelAllReadRequests() override;
+    // IFieldbusDriver
+    void receive(const gui::IMessage& message) override;
+    int getPendingReadCount(ReceiverHandle handle) override;
+    int getPendingWriteCount(ReceiverHandle handle) override;
+    void startScan(ReceiverHandle requester) override;
+    void stopScan(ReceiverHandle requester) override;
+    void cancelRequests(ReceiverHandle handle) override;
+    void readParameter(std::uint8_t deviceAddress, ReceiverHandle handle, const gui::CSetupParameter& request) override;
+    void writeParameter(std::uint8_t deviceAddress, ReceiverHandle handle,
+                        const gui::CSetupParameter& request) override;
+    int readDeviceIdentification(std::uint8_t deviceAddress, ReceiverHandle handle, const gui::CSetupParameter& request,
+                                 CParameterReadResponse& response) override;
+    void onScanNetwork() override;
+    void cancelAllReadRequests() override;
 
-  // ISubject
-  void attach(IObserver* observer) override;
-  /// Throws std::logic_error "CModbusDriver::detach() -- observer not found".
-  void detach(IObserver* observer) override;
-  /// Delivers the queued responses (dispatchResponses), then tells every
-  /// observer.
-  void notify() override;
+    // ISubject
+    void attach(IObserver* observer) override;
+    /// Throws std::logic_error "CModbusDriver::detach() -- observer not found".
+    void detach(IObserver* observer) override;
+    /// Delivers the queued responses (dispatchResponses), then tells every
+    /// observer.
+    void notify() override;
 
-  /// Hands every queued response to its receiver: the read responses first,
-  /// then the write responses, each in queue order. A response whose receiver
-  /// is no longer registered is dropped; what a receiver throws is swallowed.
-  void dispatchResponses();
+    /// Hands every queued response to its receiver: the read responses first,
+    /// then the write responses, each in queue order. A response whose receiver
+    /// is no longer registered is dropped; what a receiver throws is swallowed.
+    void dispatchResponses();
 
-  /// Worker thread: append a copy of a response to its queue, waiting for the
-  /// mutex when the user-interface thread holds it. Always true.
-  bool queueWriteResponse(const CParameterWriteResponse& response);
-  bool queueReadResponse(const CParameterReadResponse& response);
+    /// Worker thread: append a copy of a response to its queue, waiting for the
+    /// mutex when the user-interface thread holds it. Always true.
+    bool queueWriteResponse(const CParameterWriteResponse& response);
+    bool queueReadResponse(const CParameterReadResponse& response);
 
-  /// The scan range, set without checks (a scan addresses only 1..247).
-  void setScanRange(int low, int high);
-  void getScanRange(int& low, int& high) const;
-  /// Shows the scan's "Unknown device found".
-  void setMessageCallback(MessageCallback showMessage);
-  /// The network scan with its results.
-  const CNetworkScan& getScan() const { return m_scan; }
+    /// The scan range, set without checks (a scan addresses only 1..247).
+    void setScanRange(int low, int high);
+    void getScanRange(int& low, int& high) const;
+    /// Shows the scan's "Unknown device found".
+    void setMessageCallback(MessageCallback showMessage);
+    /// The network scan with its results.
+    const CNetworkScan& getScan() const { return m_scan; }
 
-  /// The driver's own receiver handle.
-  ReceiverHandle getHandle() const { return m_ownHandle; }
+    /// The driver's own receiver handle.
+    ReceiverHandle getHandle() const { return m_ownHandle; }
 
-  /// The transport that carries out the driver's requests.
-  CModbusTransport& getTransport() const { return *m_pTransport; }
+    /// The transport that carries out the driver's requests.
+    CModbusTransport& getTransport() const { return *m_pTransport; }
 
-  /// Builds the request items as readParameter and writeParameter queue them.
-  static CModbusParameterReadRequestItem makeReadItem(std::uint8_t deviceAddress, ReceiverHandle handle,
-                                                      const gui::CSetupParameter& request);
-  static CModbusParameterWriteRequestItem makeWriteItem(std::uint8_t deviceAddress, ReceiverHandle handle,
+    /// Builds the request items as readParameter and writeParameter queue them.
+    static CModbusParameterReadRequestItem makeReadItem(std::uint8_t deviceAddress, ReceiverHandle handle,
                                                         const gui::CSetupParameter& request);
+    static CModbusParameterWriteRequestItem makeWriteItem(std::uint8_t deviceAddress, ReceiverHandle handle,
+                                                          const gui::CSetupParameter& request);
 
- protected:
-  /// Reads the scan range from the settings section "Modbus Driver" and
-  /// registers the driver as a receiver. The derived driver then installs its
-  /// transport.
-  CModbusDriver();
+protected:
+    /// Reads the scan range from the settings section "Modbus Driver" and
+    /// registers the driver as a receiver. The derived driver then installs its
+    /// transport.
+    CModbusDriver();
 
-  void setTransport(std::unique_ptr<CModbusTransport> transport);
+    void setTransport(std::unique_ptr<CModbusTransport> transport);
 
- private:
-  template <class Response>
-  static void deliver(const Response& response);
-  /// Delivers the responses of one queue, one at a time, until it is empty.
-  template <class Response>
-  void deliverQueued(std::deque<Response>& queue);
+private:
+    template <class Response>
+    static void deliver(const Response& response);
+    /// Delivers the responses of one queue, one at a time, until it is empty.
+    template <class Response>
+    void deliverQueued(std::deque<Response>& queue);
 
-  std::set<IObserver*> m_observers;
+    std::set<IObserver*> m_observers;
 
-  std::mutex m_responseMutex;
-  std::deque<CParameterWriteResponse> m_writeResponses;  // guarded by m_responseMutex
-  std::deque<CParameterReadResponse> m_readResponses;    // guarded by m_responseMutex
+    std::mutex m_responseMutex;
+    std::deque<CParameterWriteResponse> m_writeResponses; // guarded by m_responseMutex
+    std::deque<CParameterReadResponse> m_readResponses;   // guarded by m_responseMutex
 
-  ReceiverHandle m_ownHandle;
-  std::unique_ptr<CModbusTransport> m_pTransport;
-  CNetworkScan m_scan;
-  int m_scanRangeLow = 1;
-  int m_scanRangeHigh = 10;
+    ReceiverHandle m_ownHandle;
+    std::unique_ptr<CModbusTransport> m_pTransport;
+    CNetworkScan m_scan;
+    int m_scanRangeLow = 1;
+    int m_scanRangeHigh = 10;
 };
 
-}  // namespace comm
+} // namespace comm

@@ -8,11 +8,11 @@ class IUiThread;
 
 /// The Modbus driver over the infrared link, driver id 1.
 class CModbusIrdaDriver : public CModbusDriver {
- public:
-  explicit CModbusIrdaDriver(IUiThread& uiThread);
+public:
+    explicit CModbusIrdaDriver(IUiThread& uiThread);
 
-  /// 1.
-  int getDriverId() const override;
+    /// 1.
+    int getDriverId() const override;
 };
 
-}  // namespace comm
+} // namespace comm

@@ -12,46 +12,45 @@ namespace comm {
 /// pattern in the low half, a float64 or total as the bits of its double)
 /// and as text (for texts, dates and settling dates). A plain value.
 class CModbusParameterWriteRequestItem {
- public:
-  /// The fields in their order:
-  /// alias            the parameter's "DRIVE ALIAS";
-  /// deviceAddress    the Modbus slave address;
-  /// registerNumber   "Modbus Register" cut to its low 16 bits;
-  /// parameterNumber  "ID" as a number;
-  /// setup            0 for the factory setup, 1 to 4 for "Setup 1" to "Setup 4";
-  /// subIndex         the number after the point in "ID";
-  /// receiverHandle   where the response goes;
-  /// dataType         the parameter's data-type code;
-  /// value            the setup's value as a 64-bit number;
-  /// valueText        the setup's value as text.
-  CModbusParameterWriteRequestItem(std::string alias, std::uint8_t deviceAddress,
-                                   std::uint16_t registerNumber, std::int32_t parameterNumber,
-                                   std::uint8_t setup, std::uint16_t subIndex,
-                                   ReceiverHandle receiverHandle, std::int32_t dataType,
-                                   std::int64_t value, std::string valueText);
+public:
+    /// The fields in their order:
+    /// alias            the parameter's "DRIVE ALIAS";
+    /// deviceAddress    the Modbus slave address;
+    /// registerNumber   "Modbus Register" cut to its low 16 bits;
+    /// parameterNumber  "ID" as a number;
+    /// setup            0 for the factory setup, 1 to 4 for "Setup 1" to "Setup 4";
+    /// subIndex         the number after the point in "ID";
+    /// receiverHandle   where the response goes;
+    /// dataType         the parameter's data-type code;
+    /// value            the setup's value as a 64-bit number;
+    /// valueText        the setup's value as text.
+    CModbusParameterWriteRequestItem(std::string alias, std::uint8_t deviceAddress, std::uint16_t registerNumber,
+                                     std::int32_t parameterNumber, std::uint8_t setup, std::uint16_t subIndex,
+                                     ReceiverHandle receiverHandle, std::int32_t dataType, std::int64_t value,
+                                     std::string valueText);
 
-  const std::string& getAlias() const { return alias_; }
-  std::uint8_t getDeviceAddress() const { return deviceAddress_; }
-  std::uint16_t getRegister() const { return register_; }
-  std::int32_t getParameterNumber() const { return parameterNumber_; }
-  std::uint8_t getSetup() const { return setup_; }
-  std::uint16_t getSubIndex() const { return subIndex_; }
-  ReceiverHandle getReceiverHandle() const { return receiverHandle_; }
-  std::int32_t getDataType() const { return dataType_; }
-  std::int64_t getValue() const { return value_; }
-  const std::string& getValueText() const { return valueText_; }
+    const std::string& getAlias() const { return alias_; }
+    std::uint8_t getDeviceAddress() const { return deviceAddress_; }
+    std::uint16_t getRegister() const { return register_; }
+    std::int32_t getParameterNumber() const { return parameterNumber_; }
+    std::uint8_t getSetup() const { return setup_; }
+    std::uint16_t getSubIndex() const { return subIndex_; }
+    ReceiverHandle getReceiverHandle() const { return receiverHandle_; }
+    std::int32_t getDataType() const { return dataType_; }
+    std::int64_t getValue() const { return value_; }
+    const std::string& getValueText() const { return valueText_; }
 
- private:
-  std::string alias_;
-  std::uint8_t deviceAddress_;
-  std::uint16_t register_;
-  std::int32_t parameterNumber_;
-  std::uint8_t setup_;
-  std::uint16_t subIndex_;
-  ReceiverHandle receiverHandle_;
-  std::int32_t dataType_;
-  std::int64_t value_;
-  std::string valueText_;
+private:
+    std::string alias_;
+    std::uint8_t deviceAddress_;
+    std::uint16_t register_;
+    std::int32_t parameterNumber_;
+    std::uint8_t setup_;
+    std::uint16_t subIndex_;
+    ReceiverHandle receiverHandle_;
+    std::int32_t dataType_;
+    std::int64_t value_;
+    std::string valueText_;
 };
 
-}  // namespace comm
+} // namespace comm

@@ -15,31 +15,31 @@ namespace comm {
 /// "SilentPeriod" 2 ms, the defaults when a key is missing), read when the
 /// link is made.
 class CModbusRtuDataLink : public CModbusDataLink {
- public:
-  static constexpr const char* kSection = "Pirnet Settings";
+public:
+    static constexpr const char* kSection = "Pirnet Settings";
 
-  explicit CModbusRtuDataLink(std::shared_ptr<gui::ISettingsStore> store = gui::settingsStore());
+    explicit CModbusRtuDataLink(std::shared_ptr<gui::ISettingsStore> store = gui::settingsStore());
 
-  /// Opens the serial connection with the settings unless the link is open.
-  /// Throws std::runtime_error "Error Connecting to COM port" when the
-  /// library cannot open it.
-  void open() override;
+    /// Opens the serial connection with the settings unless the link is open.
+    /// Throws std::runtime_error "Error Connecting to COM port" when the
+    /// library cannot open it.
+    void open() override;
 
-  /// Closes the link, lets the user change the settings in dialog, stores
-  /// the six settings (also after Cancel) and opens the link again. Takes
-  /// linkMutex() itself for the whole of it: call it without holding it.
-  /// An open that fails afterwards throws as open does; the settings are
-  /// stored all the same.
-  void configure(IRtuSettingsDialog& dialog);
+    /// Closes the link, lets the user change the settings in dialog, stores
+    /// the six settings (also after Cancel) and opens the link again. Takes
+    /// linkMutex() itself for the whole of it: call it without holding it.
+    /// An open that fails afterwards throws as open does; the settings are
+    /// stored all the same.
+    void configure(IRtuSettingsDialog& dialog);
 
-  const ModbusRtuSettings& getSettings() const { return settings_; }
+    const ModbusRtuSettings& getSettings() const { return settings_; }
 
- private:
-  void readSettings();
-  void writeSettings();
+private:
+    void readSettings();
+    void writeSettings();
 
-  std::shared_ptr<gui::ISettingsStore> store_;
-  ModbusRtuSettings settings_{};
+    std::shared_ptr<gui::ISettingsStore> store_;
+    ModbusRtuSettings settings_{};
 };
 
-}  // namespace comm
+} // namespace comm

@@ -9,14 +9,14 @@ class IUiThread;
 
 /// The Modbus RTU driver, driver id 0.
 class CModbusRtuDriver : public CModbusDriver {
- public:
-  explicit CModbusRtuDriver(IUiThread& uiThread);
+public:
+    explicit CModbusRtuDriver(IUiThread& uiThread);
 
-  /// 0.
-  int getDriverId() const override;
+    /// 0.
+    int getDriverId() const override;
 
-  /// Runs the serial settings dialog of the data link (under the link lock).
-  void configure(IRtuSettingsDialog& dialog);
+    /// Runs the serial settings dialog of the data link (under the link lock).
+    void configure(IRtuSettingsDialog& dialog);
 };
 
-}  // namespace comm
+} // namespace comm

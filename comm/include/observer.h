@@ -4,9 +4,9 @@ class ISubject;
 
 /// Watches a subject (a driver, the progress window): told after each change.
 class IObserver {
- public:
-  virtual ~IObserver() = default;
+public:
+    virtual ~IObserver() = default;
 
-  /// Called by the subject after it changed; subject is the one that changed.
-  virtual void update(ISubject& subject) = 0;
+    /// Called by the subject after it changed; subject is the one that changed.
+    virtual void update(ISubject& subject) = 0;
 };

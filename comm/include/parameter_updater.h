@@ -12,20 +12,20 @@
 /// Each update returns a copy of the proxy it used: its target is the
 /// parameter (none when it was not found), with the ID and alias.
 class CParameterUpdater {
- public:
-  /// A successful read sets the parameter in step and stores the value text
-  /// (as text or as a 64-bit number, by the response's text flag) into its
-  /// setup: "Factory Setup" (then "Factory Default Read" becomes 1), "Setup
-  /// <n>", or, for a parameter without setups, "Setup 1" to "Setup 4"; the
-  /// setup's read-required flag is cleared. A numeric value the setup
-  /// rejects (outside its limits), or a missing setup, sets the parameter
-  /// out of step and shows the "Max Min error..." message through
-  /// showMessage. Every other failure is silent. Throws std::logic_error
-  /// when the response's alias is empty.
-  static gui::CParameterProxy update(const comm::CParameterReadResponse& response,
-                                     const comm::MessageBoxCallback& showMessage);
+public:
+    /// A successful read sets the parameter in step and stores the value text
+    /// (as text or as a 64-bit number, by the response's text flag) into its
+    /// setup: "Factory Setup" (then "Factory Default Read" becomes 1), "Setup
+    /// <n>", or, for a parameter without setups, "Setup 1" to "Setup 4"; the
+    /// setup's read-required flag is cleared. A numeric value the setup
+    /// rejects (outside its limits), or a missing setup, sets the parameter
+    /// out of step and shows the "Max Min error..." message through
+    /// showMessage. Every other failure is silent. Throws std::logic_error
+    /// when the response's alias is empty.
+    static gui::CParameterProxy update(const comm::CParameterReadResponse& response,
+                                       const comm::MessageBoxCallback& showMessage);
 
-  /// A successful write sets the parameter in step; nothing else changes.
-  /// Throws std::logic_error when the response's alias is empty.
-  static gui::CParameterProxy update(const comm::CParameterWriteResponse& response);
+    /// A successful write sets the parameter in step; nothing else changes.
+    /// Throws std::logic_error when the response's alias is empty.
+    static gui::CParameterProxy update(const comm::CParameterWriteResponse& response);
 };

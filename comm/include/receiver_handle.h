@@ -8,4 +8,4 @@ namespace comm {
 /// handed out from 0 upwards and never reused while the program runs.
 using ReceiverHandle = std::int32_t;
 
-}  // namespace comm
+} // namespace comm

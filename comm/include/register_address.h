@@ -20,4 +20,4 @@ std::uint16_t stringAddress(std::int32_t registerNumber);
 /// Wire address of every other register number (numeric values, dates, text reads).
 std::uint16_t holdingAddress(std::int32_t registerNumber);
 
-}  // namespace comm
+} // namespace comm

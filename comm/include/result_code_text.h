@@ -9,4 +9,4 @@ namespace comm {
 /// without a text of its own gives the newline alone.
 std::string resultCodeText(int resultCode);
 
-}  // namespace comm
+} // namespace comm

@@ -12,47 +12,54 @@ namespace {
 
 std::mutex g_managerMutex;
 std::shared_ptr<IUiThread> g_pUiThread;     // guarded by g_managerMutex
-std::unique_ptr<CDriverManager> g_pManager;  // guarded by g_managerMutex
+std::unique_ptr<CDriverManager> g_pManager; // guarded by g_managerMutex
 
-}  // namespace
+} // namespace
 
 CDriverManager::CDriverManager(std::shared_ptr<IUiThread> uiThread)
-    : m_pUiThread(std::move(uiThread)), m_rtuDriver(*m_pUiThread), m_irdaDriver(*m_pUiThread) {}
+    : m_pUiThread(std::move(uiThread)), m_rtuDriver(*m_pUiThread), m_irdaDriver(*m_pUiThread)
+{
+}
 
 CDriverManager::~CDriverManager() = default;
 
-void CDriverManager::setUiThread(std::shared_ptr<IUiThread> uiThread) {
-  std::lock_guard lock(g_managerMutex);
-  g_pUiThread = std::move(uiThread);
-}
-
-CDriverManager& CDriverManager::instance() {
-  std::lock_guard lock(g_managerMutex);
-  if (!g_pManager) {
-    if (!g_pUiThread) throw std::logic_error("CDriverManager::instance -- no user-interface thread installed");
-    g_pManager = std::make_unique<CDriverManager>(g_pUiThread);
-  }
-  return *g_pManager;
-}
-
-void CDriverManager::release() {
-  std::unique_ptr<CDriverManager> manager;
-  {
+void CDriverManager::setUiThread(std::shared_ptr<IUiThread> uiThread)
+{
     std::lock_guard lock(g_managerMutex);
-    manager = std::move(g_pManager);
-  }
-  // Destroyed outside the lock: stopping the workers waits for them.
+    g_pUiThread = std::move(uiThread);
 }
 
-IFieldbusDriver& CDriverManager::getDriver(int driverId) {
-  switch (driverId) {
+CDriverManager& CDriverManager::instance()
+{
+    std::lock_guard lock(g_managerMutex);
+    if (!g_pManager) {
+        if (!g_pUiThread)
+            throw std::logic_error("CDriverManager::instance -- no user-interface thread installed");
+        g_pManager = std::make_unique<CDriverManager>(g_pUiThread);
+    }
+    return *g_pManager;
+}
+
+void CDriverManager::release()
+{
+    std::unique_ptr<CDriverManager> manager;
+    {
+        std::lock_guard lock(g_managerMutex);
+        manager = std::move(g_pManager);
+    }
+    // Destroyed outside the lock: stopping the workers waits for them.
+}
+
+IFieldbusDriver& CDriverManager::getDriver(int driverId)
+{
+    switch (driverId) {
     case 0:
-      return m_rtuDriver;
+        return m_rtuDriver;
     case 1:
-      return m_irdaDriver;
+        return m_irdaDriver;
     default:
-      throw std::logic_error("Invalid driver Id");
-  }
+        throw std::logic_error("Invalid driver Id");
+    }
 }
 
-}  // namespace comm
+} // namespace comm

@@ -26,224 +26,258 @@ constexpr int kDefaultScanRangeLow = 1;
 constexpr int kDefaultScanRangeHigh = 10;
 
 /// Data types whose values travel as text: 9, strings, dates, settling dates.
-bool travelsAsText(int dataType) {
-  return dataType == 9 || dataType == 11 || dataType == 14 || dataType == 18;
+bool travelsAsText(int dataType)
+{
+    return dataType == 9 || dataType == 11 || dataType == 14 || dataType == 18;
 }
 
 /// The number after the first point of an "ID" text, 0 when there is none.
-std::int32_t subIndexOf(const std::string& id) {
-  const auto point = id.find('.');
-  if (point == std::string::npos) return 0;
-  return gui::textToInt(id.substr(point + 1));
+std::int32_t subIndexOf(const std::string& id)
+{
+    const auto point = id.find('.');
+    if (point == std::string::npos)
+        return 0;
+    return gui::textToInt(id.substr(point + 1));
 }
 
-}  // namespace
+} // namespace
 
 CModbusDriver::CModbusDriver()
     : m_ownHandle(CReceiverRegistry::instance().registerReceiver(this)),
-      m_scan(m_ownHandle, CNetworkScan::DriverPort{
-                              [this](const CModbusParameterReadRequestItem& item) { m_pTransport->queueReadRequest(item); },
-                              [this] { cancelRequests(m_ownHandle); },
-                              [this](ReceiverHandle handle) { cancelRequests(handle); },
-                              [this] { m_pTransport->closeLink(); },
-                          }) {
-  const auto settings = gui::settingsStore();
-  int low = settings->getProfileInt(kSettingsSection, kScanRangeLowKey, kDefaultScanRangeLow);
-  int high = settings->getProfileInt(kSettingsSection, kScanRangeHighKey, kDefaultScanRangeHigh);
-  if (low < kLowestAddress || low > kHighestAddress) low = kLowestAddress;
-  if (high > kHighestAddress || high < low) high = kHighestAddress;
-  m_scanRangeLow = low;
-  m_scanRangeHigh = high;
+      m_scan(m_ownHandle,
+             CNetworkScan::DriverPort{
+                 [this](const CModbusParameterReadRequestItem& item) { m_pTransport->queueReadRequest(item); },
+                 [this] { cancelRequests(m_ownHandle); },
+                 [this](ReceiverHandle handle) { cancelRequests(handle); },
+                 [this] { m_pTransport->closeLink(); },
+             })
+{
+    const auto settings = gui::settingsStore();
+    int low = settings->getProfileInt(kSettingsSection, kScanRangeLowKey, kDefaultScanRangeLow);
+    int high = settings->getProfileInt(kSettingsSection, kScanRangeHighKey, kDefaultScanRangeHigh);
+    if (low < kLowestAddress || low > kHighestAddress)
+        low = kLowestAddress;
+    if (high > kHighestAddress || high < low)
+        high = kHighestAddress;
+    m_scanRangeLow = low;
+    m_scanRangeHigh = high;
 }
 
-CModbusDriver::~CModbusDriver() {
-  // The worker must be gone before the response queues and the mutex go.
-  m_pTransport.reset();
-  // A handle left behind would let a late lookup reach a destroyed driver.
-  CReceiverRegistry::instance().unregisterReceiver(m_ownHandle);
+CModbusDriver::~CModbusDriver()
+{
+    // The worker must be gone before the response queues and the mutex go.
+    m_pTransport.reset();
+    // A handle left behind would let a late lookup reach a destroyed driver.
+    CReceiverRegistry::instance().unregisterReceiver(m_ownHandle);
 }
 
-void CModbusDriver::setTransport(std::unique_ptr<CModbusTransport> transport) {
-  m_pTransport = std::move(transport);
+void CModbusDriver::setTransport(std::unique_ptr<CModbusTransport> transport)
+{
+    m_pTransport = std::move(transport);
 }
 
 // ---------------------------------------------------------------- requests
 
 CModbusParameterReadRequestItem CModbusDriver::makeReadItem(std::uint8_t deviceAddress, ReceiverHandle handle,
-                                                            const gui::CSetupParameter& request) {
-  gui::CParameter parameter(request.getParameter());
-  const std::locale locale = gui::applicationLocale();
-  const std::string id = parameter.getProperty("ID", locale).getString();
-  const std::int32_t subIndex = subIndexOf(id);
-  const std::int32_t registerNumber = parameter.getProperty("Modbus Register", locale).getInt();
-  const auto parameterNumber = static_cast<std::int32_t>(parameter.getProperty("ID", locale).getDWord());
-  const int dataType = parameter.getDataType();
-  const std::int32_t textFlag = travelsAsText(dataType) ? 1 : 0;
-  std::string alias = parameter.getProperty("DRIVE ALIAS", locale).getString();
-  return CModbusParameterReadRequestItem(std::move(alias), deviceAddress, textFlag, parameterNumber, registerNumber,
-                                         request.getSetup(), handle, subIndex, dataType);
+                                                            const gui::CSetupParameter& request)
+{
+    gui::CParameter parameter(request.getParameter());
+    const std::locale locale = gui::applicationLocale();
+    const std::string id = parameter.getProperty("ID", locale).getString();
+    const std::int32_t subIndex = subIndexOf(id);
+    const std::int32_t registerNumber = parameter.getProperty("Modbus Register", locale).getInt();
+    const auto parameterNumber = static_cast<std::int32_t>(parameter.getProperty("ID", locale).getDWord());
+    const int dataType = parameter.getDataType();
+    const std::int32_t textFlag = travelsAsText(dataType) ? 1 : 0;
+    std::string alias = parameter.getProperty("DRIVE ALIAS", locale).getString();
+    return CModbusParameterReadRequestItem(std::move(alias), deviceAddress, textFlag, parameterNumber, registerNumber,
+                                           request.getSetup(), handle, subIndex, dataType);
 }
 
 CModbusParameterWriteRequestItem CModbusDriver::makeWriteItem(std::uint8_t deviceAddress, ReceiverHandle handle,
-                                                              const gui::CSetupParameter& request) {
-  gui::CParameter parameter(request.getParameter());
-  const std::locale locale = gui::applicationLocale();
-  const std::string id = parameter.getProperty("ID", locale).getString();
-  const std::int32_t subIndex = subIndexOf(id);
-  const std::int32_t parameterNumber = gui::textToInt(id);
-  const auto registerNumber = static_cast<std::uint16_t>(parameter.getProperty("Modbus Register", locale).getInt());
-  const std::string setupName = "Setup " + std::to_string(request.getSetup());
-  auto& setupProperty = parameter.getProperty(setupName, locale);
-  const std::int64_t value = setupProperty.getInt64();
-  std::string valueText = setupProperty.getString();
-  std::string alias = parameter.getProperty("DRIVE ALIAS", locale).getString();
-  return CModbusParameterWriteRequestItem(std::move(alias), deviceAddress, registerNumber, parameterNumber,
-                                          static_cast<std::uint8_t>(request.getSetup()),
-                                          static_cast<std::uint16_t>(subIndex), handle, parameter.getDataType(),
-                                          value, std::move(valueText));
+                                                              const gui::CSetupParameter& request)
+{
+    gui::CParameter parameter(request.getParameter());
+    const std::locale locale = gui::applicationLocale();
+    const std::string id = parameter.getProperty("ID", locale).getString();
+    const std::int32_t subIndex = subIndexOf(id);
+    const std::int32_t parameterNumber = gui::textToInt(id);
+    const auto registerNumber = static_cast<std::uint16_t>(parameter.getProperty("Modbus Register", locale).getInt());
+    const std::string setupName = "Setup " + std::to_string(request.getSetup());
+    auto& setupProperty = parameter.getProperty(setupName, locale);
+    const std::int64_t value = setupProperty.getInt64();
+    std::string valueText = setupProperty.getString();
+    std::string alias = parameter.getProperty("DRIVE ALIAS", locale).getString();
+    return CModbusParameterWriteRequestItem(
+        std::move(alias), deviceAddress, registerNumber, parameterNumber, static_cast<std::uint8_t>(request.getSetup()),
+        static_cast<std::uint16_t>(subIndex), handle, parameter.getDataType(), value, std::move(valueText));
 }
 
 void CModbusDriver::readParameter(std::uint8_t deviceAddress, ReceiverHandle handle,
-                                  const gui::CSetupParameter& request) {
-  m_pTransport->queueReadRequest(makeReadItem(deviceAddress, handle, request));
+                                  const gui::CSetupParameter& request)
+{
+    m_pTransport->queueReadRequest(makeReadItem(deviceAddress, handle, request));
 }
 
 void CModbusDriver::writeParameter(std::uint8_t deviceAddress, ReceiverHandle handle,
-                                   const gui::CSetupParameter& request) {
-  m_pTransport->queueWriteRequest(makeWriteItem(deviceAddress, handle, request));
+                                   const gui::CSetupParameter& request)
+{
+    m_pTransport->queueWriteRequest(makeWriteItem(deviceAddress, handle, request));
 }
 
 int CModbusDriver::readDeviceIdentification(std::uint8_t deviceAddress, ReceiverHandle handle,
-                                            const gui::CSetupParameter& request, CParameterReadResponse& response) {
-  // The item is built as for a queued read (so a request missing a property
-  // fails the same way), but the identification goes to the link directly.
-  (void)makeReadItem(deviceAddress, handle, request);
-  return m_pTransport->readDeviceIdentification(deviceAddress, response);
+                                            const gui::CSetupParameter& request, CParameterReadResponse& response)
+{
+    // The item is built as for a queued read (so a request missing a property
+    // fails the same way), but the identification goes to the link directly.
+    (void)makeReadItem(deviceAddress, handle, request);
+    return m_pTransport->readDeviceIdentification(deviceAddress, response);
 }
 
-int CModbusDriver::getPendingReadCount(ReceiverHandle handle) {
-  return m_pTransport->getPendingReadCount(handle);
+int CModbusDriver::getPendingReadCount(ReceiverHandle handle)
+{
+    return m_pTransport->getPendingReadCount(handle);
 }
 
-int CModbusDriver::getPendingWriteCount(ReceiverHandle handle) {
-  return m_pTransport->getPendingWriteCount(handle);
+int CModbusDriver::getPendingWriteCount(ReceiverHandle handle)
+{
+    return m_pTransport->getPendingWriteCount(handle);
 }
 
-void CModbusDriver::cancelRequests(ReceiverHandle handle) {
-  std::lock_guard lock(m_responseMutex);
-  m_pTransport->cancelReadRequests(handle);
-  m_pTransport->cancelWriteRequests(handle);
-  std::erase_if(m_readResponses, [handle](const auto& response) { return response.getReceiverHandle() == handle; });
+void CModbusDriver::cancelRequests(ReceiverHandle handle)
+{
+    std::lock_guard lock(m_responseMutex);
+    m_pTransport->cancelReadRequests(handle);
+    m_pTransport->cancelWriteRequests(handle);
+    std::erase_if(m_readResponses, [handle](const auto& response) { return response.getReceiverHandle() == handle; });
 }
 
-void CModbusDriver::cancelAllReadRequests() {
-  m_pTransport->clearReadRequests();
+void CModbusDriver::cancelAllReadRequests()
+{
+    m_pTransport->clearReadRequests();
 }
 
 // ---------------------------------------------------------------- responses
 
-bool CModbusDriver::queueWriteResponse(const CParameterWriteResponse& response) {
-  std::lock_guard lock(m_responseMutex);
-  m_writeResponses.push_back(response);
-  return true;
+bool CModbusDriver::queueWriteResponse(const CParameterWriteResponse& response)
+{
+    std::lock_guard lock(m_responseMutex);
+    m_writeResponses.push_back(response);
+    return true;
 }
 
-bool CModbusDriver::queueReadResponse(const CParameterReadResponse& response) {
-  std::lock_guard lock(m_responseMutex);
-  m_readResponses.push_back(response);
-  return true;
-}
-
-template <class Response>
-void CModbusDriver::deliver(const Response& response) {
-  CMessageReceiver* receiver = CReceiverRegistry::instance().findReceiver(response.getReceiverHandle());
-  if (receiver == nullptr) return;  // the receiver is gone: drop the response
-  try {
-    receiver->receive(response);
-  } catch (...) {
-    // One receiver's failure must not stop the delivery to the others.
-  }
+bool CModbusDriver::queueReadResponse(const CParameterReadResponse& response)
+{
+    std::lock_guard lock(m_responseMutex);
+    m_readResponses.push_back(response);
+    return true;
 }
 
 template <class Response>
-void CModbusDriver::deliverQueued(std::deque<Response>& queue) {
-  for (;;) {
-    // Taken out under the mutex, handed over without it: the receiver may
-    // queue or cancel requests.
-    std::optional<Response> response;
-    {
-      std::lock_guard lock(m_responseMutex);
-      if (queue.empty()) return;
-      response.emplace(queue.front());
-      queue.pop_front();
+void CModbusDriver::deliver(const Response& response)
+{
+    CMessageReceiver* receiver = CReceiverRegistry::instance().findReceiver(response.getReceiverHandle());
+    if (receiver == nullptr)
+        return; // the receiver is gone: drop the response
+    try {
+        receiver->receive(response);
+    } catch (...) {
+        // One receiver's failure must not stop the delivery to the others.
     }
-    deliver(*response);
-  }
 }
 
-void CModbusDriver::dispatchResponses() {
-  deliverQueued(m_readResponses);
-  deliverQueued(m_writeResponses);
+template <class Response>
+void CModbusDriver::deliverQueued(std::deque<Response>& queue)
+{
+    for (;;) {
+        // Taken out under the mutex, handed over without it: the receiver may
+        // queue or cancel requests.
+        std::optional<Response> response;
+        {
+            std::lock_guard lock(m_responseMutex);
+            if (queue.empty())
+                return;
+            response.emplace(queue.front());
+            queue.pop_front();
+        }
+        deliver(*response);
+    }
+}
+
+void CModbusDriver::dispatchResponses()
+{
+    deliverQueued(m_readResponses);
+    deliverQueued(m_writeResponses);
 }
 
 // ---------------------------------------------------------------- subject
 
-void CModbusDriver::attach(IObserver* observer) {
-  m_observers.insert(observer);
+void CModbusDriver::attach(IObserver* observer)
+{
+    m_observers.insert(observer);
 }
 
-void CModbusDriver::detach(IObserver* observer) {
-  if (m_observers.erase(observer) == 0) {
-    throw std::logic_error("CModbusDriver::detach() -- observer not found");
-  }
+void CModbusDriver::detach(IObserver* observer)
+{
+    if (m_observers.erase(observer) == 0) {
+        throw std::logic_error("CModbusDriver::detach() -- observer not found");
+    }
 }
 
-void CModbusDriver::notify() {
-  try {
-    dispatchResponses();
-  } catch (...) {
-  }
-  // An observer may detach itself or another one while it is told: walk a
-  // copy and skip those that left.
-  const std::set<IObserver*> observers = m_observers;
-  for (IObserver* observer : observers) {
-    if (m_observers.count(observer) != 0) observer->update(*this);
-  }
+void CModbusDriver::notify()
+{
+    try {
+        dispatchResponses();
+    } catch (...) {
+    }
+    // An observer may detach itself or another one while it is told: walk a
+    // copy and skip those that left.
+    const std::set<IObserver*> observers = m_observers;
+    for (IObserver* observer : observers) {
+        if (m_observers.count(observer) != 0)
+            observer->update(*this);
+    }
 }
 
 // ---------------------------------------------------------------- scan
 
-void CModbusDriver::setScanRange(int low, int high) {
-  m_scanRangeLow = low;
-  m_scanRangeHigh = high;
+void CModbusDriver::setScanRange(int low, int high)
+{
+    m_scanRangeLow = low;
+    m_scanRangeHigh = high;
 }
 
-void CModbusDriver::getScanRange(int& low, int& high) const {
-  low = m_scanRangeLow;
-  high = m_scanRangeHigh;
+void CModbusDriver::getScanRange(int& low, int& high) const
+{
+    low = m_scanRangeLow;
+    high = m_scanRangeHigh;
 }
 
-void CModbusDriver::setMessageCallback(MessageCallback showMessage) {
-  m_scan.setMessageCallback(std::move(showMessage));
+void CModbusDriver::setMessageCallback(MessageCallback showMessage)
+{
+    m_scan.setMessageCallback(std::move(showMessage));
 }
 
-void CModbusDriver::receive(const gui::IMessage& message) {
-  // The driver receives the responses of its own scan reads.
-  try {
-    m_scan.receive(message);
-  } catch (...) {
-  }
+void CModbusDriver::receive(const gui::IMessage& message)
+{
+    // The driver receives the responses of its own scan reads.
+    try {
+        m_scan.receive(message);
+    } catch (...) {
+    }
 }
 
-void CModbusDriver::startScan(ReceiverHandle requester) {
-  // Started while no batch of the worker runs; the link is closed under its lock.
-  m_scan.start(requester, m_scanRangeLow, m_scanRangeHigh, typeid(*this));
+void CModbusDriver::startScan(ReceiverHandle requester)
+{
+    // Started while no batch of the worker runs; the link is closed under its lock.
+    m_scan.start(requester, m_scanRangeLow, m_scanRangeHigh, typeid(*this));
 }
 
-void CModbusDriver::stopScan(ReceiverHandle requester) {
-  m_scan.stop(requester);
+void CModbusDriver::stopScan(ReceiverHandle requester)
+{
+    m_scan.stop(requester);
 }
 
 void CModbusDriver::onScanNetwork() {}
 
-}  // namespace comm
+} // namespace comm

@@ -6,12 +6,14 @@
 
 namespace comm {
 
-CModbusIrdaDriver::CModbusIrdaDriver(IUiThread& uiThread) {
-  setTransport(std::make_unique<CModbusIrdaTransport>(*this, uiThread));
+CModbusIrdaDriver::CModbusIrdaDriver(IUiThread& uiThread)
+{
+    setTransport(std::make_unique<CModbusIrdaTransport>(*this, uiThread));
 }
 
-int CModbusIrdaDriver::getDriverId() const {
-  return 1;
+int CModbusIrdaDriver::getDriverId() const
+{
+    return 1;
 }
 
-}  // namespace comm
+} // namespace comm

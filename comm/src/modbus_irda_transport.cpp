@@ -8,10 +8,13 @@
 namespace comm {
 
 CModbusIrdaTransport::CModbusIrdaTransport(CModbusDriver& driver, IUiThread& uiThread)
-    : CModbusTransport(driver, uiThread, std::make_unique<CModbusIrdaDataLink>(), typeid(CModbusIrdaTransport)) {}
-
-int CModbusIrdaTransport::getDriverId() const {
-  return 1;
+    : CModbusTransport(driver, uiThread, std::make_unique<CModbusIrdaDataLink>(), typeid(CModbusIrdaTransport))
+{
 }
 
-}  // namespace comm
+int CModbusIrdaTransport::getDriverId() const
+{
+    return 1;
+}
+
+} // namespace comm

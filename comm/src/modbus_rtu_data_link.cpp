@@ -8,51 +8,56 @@ namespace comm {
 namespace {
 
 struct SettingKey {
-  const char* name;
-  int defaultValue;
-  std::int32_t ModbusRtuSettings::*field;
+    const char* name;
+    int defaultValue;
+    std::int32_t ModbusRtuSettings::*field;
 };
 
 constexpr SettingKey kKeys[] = {
-    {"ComPort", 1, &ModbusRtuSettings::ComPort},
-    {"BaudRate", 19200, &ModbusRtuSettings::BaudRate},
-    {"Parity", 0, &ModbusRtuSettings::Parity},
-    {"StopBits", 0, &ModbusRtuSettings::StopBits},
-    {"TimeOut", 500, &ModbusRtuSettings::TimeOut},
-    {"SilentPeriod", 2, &ModbusRtuSettings::SilentPeriod},
+    {"ComPort", 1, &ModbusRtuSettings::ComPort},   {"BaudRate", 19200, &ModbusRtuSettings::BaudRate},
+    {"Parity", 0, &ModbusRtuSettings::Parity},     {"StopBits", 0, &ModbusRtuSettings::StopBits},
+    {"TimeOut", 500, &ModbusRtuSettings::TimeOut}, {"SilentPeriod", 2, &ModbusRtuSettings::SilentPeriod},
 };
 
-}  // namespace
+} // namespace
 
-CModbusRtuDataLink::CModbusRtuDataLink(std::shared_ptr<gui::ISettingsStore> store)
-    : store_(std::move(store)) {
-  if (!store_) throw std::invalid_argument("CModbusRtuDataLink -- no settings store");
-  readSettings();
+CModbusRtuDataLink::CModbusRtuDataLink(std::shared_ptr<gui::ISettingsStore> store) : store_(std::move(store))
+{
+    if (!store_)
+        throw std::invalid_argument("CModbusRtuDataLink -- no settings store");
+    readSettings();
 }
 
-void CModbusRtuDataLink::readSettings() {
-  for (const auto& key : kKeys) {
-    settings_.*key.field = store_->getProfileInt(kSection, key.name, key.defaultValue);
-  }
+void CModbusRtuDataLink::readSettings()
+{
+    for (const auto& key : kKeys) {
+        settings_.*key.field = store_->getProfileInt(kSection, key.name, key.defaultValue);
+    }
 }
 
-void CModbusRtuDataLink::writeSettings() {
-  for (const auto& key : kKeys) store_->writeProfileInt(kSection, key.name, settings_.*key.field);
+void CModbusRtuDataLink::writeSettings()
+{
+    for (const auto& key : kKeys)
+        store_->writeProfileInt(kSection, key.name, settings_.*key.field);
 }
 
-void CModbusRtuDataLink::open() {
-  if (connectionId_ != -1) return;
-  const std::int32_t id = modbus_openRtuConnection(&settings_);
-  if (id == -1) throw std::runtime_error("Error Connecting to COM port");
-  connectionId_ = id;
+void CModbusRtuDataLink::open()
+{
+    if (connectionId_ != -1)
+        return;
+    const std::int32_t id = modbus_openRtuConnection(&settings_);
+    if (id == -1)
+        throw std::runtime_error("Error Connecting to COM port");
+    connectionId_ = id;
 }
 
-void CModbusRtuDataLink::configure(IRtuSettingsDialog& dialog) {
-  std::lock_guard lock(linkMutex());
-  close();
-  dialog.runModal(settings_);
-  writeSettings();
-  open();
+void CModbusRtuDataLink::configure(IRtuSettingsDialog& dialog)
+{
+    std::lock_guard lock(linkMutex());
+    close();
+    dialog.runModal(settings_);
+    writeSettings();
+    open();
 }
 
-}  // namespace comm
+} // namespace comm

@@ -6,16 +6,19 @@
 
 namespace comm {
 
-CModbusRtuDriver::CModbusRtuDriver(IUiThread& uiThread) {
-  setTransport(std::make_unique<CModbusRtuTransport>(*this, uiThread));
+CModbusRtuDriver::CModbusRtuDriver(IUiThread& uiThread)
+{
+    setTransport(std::make_unique<CModbusRtuTransport>(*this, uiThread));
 }
 
-int CModbusRtuDriver::getDriverId() const {
-  return 0;
+int CModbusRtuDriver::getDriverId() const
+{
+    return 0;
 }
 
-void CModbusRtuDriver::configure(IRtuSettingsDialog& dialog) {
-  static_cast<CModbusRtuTransport&>(getTransport()).configure(dialog);
+void CModbusRtuDriver::configure(IRtuSettingsDialog& dialog)
+{
+    static_cast<CModbusRtuTransport&>(getTransport()).configure(dialog);
 }
 
-}  // namespace comm
+} // namespace comm

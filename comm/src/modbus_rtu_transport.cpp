@@ -8,15 +8,19 @@
 namespace comm {
 
 CModbusRtuTransport::CModbusRtuTransport(CModbusDriver& driver, IUiThread& uiThread)
-    : CModbusTransport(driver, uiThread, std::make_unique<CModbusRtuDataLink>(), typeid(CModbusRtuTransport)) {}
-
-int CModbusRtuTransport::getDriverId() const {
-  return 0;
+    : CModbusTransport(driver, uiThread, std::make_unique<CModbusRtuDataLink>(), typeid(CModbusRtuTransport))
+{
 }
 
-void CModbusRtuTransport::configure(IRtuSettingsDialog& dialog) {
-  // The link takes its lock itself for the whole of the dialog.
-  static_cast<CModbusRtuDataLink&>(dataLink()).configure(dialog);
+int CModbusRtuTransport::getDriverId() const
+{
+    return 0;
 }
 
-}  // namespace comm
+void CModbusRtuTransport::configure(IRtuSettingsDialog& dialog)
+{
+    // The link takes its lock itself for the whole of the dialog.
+    static_cast<CModbusRtuDataLink&>(dataLink()).configure(dialog);
+}
+
+} // namespace comm

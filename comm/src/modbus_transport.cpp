@@ -21,387 +21,468 @@ constexpr int kInvalidConnection = -1;
 
 /// Codes that repetition cannot improve: illegal function, device failure,
 /// time-out, unsupported function, socket error, message too large.
-bool endsAttemptsAtOnce(int code) {
-  switch (code) {
-    case 1: case 4: case 1000: case 1001: case 1101: case 1107:
-      return true;
+bool endsAttemptsAtOnce(int code)
+{
+    switch (code) {
+    case 1:
+    case 4:
+    case 1000:
+    case 1001:
+    case 1101:
+    case 1107:
+        return true;
     default:
-      return false;
-  }
+        return false;
+    }
 }
 
 /// Codes that name a lost or unusable link: the link is reopened before the
 /// next attempt.
-bool needsReopen(int code) {
-  switch (code) {
-    case -1: case 1100: case 1104: case 1108: case 1109: case 1110:
-      return true;
+bool needsReopen(int code)
+{
+    switch (code) {
+    case -1:
+    case 1100:
+    case 1104:
+    case 1108:
+    case 1109:
+    case 1110:
+        return true;
     default:
-      return false;
-  }
+        return false;
+    }
 }
 
-std::uint32_t lowHalf(std::int64_t value) {
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
+std::uint32_t lowHalf(std::int64_t value)
+{
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
 }
 
 // The raw 64 bits a numeric read hands on, by the type the link read: the
 // value zero-extended, a float's or a double's bit pattern.
-std::uint64_t rawBits(std::uint8_t value) { return value; }
-std::uint64_t rawBits(std::uint16_t value) { return value; }
-std::uint64_t rawBits(std::uint32_t value) { return value; }
-std::uint64_t rawBits(std::int32_t value) { return static_cast<std::uint32_t>(value); }
-std::uint64_t rawBits(float value) { return std::bit_cast<std::uint32_t>(value); }
-std::uint64_t rawBits(double value) { return std::bit_cast<std::uint64_t>(value); }
+std::uint64_t rawBits(std::uint8_t value)
+{
+    return value;
+}
+std::uint64_t rawBits(std::uint16_t value)
+{
+    return value;
+}
+std::uint64_t rawBits(std::uint32_t value)
+{
+    return value;
+}
+std::uint64_t rawBits(std::int32_t value)
+{
+    return static_cast<std::uint32_t>(value);
+}
+std::uint64_t rawBits(float value)
+{
+    return std::bit_cast<std::uint32_t>(value);
+}
+std::uint64_t rawBits(double value)
+{
+    return std::bit_cast<std::uint64_t>(value);
+}
 
 /// One numeric read through the link; on success its raw bits go into value.
 template <class Raw>
 int readNumber(CModbusDataLink& link, int (CModbusDataLink::*read)(std::uint8_t, std::int32_t, Raw&),
-               std::uint8_t device, std::int32_t registerNumber, std::uint64_t& value) {
-  Raw raw{};
-  const int code = (link.*read)(device, registerNumber, raw);
-  if (code == 0) value = rawBits(raw);
-  return code;
+               std::uint8_t device, std::int32_t registerNumber, std::uint64_t& value)
+{
+    Raw raw{};
+    const int code = (link.*read)(device, registerNumber, raw);
+    if (code == 0)
+        value = rawBits(raw);
+    return code;
 }
 
 /// Copies a text into a buffer text of the read buffer: at most its 20
 /// characters, up to the first NUL, always terminated.
-void copyText(const std::string& text, char (&target)[ReadValueBuffer::kTextLength + 1]) {
-  const std::size_t length = std::min<std::size_t>(text.find('\0') == std::string::npos ? text.size() : text.find('\0'),
-                                                   ReadValueBuffer::kTextLength);
-  std::memcpy(target, text.data(), length);
-  target[length] = '\0';
+void copyText(const std::string& text, char (&target)[ReadValueBuffer::kTextLength + 1])
+{
+    const std::size_t length = std::min<std::size_t>(
+        text.find('\0') == std::string::npos ? text.size() : text.find('\0'), ReadValueBuffer::kTextLength);
+    std::memcpy(target, text.data(), length);
+    target[length] = '\0';
 }
 
-}  // namespace
+} // namespace
 
 CModbusTransport::CModbusTransport(CModbusDriver& driver, IUiThread& uiThread,
-                                   std::unique_ptr<CModbusDataLink> dataLink,
-                                   const std::type_info& sender)
-    : m_driver(driver), m_uiThread(uiThread), m_pSender(&sender), m_pDataLink(std::move(dataLink)) {}
-
-std::mutex& CModbusTransport::linkMutex() const {
-  return m_pDataLink->linkMutex();
+                                   std::unique_ptr<CModbusDataLink> dataLink, const std::type_info& sender)
+    : m_driver(driver), m_uiThread(uiThread), m_pSender(&sender), m_pDataLink(std::move(dataLink))
+{
 }
 
-CModbusTransport::~CModbusTransport() {
-  stopThread();
-  std::lock_guard lock(linkMutex());
-  m_pDataLink->close();
+std::mutex& CModbusTransport::linkMutex() const
+{
+    return m_pDataLink->linkMutex();
+}
+
+CModbusTransport::~CModbusTransport()
+{
+    stopThread();
+    std::lock_guard lock(linkMutex());
+    m_pDataLink->close();
 }
 
 // ---------------------------------------------------------------- queues
 
-void CModbusTransport::queueReadRequest(const CModbusParameterReadRequestItem& item) {
-  {
+void CModbusTransport::queueReadRequest(const CModbusParameterReadRequestItem& item)
+{
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_readQueue.push_back(item);
+    }
+    m_wake.notify_all();
+    startThread();
+}
+
+void CModbusTransport::queueWriteRequest(const CModbusParameterWriteRequestItem& item)
+{
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_writeQueue.push_back(item);
+    }
+    m_wake.notify_all();
+    startThread();
+}
+
+int CModbusTransport::getPendingReadCount(ReceiverHandle handle) const
+{
     std::lock_guard lock(m_queueMutex);
-    m_readQueue.push_back(item);
-  }
-  m_wake.notify_all();
-  startThread();
+    return static_cast<int>(std::count_if(m_readQueue.begin(), m_readQueue.end(),
+                                          [handle](const auto& item) { return item.getReceiverHandle() == handle; }));
 }
 
-void CModbusTransport::queueWriteRequest(const CModbusParameterWriteRequestItem& item) {
-  {
+int CModbusTransport::getPendingWriteCount(ReceiverHandle handle) const
+{
     std::lock_guard lock(m_queueMutex);
-    m_writeQueue.push_back(item);
-  }
-  m_wake.notify_all();
-  startThread();
+    return static_cast<int>(std::count_if(m_writeQueue.begin(), m_writeQueue.end(),
+                                          [handle](const auto& item) { return item.getReceiverHandle() == handle; }));
 }
 
-int CModbusTransport::getPendingReadCount(ReceiverHandle handle) const {
-  std::lock_guard lock(m_queueMutex);
-  return static_cast<int>(std::count_if(m_readQueue.begin(), m_readQueue.end(), [handle](const auto& item) {
-    return item.getReceiverHandle() == handle;
-  }));
+void CModbusTransport::clearReadRequests()
+{
+    std::lock_guard lock(m_queueMutex);
+    m_readQueue.clear();
 }
 
-int CModbusTransport::getPendingWriteCount(ReceiverHandle handle) const {
-  std::lock_guard lock(m_queueMutex);
-  return static_cast<int>(std::count_if(m_writeQueue.begin(), m_writeQueue.end(), [handle](const auto& item) {
-    return item.getReceiverHandle() == handle;
-  }));
+void CModbusTransport::cancelReadRequests(ReceiverHandle handle)
+{
+    std::lock_guard lock(m_queueMutex);
+    std::erase_if(m_readQueue, [handle](const auto& item) { return item.getReceiverHandle() == handle; });
 }
 
-void CModbusTransport::clearReadRequests() {
-  std::lock_guard lock(m_queueMutex);
-  m_readQueue.clear();
+void CModbusTransport::cancelWriteRequests(ReceiverHandle handle)
+{
+    std::lock_guard lock(m_queueMutex);
+    std::erase_if(m_writeQueue, [handle](const auto& item) { return item.getReceiverHandle() == handle; });
 }
 
-void CModbusTransport::cancelReadRequests(ReceiverHandle handle) {
-  std::lock_guard lock(m_queueMutex);
-  std::erase_if(m_readQueue, [handle](const auto& item) { return item.getReceiverHandle() == handle; });
+std::optional<CModbusParameterWriteRequestItem> CModbusTransport::takeFirstWrite(std::size_t& queued)
+{
+    std::lock_guard lock(m_queueMutex);
+    queued = m_writeQueue.size();
+    if (queued == 0)
+        return std::nullopt;
+    std::optional<CModbusParameterWriteRequestItem> item(m_writeQueue.front());
+    m_writeQueue.pop_front();
+    return item;
 }
 
-void CModbusTransport::cancelWriteRequests(ReceiverHandle handle) {
-  std::lock_guard lock(m_queueMutex);
-  std::erase_if(m_writeQueue, [handle](const auto& item) { return item.getReceiverHandle() == handle; });
-}
-
-std::optional<CModbusParameterWriteRequestItem> CModbusTransport::takeFirstWrite(std::size_t& queued) {
-  std::lock_guard lock(m_queueMutex);
-  queued = m_writeQueue.size();
-  if (queued == 0) return std::nullopt;
-  std::optional<CModbusParameterWriteRequestItem> item(m_writeQueue.front());
-  m_writeQueue.pop_front();
-  return item;
-}
-
-std::optional<CModbusParameterReadRequestItem> CModbusTransport::takeFirstRead(std::size_t& queued) {
-  std::lock_guard lock(m_queueMutex);
-  queued = m_readQueue.size();
-  if (queued == 0) return std::nullopt;
-  std::optional<CModbusParameterReadRequestItem> item(m_readQueue.front());
-  m_readQueue.pop_front();
-  return item;
+std::optional<CModbusParameterReadRequestItem> CModbusTransport::takeFirstRead(std::size_t& queued)
+{
+    std::lock_guard lock(m_queueMutex);
+    queued = m_readQueue.size();
+    if (queued == 0)
+        return std::nullopt;
+    std::optional<CModbusParameterReadRequestItem> item(m_readQueue.front());
+    m_readQueue.pop_front();
+    return item;
 }
 
 // ---------------------------------------------------------------- thread
 
-void CModbusTransport::startThread() {
-  std::lock_guard lock(m_threadMutex);
-  if (m_worker.joinable()) return;
-  m_worker = std::jthread([this](std::stop_token stop) { workerThread(stop); });
-}
-
-void CModbusTransport::stopThread() {
-  std::jthread worker;
-  {
+void CModbusTransport::startThread()
+{
     std::lock_guard lock(m_threadMutex);
-    worker = std::move(m_worker);
-  }
-  if (!worker.joinable()) return;
-  worker.request_stop();
-  worker.join();
+    if (m_worker.joinable())
+        return;
+    m_worker = std::jthread([this](std::stop_token stop) { workerThread(stop); });
 }
 
-bool CModbusTransport::isRunning() const {
-  std::lock_guard lock(m_threadMutex);
-  return m_worker.joinable();
+void CModbusTransport::stopThread()
+{
+    std::jthread worker;
+    {
+        std::lock_guard lock(m_threadMutex);
+        worker = std::move(m_worker);
+    }
+    if (!worker.joinable())
+        return;
+    worker.request_stop();
+    worker.join();
 }
 
-bool CModbusTransport::waitForWork(std::stop_token stop) {
-  std::unique_lock lock(m_queueMutex);
-  // The wait gives the state of the queues, also when a stop ended it: a
-  // stopped worker must end even with items left in them.
-  const bool queued = m_wake.wait(lock, stop, [this] { return !m_writeQueue.empty() || !m_readQueue.empty(); });
-  return queued && !stop.stop_requested();
+bool CModbusTransport::isRunning() const
+{
+    std::lock_guard lock(m_threadMutex);
+    return m_worker.joinable();
 }
 
-void CModbusTransport::workerThread(std::stop_token stop) {
-  while (waitForWork(stop)) {
-    runBatch(stop);
-  }
+bool CModbusTransport::waitForWork(std::stop_token stop)
+{
+    std::unique_lock lock(m_queueMutex);
+    // The wait gives the state of the queues, also when a stop ended it: a
+    // stopped worker must end even with items left in them.
+    const bool queued = m_wake.wait(lock, stop, [this] { return !m_writeQueue.empty() || !m_readQueue.empty(); });
+    return queued && !stop.stop_requested();
 }
 
-void CModbusTransport::runBatch(std::stop_token stop) {
-  {
+void CModbusTransport::workerThread(std::stop_token stop)
+{
+    while (waitForWork(stop)) {
+        runBatch(stop);
+    }
+}
+
+void CModbusTransport::runBatch(std::stop_token stop)
+{
+    {
+        std::lock_guard lock(linkMutex());
+        openLinkLocked();
+        m_bBatchOpen = true;
+    }
+    while (!stop.stop_requested()) {
+        std::size_t writes = 0;
+        std::size_t reads = 0;
+        bool performed = false;
+
+        if (auto item = takeFirstWrite(writes)) {
+            auto response = performWrite(*item, stop);
+            if (!response)
+                break;
+            m_driver.queueWriteResponse(*response);
+            performed = true;
+        }
+        if (stop.stop_requested())
+            break;
+        if (auto item = takeFirstRead(reads)) {
+            auto response = performRead(*item, stop);
+            if (!response)
+                break;
+            m_driver.queueReadResponse(*response);
+            performed = true;
+        }
+        if (performed && !tellUserInterface(stop))
+            break;
+        if (writes <= 1 && reads <= 1)
+            break;
+    }
     std::lock_guard lock(linkMutex());
-    openLinkLocked();
-    m_bBatchOpen = true;
-  }
-  while (!stop.stop_requested()) {
-    std::size_t writes = 0;
-    std::size_t reads = 0;
-    bool performed = false;
-
-    if (auto item = takeFirstWrite(writes)) {
-      auto response = performWrite(*item, stop);
-      if (!response) break;
-      m_driver.queueWriteResponse(*response);
-      performed = true;
-    }
-    if (stop.stop_requested()) break;
-    if (auto item = takeFirstRead(reads)) {
-      auto response = performRead(*item, stop);
-      if (!response) break;
-      m_driver.queueReadResponse(*response);
-      performed = true;
-    }
-    if (performed && !tellUserInterface(stop)) break;
-    if (writes <= 1 && reads <= 1) break;
-  }
-  std::lock_guard lock(linkMutex());
-  m_bBatchOpen = false;
-  m_pDataLink->close();
+    m_bBatchOpen = false;
+    m_pDataLink->close();
 }
 
-bool CModbusTransport::tellUserInterface(std::stop_token stop) {
-  try {
-    return m_uiThread.invokeAndWait([this] { m_driver.notify(); }, stop);
-  } catch (...) {
-    // What the delivery threw belongs to the user-interface side; the
-    // transfer goes on.
-    return true;
-  }
+bool CModbusTransport::tellUserInterface(std::stop_token stop)
+{
+    try {
+        return m_uiThread.invokeAndWait([this] { m_driver.notify(); }, stop);
+    } catch (...) {
+        // What the delivery threw belongs to the user-interface side; the
+        // transfer goes on.
+        return true;
+    }
 }
 
 // ---------------------------------------------------------------- link
 
-void CModbusTransport::openLinkLocked() {
-  try {
+void CModbusTransport::openLinkLocked()
+{
+    try {
+        m_pDataLink->open();
+    } catch (...) {
+        // The link stays closed; the items fail with -1 and reopen it.
+    }
+}
+
+void CModbusTransport::reopenLinkLocked()
+{
+    m_pDataLink->close();
+    openLinkLocked();
+}
+
+void CModbusTransport::openLink()
+{
+    std::lock_guard lock(linkMutex());
     m_pDataLink->open();
-  } catch (...) {
-    // The link stays closed; the items fail with -1 and reopen it.
-  }
 }
 
-void CModbusTransport::reopenLinkLocked() {
-  m_pDataLink->close();
-  openLinkLocked();
+void CModbusTransport::closeLink()
+{
+    std::lock_guard lock(linkMutex());
+    m_pDataLink->close();
 }
 
-void CModbusTransport::openLink() {
-  std::lock_guard lock(linkMutex());
-  m_pDataLink->open();
+bool CModbusTransport::isLinkOpen() const
+{
+    std::lock_guard lock(linkMutex());
+    return m_pDataLink->isOpen();
 }
 
-void CModbusTransport::closeLink() {
-  std::lock_guard lock(linkMutex());
-  m_pDataLink->close();
-}
-
-bool CModbusTransport::isLinkOpen() const {
-  std::lock_guard lock(linkMutex());
-  return m_pDataLink->isOpen();
-}
-
-int CModbusTransport::readDeviceIdentification(std::uint8_t deviceAddress, CParameterReadResponse& response) {
-  std::lock_guard lock(linkMutex());
-  const bool keepOpen = m_bBatchOpen;
-  m_pDataLink->open();
-  std::string text;
-  const int code = m_pDataLink->getDeviceIdentification(deviceAddress, text);
-  if (code == 0) response.setValueText(text);
-  if (!keepOpen) m_pDataLink->close();
-  return code;
+int CModbusTransport::readDeviceIdentification(std::uint8_t deviceAddress, CParameterReadResponse& response)
+{
+    std::lock_guard lock(linkMutex());
+    const bool keepOpen = m_bBatchOpen;
+    m_pDataLink->open();
+    std::string text;
+    const int code = m_pDataLink->getDeviceIdentification(deviceAddress, text);
+    if (code == 0)
+        response.setValueText(text);
+    if (!keepOpen)
+        m_pDataLink->close();
+    return code;
 }
 
 // ---------------------------------------------------------------- items
 
 template <class Attempt>
-std::optional<int> CModbusTransport::attemptWithRetries(Attempt&& attempt, std::stop_token stop) {
-  int code = kInvalidConnection;
-  for (int n = 0; n < kMaxAttempts; ++n) {
-    if (n > 0 && stop.stop_requested()) return std::nullopt;
-    try {
-      code = attempt();
-    } catch (...) {
-      // A call that throws leaves the code as it was.
+std::optional<int> CModbusTransport::attemptWithRetries(Attempt&& attempt, std::stop_token stop)
+{
+    int code = kInvalidConnection;
+    for (int n = 0; n < kMaxAttempts; ++n) {
+        if (n > 0 && stop.stop_requested())
+            return std::nullopt;
+        try {
+            code = attempt();
+        } catch (...) {
+            // A call that throws leaves the code as it was.
+        }
+        if (code == 0 || endsAttemptsAtOnce(code))
+            break;
+        if (needsReopen(code))
+            reopenLinkLocked();
     }
-    if (code == 0 || endsAttemptsAtOnce(code)) break;
-    if (needsReopen(code)) reopenLinkLocked();
-  }
-  return code;
+    return code;
 }
 
-std::optional<CParameterWriteResponse> CModbusTransport::performWrite(
-    const CModbusParameterWriteRequestItem& item, std::stop_token stop) {
-  std::optional<int> code;
-  {
-    std::lock_guard lock(linkMutex());
-    code = attemptWithRetries([&] { return writeOnce(item); }, stop);
-  }
-  if (!code) return std::nullopt;
-  CParameterWriteResponse response(item, *m_pSender, *code == 0, m_pDataLink->getErrorText(*code));
-  response.setResultCode(*code);
-  return response;
+std::optional<CParameterWriteResponse> CModbusTransport::performWrite(const CModbusParameterWriteRequestItem& item,
+                                                                      std::stop_token stop)
+{
+    std::optional<int> code;
+    {
+        std::lock_guard lock(linkMutex());
+        code = attemptWithRetries([&] { return writeOnce(item); }, stop);
+    }
+    if (!code)
+        return std::nullopt;
+    CParameterWriteResponse response(item, *m_pSender, *code == 0, m_pDataLink->getErrorText(*code));
+    response.setResultCode(*code);
+    return response;
 }
 
-std::optional<CParameterReadResponse> CModbusTransport::performRead(
-    const CModbusParameterReadRequestItem& item, std::stop_token stop) {
-  ReadValueBuffer buffer{};
-  std::optional<int> code;
-  {
-    std::lock_guard lock(linkMutex());
-    code = attemptWithRetries([&] { return readOnce(item, buffer); }, stop);
-  }
-  if (!code) return std::nullopt;
-  return CParameterReadResponse(item, buffer, *m_pSender, *code == 0, m_pDataLink->getErrorText(*code));
+std::optional<CParameterReadResponse> CModbusTransport::performRead(const CModbusParameterReadRequestItem& item,
+                                                                    std::stop_token stop)
+{
+    ReadValueBuffer buffer{};
+    std::optional<int> code;
+    {
+        std::lock_guard lock(linkMutex());
+        code = attemptWithRetries([&] { return readOnce(item, buffer); }, stop);
+    }
+    if (!code)
+        return std::nullopt;
+    return CParameterReadResponse(item, buffer, *m_pSender, *code == 0, m_pDataLink->getErrorText(*code));
 }
 
-int CModbusTransport::writeOnce(const CModbusParameterWriteRequestItem& item) {
-  CModbusDataLink& link = *m_pDataLink;
-  const std::uint8_t device = item.getDeviceAddress();
-  const std::int32_t reg = item.getRegister();
-  const std::int64_t value = item.getValue();
-  switch (item.getDataType()) {
+int CModbusTransport::writeOnce(const CModbusParameterWriteRequestItem& item)
+{
+    CModbusDataLink& link = *m_pDataLink;
+    const std::uint8_t device = item.getDeviceAddress();
+    const std::int32_t reg = item.getRegister();
+    const std::int64_t value = item.getValue();
+    switch (item.getDataType()) {
     case kSint16:
     case kUint16:
-      return link.writeUInt16(device, reg, static_cast<std::uint16_t>(lowHalf(value)));
+        return link.writeUInt16(device, reg, static_cast<std::uint16_t>(lowHalf(value)));
     case kSint32:
-      return link.writeInt32(device, reg, static_cast<std::int32_t>(lowHalf(value)));
+        return link.writeInt32(device, reg, static_cast<std::int32_t>(lowHalf(value)));
     case kUint8:
-      return link.writeUInt8(device, reg, static_cast<std::uint8_t>(lowHalf(value)));
+        return link.writeUInt8(device, reg, static_cast<std::uint8_t>(lowHalf(value)));
     case kUint32:
-      return link.writeUInt32(device, reg, lowHalf(value));
+        return link.writeUInt32(device, reg, lowHalf(value));
     case kString:
-      return link.writeString(device, reg, item.getValueText());
+        return link.writeString(device, reg, item.getValueText());
     case kFloat32:
-      return link.writeFloat32(device, reg, std::bit_cast<float>(lowHalf(value)));
+        return link.writeFloat32(device, reg, std::bit_cast<float>(lowHalf(value)));
     case kFloat64:
-      return link.writeFloat64(device, reg, static_cast<std::uint64_t>(value));
+        return link.writeFloat64(device, reg, static_cast<std::uint64_t>(value));
     case kDate:
-      return link.writeDate(device, reg, item.getValueText());
+        return link.writeDate(device, reg, item.getValueText());
     case kCoil:
-      return link.writeCoil(device, reg, static_cast<std::int32_t>(lowHalf(value)));
+        return link.writeCoil(device, reg, static_cast<std::int32_t>(lowHalf(value)));
     case kTotalType:
-      return link.writeTotalType(device, reg, static_cast<std::uint64_t>(value));
+        return link.writeTotalType(device, reg, static_cast<std::uint64_t>(value));
     case kSettlingDate:
-      // A settling date ("15. June") goes to the meter as the date of that day.
-      return link.writeDate(device, reg, gui::dateFromText(item.getValueText()));
+        // A settling date ("15. June") goes to the meter as the date of that day.
+        return link.writeDate(device, reg, gui::dateFromText(item.getValueText()));
     default:
-      return kInvalidConnection;  // no transfer for this data type
-  }
+        return kInvalidConnection; // no transfer for this data type
+    }
 }
 
-int CModbusTransport::readOnce(const CModbusParameterReadRequestItem& item, ReadValueBuffer& buffer) {
-  CModbusDataLink& link = *m_pDataLink;
-  const std::uint8_t device = item.getDeviceAddress();
-  const std::int32_t reg = item.getRegister();
-  switch (item.getDataType()) {
+int CModbusTransport::readOnce(const CModbusParameterReadRequestItem& item, ReadValueBuffer& buffer)
+{
+    CModbusDataLink& link = *m_pDataLink;
+    const std::uint8_t device = item.getDeviceAddress();
+    const std::int32_t reg = item.getRegister();
+    switch (item.getDataType()) {
     case kSint16: {
-      // The register holds a two's complement 16-bit number: sign-extend it, so
-      // -1 travels as the 64 bits of -1 and not as 65535.
-      const int code = readNumber(link, &CModbusDataLink::readUInt16, device, reg, buffer.value);
-      if (code == 0) {
-        buffer.value = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int16_t>(buffer.value)));
-      }
-      return code;
+        // The register holds a two's complement 16-bit number: sign-extend it, so
+        // -1 travels as the 64 bits of -1 and not as 65535.
+        const int code = readNumber(link, &CModbusDataLink::readUInt16, device, reg, buffer.value);
+        if (code == 0) {
+            buffer.value =
+                static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int16_t>(buffer.value)));
+        }
+        return code;
     }
     case kUint16:
-      return readNumber(link, &CModbusDataLink::readUInt16, device, reg, buffer.value);
+        return readNumber(link, &CModbusDataLink::readUInt16, device, reg, buffer.value);
     case kSint32:
-      return readNumber(link, &CModbusDataLink::readInt32, device, reg, buffer.value);
+        return readNumber(link, &CModbusDataLink::readInt32, device, reg, buffer.value);
     case kUint8:
-      return readNumber(link, &CModbusDataLink::readUInt8, device, reg, buffer.value);
+        return readNumber(link, &CModbusDataLink::readUInt8, device, reg, buffer.value);
     case kUint32:
-      return readNumber(link, &CModbusDataLink::readUInt32, device, reg, buffer.value);
+        return readNumber(link, &CModbusDataLink::readUInt32, device, reg, buffer.value);
     case kFloat32:
-      return readNumber(link, &CModbusDataLink::readFloat32, device, reg, buffer.value);
+        return readNumber(link, &CModbusDataLink::readFloat32, device, reg, buffer.value);
     case kFloat64:
-      return readNumber(link, &CModbusDataLink::readFloat64, device, reg, buffer.value);
+        return readNumber(link, &CModbusDataLink::readFloat64, device, reg, buffer.value);
     case kCoil:
-      return readNumber(link, &CModbusDataLink::readCoil, device, reg, buffer.value);
+        return readNumber(link, &CModbusDataLink::readCoil, device, reg, buffer.value);
     case kTotalType:
-      return readNumber(link, &CModbusDataLink::readTotalType, device, reg, buffer.value);
+        return readNumber(link, &CModbusDataLink::readTotalType, device, reg, buffer.value);
     case kString: {
-      std::string text;
-      const int code = link.readString(device, reg, text, ReadValueBuffer::kTextLength);
-      if (code == 0) copyText(text, buffer.text);
-      return code;
+        std::string text;
+        const int code = link.readString(device, reg, text, ReadValueBuffer::kTextLength);
+        if (code == 0)
+            copyText(text, buffer.text);
+        return code;
     }
     case kDate:
     case kSettlingDate: {
-      std::string text;
-      const int code = link.readDate(device, reg, text);
-      if (code == 0) copyText(text, buffer.dateText);
-      return code;
+        std::string text;
+        const int code = link.readDate(device, reg, text);
+        if (code == 0)
+            copyText(text, buffer.dateText);
+        return code;
     }
     default:
-      return kInvalidConnection;  // no transfer for this data type
-  }
+        return kInvalidConnection; // no transfer for this data type
+    }
 }
 
-}  // namespace comm
+} // namespace comm

@@ -14,133 +14,153 @@ constexpr const char* kFactoryDefaultRead = "Factory Default Read";
 constexpr const char* kLimitCaption = "Max Min error...";
 constexpr int kSetupCount = 4;
 
-std::string setupName(int setup) { return "Setup " + std::to_string(setup); }
-
-std::string idText(std::int32_t parameterNumber, std::int32_t subIndex) {
-  std::string id = std::to_string(parameterNumber);
-  if (subIndex != 0) id += '.' + std::to_string(subIndex);
-  return id;
+std::string setupName(int setup)
+{
+    return "Setup " + std::to_string(setup);
 }
 
-std::string limitMessage(const std::string& id) {
-  return "The value of parameter  " + id +
-         " is not between \n maximum and minimum limits and can not been read. \n(It is "
-         "recomented to update your Calvora software.)";
+std::string idText(std::int32_t parameterNumber, std::int32_t subIndex)
+{
+    std::string id = std::to_string(parameterNumber);
+    if (subIndex != 0)
+        id += '.' + std::to_string(subIndex);
+    return id;
+}
+
+std::string limitMessage(const std::string& id)
+{
+    return "The value of parameter  " + id +
+           " is not between \n maximum and minimum limits and can not been read. \n(It is "
+           "recomented to update your Calvora software.)";
 }
 
 // The decimal number at the start of text, kept to its low 64 bits: the
 // responses carry raw values as unsigned decimals, so a value with the top
 // bit set gives back the same 64 bits.
-std::int64_t lowSixtyFourBits(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::uint64_t value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-  }
-  if (negative) value = 0 - value;
-  return static_cast<std::int64_t>(value);
+std::int64_t lowSixtyFourBits(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    std::uint64_t value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    }
+    if (negative)
+        value = 0 - value;
+    return static_cast<std::int64_t>(value);
 }
 
-void assignValue(gui::CProperty& property, const std::string& value, bool isText) {
-  if (isText) {
-    property.setString(value);
-  } else {
-    property.setInt64(lowSixtyFourBits(value));
-  }
+void assignValue(gui::CProperty& property, const std::string& value, bool isText)
+{
+    if (isText) {
+        property.setString(value);
+    } else {
+        property.setInt64(lowSixtyFourBits(value));
+    }
 }
 
-void clearReadRequired(gui::IParameter& parameter, int setup) {
-  gui::CParameterDependencies& dependencies = parameter.getParameterDependencies(setup);
-  if (dependencies.isReadRequired()) dependencies.setReadRequired(false);
+void clearReadRequired(gui::IParameter& parameter, int setup)
+{
+    gui::CParameterDependencies& dependencies = parameter.getParameterDependencies(setup);
+    if (dependencies.isReadRequired())
+        dependencies.setReadRequired(false);
 }
 
 // Finds the parameter; a response whose parameter cannot be found is treated
 // as an unsuccessful one.
-gui::CParameterProxy findParameter(const std::string& alias, const std::string& id,
-                                   bool& found) {
-  if (alias.empty()) throw std::logic_error("CParameterUpdater::update -- alias is empty");
-  gui::CParameterProxy proxy;
-  try {
-    proxy.setTarget(alias, id);
-    found = true;
-  } catch (...) {
-    found = false;
-  }
-  return proxy;
-}
-
-void storeFactoryValue(gui::IParameter& parameter, const std::string& value, bool isText,
-                       const std::locale& locale) {
-  try {
-    assignValue(parameter.getProperty(kFactorySetup, locale), value, isText);
-    parameter.getProperty(kFactoryDefaultRead, locale).setInt(1);
-  } catch (...) {
-    // A rejected factory value is not reported: the in-step flag stays set.
-  }
-}
-
-void storeSetupValue(gui::IParameter& parameter, int setup, const std::string& id,
-                     const std::string& value, bool isText, const std::locale& locale,
-                     const comm::MessageBoxCallback& showMessage) {
-  try {
-    if (isText) {
-      try {
-        parameter.getProperty(setupName(setup), locale).setString(value);
-      } catch (...) {
-        // A text the value class rejects stays as the class left it.
-      }
-    } else {
-      parameter.getProperty(setupName(setup), locale).setInt64(lowSixtyFourBits(value));
+gui::CParameterProxy findParameter(const std::string& alias, const std::string& id, bool& found)
+{
+    if (alias.empty())
+        throw std::logic_error("CParameterUpdater::update -- alias is empty");
+    gui::CParameterProxy proxy;
+    try {
+        proxy.setTarget(alias, id);
+        found = true;
+    } catch (...) {
+        found = false;
     }
-    clearReadRequired(parameter, setup);
-  } catch (...) {
-    parameter.setSynchronized(false);
-    if (showMessage) showMessage(limitMessage(id), kLimitCaption);
-  }
+    return proxy;
 }
 
-void storeIntoEverySetup(gui::IParameter& parameter, const std::string& value, bool isText,
-                         const std::locale& locale) {
-  try {
-    for (int setup = 1; setup <= kSetupCount; ++setup) {
-      assignValue(parameter.getProperty(setupName(setup), locale), value, isText);
+void storeFactoryValue(gui::IParameter& parameter, const std::string& value, bool isText, const std::locale& locale)
+{
+    try {
+        assignValue(parameter.getProperty(kFactorySetup, locale), value, isText);
+        parameter.getProperty(kFactoryDefaultRead, locale).setInt(1);
+    } catch (...) {
+        // A rejected factory value is not reported: the in-step flag stays set.
     }
-    for (int setup = 1; setup <= kSetupCount; ++setup) clearReadRequired(parameter, setup);
-  } catch (...) {
-    // The first missing setup ends the step; what was stored before it stays.
-  }
 }
 
-}  // namespace
+void storeSetupValue(gui::IParameter& parameter, int setup, const std::string& id, const std::string& value,
+                     bool isText, const std::locale& locale, const comm::MessageBoxCallback& showMessage)
+{
+    try {
+        if (isText) {
+            try {
+                parameter.getProperty(setupName(setup), locale).setString(value);
+            } catch (...) {
+                // A text the value class rejects stays as the class left it.
+            }
+        } else {
+            parameter.getProperty(setupName(setup), locale).setInt64(lowSixtyFourBits(value));
+        }
+        clearReadRequired(parameter, setup);
+    } catch (...) {
+        parameter.setSynchronized(false);
+        if (showMessage)
+            showMessage(limitMessage(id), kLimitCaption);
+    }
+}
+
+void storeIntoEverySetup(gui::IParameter& parameter, const std::string& value, bool isText, const std::locale& locale)
+{
+    try {
+        for (int setup = 1; setup <= kSetupCount; ++setup) {
+            assignValue(parameter.getProperty(setupName(setup), locale), value, isText);
+        }
+        for (int setup = 1; setup <= kSetupCount; ++setup)
+            clearReadRequired(parameter, setup);
+    } catch (...) {
+        // The first missing setup ends the step; what was stored before it stays.
+    }
+}
+
+} // namespace
 
 gui::CParameterProxy CParameterUpdater::update(const comm::CParameterReadResponse& response,
-                                               const comm::MessageBoxCallback& showMessage) {
-  const std::string id = idText(response.getParameterNumber(), response.getSubIndex());
-  bool found = false;
-  gui::CParameterProxy proxy = findParameter(response.getAlias(), id, found);
-  if (!found || !response.succeeded()) return proxy;
+                                               const comm::MessageBoxCallback& showMessage)
+{
+    const std::string id = idText(response.getParameterNumber(), response.getSubIndex());
+    bool found = false;
+    gui::CParameterProxy proxy = findParameter(response.getAlias(), id, found);
+    if (!found || !response.succeeded())
+        return proxy;
 
-  proxy.setSynchronized(true);
-  const std::locale locale = gui::applicationLocale();
-  const std::string value = response.getValueText();
-  const int setup = response.getSetup();
-  if (setup == 0) {
-    storeFactoryValue(proxy, value, response.isText(), locale);
-  } else if (proxy.hasSetups()) {
-    storeSetupValue(proxy, setup, id, value, response.isText(), locale, showMessage);
-  } else {
-    storeIntoEverySetup(proxy, value, response.isText(), locale);
-  }
-  return proxy;
+    proxy.setSynchronized(true);
+    const std::locale locale = gui::applicationLocale();
+    const std::string value = response.getValueText();
+    const int setup = response.getSetup();
+    if (setup == 0) {
+        storeFactoryValue(proxy, value, response.isText(), locale);
+    } else if (proxy.hasSetups()) {
+        storeSetupValue(proxy, setup, id, value, response.isText(), locale, showMessage);
+    } else {
+        storeIntoEverySetup(proxy, value, response.isText(), locale);
+    }
+    return proxy;
 }
 
-gui::CParameterProxy CParameterUpdater::update(const comm::CParameterWriteResponse& response) {
-  const std::string id = idText(response.getParameterNumber(), response.getSubIndex());
-  bool found = false;
-  gui::CParameterProxy proxy = findParameter(response.getAlias(), id, found);
-  if (found && response.succeeded()) proxy.setSynchronized(true);
-  return proxy;
+gui::CParameterProxy CParameterUpdater::update(const comm::CParameterWriteResponse& response)
+{
+    const std::string id = idText(response.getParameterNumber(), response.getSubIndex());
+    bool found = false;
+    gui::CParameterProxy proxy = findParameter(response.getAlias(), id, found);
+    if (found && response.succeeded())
+        proxy.setSynchronized(true);
+    return proxy;
 }

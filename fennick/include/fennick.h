@@ -36,7 +36,7 @@ extern "C" {
 
 /* Result codes. */
 #define FENNICK_OK 0
-#define FENNICK_INVALID_CONNECTION (-1)   /* id not open (transfers); open failed (open functions) */
+#define FENNICK_INVALID_CONNECTION (-1) /* id not open (transfers); open failed (open functions) */
 /* 1..255: the Modbus exception code of an exception reply. */
 #define FENNICK_EXCEPTION_ILLEGAL_FUNCTION 1
 #define FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS 2
@@ -44,22 +44,22 @@ extern "C" {
 #define FENNICK_EXCEPTION_DEVICE_FAILURE 4
 #define FENNICK_EXCEPTION_ACKNOWLEDGE 5
 #define FENNICK_EXCEPTION_SLAVE_BUSY 6
-#define FENNICK_TIMEOUT 1000             /* no valid reply before the time-out */
+#define FENNICK_TIMEOUT 1000              /* no valid reply before the time-out */
 #define FENNICK_UNSUPPORTED_FUNCTION 1001 /* has a text; never returned */
 #define FENNICK_CHECKSUM_ERROR 1002       /* has a text; never returned (bad CRCs are retried) */
-#define FENNICK_READ_ERROR 1003          /* read refused before any transfer (bad length or count) */
-#define FENNICK_WRITE_ERROR 1004         /* write refused before any transfer (bad text, date, count, total) */
-#define FENNICK_FRAME_ERROR 1005         /* the reply does not match the request */
-#define FENNICK_NOT_OPEN 1006            /* modbus_closeConnection of an id that is not open */
-#define FENNICK_NO_MEMORY 2000           /* _modbus_readHoldingRegisters only */
+#define FENNICK_READ_ERROR 1003           /* read refused before any transfer (bad length or count) */
+#define FENNICK_WRITE_ERROR 1004          /* write refused before any transfer (bad text, date, count, total) */
+#define FENNICK_FRAME_ERROR 1005          /* the reply does not match the request */
+#define FENNICK_NOT_OPEN 1006             /* modbus_closeConnection of an id that is not open */
+#define FENNICK_NO_MEMORY 2000            /* _modbus_readHoldingRegisters only */
 /* The infrared link. Transfers map the errno of a failed send or receive:
  * EMSGSIZE 1107, ENETDOWN 1103, ENETRESET 1105, ECONNABORTED 1108,
  * ECONNRESET and EPIPE 1110, ENOTCONN 1104, ESHUTDOWN 1106, ETIMEDOUT 1109,
  * anything else 1101. A meter that closed the link is 1110; a reply not
  * complete within FENNICK_IRDA_REPLY_TIMEOUT_MS is 1109. */
-#define FENNICK_IRDA_NO_SOCKET 1100           /* no infrared medium can be named */
-#define FENNICK_IRDA_SOCKET_ERROR 1101        /* any other socket error */
-#define FENNICK_IRDA_NOT_INITIALISED 1102     /* has a text; never returned */
+#define FENNICK_IRDA_NO_SOCKET 1100       /* no infrared medium can be named */
+#define FENNICK_IRDA_SOCKET_ERROR 1101    /* any other socket error */
+#define FENNICK_IRDA_NOT_INITIALISED 1102 /* has a text; never returned */
 #define FENNICK_IRDA_NETWORK_DOWN 1103
 #define FENNICK_IRDA_NOT_CONNECTED 1104
 #define FENNICK_IRDA_CONNECTION_BROKEN 1105
@@ -84,39 +84,39 @@ extern "C" {
 
 /* Serial settings of a Modbus RTU connection; times in milliseconds. */
 typedef struct ModbusRtuSettings {
-  int32_t ComPort;      /* n of COM<n> */
-  int32_t BaudRate;     /* bits per second */
-  int32_t Parity;       /* 0 none, 1 odd, 2 even, 3 mark, 4 space */
-  int32_t StopBits;     /* 0 one, 1 one and a half (not supported: the open fails), 2 two */
-  int32_t TimeOut;      /* deadline of a transaction after its start */
-  int32_t SilentPeriod; /* pause after the transaction start before the request goes out */
+    int32_t ComPort;      /* n of COM<n> */
+    int32_t BaudRate;     /* bits per second */
+    int32_t Parity;       /* 0 none, 1 odd, 2 even, 3 mark, 4 space */
+    int32_t StopBits;     /* 0 one, 1 one and a half (not supported: the open fails), 2 two */
+    int32_t TimeOut;      /* deadline of a transaction after its start */
+    int32_t SilentPeriod; /* pause after the transaction start before the request goes out */
 } ModbusRtuSettings;
 
 /* The Report Slave ID reply of a meter. D<k> is data byte k of the reply
  * (the byte after the byte count). Texts are copied as strncpy does: a text
  * that fills its field has no terminator. */
 typedef struct ModbusSlaveIdInfo {
-  uint8_t firstByte;          /* D0 */
-  uint8_t secondByte;         /* D1 */
-  uint8_t productCode;        /* D2 */
-  uint8_t deviceVersionMinor; /* D40 */
-  uint8_t deviceVersionMajor; /* D39 */
-  uint8_t optionModuleCode;   /* D52 */
-  uint8_t optionVersionMinor; /* D54 */
-  uint8_t optionVersionMajor; /* D53 */
-  char optionModuleText[12];  /* D41..D51 (11 copied; the twelfth is never written) */
-  uint8_t threeBytes[3];      /* D12..D14 */
-  char firstDeviceText[12];   /* D15..D26 */
-  char secondDeviceText[12];  /* D27..D38 */
+    uint8_t firstByte;          /* D0 */
+    uint8_t secondByte;         /* D1 */
+    uint8_t productCode;        /* D2 */
+    uint8_t deviceVersionMinor; /* D40 */
+    uint8_t deviceVersionMajor; /* D39 */
+    uint8_t optionModuleCode;   /* D52 */
+    uint8_t optionVersionMinor; /* D54 */
+    uint8_t optionVersionMajor; /* D53 */
+    char optionModuleText[12];  /* D41..D51 (11 copied; the twelfth is never written) */
+    uint8_t threeBytes[3];      /* D12..D14 */
+    char firstDeviceText[12];   /* D15..D26 */
+    char secondDeviceText[12];  /* D27..D38 */
 } ModbusSlaveIdInfo;
 
 /* One device of the infrared device list: 29 bytes. */
 typedef struct ModbusIrdaDeviceInfo {
-  uint8_t deviceId[4];  /* the id of the device's directory, first hex pair first */
-  char deviceName[22];  /* its "name" file, at most 21 characters, NUL-terminated */
-  uint8_t hints1;       /* 0 */
-  uint8_t hints2;       /* 0 */
-  uint8_t charSet;      /* 0 */
+    uint8_t deviceId[4]; /* the id of the device's directory, first hex pair first */
+    char deviceName[22]; /* its "name" file, at most 21 characters, NUL-terminated */
+    uint8_t hints1;      /* 0 */
+    uint8_t hints2;      /* 0 */
+    uint8_t charSet;     /* 0 */
 } ModbusIrdaDeviceInfo;
 
 /* Most devices one list holds; older callers give a buffer of 290 bytes,
@@ -125,8 +125,8 @@ typedef struct ModbusIrdaDeviceInfo {
 
 /* The infrared device list: a 32-bit count and the entries right behind it. */
 typedef struct ModbusIrdaDeviceList {
-  uint32_t deviceCount;
-  ModbusIrdaDeviceInfo device[FENNICK_IRDA_MAX_DEVICES];
+    uint32_t deviceCount;
+    ModbusIrdaDeviceInfo device[FENNICK_IRDA_MAX_DEVICES];
 } ModbusIrdaDeviceList;
 
 /* ---- Connections ---------------------------------------------------- */

@@ -4,44 +4,48 @@
 
 namespace fennick {
 
-ConnectionTable& ConnectionTable::instance() {
-  // Destroyed when the library is unloaded, which closes every connection still open.
-  static ConnectionTable table;
-  return table;
+ConnectionTable& ConnectionTable::instance()
+{
+    // Destroyed when the library is unloaded, which closes every connection still open.
+    static ConnectionTable table;
+    return table;
 }
 
-int ConnectionTable::open(const std::function<std::unique_ptr<Transport>()>& connect) {
-  const std::lock_guard lock(openCloseMutex_);
-  for (int id = kFirstId; id <= kLastId; ++id) {
-    if (inUse_[id].load(std::memory_order_relaxed)) {
-      continue;
+int ConnectionTable::open(const std::function<std::unique_ptr<Transport>()>& connect)
+{
+    const std::lock_guard lock(openCloseMutex_);
+    for (int id = kFirstId; id <= kLastId; ++id) {
+        if (inUse_[id].load(std::memory_order_relaxed)) {
+            continue;
+        }
+        std::unique_ptr<Transport> transport = connect();
+        if (!transport) {
+            return FENNICK_INVALID_CONNECTION;
+        }
+        transports_[id] = std::move(transport);
+        inUse_[id].store(true, std::memory_order_release);
+        return id;
     }
-    std::unique_ptr<Transport> transport = connect();
-    if (!transport) {
-      return FENNICK_INVALID_CONNECTION;
+    return FENNICK_INVALID_CONNECTION;
+}
+
+int ConnectionTable::close(int id)
+{
+    const std::lock_guard lock(openCloseMutex_);
+    if (id < kFirstId || id > kLastId || !inUse_[id].load(std::memory_order_relaxed)) {
+        return FENNICK_NOT_OPEN;
     }
-    transports_[id] = std::move(transport);
-    inUse_[id].store(true, std::memory_order_release);
-    return id;
-  }
-  return FENNICK_INVALID_CONNECTION;
+    inUse_[id].store(false, std::memory_order_release);
+    transports_[id].reset();
+    return FENNICK_OK;
 }
 
-int ConnectionTable::close(int id) {
-  const std::lock_guard lock(openCloseMutex_);
-  if (id < kFirstId || id > kLastId || !inUse_[id].load(std::memory_order_relaxed)) {
-    return FENNICK_NOT_OPEN;
-  }
-  inUse_[id].store(false, std::memory_order_release);
-  transports_[id].reset();
-  return FENNICK_OK;
+Transport* ConnectionTable::find(int id) const
+{
+    if (id < kFirstId || id > kLastId || !inUse_[id].load(std::memory_order_acquire)) {
+        return nullptr;
+    }
+    return transports_[id].get();
 }
 
-Transport* ConnectionTable::find(int id) const {
-  if (id < kFirstId || id > kLastId || !inUse_[id].load(std::memory_order_acquire)) {
-    return nullptr;
-  }
-  return transports_[id].get();
-}
-
-}  // namespace fennick
+} // namespace fennick

@@ -14,31 +14,31 @@ namespace fennick {
 // serialised by a mutex, so two threads never get the same id; using an id
 // needs no lock because each connection belongs to one thread at a time.
 class ConnectionTable {
- public:
-  static constexpr int kFirstId = 1;
-  static constexpr int kLastId = 10;
+public:
+    static constexpr int kFirstId = 1;
+    static constexpr int kLastId = 10;
 
-  static ConnectionTable& instance();
+    static ConnectionTable& instance();
 
-  ConnectionTable() = default;
-  ConnectionTable(const ConnectionTable&) = delete;
-  ConnectionTable& operator=(const ConnectionTable&) = delete;
+    ConnectionTable() = default;
+    ConnectionTable(const ConnectionTable&) = delete;
+    ConnectionTable& operator=(const ConnectionTable&) = delete;
 
-  // Takes the lowest free id and fills it with what connect() makes. Returns
-  // the id, or -1 when no id is free (connect() is then not called) or when
-  // connect() gives nothing (the id stays free).
-  int open(const std::function<std::unique_ptr<Transport>()>& connect);
+    // Takes the lowest free id and fills it with what connect() makes. Returns
+    // the id, or -1 when no id is free (connect() is then not called) or when
+    // connect() gives nothing (the id stays free).
+    int open(const std::function<std::unique_ptr<Transport>()>& connect);
 
-  // 0, or 1006 when the id is not open.
-  int close(int id);
+    // 0, or 1006 when the id is not open.
+    int close(int id);
 
-  // The transport of an open id, else nullptr.
-  Transport* find(int id) const;
+    // The transport of an open id, else nullptr.
+    Transport* find(int id) const;
 
- private:
-  std::mutex openCloseMutex_;
-  std::array<std::unique_ptr<Transport>, kLastId + 1> transports_{};
-  std::array<std::atomic<bool>, kLastId + 1> inUse_{};
+private:
+    std::mutex openCloseMutex_;
+    std::array<std::unique_ptr<Transport>, kLastId + 1> transports_{};
+    std::array<std::atomic<bool>, kLastId + 1> inUse_{};
 };
 
-}  // namespace fennick
+} // namespace fennick

@@ -15,4 +15,4 @@ void appendCrc16(std::uint8_t* data, std::size_t len);
 // True when the last two of len bytes are the CRC of the bytes before them.
 bool hasValidCrc16(const std::uint8_t* data, std::size_t len);
 
-}  // namespace fennick
+} // namespace fennick

@@ -15,4 +15,4 @@ inline constexpr std::chrono::milliseconds kIrdaPollInterval{50};
 // be named; the mapped errno (normally 1101) for a medium that cannot be read.
 int discoverIrdaDevices(ModbusIrdaDeviceList* list, int minimumDevices, std::chrono::milliseconds timeout);
 
-}  // namespace fennick
+} // namespace fennick

@@ -14,28 +14,30 @@
 
 extern "C" {
 
-int32_t modbus_getIrdaDeviceList(ModbusIrdaDeviceList* list, int32_t minimumDevices, int32_t timeoutMs) {
-  return fennick::discoverIrdaDevices(list, minimumDevices, std::chrono::milliseconds(timeoutMs));
+int32_t modbus_getIrdaDeviceList(ModbusIrdaDeviceList* list, int32_t minimumDevices, int32_t timeoutMs)
+{
+    return fennick::discoverIrdaDevices(list, minimumDevices, std::chrono::milliseconds(timeoutMs));
 }
 
-int32_t modbus_openIrdaConnection(const ModbusIrdaDeviceList* list, int32_t index) {
-  if (list == nullptr || index < 0 || static_cast<uint32_t>(index) >= list->deviceCount ||
-      index >= FENNICK_IRDA_MAX_DEVICES) {
-    return FENNICK_INVALID_CONNECTION;
-  }
-  fennick::IrdaMedium::DeviceId id{};
-  std::copy(std::begin(list->device[index].deviceId), std::end(list->device[index].deviceId), id.begin());
-  return fennick::ConnectionTable::instance().open([&id]() -> std::unique_ptr<fennick::Transport> {
-    const std::optional<fennick::IrdaMedium> medium = fennick::IrdaMedium::locate();
-    if (!medium) {
-      return nullptr;
+int32_t modbus_openIrdaConnection(const ModbusIrdaDeviceList* list, int32_t index)
+{
+    if (list == nullptr || index < 0 || static_cast<uint32_t>(index) >= list->deviceCount ||
+        index >= FENNICK_IRDA_MAX_DEVICES) {
+        return FENNICK_INVALID_CONNECTION;
     }
-    const std::optional<fennick::IrdaMedium::Device> device = medium->findDevice(id);
-    if (!device) {
-      return nullptr;
-    }
-    return fennick::IrdaTransport::open(device->servicePath);
-  });
+    fennick::IrdaMedium::DeviceId id{};
+    std::copy(std::begin(list->device[index].deviceId), std::end(list->device[index].deviceId), id.begin());
+    return fennick::ConnectionTable::instance().open([&id]() -> std::unique_ptr<fennick::Transport> {
+        const std::optional<fennick::IrdaMedium> medium = fennick::IrdaMedium::locate();
+        if (!medium) {
+            return nullptr;
+        }
+        const std::optional<fennick::IrdaMedium::Device> device = medium->findDevice(id);
+        if (!device) {
+            return nullptr;
+        }
+        return fennick::IrdaTransport::open(device->servicePath);
+    });
 }
 
-}  // extern "C"
+} // extern "C"

@@ -7,4 +7,4 @@ namespace fennick {
 // their own codes (1103..1110), anything else is 1101.
 int irdaResultCode(int errnoValue);
 
-}  // namespace fennick
+} // namespace fennick

@@ -16,114 +16,126 @@
 namespace fennick {
 namespace {
 
-constexpr int kExceptionReplyLength = 3;  // slave, function | 0x80, code
+constexpr int kExceptionReplyLength = 3; // slave, function | 0x80, code
 constexpr std::uint8_t kExceptionBit = 0x80;
 
 // Replies of these functions say after their third byte how many follow.
-bool hasByteCount(std::uint8_t function) { return function == 0x01 || function == 0x03 || function == 0x11; }
-
-}  // namespace
-
-std::unique_ptr<IrdaTransport> IrdaTransport::open(const std::string& servicePath) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (servicePath.size() >= sizeof address.sun_path) {
-    return nullptr;
-  }
-  std::memcpy(address.sun_path, servicePath.c_str(), servicePath.size() + 1);
-  // Non-blocking: every wait is a poll() against the transaction's deadline,
-  // and a service whose backlog is full refuses at once instead of hanging.
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    return nullptr;
-  }
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<IrdaTransport>(new IrdaTransport(fd));
+bool hasByteCount(std::uint8_t function)
+{
+    return function == 0x01 || function == 0x03 || function == 0x11;
 }
 
-IrdaTransport::~IrdaTransport() { ::close(socket_); }
+} // namespace
 
-int IrdaTransport::transact(int requestLength, int expectedLength, int& received) {
-  received = 0;
-  std::memset(reply_.data(), 0, reply_.size());
-  const Clock::time_point deadline = Clock::now() + kReplyTimeout;
-  if (const int rc = discardStaleBytes(); rc != FENNICK_OK) {
-    return rc;
-  }
-  if (const int rc = sendAll(requestLength, deadline); rc != FENNICK_OK) {
-    return rc;
-  }
-  // The first three bytes tell an exception reply, which ends there.
-  if (const int rc = receiveUntil(0, kExceptionReplyLength, deadline, received); rc != FENNICK_OK) {
-    return rc;
-  }
-  if ((reply_[1] & kExceptionBit) != 0) {
+std::unique_ptr<IrdaTransport> IrdaTransport::open(const std::string& servicePath)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (servicePath.size() >= sizeof address.sun_path) {
+        return nullptr;
+    }
+    std::memcpy(address.sun_path, servicePath.c_str(), servicePath.size() + 1);
+    // Non-blocking: every wait is a poll() against the transaction's deadline,
+    // and a service whose backlog is full refuses at once instead of hanging.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<IrdaTransport>(new IrdaTransport(fd));
+}
+
+IrdaTransport::~IrdaTransport()
+{
+    ::close(socket_);
+}
+
+int IrdaTransport::transact(int requestLength, int expectedLength, int& received)
+{
+    received = 0;
+    std::memset(reply_.data(), 0, reply_.size());
+    const Clock::time_point deadline = Clock::now() + kReplyTimeout;
+    if (const int rc = discardStaleBytes(); rc != FENNICK_OK) {
+        return rc;
+    }
+    if (const int rc = sendAll(requestLength, deadline); rc != FENNICK_OK) {
+        return rc;
+    }
+    // The first three bytes tell an exception reply, which ends there.
+    if (const int rc = receiveUntil(0, kExceptionReplyLength, deadline, received); rc != FENNICK_OK) {
+        return rc;
+    }
+    if ((reply_[1] & kExceptionBit) != 0) {
+        return FENNICK_OK;
+    }
+    int complete = std::clamp(expectedLength, kExceptionReplyLength, kReplySize);
+    if (hasByteCount(reply_[1])) {
+        // A reply shorter than expected is complete when its declared bytes are
+        // in; the checks of the request then reject it at once.
+        complete = std::min(complete, kExceptionReplyLength + reply_[2]);
+    }
+    return receiveUntil(kExceptionReplyLength, complete, deadline, received);
+}
+
+int IrdaTransport::discardStaleBytes()
+{
+    std::uint8_t scratch[256];
+    for (;;) {
+        const ssize_t n = ::recv(socket_, scratch, sizeof scratch, MSG_DONTWAIT);
+        if (n > 0) {
+            continue;
+        }
+        if (n == 0) {
+            return irdaResultCode(ECONNRESET); // the meter closed the link
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        return errno == EAGAIN || errno == EWOULDBLOCK ? FENNICK_OK : irdaResultCode(errno);
+    }
+}
+
+int IrdaTransport::sendAll(int length, Clock::time_point deadline)
+{
+    int sent = 0;
+    while (sent < length) {
+        const ssize_t n =
+            ::send(socket_, request_.data() + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
+        if (n >= 0) {
+            sent += static_cast<int>(n);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (pollUntil(socket_, POLLOUT, deadline) == 0) {
+                return irdaResultCode(ETIMEDOUT);
+            }
+        } else if (errno != EINTR) {
+            return irdaResultCode(errno);
+        }
+    }
     return FENNICK_OK;
-  }
-  int complete = std::clamp(expectedLength, kExceptionReplyLength, kReplySize);
-  if (hasByteCount(reply_[1])) {
-    // A reply shorter than expected is complete when its declared bytes are
-    // in; the checks of the request then reject it at once.
-    complete = std::min(complete, kExceptionReplyLength + reply_[2]);
-  }
-  return receiveUntil(kExceptionReplyLength, complete, deadline, received);
 }
 
-int IrdaTransport::discardStaleBytes() {
-  std::uint8_t scratch[256];
-  for (;;) {
-    const ssize_t n = ::recv(socket_, scratch, sizeof scratch, MSG_DONTWAIT);
-    if (n > 0) {
-      continue;
+int IrdaTransport::receiveUntil(int from, int to, Clock::time_point deadline, int& received)
+{
+    int have = from;
+    while (have < to) {
+        const ssize_t n = ::recv(socket_, reply_.data() + have, static_cast<std::size_t>(to - have), 0);
+        if (n > 0) {
+            have += static_cast<int>(n);
+            received = have;
+        } else if (n == 0) {
+            return irdaResultCode(ECONNRESET); // the meter closed the link
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (pollUntil(socket_, POLLIN, deadline) == 0) {
+                return irdaResultCode(ETIMEDOUT);
+            }
+        } else if (errno != EINTR) {
+            return irdaResultCode(errno);
+        }
     }
-    if (n == 0) {
-      return irdaResultCode(ECONNRESET);  // the meter closed the link
-    }
-    if (errno == EINTR) {
-      continue;
-    }
-    return errno == EAGAIN || errno == EWOULDBLOCK ? FENNICK_OK : irdaResultCode(errno);
-  }
+    return FENNICK_OK;
 }
 
-int IrdaTransport::sendAll(int length, Clock::time_point deadline) {
-  int sent = 0;
-  while (sent < length) {
-    const ssize_t n = ::send(socket_, request_.data() + sent, static_cast<std::size_t>(length - sent), MSG_NOSIGNAL);
-    if (n >= 0) {
-      sent += static_cast<int>(n);
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (pollUntil(socket_, POLLOUT, deadline) == 0) {
-        return irdaResultCode(ETIMEDOUT);
-      }
-    } else if (errno != EINTR) {
-      return irdaResultCode(errno);
-    }
-  }
-  return FENNICK_OK;
-}
-
-int IrdaTransport::receiveUntil(int from, int to, Clock::time_point deadline, int& received) {
-  int have = from;
-  while (have < to) {
-    const ssize_t n = ::recv(socket_, reply_.data() + have, static_cast<std::size_t>(to - have), 0);
-    if (n > 0) {
-      have += static_cast<int>(n);
-      received = have;
-    } else if (n == 0) {
-      return irdaResultCode(ECONNRESET);  // the meter closed the link
-    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (pollUntil(socket_, POLLIN, deadline) == 0) {
-        return irdaResultCode(ETIMEDOUT);
-      }
-    } else if (errno != EINTR) {
-      return irdaResultCode(errno);
-    }
-  }
-  return FENNICK_OK;
-}
-
-}  // namespace fennick
+} // namespace fennick

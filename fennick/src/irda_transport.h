@@ -13,39 +13,39 @@ namespace fennick {
 // without a CRC, and the reply comes back the same way. There are no
 // retries; a failed send or receive is reported with the code of its errno.
 class IrdaTransport : public Transport {
- public:
-  using Clock = std::chrono::steady_clock;
+public:
+    using Clock = std::chrono::steady_clock;
 
-  // The longest a transaction waits for its reply to be complete; its expiry
-  // is reported as ETIMEDOUT (1109).
-  static constexpr std::chrono::milliseconds kReplyTimeout{3000};
+    // The longest a transaction waits for its reply to be complete; its expiry
+    // is reported as ETIMEDOUT (1109).
+    static constexpr std::chrono::milliseconds kReplyTimeout{3000};
 
-  // Connects to the service socket; nullptr when that fails.
-  static std::unique_ptr<IrdaTransport> open(const std::string& servicePath);
+    // Connects to the service socket; nullptr when that fails.
+    static std::unique_ptr<IrdaTransport> open(const std::string& servicePath);
 
-  ~IrdaTransport() override;
-  IrdaTransport(const IrdaTransport&) = delete;
-  IrdaTransport& operator=(const IrdaTransport&) = delete;
+    ~IrdaTransport() override;
+    IrdaTransport(const IrdaTransport&) = delete;
+    IrdaTransport& operator=(const IrdaTransport&) = delete;
 
-  // Sends the request and reads the reply until it is complete, however many
-  // pieces it comes in: an exception reply after its three bytes, a reply
-  // with a byte count after the bytes it declares (at most expectedLength),
-  // any other after expectedLength bytes.
-  // Returns 0 or the code of the failed call (1101..1110).
-  int transact(int requestLength, int expectedLength, int& received) override;
+    // Sends the request and reads the reply until it is complete, however many
+    // pieces it comes in: an exception reply after its three bytes, a reply
+    // with a byte count after the bytes it declares (at most expectedLength),
+    // any other after expectedLength bytes.
+    // Returns 0 or the code of the failed call (1101..1110).
+    int transact(int requestLength, int expectedLength, int& received) override;
 
- private:
-  explicit IrdaTransport(int socket) : socket_(socket) {}
+private:
+    explicit IrdaTransport(int socket) : socket_(socket) {}
 
-  // Drops what an earlier reply left behind (bytes beyond its expected
-  // length, or a reply that came after its transaction gave up), so every
-  // reply is read from its first byte.
-  int discardStaleBytes();
-  int sendAll(int length, Clock::time_point deadline);
-  // Reads reply bytes [from, to); received follows every byte that came.
-  int receiveUntil(int from, int to, Clock::time_point deadline, int& received);
+    // Drops what an earlier reply left behind (bytes beyond its expected
+    // length, or a reply that came after its transaction gave up), so every
+    // reply is read from its first byte.
+    int discardStaleBytes();
+    int sendAll(int length, Clock::time_point deadline);
+    // Reads reply bytes [from, to); received follows every byte that came.
+    int receiveUntil(int from, int to, Clock::time_point deadline, int& received);
 
-  int socket_;
+    int socket_;
 };
 
-}  // namespace fennick
+} // namespace fennick

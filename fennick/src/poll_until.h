@@ -9,4 +9,4 @@ namespace fennick {
 // next call on fd reports why), or 0 at the deadline.
 short pollUntil(int fd, short events, std::chrono::steady_clock::time_point deadline);
 
-}  // namespace fennick
+} // namespace fennick

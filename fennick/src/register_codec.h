@@ -34,5 +34,5 @@ bool packDate(const char* text, std::uint16_t* regs);
 // range give the first of January 2000, 23:59:59.
 void unpackDate(const std::uint16_t* regs, char* text);
 
-}  // namespace codec
-}  // namespace fennick
+} // namespace codec
+} // namespace fennick

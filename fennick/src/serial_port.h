@@ -12,38 +12,38 @@ namespace fennick {
 // A serial port in raw 8-bit mode, non-blocking underneath: every wait is a
 // poll() against a deadline, so no call can hang on a silent or broken line.
 class SerialPort {
- public:
-  using Clock = std::chrono::steady_clock;
+public:
+    using Clock = std::chrono::steady_clock;
 
-  SerialPort() = default;
-  SerialPort(const SerialPort&) = delete;
-  SerialPort& operator=(const SerialPort&) = delete;
-  ~SerialPort();
+    SerialPort() = default;
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+    ~SerialPort();
 
-  // The device path of COM<n>: $FENNICK_COM<n> when set, else /dev/ttyS<n-1>.
-  static std::string pathOfComPort(int comPort);
+    // The device path of COM<n>: $FENNICK_COM<n> when set, else /dev/ttyS<n-1>.
+    static std::string pathOfComPort(int comPort);
 
-  // Opens and configures the port; false (and nothing left open) when the
-  // device cannot be opened or takes none of the settings.
-  bool open(const std::string& path, const ModbusRtuSettings& settings);
-  void close();
+    // Opens and configures the port; false (and nothing left open) when the
+    // device cannot be opened or takes none of the settings.
+    bool open(const std::string& path, const ModbusRtuSettings& settings);
+    void close();
 
-  // Drops whatever is waiting in both directions (stale bytes of an earlier reply).
-  void discardBuffers();
-  // Raises or lowers RTS; a port without modem lines (a pseudo-terminal) ignores it.
-  void setRts(bool on);
-  // Writes all bytes before the deadline; false on an error or when the deadline passes.
-  bool writeAll(const std::uint8_t* data, std::size_t len, Clock::time_point deadline);
-  // Waits until the bytes written have left the port, so that RTS drops
-  // after the last bit (nothing to wait for on a port without modem lines).
-  void drain();
-  // Reads at most max bytes, waiting until some arrive or the deadline passes.
-  // Returns the count (0 at the deadline) or -1 when the line fails.
-  int readSome(std::uint8_t* data, std::size_t max, Clock::time_point deadline);
+    // Drops whatever is waiting in both directions (stale bytes of an earlier reply).
+    void discardBuffers();
+    // Raises or lowers RTS; a port without modem lines (a pseudo-terminal) ignores it.
+    void setRts(bool on);
+    // Writes all bytes before the deadline; false on an error or when the deadline passes.
+    bool writeAll(const std::uint8_t* data, std::size_t len, Clock::time_point deadline);
+    // Waits until the bytes written have left the port, so that RTS drops
+    // after the last bit (nothing to wait for on a port without modem lines).
+    void drain();
+    // Reads at most max bytes, waiting until some arrive or the deadline passes.
+    // Returns the count (0 at the deadline) or -1 when the line fails.
+    int readSome(std::uint8_t* data, std::size_t max, Clock::time_point deadline);
 
- private:
-  int fd_ = -1;
-  bool hasModemLines_ = true;
+private:
+    int fd_ = -1;
+    bool hasModemLines_ = true;
 };
 
-}  // namespace fennick
+} // namespace fennick

@@ -9,25 +9,25 @@ namespace fennick {
 // the reply lands in reply(); both buffers belong to the connection, which
 // one thread uses at a time.
 class Transport {
- public:
-  // Slave address + PDU, plus room for a CRC.
-  static constexpr int kRequestSize = 255;
-  static constexpr int kReplySize = 257;
+public:
+    // Slave address + PDU, plus room for a CRC.
+    static constexpr int kRequestSize = 255;
+    static constexpr int kReplySize = 257;
 
-  virtual ~Transport() = default;
+    virtual ~Transport() = default;
 
-  std::uint8_t* request() { return request_.data(); }
-  const std::uint8_t* reply() const { return reply_.data(); }
+    std::uint8_t* request() { return request_.data(); }
+    const std::uint8_t* reply() const { return reply_.data(); }
 
-  // Sends the first requestLength bytes of request() (slave address and PDU)
-  // and receives a reply of expectedLength bytes (slave address and PDU) into
-  // reply(), which is zeroed first. received is the number of reply bytes
-  // (slave address and PDU) that came. Returns 0 or a transport result code.
-  virtual int transact(int requestLength, int expectedLength, int& received) = 0;
+    // Sends the first requestLength bytes of request() (slave address and PDU)
+    // and receives a reply of expectedLength bytes (slave address and PDU) into
+    // reply(), which is zeroed first. received is the number of reply bytes
+    // (slave address and PDU) that came. Returns 0 or a transport result code.
+    virtual int transact(int requestLength, int expectedLength, int& received) = 0;
 
- protected:
-  std::array<std::uint8_t, kRequestSize> request_{};
-  std::array<std::uint8_t, kReplySize> reply_{};
+protected:
+    std::array<std::uint8_t, kRequestSize> request_{};
+    std::array<std::uint8_t, kReplySize> reply_{};
 };
 
-}  // namespace fennick
+} // namespace fennick

@@ -13,8 +13,7 @@ enum FloatClass : int {
 
 /// Splits the IEEE single-precision pattern of `value` into its sign bit
 /// (bit 31), biased exponent (bits 23-30) and mantissa (bits 0-22).
-void splitFloatBits(float value, std::uint32_t& sign, std::uint32_t& exponent,
-                    std::uint32_t& mantissa);
+void splitFloatBits(float value, std::uint32_t& sign, std::uint32_t& exponent, std::uint32_t& mantissa);
 
 /// FLOAT_OK for zeros and normal numbers, FLOAT_DENORMALIZED, FLOAT_NAN, or
 /// FLOAT_NEG_INF / FLOAT_POS_INF.

@@ -19,8 +19,7 @@ std::optional<std::tm> toLocalCalendar(CTime time);
 /// range roll over as the calendar conversion does (31 April is 1 May, day 0
 /// the last day of the previous month); the daylight-saving status is left to
 /// the conversion. None when the result cannot be represented.
-std::optional<CTime> fromLocalCalendar(int year, int month, int day, int hour, int minute,
-                                       int second);
+std::optional<CTime> fromLocalCalendar(int year, int month, int day, int hour, int minute, int second);
 
 /// The current time, in whole seconds.
 CTime currentTime();

@@ -44,13 +44,11 @@ std::size_t indexOfLocale(const std::vector<CLocaleString>& texts, const std::lo
 
 /// Writes a list of texts: their number, then each text's record (TABs in the
 /// texts become blanks, in the list too). Each field is followed by TAB.
-void storeLocaleStrings(std::ostream& os, const std::locale& loc,
-                        std::vector<CLocaleString>& texts);
+void storeLocaleStrings(std::ostream& os, const std::locale& loc, std::vector<CLocaleString>& texts);
 
 /// Reads a list written by storeLocaleStrings. A truncated or malformed list,
 /// or a count the rest of the stream cannot hold, throws std::runtime_error
 /// "<owner>::load -- <reason>".
-std::vector<CLocaleString> loadLocaleStrings(std::istream& is, const std::locale& loc,
-                                             std::string_view owner);
+std::vector<CLocaleString> loadLocaleStrings(std::istream& is, const std::locale& loc, std::string_view owner);
 
 } // namespace persona

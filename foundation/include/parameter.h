@@ -25,12 +25,26 @@ class CParameter : public IParameter {
 public:
     /// Data-type codes.
     enum DataType {
-        kSint16 = 3, kSint32 = 4, kUint8 = 5, kUint16 = 6, kUint32 = 7, kString = 11,
-        kFloat32 = 12, kFloat64 = 13, kDate = 14, kCoil = 15, kTotalType = 16,
+        kSint16 = 3,
+        kSint32 = 4,
+        kUint8 = 5,
+        kUint16 = 6,
+        kUint32 = 7,
+        kString = 11,
+        kFloat32 = 12,
+        kFloat64 = 13,
+        kDate = 14,
+        kCoil = 15,
+        kTotalType = 16,
         kSettlingDate = 18,
     };
     /// Access codes.
-    enum Access { kReadOnly = 0, kReadWrite = 1, kWriteOnly = 2, kNoAccess = 3 };
+    enum Access {
+        kReadOnly = 0,
+        kReadWrite = 1,
+        kWriteOnly = 2,
+        kNoAccess = 3
+    };
 
     /// Number of setups that have a selection flag (index 0 to 3).
     static constexpr int kSelectionFlags = 4;

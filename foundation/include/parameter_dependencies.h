@@ -26,8 +26,7 @@ public:
 
     friend bool operator==(const CParameterDependencies& a, const CParameterDependencies& b)
     {
-        return a.flags_[0] == b.flags_[0] && a.flags_[1] == b.flags_[1] &&
-               a.flags_[2] == b.flags_[2];
+        return a.flags_[0] == b.flags_[0] && a.flags_[1] == b.flags_[1] && a.flags_[2] == b.flags_[2];
     }
 
 private:

@@ -21,8 +21,7 @@ public:
     CProperty();
     /// Takes ownership of `value`; the locale is the application locale and is
     /// not given to the value here.
-    CProperty(const std::string& name, std::unique_ptr<IPropertyValue> value, int access,
-              bool valueSet);
+    CProperty(const std::string& name, std::unique_ptr<IPropertyValue> value, int access, bool valueSet);
     /// Copies name, access, flag and the value (same dynamic class), then takes
     /// the source's locale. A property without a value cannot be copied:
     /// throws std::bad_typeid.

@@ -44,9 +44,8 @@ public:
     CPropertyDoubleValue(double value, std::locale loc, int precision, double scaleConstant);
     /// Value `value`, default 0, and the four links; the stored limits stay
     /// ±DBL_MAX (the limit links serve getMinimum and getMaximum).
-    CPropertyDoubleValue(double value, CValueLinks::Link minimum, CValueLinks::Link maximum,
-                         CValueLinks::Link scale, CValueLinks::Link offset, int precision,
-                         std::locale loc);
+    CPropertyDoubleValue(double value, CValueLinks::Link minimum, CValueLinks::Link maximum, CValueLinks::Link scale,
+                         CValueLinks::Link offset, int precision, std::locale loc);
     /// Copies every field; the copy shares the links.
     CPropertyDoubleValue(const CPropertyDoubleValue&) = default;
     CPropertyDoubleValue& operator=(const CPropertyDoubleValue&) = default;

@@ -32,8 +32,8 @@ public:
     explicit CPropertyDWordValue(DWORD value);
     /// Value and default `value` and the four links; the stored limits are
     /// read once from the two limit links, which must both be given.
-    CPropertyDWordValue(DWORD value, CValueLinks::Link minimum, CValueLinks::Link maximum,
-                        CValueLinks::Link scale, CValueLinks::Link offset);
+    CPropertyDWordValue(DWORD value, CValueLinks::Link minimum, CValueLinks::Link maximum, CValueLinks::Link scale,
+                        CValueLinks::Link offset);
     /// Copies every field; the copy shares the links.
     CPropertyDWordValue(const CPropertyDWordValue&) = default;
     CPropertyDWordValue& operator=(const CPropertyDWordValue&) = default;

@@ -41,9 +41,8 @@ public:
     CPropertyFloatValue(float value, std::locale loc, int precision, float scaleConstant);
     /// Value and default `value` and the four links; the stored limits stay
     /// ±FLT_MAX (the limit links serve getMinimum and getMaximum).
-    CPropertyFloatValue(float value, CValueLinks::Link minimum, CValueLinks::Link maximum,
-                        CValueLinks::Link scale, CValueLinks::Link offset, int precision,
-                        std::locale loc);
+    CPropertyFloatValue(float value, CValueLinks::Link minimum, CValueLinks::Link maximum, CValueLinks::Link scale,
+                        CValueLinks::Link offset, int precision, std::locale loc);
     /// Copies every field; the copy shares the links.
     CPropertyFloatValue(const CPropertyFloatValue&) = default;
     CPropertyFloatValue& operator=(const CPropertyFloatValue&) = default;

@@ -38,8 +38,8 @@ public:
     CPropertyIntValue(int value, int minimum, int maximum);
     /// Value and default `value` and the four links; the stored limits are
     /// read once from the two limit links, which must both be given.
-    CPropertyIntValue(int value, CValueLinks::Link minimum, CValueLinks::Link maximum,
-                      CValueLinks::Link scale, CValueLinks::Link offset);
+    CPropertyIntValue(int value, CValueLinks::Link minimum, CValueLinks::Link maximum, CValueLinks::Link scale,
+                      CValueLinks::Link offset);
     /// Copies every field; the copy shares the links.
     CPropertyIntValue(const CPropertyIntValue&) = default;
     CPropertyIntValue& operator=(const CPropertyIntValue&) = default;

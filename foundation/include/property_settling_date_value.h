@@ -11,9 +11,9 @@ namespace gui {
 
 /// The twelve month names of settling dates, index 0 for January. The third
 /// is spelled "Marts"; texts are matched against this table exactly.
-inline constexpr std::array<std::string_view, 12> g_monthNames = {
-    "January", "February", "Marts",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
+inline constexpr std::array<std::string_view, 12> g_monthNames = {"January",   "February", "Marts",    "April",
+                                                                  "May",       "June",     "July",     "August",
+                                                                  "September", "October",  "November", "December"};
 
 /// The month number 1 to 12 of a name of g_monthNames (compared exactly);
 /// 1 for any other name.

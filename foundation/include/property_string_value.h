@@ -28,8 +28,7 @@ public:
     /// One text in the application locale's language, which is also the default.
     CPropertyStringValue(const std::string& text, int minLength, int maxLength);
     /// The given texts, an empty default; the current text is chosen by locale.
-    CPropertyStringValue(const std::vector<persona::CLocaleString>& texts, int minLength,
-                         int maxLength);
+    CPropertyStringValue(const std::vector<persona::CLocaleString>& texts, int minLength, int maxLength);
 
     void store(std::ostream& os, std::locale loc) override;
     void load(std::istream& is, std::locale loc) override;

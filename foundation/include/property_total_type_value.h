@@ -40,8 +40,8 @@ public:
     CPropertyTotalTypeValue(double value, double minimum, double maximum);
     /// Value and default `value` and the four links; the stored limits are
     /// read once from the two limit links, which must both be given.
-    CPropertyTotalTypeValue(double value, CValueLinks::Link minimum, CValueLinks::Link maximum,
-                            CValueLinks::Link scale, CValueLinks::Link offset);
+    CPropertyTotalTypeValue(double value, CValueLinks::Link minimum, CValueLinks::Link maximum, CValueLinks::Link scale,
+                            CValueLinks::Link offset);
     /// Copies every field; the copy shares the links.
     CPropertyTotalTypeValue(const CPropertyTotalTypeValue&) = default;
     CPropertyTotalTypeValue& operator=(const CPropertyTotalTypeValue&) = default;

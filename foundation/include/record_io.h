@@ -41,8 +41,7 @@ bool readBoolField(std::istream& is, std::string_view owner);
 /// Reads an element count and checks it against what the rest of the stream
 /// can hold, given that each element takes at least minBytesPerElement bytes.
 /// An absurd count throws before anything is allocated for it.
-std::uint32_t readCountField(std::istream& is, std::string_view owner,
-                             std::size_t minBytesPerElement);
+std::uint32_t readCountField(std::istream& is, std::string_view owner, std::size_t minBytesPerElement);
 
 /// Writes text followed by one TAB, unchanged.
 void writeField(std::ostream& os, std::string_view text);

@@ -7,8 +7,7 @@ namespace gui::scaled {
 // naming the type of the assignment's argument.
 inline constexpr const char* kRangeErrorString =
     "CPropertyIntValue::operator = (CString rhs) -- Invalid index or empty map";
-inline constexpr const char* kRangeErrorInt =
-    "CPropertyIntValue::operator = (int rhs) -- Invalid index or empty map";
+inline constexpr const char* kRangeErrorInt = "CPropertyIntValue::operator = (int rhs) -- Invalid index or empty map";
 inline constexpr const char* kRangeErrorFloat =
     "CPropertyIntValue::operator = (float rhs) -- Invalid index or empty map";
 inline constexpr const char* kRangeErrorDouble =

@@ -9,22 +9,20 @@ namespace gui {
 /// (for example section "Pirnet Settings", key "BaudRate"). The program keeps
 /// them in its settings file; tests use an in-memory store.
 class ISettingsStore {
- public:
-  virtual ~ISettingsStore() = default;
+public:
+    virtual ~ISettingsStore() = default;
 
-  /// The integer stored under section and key, or defaultValue when there is
-  /// none or the stored text is not an integer.
-  virtual int getProfileInt(const std::string& section, const std::string& key,
-                            int defaultValue) const = 0;
-  /// Stores an integer under section and key; false when it could not be stored.
-  virtual bool writeProfileInt(const std::string& section, const std::string& key, int value) = 0;
+    /// The integer stored under section and key, or defaultValue when there is
+    /// none or the stored text is not an integer.
+    virtual int getProfileInt(const std::string& section, const std::string& key, int defaultValue) const = 0;
+    /// Stores an integer under section and key; false when it could not be stored.
+    virtual bool writeProfileInt(const std::string& section, const std::string& key, int value) = 0;
 
-  /// The text stored under section and key, or defaultValue when there is none.
-  virtual std::string getProfileString(const std::string& section, const std::string& key,
-                                       const std::string& defaultValue) const = 0;
-  /// Stores a text under section and key; false when it could not be stored.
-  virtual bool writeProfileString(const std::string& section, const std::string& key,
-                                  const std::string& value) = 0;
+    /// The text stored under section and key, or defaultValue when there is none.
+    virtual std::string getProfileString(const std::string& section, const std::string& key,
+                                         const std::string& defaultValue) const = 0;
+    /// Stores a text under section and key; false when it could not be stored.
+    virtual bool writeProfileString(const std::string& section, const std::string& key, const std::string& value) = 0;
 };
 
 /// The settings store the program uses: the one installed with
@@ -36,4 +34,4 @@ std::shared_ptr<ISettingsStore> settingsStore();
 /// empty in-memory store.
 void setSettingsStore(std::shared_ptr<ISettingsStore> store);
 
-}  // namespace gui
+} // namespace gui

@@ -2,8 +2,7 @@
 
 #include <bit>
 
-void splitFloatBits(float value, std::uint32_t& sign, std::uint32_t& exponent,
-                    std::uint32_t& mantissa)
+void splitFloatBits(float value, std::uint32_t& sign, std::uint32_t& exponent, std::uint32_t& mantissa)
 {
     const auto bits = std::bit_cast<std::uint32_t>(value);
     sign = bits >> 31;

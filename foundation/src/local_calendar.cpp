@@ -18,8 +18,7 @@ std::optional<std::tm> toLocalCalendar(CTime time)
     return fields;
 }
 
-std::optional<CTime> fromLocalCalendar(int year, int month, int day, int hour, int minute,
-                                       int second)
+std::optional<CTime> fromLocalCalendar(int year, int month, int day, int hour, int minute, int second)
 {
     std::tm fields{};
     // Year and month are moved to tm's origins without overflowing on

@@ -12,7 +12,7 @@ namespace gui {
 namespace {
 
 struct LanguageAlias {
-    std::string_view alias;  // lower case
+    std::string_view alias; // lower case
     std::string_view language;
 };
 
@@ -20,29 +20,82 @@ struct LanguageAlias {
 // the language's English name, its ISO 639 codes, the three-letter Windows
 // codes of its countries, and a few long forms.
 constexpr LanguageAlias kAliases[] = {
-    {"english", "English"}, {"en", "English"}, {"eng", "English"}, {"enu", "English"},
-    {"enc", "English"}, {"ena", "English"}, {"enz", "English"}, {"eni", "English"},
-    {"american", "English"}, {"american english", "English"}, {"british", "English"},
-    {"german", "German"}, {"de", "German"}, {"deu", "German"}, {"ger", "German"},
-    {"des", "German"}, {"dea", "German"}, {"deutsch", "German"},
-    {"danish", "Danish"}, {"da", "Danish"}, {"dan", "Danish"}, {"dansk", "Danish"},
-    {"french", "French"}, {"fr", "French"}, {"fra", "French"}, {"fre", "French"},
-    {"frb", "French"}, {"frc", "French"}, {"frs", "French"},
-    {"spanish", "Spanish"}, {"es", "Spanish"}, {"esp", "Spanish"}, {"spa", "Spanish"},
-    {"esm", "Spanish"}, {"esn", "Spanish"},
-    {"italian", "Italian"}, {"it", "Italian"}, {"ita", "Italian"}, {"its", "Italian"},
-    {"dutch", "Dutch"}, {"nl", "Dutch"}, {"nld", "Dutch"}, {"dut", "Dutch"}, {"nlb", "Dutch"},
-    {"swedish", "Swedish"}, {"sv", "Swedish"}, {"sve", "Swedish"}, {"swe", "Swedish"},
-    {"norwegian", "Norwegian"}, {"no", "Norwegian"}, {"nor", "Norwegian"},
-    {"nb", "Norwegian"}, {"nob", "Norwegian"},
-    {"finnish", "Finnish"}, {"fi", "Finnish"}, {"fin", "Finnish"},
-    {"portuguese", "Portuguese"}, {"pt", "Portuguese"}, {"ptg", "Portuguese"},
-    {"por", "Portuguese"}, {"ptb", "Portuguese"},
-    {"polish", "Polish"}, {"pl", "Polish"}, {"plk", "Polish"}, {"pol", "Polish"},
-    {"russian", "Russian"}, {"ru", "Russian"}, {"rus", "Russian"},
-    {"chinese", "Chinese"}, {"zh", "Chinese"}, {"chs", "Chinese"}, {"zho", "Chinese"},
+    {"english", "English"},
+    {"en", "English"},
+    {"eng", "English"},
+    {"enu", "English"},
+    {"enc", "English"},
+    {"ena", "English"},
+    {"enz", "English"},
+    {"eni", "English"},
+    {"american", "English"},
+    {"american english", "English"},
+    {"british", "English"},
+    {"german", "German"},
+    {"de", "German"},
+    {"deu", "German"},
+    {"ger", "German"},
+    {"des", "German"},
+    {"dea", "German"},
+    {"deutsch", "German"},
+    {"danish", "Danish"},
+    {"da", "Danish"},
+    {"dan", "Danish"},
+    {"dansk", "Danish"},
+    {"french", "French"},
+    {"fr", "French"},
+    {"fra", "French"},
+    {"fre", "French"},
+    {"frb", "French"},
+    {"frc", "French"},
+    {"frs", "French"},
+    {"spanish", "Spanish"},
+    {"es", "Spanish"},
+    {"esp", "Spanish"},
+    {"spa", "Spanish"},
+    {"esm", "Spanish"},
+    {"esn", "Spanish"},
+    {"italian", "Italian"},
+    {"it", "Italian"},
+    {"ita", "Italian"},
+    {"its", "Italian"},
+    {"dutch", "Dutch"},
+    {"nl", "Dutch"},
+    {"nld", "Dutch"},
+    {"dut", "Dutch"},
+    {"nlb", "Dutch"},
+    {"swedish", "Swedish"},
+    {"sv", "Swedish"},
+    {"sve", "Swedish"},
+    {"swe", "Swedish"},
+    {"norwegian", "Norwegian"},
+    {"no", "Norwegian"},
+    {"nor", "Norwegian"},
+    {"nb", "Norwegian"},
+    {"nob", "Norwegian"},
+    {"finnish", "Finnish"},
+    {"fi", "Finnish"},
+    {"fin", "Finnish"},
+    {"portuguese", "Portuguese"},
+    {"pt", "Portuguese"},
+    {"ptg", "Portuguese"},
+    {"por", "Portuguese"},
+    {"ptb", "Portuguese"},
+    {"polish", "Polish"},
+    {"pl", "Polish"},
+    {"plk", "Polish"},
+    {"pol", "Polish"},
+    {"russian", "Russian"},
+    {"ru", "Russian"},
+    {"rus", "Russian"},
+    {"chinese", "Chinese"},
+    {"zh", "Chinese"},
+    {"chs", "Chinese"},
+    {"zho", "Chinese"},
     {"chi", "Chinese"},
-    {"japanese", "Japanese"}, {"ja", "Japanese"}, {"jpn", "Japanese"},
+    {"japanese", "Japanese"},
+    {"ja", "Japanese"},
+    {"jpn", "Japanese"},
 };
 
 constexpr std::size_t kMaxNameLength = 128;
@@ -52,8 +105,8 @@ constexpr const char* kClassicName = "C";
 
 bool isNameChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '.' || c == '-' || c == ' ' || c == '@' || c == '(' || c == ')';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+           c == '-' || c == ' ' || c == '@' || c == '(' || c == ')';
 }
 
 bool isLetter(char c)

@@ -41,16 +41,14 @@ std::size_t indexOfLocale(const std::vector<CLocaleString>& texts, const std::lo
     return 0;
 }
 
-void storeLocaleStrings(std::ostream& os, const std::locale& loc,
-                        std::vector<CLocaleString>& texts)
+void storeLocaleStrings(std::ostream& os, const std::locale& loc, std::vector<CLocaleString>& texts)
 {
     gui::writeUIntField(os, texts.size());
     for (auto& text : texts)
         text.store(os, loc);
 }
 
-std::vector<CLocaleString> loadLocaleStrings(std::istream& is, const std::locale& loc,
-                                             std::string_view owner)
+std::vector<CLocaleString> loadLocaleStrings(std::istream& is, const std::locale& loc, std::string_view owner)
 {
     std::vector<CLocaleString> texts;
     const std::uint32_t count = gui::readCountField(is, owner, kMinLocaleStringBytes);

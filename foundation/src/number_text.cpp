@@ -23,7 +23,7 @@ locale_t classicCLocale()
 
 std::int64_t textToInt64(std::string_view text)
 {
-    const std::string copy(text);  // strtoll needs a terminated string
+    const std::string copy(text); // strtoll needs a terminated string
     // Overflow saturates at LLONG_MIN / LLONG_MAX; no digits give 0.
     const long long value = strtoll_l(copy.c_str(), nullptr, 10, classicCLocale());
     return static_cast<std::int64_t>(value);
@@ -54,8 +54,8 @@ std::string formatFixed(double value, int decimals)
         decimals = 0;
     if (decimals > 60)
         decimals = 60;
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, decimals);
     return std::string(buffer.data(), result.ptr);
 }
 

@@ -12,7 +12,7 @@ namespace gui {
 namespace {
 
 constexpr const char* kClass = "CParameter";
-constexpr unsigned int kSetupTextId = 33170;  // "Setup"
+constexpr unsigned int kSetupTextId = 33170; // "Setup"
 
 // Smallest records: a dependency entry "0\t0\t0\t", a property "1\t0\t\tx\t".
 constexpr std::size_t kMinDependencyBytes = 6;
@@ -20,8 +20,7 @@ constexpr std::size_t kMinPropertyBytes = 6;
 
 [[noreturn]] void missingProperty(const char* operation)
 {
-    throw std::runtime_error(std::string("CParameter::") + operation +
-                             " could not find property");
+    throw std::runtime_error(std::string("CParameter::") + operation + " could not find property");
 }
 
 } // namespace
@@ -44,10 +43,9 @@ CParameter::CParameter(const IParameter& source) : token_(newToken())
 }
 
 CParameter::CParameter(const CParameter& other)
-    : IParameter(other), driverId_(other.driverId_), dataType_(other.dataType_),
-      hasSetups_(other.hasSetups_), group_(other.group_), selected_(other.selected_),
-      deviceAddress_(other.deviceAddress_), properties_(other.properties_),
-      access_(other.access_), dependencies_(other.dependencies_), token_(newToken())
+    : IParameter(other), driverId_(other.driverId_), dataType_(other.dataType_), hasSetups_(other.hasSetups_),
+      group_(other.group_), selected_(other.selected_), deviceAddress_(other.deviceAddress_),
+      properties_(other.properties_), access_(other.access_), dependencies_(other.dependencies_), token_(newToken())
 {
 }
 
@@ -55,7 +53,7 @@ CParameter& CParameter::operator=(const CParameter& other)
 {
     if (this == &other)
         return *this;
-    auto properties = other.properties_;  // may throw; nothing changed yet
+    auto properties = other.properties_; // may throw; nothing changed yet
     auto dependencies = other.dependencies_;
     detachAll();
     synchronized_ = other.synchronized_;
@@ -131,8 +129,7 @@ void CParameter::load(std::istream& is, std::locale loc)
         CProperty property;
         property.load(is, loc);
         if (!property.hasValue())
-            throwLoadError(kClass, "property \"" + property.getName() +
-                                       "\" holds a value of an unknown class");
+            throwLoadError(kClass, "property \"" + property.getName() + "\" holds a value of an unknown class");
         const std::string name = property.getName();
         properties.emplace(name, std::move(property));
     }
@@ -235,8 +232,7 @@ std::map<std::string, CProperty> CParameter::getProperties() const
 void CParameter::checkSelectionIndex(int index, const char* operation)
 {
     if (index < 0 || index >= kSelectionFlags)
-        throw std::out_of_range(std::string("CParameter::") + operation +
-                                " -- setup index out of range");
+        throw std::out_of_range(std::string("CParameter::") + operation + " -- setup index out of range");
 }
 
 void CParameter::setSetupSelected(int index, bool selected)

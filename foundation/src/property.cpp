@@ -27,16 +27,14 @@ std::unique_ptr<IPropertyValue> copyValue(const std::unique_ptr<IPropertyValue>&
 
 CProperty::CProperty() : locale_(applicationLocale()) {}
 
-CProperty::CProperty(const std::string& name, std::unique_ptr<IPropertyValue> value, int access,
-                     bool valueSet)
-    : locale_(applicationLocale()), value_(std::move(value)), access_(access), name_(name),
-      valueSet_(valueSet)
+CProperty::CProperty(const std::string& name, std::unique_ptr<IPropertyValue> value, int access, bool valueSet)
+    : locale_(applicationLocale()), value_(std::move(value)), access_(access), name_(name), valueSet_(valueSet)
 {
 }
 
 CProperty::CProperty(const CProperty& other)
-    : IMemento(other), locale_(applicationLocale()), value_(copyValue(other.value_)),
-      access_(other.access_), name_(other.name_), valueSet_(other.valueSet_)
+    : IMemento(other), locale_(applicationLocale()), value_(copyValue(other.value_)), access_(other.access_),
+      name_(other.name_), valueSet_(other.valueSet_)
 {
     setLocale(other.locale_);
 }
@@ -62,7 +60,7 @@ void CProperty::store(std::ostream& os, std::locale loc)
     if (value_)
         value_->store(os, loc);
     else
-        writeField(os, kNoValue);  // reads back as a property without a value
+        writeField(os, kNoValue); // reads back as a property without a value
 }
 
 void CProperty::load(std::istream& is, std::locale loc)
@@ -104,8 +102,7 @@ IPropertyValue* CProperty::getValue()
 IPropertyValue& CProperty::requireValue(const char* operation) const
 {
     if (!value_)
-        throw std::logic_error(std::string("CProperty::") + operation + " -- property \"" + name_ +
-                               "\" has no value");
+        throw std::logic_error(std::string("CProperty::") + operation + " -- property \"" + name_ + "\" has no value");
     return *value_;
 }
 

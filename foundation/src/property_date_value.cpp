@@ -18,15 +18,13 @@ constexpr std::size_t kDigitsOfDateTime = 14;
 
 [[noreturn]] void outOfRange(const char* operation)
 {
-    throw std::range_error(std::string("CPropertyDateValue::") + operation +
-                           " -- Value outside of range");
+    throw std::range_error(std::string("CPropertyDateValue::") + operation + " -- Value outside of range");
 }
 
 } // namespace
 
 CPropertyDateValue::CPropertyDateValue()
-    : value_(currentTime()), default_(value_), text_(formatDateTime(value_)),
-      locale_(applicationLocale())
+    : value_(currentTime()), default_(value_), text_(formatDateTime(value_)), locale_(applicationLocale())
 {
 }
 
@@ -57,9 +55,8 @@ CTime CPropertyDateValue::parseDateTime(const std::string& text)
     const int minute = textToInt(view.substr(10, 2));
     const int second = textToInt(view.substr(12, 2));
 
-    const bool inRange = year >= 0 && year <= 2999 && month >= 1 && month <= 12 && day >= 1 &&
-                         day <= 31 && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
-                         second >= 0 && second <= 59;
+    const bool inRange = year >= 0 && year <= 2999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour >= 0 &&
+                         hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
     std::optional<CTime> time;
     if (inRange)
         time = fromLocalCalendar(year, month, day, hour, minute, second);
@@ -78,9 +75,8 @@ std::string CPropertyDateValue::formatDateTime(CTime time)
     if (!fields)
         return {};
     char text[96];
-    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d",
-                  static_cast<long long>(fields->tm_year) + 1900, fields->tm_mon + 1,
-                  fields->tm_mday, fields->tm_hour, fields->tm_min, fields->tm_sec);
+    std::snprintf(text, sizeof text, "%04lld-%02d-%02dT%02d:%02d:%02d", static_cast<long long>(fields->tm_year) + 1900,
+                  fields->tm_mon + 1, fields->tm_mday, fields->tm_hour, fields->tm_min, fields->tm_sec);
     return text;
 }
 
@@ -121,8 +117,7 @@ CPropertyDateValue::operator DWORD() const
 {
     // Counts before 1970 keep the 32-bit pattern they always had.
     const std::int64_t count = value_.getTime();
-    if (count < std::numeric_limits<std::int32_t>::min() ||
-        count > std::int64_t{std::numeric_limits<DWORD>::max()})
+    if (count < std::numeric_limits<std::int32_t>::min() || count > std::int64_t{std::numeric_limits<DWORD>::max()})
         outOfRange("operator DWORD()");
     return static_cast<DWORD>(count);
 }

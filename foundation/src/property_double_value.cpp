@@ -19,25 +19,19 @@ constexpr const char* kNoLink = "null";
 constexpr double kHighest = std::numeric_limits<double>::max();
 } // namespace
 
-CPropertyDoubleValue::CPropertyDoubleValue()
-    : CPropertyDoubleValue(0.0, applicationLocale(), 3, 1.0)
+CPropertyDoubleValue::CPropertyDoubleValue() : CPropertyDoubleValue(0.0, applicationLocale(), 3, 1.0) {}
+
+CPropertyDoubleValue::CPropertyDoubleValue(double value, std::locale loc, int precision, double scaleConstant)
+    : value_(value), default_(value), scaleConstant_(scaleConstant), precision_(precision), maximum_(kHighest),
+      minimum_(-kHighest), locale_(std::move(loc))
 {
 }
 
-CPropertyDoubleValue::CPropertyDoubleValue(double value, std::locale loc, int precision,
-                                           double scaleConstant)
-    : value_(value), default_(value), scaleConstant_(scaleConstant), precision_(precision),
-      maximum_(kHighest), minimum_(-kHighest), locale_(std::move(loc))
-{
-}
-
-CPropertyDoubleValue::CPropertyDoubleValue(double value, CValueLinks::Link minimum,
-                                           CValueLinks::Link maximum, CValueLinks::Link scale,
-                                           CValueLinks::Link offset, int precision,
+CPropertyDoubleValue::CPropertyDoubleValue(double value, CValueLinks::Link minimum, CValueLinks::Link maximum,
+                                           CValueLinks::Link scale, CValueLinks::Link offset, int precision,
                                            std::locale loc)
-    : value_(value), default_(0.0), precision_(precision), maximum_(kHighest),
-      minimum_(-kHighest), locale_(std::move(loc)),
-      links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+    : value_(value), default_(0.0), precision_(precision), maximum_(kHighest), minimum_(-kHighest),
+      locale_(std::move(loc)), links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
 {
 }
 
@@ -56,7 +50,10 @@ double CPropertyDoubleValue::offset() const
     return linkNumber(links_.offset, 0.0);
 }
 
-double CPropertyDoubleValue::scaleValue(double raw) const { return scale() * raw + offset(); }
+double CPropertyDoubleValue::scaleValue(double raw) const
+{
+    return scale() * raw + offset();
+}
 
 double CPropertyDoubleValue::unscaleValue(double shownValue) const
 {
@@ -86,13 +83,25 @@ void CPropertyDoubleValue::assignChecked(double a, const char* rangeError)
         throw std::range_error(rangeError);
 }
 
-CPropertyDoubleValue::operator std::string() const { return formatFixed(shown()); }
+CPropertyDoubleValue::operator std::string() const
+{
+    return formatFixed(shown());
+}
 
-CPropertyDoubleValue::operator int() const { return scaled::truncateToInt32(shown()); }
+CPropertyDoubleValue::operator int() const
+{
+    return scaled::truncateToInt32(shown());
+}
 
-CPropertyDoubleValue::operator float() const { return static_cast<float>(shown()); }
+CPropertyDoubleValue::operator float() const
+{
+    return static_cast<float>(shown());
+}
 
-CPropertyDoubleValue::operator double() const { return shown(); }
+CPropertyDoubleValue::operator double() const
+{
+    return shown();
+}
 
 CPropertyDoubleValue::operator DWORD() const
 {
@@ -101,7 +110,10 @@ CPropertyDoubleValue::operator DWORD() const
     return scaled::low32Unsigned(scaled::roundHalfAwayFromZero(value_ / scaleConstant_));
 }
 
-CPropertyDoubleValue::operator CTime() const { return CTime(scaled::truncateToInt64(shown())); }
+CPropertyDoubleValue::operator CTime() const
+{
+    return CTime(scaled::truncateToInt64(shown()));
+}
 
 CPropertyDoubleValue::operator std::int64_t() const
 {
@@ -156,7 +168,10 @@ void CPropertyDoubleValue::setLocale(std::locale loc)
         locale_ = loc;
 }
 
-void CPropertyDoubleValue::setDefault(std::string value) { default_ = textToDouble(value); }
+void CPropertyDoubleValue::setDefault(std::string value)
+{
+    default_ = textToDouble(value);
+}
 
 void CPropertyDoubleValue::setDefault(DWORD value)
 {

@@ -18,16 +18,12 @@ constexpr const char* kNoLink = "null";
 
 CPropertyDWordValue::CPropertyDWordValue() : CPropertyDWordValue(0) {}
 
-CPropertyDWordValue::CPropertyDWordValue(DWORD value)
-    : value_(value), default_(value), locale_(applicationLocale())
-{
-}
+CPropertyDWordValue::CPropertyDWordValue(DWORD value) : value_(value), default_(value), locale_(applicationLocale()) {}
 
-CPropertyDWordValue::CPropertyDWordValue(DWORD value, CValueLinks::Link minimum,
-                                         CValueLinks::Link maximum, CValueLinks::Link scale,
-                                         CValueLinks::Link offset)
-    : value_(value), default_(value), locale_(applicationLocale()),
-      links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+CPropertyDWordValue::CPropertyDWordValue(DWORD value, CValueLinks::Link minimum, CValueLinks::Link maximum,
+                                         CValueLinks::Link scale, CValueLinks::Link offset)
+    : value_(value), default_(value),
+      locale_(applicationLocale()), links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
 {
     links_.requireLimitLinks(kClass);
     minimum_ = static_cast<DWORD>(*links_.minimum);
@@ -80,19 +76,40 @@ void CPropertyDWordValue::assignChecked(DWORD a, const char* rangeError)
         throw std::range_error(rangeError);
 }
 
-CPropertyDWordValue::operator std::string() const { return formatUnsigned(shown()); }
+CPropertyDWordValue::operator std::string() const
+{
+    return formatUnsigned(shown());
+}
 
-CPropertyDWordValue::operator int() const { return static_cast<std::int32_t>(shown()); }
+CPropertyDWordValue::operator int() const
+{
+    return static_cast<std::int32_t>(shown());
+}
 
-CPropertyDWordValue::operator float() const { return static_cast<float>(shown()); }
+CPropertyDWordValue::operator float() const
+{
+    return static_cast<float>(shown());
+}
 
-CPropertyDWordValue::operator double() const { return shown(); }
+CPropertyDWordValue::operator double() const
+{
+    return shown();
+}
 
-CPropertyDWordValue::operator DWORD() const { return shown(); }
+CPropertyDWordValue::operator DWORD() const
+{
+    return shown();
+}
 
-CPropertyDWordValue::operator CTime() const { return CTime(shown()); }
+CPropertyDWordValue::operator CTime() const
+{
+    return CTime(shown());
+}
 
-CPropertyDWordValue::operator std::int64_t() const { return shown(); }
+CPropertyDWordValue::operator std::int64_t() const
+{
+    return shown();
+}
 
 CPropertyDWordValue& CPropertyDWordValue::operator=(std::int64_t rhs)
 {

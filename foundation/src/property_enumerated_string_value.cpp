@@ -19,8 +19,7 @@ constexpr std::size_t kMinItemBytes = 4;
 
 [[noreturn]] void invalidIndex(const char* operation)
 {
-    throw std::range_error(std::string(kClass) + "::" + operation +
-                           " -- Invalid index or empty map");
+    throw std::range_error(std::string(kClass) + "::" + operation + " -- Invalid index or empty map");
 }
 
 // A number truncated toward zero, when an int can hold it.
@@ -37,20 +36,16 @@ std::optional<int> truncatedKey(double number)
 
 } // namespace
 
-CPropertyEnumeratedStringValue::CPropertyEnumeratedStringValue()
-    : locale_(applicationLocale())
-{
-}
+CPropertyEnumeratedStringValue::CPropertyEnumeratedStringValue() : locale_(applicationLocale()) {}
 
 CPropertyEnumeratedStringValue::CPropertyEnumeratedStringValue(int key)
     : key_(key), defaultKey_(key), keyGiven_(true), locale_(applicationLocale())
 {
 }
 
-CPropertyEnumeratedStringValue::CPropertyEnumeratedStringValue(
-    const CPropertyEnumeratedStringValue& other)
-    : IPropertyValue(other), items_(other.items_), key_(other.key_),
-      defaultKey_(other.defaultKey_), keyGiven_(other.keyGiven_), locale_(applicationLocale())
+CPropertyEnumeratedStringValue::CPropertyEnumeratedStringValue(const CPropertyEnumeratedStringValue& other)
+    : IPropertyValue(other), items_(other.items_), key_(other.key_), defaultKey_(other.defaultKey_),
+      keyGiven_(other.keyGiven_), locale_(applicationLocale())
 {
     setLocale(other.locale_);
 }
@@ -73,8 +68,7 @@ void CPropertyEnumeratedStringValue::setLocale(std::locale loc)
     locale_ = loc;
 }
 
-const CPropertyEnumeratedStringValueItem&
-CPropertyEnumeratedStringValue::currentItem(const char* operation) const
+const CPropertyEnumeratedStringValueItem& CPropertyEnumeratedStringValue::currentItem(const char* operation) const
 {
     const auto found = items_.find(key_);
     if (found == items_.end())
@@ -127,8 +121,7 @@ void CPropertyEnumeratedStringValue::selectNumber(std::optional<int> key)
         return;
     }
     if (items_.count(kNotDefinedKey) == 0)
-        items_.emplace(kNotDefinedKey,
-                       CPropertyEnumeratedStringValueItem(kNotDefinedKey, kNotDefinedText));
+        items_.emplace(kNotDefinedKey, CPropertyEnumeratedStringValueItem(kNotDefinedKey, kNotDefinedText));
     key_ = kNotDefinedKey;
     invalidIndex("operator = (DWORD rhs)");
 }
@@ -143,8 +136,7 @@ CPropertyEnumeratedStringValue& CPropertyEnumeratedStringValue::operator=(std::i
 CPropertyEnumeratedStringValue& CPropertyEnumeratedStringValue::operator=(CTime rhs)
 {
     const std::int64_t count = rhs.getTime();
-    const bool fits =
-        count >= std::numeric_limits<int>::min() && count <= std::numeric_limits<int>::max();
+    const bool fits = count >= std::numeric_limits<int>::min() && count <= std::numeric_limits<int>::max();
     if (!fits || items_.count(static_cast<int>(count)) == 0)
         invalidIndex("operator = (CTime rhs)");
     key_ = static_cast<int>(count);

@@ -15,21 +15,17 @@ constexpr const char* kClass = "CPropertyEnumeratedStringValueItem";
 
 } // namespace
 
-CPropertyEnumeratedStringValueItem::CPropertyEnumeratedStringValueItem()
-    : locale_(applicationLocale())
-{
-}
+CPropertyEnumeratedStringValueItem::CPropertyEnumeratedStringValueItem() : locale_(applicationLocale()) {}
 
-CPropertyEnumeratedStringValueItem::CPropertyEnumeratedStringValueItem(int key,
-                                                                       const std::string& text)
+CPropertyEnumeratedStringValueItem::CPropertyEnumeratedStringValueItem(int key, const std::string& text)
     : key_(key), locale_(applicationLocale())
 {
     texts_.emplace_back(localeKey(locale_), text);
     chooseText();
 }
 
-CPropertyEnumeratedStringValueItem::CPropertyEnumeratedStringValueItem(
-    int key, const std::vector<persona::CLocaleString>& texts)
+CPropertyEnumeratedStringValueItem::CPropertyEnumeratedStringValueItem(int key,
+                                                                       const std::vector<persona::CLocaleString>& texts)
     : key_(key), texts_(texts), locale_(applicationLocale())
 {
     chooseText();
@@ -72,8 +68,7 @@ void CPropertyEnumeratedStringValueItem::load(std::istream& is, std::locale loc)
     // Loaded texts are added to those the item has.
     std::vector<persona::CLocaleString> texts = texts_;
     auto loaded = persona::loadLocaleStrings(is, loc, kClass);
-    texts.insert(texts.end(), std::make_move_iterator(loaded.begin()),
-                 std::make_move_iterator(loaded.end()));
+    texts.insert(texts.end(), std::make_move_iterator(loaded.begin()), std::make_move_iterator(loaded.end()));
     const int key = readIntField(is, kClass);
     texts_ = std::move(texts);
     key_ = key;

@@ -19,25 +19,19 @@ constexpr const char* kNoLink = "null";
 constexpr float kHighest = std::numeric_limits<float>::max();
 } // namespace
 
-CPropertyFloatValue::CPropertyFloatValue()
-    : CPropertyFloatValue(0.0F, applicationLocale(), 3, 1.0F)
+CPropertyFloatValue::CPropertyFloatValue() : CPropertyFloatValue(0.0F, applicationLocale(), 3, 1.0F) {}
+
+CPropertyFloatValue::CPropertyFloatValue(float value, std::locale loc, int precision, float scaleConstant)
+    : value_(value), default_(value), scaleConstant_(scaleConstant), precision_(precision), maximum_(kHighest),
+      minimum_(-kHighest), locale_(std::move(loc))
 {
 }
 
-CPropertyFloatValue::CPropertyFloatValue(float value, std::locale loc, int precision,
-                                         float scaleConstant)
-    : value_(value), default_(value), scaleConstant_(scaleConstant), precision_(precision),
-      maximum_(kHighest), minimum_(-kHighest), locale_(std::move(loc))
-{
-}
-
-CPropertyFloatValue::CPropertyFloatValue(float value, CValueLinks::Link minimum,
-                                         CValueLinks::Link maximum, CValueLinks::Link scale,
-                                         CValueLinks::Link offset, int precision,
+CPropertyFloatValue::CPropertyFloatValue(float value, CValueLinks::Link minimum, CValueLinks::Link maximum,
+                                         CValueLinks::Link scale, CValueLinks::Link offset, int precision,
                                          std::locale loc)
-    : value_(value), default_(value), precision_(precision), maximum_(kHighest),
-      minimum_(-kHighest), locale_(std::move(loc)),
-      links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+    : value_(value), default_(value), precision_(precision), maximum_(kHighest), minimum_(-kHighest),
+      locale_(std::move(loc)), links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
 {
 }
 
@@ -56,7 +50,10 @@ float CPropertyFloatValue::offset() const
     return linkNumber(links_.offset, 0.0F);
 }
 
-float CPropertyFloatValue::scaleValue(float raw) const { return scale() * raw + offset(); }
+float CPropertyFloatValue::scaleValue(float raw) const
+{
+    return scale() * raw + offset();
+}
 
 float CPropertyFloatValue::unscaleValue(float shownValue) const
 {
@@ -88,17 +85,35 @@ void CPropertyFloatValue::assignChecked(float a, const char* rangeError)
         throw std::range_error(rangeError);
 }
 
-CPropertyFloatValue::operator std::string() const { return scaled::formatSevenDigits(shown()); }
+CPropertyFloatValue::operator std::string() const
+{
+    return scaled::formatSevenDigits(shown());
+}
 
-CPropertyFloatValue::operator int() const { return scaled::truncateToInt32(shown()); }
+CPropertyFloatValue::operator int() const
+{
+    return scaled::truncateToInt32(shown());
+}
 
-CPropertyFloatValue::operator float() const { return shown(); }
+CPropertyFloatValue::operator float() const
+{
+    return shown();
+}
 
-CPropertyFloatValue::operator double() const { return shown(); }
+CPropertyFloatValue::operator double() const
+{
+    return shown();
+}
 
-CPropertyFloatValue::operator DWORD() const { return scaled::floatBits(patternSource()); }
+CPropertyFloatValue::operator DWORD() const
+{
+    return scaled::floatBits(patternSource());
+}
 
-CPropertyFloatValue::operator CTime() const { return CTime(scaled::truncateToInt64(shown())); }
+CPropertyFloatValue::operator CTime() const
+{
+    return CTime(scaled::truncateToInt64(shown()));
+}
 
 CPropertyFloatValue::operator std::int64_t() const
 {
@@ -152,14 +167,20 @@ void CPropertyFloatValue::setLocale(std::locale loc)
         locale_ = loc;
 }
 
-void CPropertyFloatValue::setDefault(int value) { default_ = static_cast<float>(value); }
+void CPropertyFloatValue::setDefault(int value)
+{
+    default_ = static_cast<float>(value);
+}
 
 void CPropertyFloatValue::setDefault(std::string value)
 {
     default_ = static_cast<float>(textToDouble(value));
 }
 
-void CPropertyFloatValue::setDefault(double value) { default_ = static_cast<float>(value); }
+void CPropertyFloatValue::setDefault(double value)
+{
+    default_ = static_cast<float>(value);
+}
 
 void CPropertyFloatValue::setDefault(DWORD value)
 {

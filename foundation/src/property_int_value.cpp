@@ -24,16 +24,14 @@ CPropertyIntValue::CPropertyIntValue() : CPropertyIntValue(0) {}
 CPropertyIntValue::CPropertyIntValue(int value) : CPropertyIntValue(value, kLowest, kHighest) {}
 
 CPropertyIntValue::CPropertyIntValue(int value, int minimum, int maximum)
-    : value_(value), default_(value), minimum_(minimum), maximum_(maximum),
-      locale_(applicationLocale())
+    : value_(value), default_(value), minimum_(minimum), maximum_(maximum), locale_(applicationLocale())
 {
 }
 
-CPropertyIntValue::CPropertyIntValue(int value, CValueLinks::Link minimum,
-                                     CValueLinks::Link maximum, CValueLinks::Link scale,
-                                     CValueLinks::Link offset)
-    : value_(value), default_(value), locale_(applicationLocale()),
-      links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+CPropertyIntValue::CPropertyIntValue(int value, CValueLinks::Link minimum, CValueLinks::Link maximum,
+                                     CValueLinks::Link scale, CValueLinks::Link offset)
+    : value_(value), default_(value),
+      locale_(applicationLocale()), links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
 {
     links_.requireLimitLinks(kClass);
     minimum_ = static_cast<int>(*links_.minimum);
@@ -80,27 +78,47 @@ int CPropertyIntValue::getMaximum() const
     return linkNumber(links_.maximum, maximum_);
 }
 
-void CPropertyIntValue::assignChecked(std::int64_t compared, int shownValue,
-                                      const char* rangeError)
+void CPropertyIntValue::assignChecked(std::int64_t compared, int shownValue, const char* rangeError)
 {
     value_ = unscaleValue(shownValue);
     if (compared > maximum_ || compared < minimum_)
         throw std::range_error(rangeError);
 }
 
-CPropertyIntValue::operator std::string() const { return formatSigned(shown()); }
+CPropertyIntValue::operator std::string() const
+{
+    return formatSigned(shown());
+}
 
-CPropertyIntValue::operator int() const { return shown(); }
+CPropertyIntValue::operator int() const
+{
+    return shown();
+}
 
-CPropertyIntValue::operator float() const { return static_cast<float>(shown()); }
+CPropertyIntValue::operator float() const
+{
+    return static_cast<float>(shown());
+}
 
-CPropertyIntValue::operator double() const { return shown(); }
+CPropertyIntValue::operator double() const
+{
+    return shown();
+}
 
-CPropertyIntValue::operator DWORD() const { return static_cast<DWORD>(shown()); }
+CPropertyIntValue::operator DWORD() const
+{
+    return static_cast<DWORD>(shown());
+}
 
-CPropertyIntValue::operator CTime() const { return CTime(shown()); }
+CPropertyIntValue::operator CTime() const
+{
+    return CTime(shown());
+}
 
-CPropertyIntValue::operator std::int64_t() const { return shown(); }
+CPropertyIntValue::operator std::int64_t() const
+{
+    return shown();
+}
 
 CPropertyIntValue& CPropertyIntValue::operator=(std::int64_t rhs)
 {
@@ -157,7 +175,10 @@ void CPropertyIntValue::setLocale(std::locale loc)
         locale_ = loc;
 }
 
-void CPropertyIntValue::setDefault(std::string value) { default_ = textToInt(value); }
+void CPropertyIntValue::setDefault(std::string value)
+{
+    default_ = textToInt(value);
+}
 
 void CPropertyIntValue::setDefault(double value)
 {
@@ -169,7 +190,10 @@ void CPropertyIntValue::setDefault(float value)
     default_ = scaled::low32(scaled::truncateToInt64(value));
 }
 
-void CPropertyIntValue::setDefault(DWORD value) { default_ = static_cast<std::int32_t>(value); }
+void CPropertyIntValue::setDefault(DWORD value)
+{
+    default_ = static_cast<std::int32_t>(value);
+}
 
 void CPropertyIntValue::store(std::ostream& os, std::locale loc)
 {

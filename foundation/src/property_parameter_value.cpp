@@ -15,13 +15,11 @@ constexpr const char* kClass = "CPropertyParameterValue";
 
 CPropertyParameterValue::CPropertyParameterValue() = default;
 
-CPropertyParameterValue::CPropertyParameterValue(IParameter* parameter,
-                                                 const std::string& propertyName)
+CPropertyParameterValue::CPropertyParameterValue(IParameter* parameter, const std::string& propertyName)
     : propertyName_(propertyName)
 {
     if (parameter == nullptr)
-        throw std::invalid_argument(
-            "CPropertyParameterValue::CPropertyParameterValue -- no parameter to link to");
+        throw std::invalid_argument("CPropertyParameterValue::CPropertyParameterValue -- no parameter to link to");
     parameterId_ = parameter->getProperty("ID", applicationLocale()).getString();
     setParameter(parameter);
 }
@@ -59,7 +57,10 @@ bool CPropertyParameterValue::isBound() const
     return parameter_ != nullptr && !lifetime_.expired();
 }
 
-void CPropertyParameterValue::detachReferences() { setParameter(nullptr); }
+void CPropertyParameterValue::detachReferences()
+{
+    setParameter(nullptr);
+}
 
 std::unique_ptr<IPropertyValue> CPropertyParameterValue::clone() const
 {
@@ -69,11 +70,11 @@ std::unique_ptr<IPropertyValue> CPropertyParameterValue::clone() const
 CParameter& CPropertyParameterValue::target(const char* operation) const
 {
     if (parameter_ == nullptr)
-        throw std::runtime_error(std::string(kClass) + "::" + operation + " -- the link to \"" +
-                                 parameterId_ + "\" is not bound to a parameter");
+        throw std::runtime_error(std::string(kClass) + "::" + operation + " -- the link to \"" + parameterId_ +
+                                 "\" is not bound to a parameter");
     if (lifetime_.expired())
-        throw std::runtime_error(std::string(kClass) + "::" + operation + " -- the parameter \"" +
-                                 parameterId_ + "\" no longer exists");
+        throw std::runtime_error(std::string(kClass) + "::" + operation + " -- the parameter \"" + parameterId_ +
+                                 "\" no longer exists");
     return *parameter_;
 }
 
@@ -91,8 +92,8 @@ IPropertyValue& CPropertyParameterValue::targetValue(const char* operation) cons
 {
     IPropertyValue* value = readProperty(operation).getValue();
     if (value == nullptr)
-        throw std::runtime_error(std::string(kClass) + "::" + operation + " -- the property \"" +
-                                 propertyName_ + "\" of \"" + parameterId_ + "\" has no value");
+        throw std::runtime_error(std::string(kClass) + "::" + operation + " -- the property \"" + propertyName_ +
+                                 "\" of \"" + parameterId_ + "\" has no value");
     return *value;
 }
 
@@ -101,7 +102,10 @@ CPropertyParameterValue::operator std::string() const
     return readProperty("operator CString()").getString();
 }
 
-CPropertyParameterValue::operator int() const { return readProperty("operator int()").getInt(); }
+CPropertyParameterValue::operator int() const
+{
+    return readProperty("operator int()").getInt();
+}
 
 CPropertyParameterValue::operator float() const
 {
@@ -170,9 +174,15 @@ CPropertyParameterValue& CPropertyParameterValue::operator=(const std::string& r
     return *this;
 }
 
-void CPropertyParameterValue::resetToDefault() { targetValue("resetToDefault()").resetToDefault(); }
+void CPropertyParameterValue::resetToDefault()
+{
+    targetValue("resetToDefault()").resetToDefault();
+}
 
-bool CPropertyParameterValue::isDefault() const { return targetValue("isDefault()").isDefault(); }
+bool CPropertyParameterValue::isDefault() const
+{
+    return targetValue("isDefault()").isDefault();
+}
 
 void CPropertyParameterValue::setLocale(std::locale loc)
 {
@@ -184,7 +194,10 @@ void CPropertyParameterValue::setLocale(std::locale loc)
         value->setLocale(loc);
 }
 
-void CPropertyParameterValue::setDefault(int value) { targetValue("setDefault(int)").setDefault(value); }
+void CPropertyParameterValue::setDefault(int value)
+{
+    targetValue("setDefault(int)").setDefault(value);
+}
 
 void CPropertyParameterValue::setDefault(std::string value)
 {

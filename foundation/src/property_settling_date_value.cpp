@@ -37,8 +37,7 @@ CTime parseDateText(const std::string& text)
     const std::size_t nameStart = point + 2;
     const std::string_view name =
         nameStart < text.size() ? std::string_view(text).substr(nameStart) : std::string_view();
-    return fromLocalCalendar(kSettlingYear, monthFromName(name), day, 0, 0, 0)
-        .value_or(CTime(-1));
+    return fromLocalCalendar(kSettlingYear, monthFromName(name), day, 0, 0, 0).value_or(CTime(-1));
 }
 
 std::string dateFromText(const std::string& text)
@@ -47,8 +46,7 @@ std::string dateFromText(const std::string& text)
 }
 
 CPropertySettlingDateValue::CPropertySettlingDateValue()
-    : value_(currentTime()), default_(value_), text_(formatSettlingDate(value_)),
-      locale_(applicationLocale())
+    : value_(currentTime()), default_(value_), text_(formatSettlingDate(value_)), locale_(applicationLocale())
 {
 }
 
@@ -63,8 +61,8 @@ CPropertySettlingDateValue::CPropertySettlingDateValue(CTime time, std::locale l
 }
 
 CPropertySettlingDateValue::CPropertySettlingDateValue(const CPropertySettlingDateValue& other)
-    : IPropertyValue(other), value_(other.value_), default_(other.default_),
-      text_(formatSettlingDate(other.value_)), set_(other.set_), locale_(other.locale_)
+    : IPropertyValue(other), value_(other.value_), default_(other.default_), text_(formatSettlingDate(other.value_)),
+      set_(other.set_), locale_(other.locale_)
 {
 }
 
@@ -73,8 +71,7 @@ std::string CPropertySettlingDateValue::formatSettlingDate(CTime time)
     const auto fields = toLocalCalendar(time);
     if (!fields)
         return {};
-    return formatSigned(fields->tm_mday) + ". " +
-           std::string(g_monthNames[static_cast<std::size_t>(fields->tm_mon)]);
+    return formatSigned(fields->tm_mday) + ". " + std::string(g_monthNames[static_cast<std::size_t>(fields->tm_mon)]);
 }
 
 void CPropertySettlingDateValue::setValue(CTime time)

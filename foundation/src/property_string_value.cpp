@@ -20,8 +20,8 @@ CPropertyStringValue::CPropertyStringValue(const std::string& text, int minLengt
     chooseText();
 }
 
-CPropertyStringValue::CPropertyStringValue(const std::vector<persona::CLocaleString>& texts,
-                                           int minLength, int maxLength)
+CPropertyStringValue::CPropertyStringValue(const std::vector<persona::CLocaleString>& texts, int minLength,
+                                           int maxLength)
     : maxLength_(maxLength), minLength_(minLength), locale_(applicationLocale()), texts_(texts)
 {
     chooseText();

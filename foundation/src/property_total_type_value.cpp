@@ -18,23 +18,17 @@ constexpr const char* kNoLink = "null";
 constexpr double kHighest = std::numeric_limits<double>::max();
 } // namespace
 
-CPropertyTotalTypeValue::CPropertyTotalTypeValue()
-    : CPropertyTotalTypeValue(0.0, -kHighest, kHighest)
-{
-}
+CPropertyTotalTypeValue::CPropertyTotalTypeValue() : CPropertyTotalTypeValue(0.0, -kHighest, kHighest) {}
 
 CPropertyTotalTypeValue::CPropertyTotalTypeValue(double value, double minimum, double maximum)
-    : value_(value), default_(value), maximum_(maximum), minimum_(minimum),
-      locale_(applicationLocale())
+    : value_(value), default_(value), maximum_(maximum), minimum_(minimum), locale_(applicationLocale())
 {
 }
 
-CPropertyTotalTypeValue::CPropertyTotalTypeValue(double value, CValueLinks::Link minimum,
-                                                 CValueLinks::Link maximum,
-                                                 CValueLinks::Link scale,
-                                                 CValueLinks::Link offset)
-    : value_(value), default_(value), locale_(applicationLocale()),
-      links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+CPropertyTotalTypeValue::CPropertyTotalTypeValue(double value, CValueLinks::Link minimum, CValueLinks::Link maximum,
+                                                 CValueLinks::Link scale, CValueLinks::Link offset)
+    : value_(value), default_(value),
+      locale_(applicationLocale()), links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
 {
     links_.requireLimitLinks(kClass);
     maximum_ = static_cast<double>(*links_.maximum);
@@ -56,7 +50,10 @@ double CPropertyTotalTypeValue::offset() const
     return linkNumber(links_.offset, 0.0);
 }
 
-double CPropertyTotalTypeValue::scaleValue(double raw) const { return scale() * raw + offset(); }
+double CPropertyTotalTypeValue::scaleValue(double raw) const
+{
+    return scale() * raw + offset();
+}
 
 double CPropertyTotalTypeValue::unscaleValue(double shownValue) const
 {
@@ -81,16 +78,25 @@ void CPropertyTotalTypeValue::assignChecked(double a, const char* rangeError)
         throw std::range_error(rangeError);
 }
 
-CPropertyTotalTypeValue::operator std::string() const { return formatFixed(shown()); }
+CPropertyTotalTypeValue::operator std::string() const
+{
+    return formatFixed(shown());
+}
 
 CPropertyTotalTypeValue::operator int() const
 {
     return scaled::low32(scaled::truncateToInt64(shown()));
 }
 
-CPropertyTotalTypeValue::operator float() const { return static_cast<float>(shown()); }
+CPropertyTotalTypeValue::operator float() const
+{
+    return static_cast<float>(shown());
+}
 
-CPropertyTotalTypeValue::operator double() const { return shown(); }
+CPropertyTotalTypeValue::operator double() const
+{
+    return shown();
+}
 
 CPropertyTotalTypeValue::operator DWORD() const
 {
@@ -156,7 +162,10 @@ void CPropertyTotalTypeValue::setLocale(std::locale loc)
         locale_ = loc;
 }
 
-void CPropertyTotalTypeValue::setDefault(std::string value) { default_ = textToDouble(value); }
+void CPropertyTotalTypeValue::setDefault(std::string value)
+{
+    default_ = textToDouble(value);
+}
 
 void CPropertyTotalTypeValue::setDefault(DWORD value)
 {

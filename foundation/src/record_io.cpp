@@ -43,9 +43,8 @@ std::string quoted(std::string_view text)
 // extraction does; nothing may follow the number.
 std::string_view numberText(std::string_view field)
 {
-    while (!field.empty() && (field.front() == ' ' || field.front() == '\n' ||
-                              field.front() == '\r' || field.front() == '\v' ||
-                              field.front() == '\f'))
+    while (!field.empty() && (field.front() == ' ' || field.front() == '\n' || field.front() == '\r' ||
+                              field.front() == '\v' || field.front() == '\f'))
         field.remove_prefix(1);
     if (!field.empty() && field.front() == '+')
         field.remove_prefix(1);
@@ -59,8 +58,7 @@ T parseInteger(std::istream& is, std::string_view owner)
     const std::string_view digits = numberText(field);
     T value{};
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || result.ec != std::errc() ||
-        result.ptr != digits.data() + digits.size()) {
+    if (digits.empty() || result.ec != std::errc() || result.ptr != digits.data() + digits.size()) {
         is.setstate(std::ios::failbit);
         throwLoadError(owner, "malformed number " + quoted(field));
     }
@@ -131,7 +129,7 @@ double readDoubleField(std::istream& is, std::string_view owner)
         throwLoadError(owner, "malformed number " + quoted(field));
     }
     if (result.ec == std::errc::result_out_of_range)
-        value = textToDouble(text);  // saturates to infinity or underflows to 0
+        value = textToDouble(text); // saturates to infinity or underflows to 0
     return negative ? -value : value;
 }
 
@@ -147,16 +145,14 @@ bool readBoolField(std::istream& is, std::string_view owner)
     throwLoadError(owner, "malformed flag " + quoted(field));
 }
 
-std::uint32_t readCountField(std::istream& is, std::string_view owner,
-                             std::size_t minBytesPerElement)
+std::uint32_t readCountField(std::istream& is, std::string_view owner, std::size_t minBytesPerElement)
 {
     const std::uint32_t count = readUIntField(is, owner);
     std::uintmax_t remaining = 0;
     if (minBytesPerElement > 0 && remainingBytes(is, remaining) &&
         static_cast<std::uintmax_t>(count) > remaining / minBytesPerElement) {
         is.setstate(std::ios::failbit);
-        throwLoadError(owner, "count " + std::to_string(count) +
-                                  " is more than the record can hold");
+        throwLoadError(owner, "count " + std::to_string(count) + " is more than the record can hold");
     }
     return count;
 }

@@ -28,8 +28,7 @@ template <typename T>
 std::string formatShortest(T x)
 {
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
-                                      std::chars_format::general);
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::general);
     return std::string(buffer.data(), result.ptr);
 }
 
@@ -109,13 +108,25 @@ double doubleFromText(const std::string& text, const std::locale& loc)
     return numberFromText<double>(text, loc);
 }
 
-std::uint32_t floatBits(float x) noexcept { return std::bit_cast<std::uint32_t>(x); }
+std::uint32_t floatBits(float x) noexcept
+{
+    return std::bit_cast<std::uint32_t>(x);
+}
 
-float floatFromBits(std::uint32_t bits) noexcept { return std::bit_cast<float>(bits); }
+float floatFromBits(std::uint32_t bits) noexcept
+{
+    return std::bit_cast<float>(bits);
+}
 
-std::int64_t doubleBits(double x) noexcept { return std::bit_cast<std::int64_t>(x); }
+std::int64_t doubleBits(double x) noexcept
+{
+    return std::bit_cast<std::int64_t>(x);
+}
 
-double doubleFromBits(std::int64_t bits) noexcept { return std::bit_cast<double>(bits); }
+double doubleFromBits(std::int64_t bits) noexcept
+{
+    return std::bit_cast<double>(bits);
+}
 
 std::string formatSevenDigits(double x)
 {
@@ -127,8 +138,8 @@ std::string formatSevenDigits(double x)
     // Scientific form with six fraction digits rounds to exactly seven significant
     // digits, carries included: "d.dddddde+XX".
     std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(x),
-                                      std::chars_format::scientific, 6);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(x), std::chars_format::scientific, 6);
     const std::string_view scientific(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
     std::string digits;
     digits.push_back(scientific[0]);
@@ -163,9 +174,15 @@ std::string formatSevenDigits(double x)
     return text;
 }
 
-std::string formatRecordFloat(float x) { return formatShortest(x); }
+std::string formatRecordFloat(float x)
+{
+    return formatShortest(x);
+}
 
-std::string formatRecordDouble(double x) { return formatShortest(x); }
+std::string formatRecordDouble(double x)
+{
+    return formatShortest(x);
+}
 
 double storableDouble(double x, double minimum, double maximum) noexcept
 {
@@ -189,8 +206,7 @@ float readFloatField(std::istream& in, std::string_view owner)
     if (text.size() > 1 && text.front() == '+' && text[1] != '-')
         text.remove_prefix(1);
     float value = 0.0F;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value,
-                                        std::chars_format::general);
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (text.empty() || result.ptr != text.data() + text.size() ||
         (result.ec != std::errc{} && result.ec != std::errc::result_out_of_range)) {
         in.setstate(std::ios::failbit);

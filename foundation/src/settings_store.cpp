@@ -10,22 +10,26 @@ namespace {
 
 std::mutex g_storeMutex;
 
-std::shared_ptr<ISettingsStore>& installedStore() {
-  static std::shared_ptr<ISettingsStore> store = std::make_shared<CMemorySettingsStore>();
-  return store;
+std::shared_ptr<ISettingsStore>& installedStore()
+{
+    static std::shared_ptr<ISettingsStore> store = std::make_shared<CMemorySettingsStore>();
+    return store;
 }
 
-}  // namespace
+} // namespace
 
-std::shared_ptr<ISettingsStore> settingsStore() {
-  std::lock_guard lock(g_storeMutex);
-  return installedStore();
+std::shared_ptr<ISettingsStore> settingsStore()
+{
+    std::lock_guard lock(g_storeMutex);
+    return installedStore();
 }
 
-void setSettingsStore(std::shared_ptr<ISettingsStore> store) {
-  if (!store) store = std::make_shared<CMemorySettingsStore>();
-  std::lock_guard lock(g_storeMutex);
-  installedStore() = std::move(store);
+void setSettingsStore(std::shared_ptr<ISettingsStore> store)
+{
+    if (!store)
+        store = std::make_shared<CMemorySettingsStore>();
+    std::lock_guard lock(g_storeMutex);
+    installedStore() = std::move(store);
 }
 
-}  // namespace gui
+} // namespace gui

@@ -2,9 +2,6 @@
 
 namespace gui {
 
-CSetupParameter::CSetupParameter(const CParameter& parameter, int setup)
-    : parameter_(parameter), setup_(setup)
-{
-}
+CSetupParameter::CSetupParameter(const CParameter& parameter, int setup) : parameter_(parameter), setup_(setup) {}
 
 } // namespace gui

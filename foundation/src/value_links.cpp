@@ -15,8 +15,7 @@ namespace gui {
 
 namespace {
 
-void storeLink(std::ostream& os, const std::locale& loc, const CValueLinks::Link& link,
-               std::string_view absentMarker)
+void storeLink(std::ostream& os, const std::locale& loc, const CValueLinks::Link& link, std::string_view absentMarker)
 {
     if (link)
         link->store(os, loc);
@@ -50,8 +49,7 @@ void CValueLinks::detach() noexcept
     offset.reset();
 }
 
-void CValueLinks::store(std::ostream& os, const std::locale& loc,
-                        std::string_view absentMarker) const
+void CValueLinks::store(std::ostream& os, const std::locale& loc, std::string_view absentMarker) const
 {
     storeLink(os, loc, minimum, absentMarker);
     storeLink(os, loc, maximum, absentMarker);

@@ -13,12 +13,12 @@ namespace persona {
 /// before a file's first header belong to the section in which the file read
 /// before it ended. Only one description may be read at a time, on one thread.
 enum class DescriptionSection {
-    None,            ///< before the first header: key lines are ignored
-    FileInfo,        ///< "[fileinfo]"
-    OptionModules,   ///< "[optionmodules]"
-    Specials,        ///< "[specials]"
-    GroupNames,      ///< "[groupnames]"
-    ParameterBlock,  ///< after a "[#ID]" header
+    None,           ///< before the first header: key lines are ignored
+    FileInfo,       ///< "[fileinfo]"
+    OptionModules,  ///< "[optionmodules]"
+    Specials,       ///< "[specials]"
+    GroupNames,     ///< "[groupnames]"
+    ParameterBlock, ///< after a "[#ID]" header
 };
 
 /// The reader's current section.
@@ -71,8 +71,8 @@ std::string splitToken(std::string& list, std::string_view separator);
 /// (more than 32 bits saturate to 0xFFFFFFFF), else decimal with leading white
 /// space and a sign allowed (no digits give 0, overflow saturates); the text
 /// after the mark is the item's text. Without a mark `value` is unchanged.
-std::string splitNumberedToken(std::string& list, std::string_view separator,
-                               std::string_view valueMark, std::int32_t& value);
+std::string splitNumberedToken(std::string& list, std::string_view separator, std::string_view valueMark,
+                               std::int32_t& value);
 
 /// The text that replaces a "min" of "-" for a block of the given data type:
 /// "0" for coil, uint8, uint16, uint32 and date; "-32768" for sint16;
@@ -86,4 +86,4 @@ std::string defaultMinForDatatype(const std::string& value, const std::string& d
 /// the empty text for date.
 std::string defaultMaxForDatatype(const std::string& value, const std::string& datatype);
 
-}  // namespace persona
+} // namespace persona

@@ -15,4 +15,4 @@ bool isValidUtf8(std::string_view bytes);
 /// code page leaves undefined becoming U+0081, U+008D, U+008F, U+0090, U+009D.
 std::string decodeExternalText(std::string_view bytes);
 
-}  // namespace persona
+} // namespace persona

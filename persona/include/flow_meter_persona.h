@@ -174,4 +174,4 @@ private:
     UserMessageCallback onMessage_;
 };
 
-}  // namespace persona
+} // namespace persona

@@ -27,12 +27,11 @@ public:
 
     /// The first reserved text is left empty and the reserved byte 0.
     CFlowMeterPersonaDescriptor(std::string deviceFile, std::string optionModuleFile, std::string deviceName,
-                                std::string optionModuleName, std::uint8_t deviceCode,
-                                std::uint8_t optionModuleCode, std::string manufacturerName,
-                                std::string secondReservedText, std::uint8_t deviceVersionMajor,
-                                std::uint8_t deviceVersionMinor, std::uint8_t optionModuleVersionMajor,
-                                std::uint8_t optionModuleVersionMinor, std::uint8_t identificationByte1,
-                                std::uint8_t identificationByte2);
+                                std::string optionModuleName, std::uint8_t deviceCode, std::uint8_t optionModuleCode,
+                                std::string manufacturerName, std::string secondReservedText,
+                                std::uint8_t deviceVersionMajor, std::uint8_t deviceVersionMinor,
+                                std::uint8_t optionModuleVersionMajor, std::uint8_t optionModuleVersionMinor,
+                                std::uint8_t identificationByte1, std::uint8_t identificationByte2);
 
     /// Writes the record. A TAB inside a text is written as a blank, so the
     /// record always reads back field by field; the object keeps its text.
@@ -88,11 +87,12 @@ public:
     bool operator==(const CFlowMeterPersonaDescriptor& other) const;
 
 private:
-    auto fields() const {
-        return std::tie(deviceFile_, optionModuleFile_, deviceName_, optionModuleName_, firstReservedText_,
-                        deviceCode_, optionModuleCode_, secondReservedText_, manufacturerName_,
-                        identifiedDeviceName_, deviceVersionMajor_, deviceVersionMinor_, optionModuleVersionMajor_,
-                        optionModuleVersionMinor_, identificationByte1_, identificationByte2_, reservedByte_);
+    auto fields() const
+    {
+        return std::tie(deviceFile_, optionModuleFile_, deviceName_, optionModuleName_, firstReservedText_, deviceCode_,
+                        optionModuleCode_, secondReservedText_, manufacturerName_, identifiedDeviceName_,
+                        deviceVersionMajor_, deviceVersionMinor_, optionModuleVersionMajor_, optionModuleVersionMinor_,
+                        identificationByte1_, identificationByte2_, reservedByte_);
     }
 
     std::string deviceFile_;
@@ -114,4 +114,4 @@ private:
     std::uint8_t reservedByte_ = 0;
 };
 
-}  // namespace persona
+} // namespace persona

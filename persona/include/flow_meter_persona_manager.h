@@ -22,4 +22,4 @@ private:
     UserMessageCallback onMessage_;
 };
 
-}  // namespace persona
+} // namespace persona

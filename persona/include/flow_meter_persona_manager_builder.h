@@ -31,4 +31,4 @@ private:
     std::unique_ptr<CFlowMeterPersonaManager> product_;
 };
 
-}  // namespace persona
+} // namespace persona

@@ -16,25 +16,25 @@ struct CParameterBlock {
     /// The block header with every '[', ']' and '#' removed: "[#0100] x"
     /// gives "0100 x". Readers take the number at the start of it.
     std::string id;
-    std::string modbusRegister;  ///< "register": "4:1" (table:number) or "300"
-    std::string numberOfRegs;    ///< "numberofregs"
-    std::string access;          ///< "access": "r", "rw", "w" or "n"
-    std::string datatype;        ///< "datatype": "uint16", "float32", "SettlingDate", ...
-    std::string format;          ///< "format": "binary" or anything else
-    std::string group;           ///< "group" with every 'g' removed ("g3" gives "3")
-    std::string hide;            ///< "hide": "true" hides the parameter
-    std::string scaleFactor;     ///< "scalefactor"
-    std::string offset;          ///< "offset"
-    std::string defaultValue;    ///< "default"
+    std::string modbusRegister; ///< "register": "4:1" (table:number) or "300"
+    std::string numberOfRegs;   ///< "numberofregs"
+    std::string access;         ///< "access": "r", "rw", "w" or "n"
+    std::string datatype;       ///< "datatype": "uint16", "float32", "SettlingDate", ...
+    std::string format;         ///< "format": "binary" or anything else
+    std::string group;          ///< "group" with every 'g' removed ("g3" gives "3")
+    std::string hide;           ///< "hide": "true" hides the parameter
+    std::string scaleFactor;    ///< "scalefactor"
+    std::string offset;         ///< "offset"
+    std::string defaultValue;   ///< "default"
     /// "min": a number, "#" and a parameter ID, or "-". A "-" that came
     /// after "datatype" has already been replaced by the type's own limit
     /// (see defaultMinForDatatype); one that came before stays "-".
     std::string min;
-    std::string max;             ///< "max": as "min", with defaultMaxForDatatype
-    std::string unit;            ///< "unit": a text, or "#" and a parameter ID
-    std::vector<std::string> names;    ///< "name" items, one per locale, in file order
-    std::vector<std::string> texts;    ///< "text" items (descriptions), one per locale
-    std::vector<CEnumItem> enumItems;  ///< "enum" items, in file order
+    std::string max;                  ///< "max": as "min", with defaultMaxForDatatype
+    std::string unit;                 ///< "unit": a text, or "#" and a parameter ID
+    std::vector<std::string> names;   ///< "name" items, one per locale, in file order
+    std::vector<std::string> texts;   ///< "text" items (descriptions), one per locale
+    std::vector<CEnumItem> enumItems; ///< "enum" items, in file order
 
     bool operator==(const CParameterBlock&) const = default;
 
@@ -54,4 +54,4 @@ struct CParameterBlock {
     std::string decimalId() const;
 };
 
-}  // namespace persona
+} // namespace persona

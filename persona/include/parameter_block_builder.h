@@ -70,4 +70,4 @@ private:
     bool sawDeviceDependentLimits_ = false;
 };
 
-}  // namespace persona
+} // namespace persona

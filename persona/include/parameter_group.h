@@ -50,13 +50,11 @@ public:
     void load(std::istream& is, std::locale loc) override;
 
     /// Same number and same names.
-    bool operator==(const CParameterGroup& other) const {
-        return number_ == other.number_ && names_ == other.names_;
-    }
+    bool operator==(const CParameterGroup& other) const { return number_ == other.number_ && names_ == other.names_; }
 
 private:
     std::int32_t number_ = 0;
     std::map<std::string, std::string> names_;
 };
 
-}  // namespace persona
+} // namespace persona

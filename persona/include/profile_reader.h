@@ -27,19 +27,17 @@ std::string readProfileString(const std::string& section, const std::string& key
 
 /// The value of `key` in `section` of `file` cut to at most `maxBytes` bytes
 /// (at a character boundary), or `defaultValue` (not cut) when there is none.
-std::string readProfileString(const std::string& section, const std::string& key,
-                              const std::string& defaultValue, const std::string& file,
-                              std::size_t maxBytes);
+std::string readProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
+                              const std::string& file, std::size_t maxBytes);
 
 /// The value of `key` read as a decimal integer (leading sign allowed, digits
 /// up to the first other character, no digits giving 0, saturating at the
 /// int range), or `defaultValue` when the key is missing or its value empty.
-int readProfileInt(const std::string& section, const std::string& key, int defaultValue,
-                   const std::string& file);
+int readProfileInt(const std::string& section, const std::string& key, int defaultValue, const std::string& file);
 
 /// The lines of the first section named `section`, in file order, trimmed,
 /// without comments; a "key = value" line comes back as "key=value", a line
 /// without "=" as it stands. Empty when the file or section is missing.
 std::vector<std::string> readProfileSection(const std::string& section, const std::string& file);
 
-}  // namespace persona
+} // namespace persona

@@ -14,4 +14,4 @@ using UserMessageCallback = std::function<void(const std::string& text)>;
 /// standard error stream when the callback is empty.
 void showUserMessage(const UserMessageCallback& callback, const std::string& text);
 
-}  // namespace persona
+} // namespace persona

@@ -24,26 +24,32 @@ constexpr std::string_view kKeyBeforeBlock = "Key before any parameter block: ";
 
 // Takes the text before the first separator out of `list`, untrimmed; the
 // whole list when there is none, which leaves the list empty.
-std::string takeItem(std::string& list, std::string_view separator) {
+std::string takeItem(std::string& list, std::string_view separator)
+{
     const std::size_t pos = separator.empty() ? std::string::npos : list.find(separator);
-    if (pos == std::string::npos) return std::exchange(list, std::string());
+    if (pos == std::string::npos)
+        return std::exchange(list, std::string());
     std::string item = list.substr(0, pos);
     list.erase(0, pos + separator.size());
     return item;
 }
 
-bool recordError(CDeviceDescription& description, std::string_view message, const std::string& line) {
+bool recordError(CDeviceDescription& description, std::string_view message, const std::string& line)
+{
     description.errors.push_back(std::string(message) + line);
     return false;
 }
 
 // Appends each comma-separated item of `list`; a comma at the very end adds
 // no empty item, two commas in a row add one.
-void appendListItems(std::vector<std::string>& target, std::string list) {
-    while (!list.empty()) target.push_back(splitToken(list, ","));
+void appendListItems(std::vector<std::string>& target, std::string list)
+{
+    while (!list.empty())
+        target.push_back(splitToken(list, ","));
 }
 
-void appendEnumItems(std::vector<CEnumItem>& target, std::string list) {
+void appendEnumItems(std::vector<CEnumItem>& target, std::string list)
+{
     std::int32_t value = 0;
     while (!list.empty()) {
         std::string text = splitNumberedToken(list, ",", ";", value);
@@ -54,7 +60,8 @@ void appendEnumItems(std::vector<CEnumItem>& target, std::string list) {
 }
 
 template <typename Float>
-std::string largestAsExponentText() {
+std::string largestAsExponentText()
+{
     // "%e" layout without the process locale: six digits after the point.
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::numeric_limits<Float>::max(),
@@ -62,10 +69,17 @@ std::string largestAsExponentText() {
     return std::string(buffer, result.ptr);
 }
 
-bool isFloat32(const std::string& datatype) { return datatype == "float32"; }
-bool isFloat64(const std::string& datatype) { return datatype == "float64" || datatype == "totaltype"; }
+bool isFloat32(const std::string& datatype)
+{
+    return datatype == "float32";
+}
+bool isFloat64(const std::string& datatype)
+{
+    return datatype == "float64" || datatype == "totaltype";
+}
 
-bool applyHeader(CDeviceDescription& description, const std::string& line) {
+bool applyHeader(CDeviceDescription& description, const std::string& line)
+{
     if (line == "[fileinfo]") {
         g_section = DescriptionSection::FileInfo;
     } else if (line == "[optionmodules]") {
@@ -77,7 +91,8 @@ bool applyHeader(CDeviceDescription& description, const std::string& line) {
     } else if (line.starts_with("[#")) {
         CParameterBlock block;
         for (const char c : line) {
-            if (c != '[' && c != ']' && c != '#') block.id += c;
+            if (c != '[' && c != ']' && c != '#')
+                block.id += c;
         }
         description.blocks.push_back(std::move(block));
         g_section = DescriptionSection::ParameterBlock;
@@ -88,7 +103,8 @@ bool applyHeader(CDeviceDescription& description, const std::string& line) {
 }
 
 bool applyFileInfoKey(CDeviceDescription& description, const std::string& key, std::string value,
-                      const std::string& line) {
+                      const std::string& line)
+{
     if (key == "version") {
         description.version = std::move(value);
     } else if (key == "locales") {
@@ -108,7 +124,8 @@ bool applyFileInfoKey(CDeviceDescription& description, const std::string& key, s
 }
 
 bool applySpecialsKey(CDeviceDescription& description, const std::string& key, std::string value,
-                      const std::string& line) {
+                      const std::string& line)
+{
     if (key == "passwordparameter") {
         description.passwordParameter = std::move(value);
     } else if (key == "unitparameter") {
@@ -121,11 +138,12 @@ bool applySpecialsKey(CDeviceDescription& description, const std::string& key, s
     return true;
 }
 
-bool applyBlockKey(CDeviceDescription& description, const std::string& key, std::string value,
-                   const std::string& line) {
+bool applyBlockKey(CDeviceDescription& description, const std::string& key, std::string value, const std::string& line)
+{
     // Only a file that starts with key lines, read after a file that ended
     // inside a block, gets here without a block of its own.
-    if (description.blocks.empty()) return recordError(description, kKeyBeforeBlock, line);
+    if (description.blocks.empty())
+        return recordError(description, kKeyBeforeBlock, line);
     CParameterBlock& block = description.blocks.back();
 
     if (key == "register") {
@@ -169,7 +187,8 @@ bool applyBlockKey(CDeviceDescription& description, const std::string& key, std:
     return true;
 }
 
-bool applyKeyLine(CDeviceDescription& description, const std::string& line) {
+bool applyKeyLine(CDeviceDescription& description, const std::string& line)
+{
     std::string key;
     std::string value;
     if (const std::size_t equals = line.find('='); equals == std::string::npos) {
@@ -185,7 +204,8 @@ bool applyKeyLine(CDeviceDescription& description, const std::string& line) {
     case DescriptionSection::FileInfo:
         return applyFileInfoKey(description, key, std::move(value), line);
     case DescriptionSection::OptionModules:
-        if (!key.starts_with("mod")) return recordError(description, kUnsupportedOptionModulesKey, line);
+        if (!key.starts_with("mod"))
+            return recordError(description, kUnsupportedOptionModulesKey, line);
         description.optionModuleFiles.push_back(std::move(value));
         return true;
     case DescriptionSection::Specials:
@@ -202,19 +222,28 @@ bool applyKeyLine(CDeviceDescription& description, const std::string& line) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-DescriptionSection currentDescriptionSection() { return g_section; }
+DescriptionSection currentDescriptionSection()
+{
+    return g_section;
+}
 
-void setDescriptionSection(DescriptionSection section) { g_section = section; }
+void setDescriptionSection(DescriptionSection section)
+{
+    g_section = section;
+}
 
-bool readDescriptionFile(CDeviceDescription& description, const std::string& path) {
+bool readDescriptionFile(CDeviceDescription& description, const std::string& path)
+{
     std::string bytes;
-    if (!detail::readFileBytes(path, bytes)) return false;
+    if (!detail::readFileBytes(path, bytes))
+        return false;
     return applyDescriptionText(description, bytes);
 }
 
-bool applyDescriptionText(CDeviceDescription& description, std::string_view bytes) {
+bool applyDescriptionText(CDeviceDescription& description, std::string_view bytes)
+{
     const std::string text = detail::externalFileText(bytes);
     bool result = true;
     detail::forEachLine(text, [&](std::string_view lineText) {
@@ -224,27 +253,35 @@ bool applyDescriptionText(CDeviceDescription& description, std::string_view byte
     return result;
 }
 
-bool parseDescriptionLine(CDeviceDescription& description, std::string& line) {
+bool parseDescriptionLine(CDeviceDescription& description, std::string& line)
+{
     line = stripComment(detail::trimLeft(line), "!");
-    if (line.empty()) return true;
-    if (line.front() == '[') return applyHeader(description, line);
+    if (line.empty())
+        return true;
+    if (line.front() == '[')
+        return applyHeader(description, line);
     return applyKeyLine(description, line);
 }
 
-std::string stripComment(std::string_view line, std::string_view mark) {
-    if (mark.empty()) return std::string(line);
+std::string stripComment(std::string_view line, std::string_view mark)
+{
+    if (mark.empty())
+        return std::string(line);
     return std::string(line.substr(0, line.find(mark)));
 }
 
-std::string splitToken(std::string& list, std::string_view separator) {
+std::string splitToken(std::string& list, std::string_view separator)
+{
     return std::string(detail::trim(takeItem(list, separator)));
 }
 
 std::string splitNumberedToken(std::string& list, std::string_view separator, std::string_view valueMark,
-                               std::int32_t& value) {
+                               std::int32_t& value)
+{
     const std::string item = takeItem(list, separator);
     const std::size_t mark = valueMark.empty() ? std::string::npos : item.find(valueMark);
-    if (mark == std::string::npos) return std::string(detail::trim(item));
+    if (mark == std::string::npos)
+        return std::string(detail::trim(item));
 
     // The hex test looks at the untrimmed item: " 0x11" is read as decimal.
     const std::string_view number = std::string_view(item).substr(0, mark);
@@ -259,36 +296,52 @@ std::string splitNumberedToken(std::string& list, std::string_view separator, st
 // Appending rather than `"-" + text` keeps g++ 12 from a false -Wrestrict
 // warning in optimised builds.
 namespace {
-std::string negated(const std::string& text) {
+std::string negated(const std::string& text)
+{
     std::string result = "-";
     result += text;
     return result;
 }
-}  // namespace
+} // namespace
 
-std::string defaultMinForDatatype(const std::string& value, const std::string& datatype) {
+std::string defaultMinForDatatype(const std::string& value, const std::string& datatype)
+{
     if (datatype == "coil" || datatype == "uint8" || datatype == "uint16" || datatype == "uint32" ||
         datatype == "date") {
         return "0";
     }
-    if (datatype == "sint16") return "-32768";
-    if (datatype == "sint32") return "-2147483648";
-    if (isFloat32(datatype)) return negated(largestAsExponentText<float>());
-    if (isFloat64(datatype)) return negated(largestAsExponentText<double>());
+    if (datatype == "sint16")
+        return "-32768";
+    if (datatype == "sint32")
+        return "-2147483648";
+    if (isFloat32(datatype))
+        return negated(largestAsExponentText<float>());
+    if (isFloat64(datatype))
+        return negated(largestAsExponentText<double>());
     return value;
 }
 
-std::string defaultMaxForDatatype(const std::string& value, const std::string& datatype) {
-    if (datatype == "coil") return "1";
-    if (datatype == "uint8") return "255";
-    if (datatype == "uint16") return "65535";
-    if (datatype == "uint32") return "4294967295";
-    if (datatype == "sint16") return "32767";
-    if (datatype == "sint32") return "2147483647";
-    if (isFloat32(datatype)) return largestAsExponentText<float>();
-    if (isFloat64(datatype)) return largestAsExponentText<double>();
-    if (datatype == "date") return "";
+std::string defaultMaxForDatatype(const std::string& value, const std::string& datatype)
+{
+    if (datatype == "coil")
+        return "1";
+    if (datatype == "uint8")
+        return "255";
+    if (datatype == "uint16")
+        return "65535";
+    if (datatype == "uint32")
+        return "4294967295";
+    if (datatype == "sint16")
+        return "32767";
+    if (datatype == "sint32")
+        return "2147483647";
+    if (isFloat32(datatype))
+        return largestAsExponentText<float>();
+    if (isFloat64(datatype))
+        return largestAsExponentText<double>();
+    if (datatype == "date")
+        return "";
     return value;
 }
 
-}  // namespace persona
+} // namespace persona

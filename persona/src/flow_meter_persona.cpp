@@ -41,7 +41,8 @@ constexpr std::array<DataTypeEntry, 13> kDataTypes = {{
 
 // The locale of a locale name in a description; the build reports a name
 // that makes no locale as the standard library would.
-std::locale groupLocale(const std::string& name) {
+std::locale groupLocale(const std::string& name)
+{
     try {
         return gui::makeLocale(name);
     } catch (const std::exception&) {
@@ -49,68 +50,98 @@ std::locale groupLocale(const std::string& name) {
     }
 }
 
-}  // namespace
+} // namespace
 
 CFlowMeterPersona::CFlowMeterPersona(CFlowMeterPersonaDescriptor descriptor, UserMessageCallback onMessage)
-    : descriptor_(std::move(descriptor)), onMessage_(std::move(onMessage)) {}
+    : descriptor_(std::move(descriptor)), onMessage_(std::move(onMessage))
+{
+}
 
-std::optional<int> CFlowMeterPersona::parseDataType(std::string_view keyword) {
+std::optional<int> CFlowMeterPersona::parseDataType(std::string_view keyword)
+{
     for (const DataTypeEntry& entry : kDataTypes)
-        if (entry.keyword == keyword) return entry.code;
+        if (entry.keyword == keyword)
+            return entry.code;
     return std::nullopt;
 }
 
-std::optional<int> CFlowMeterPersona::parseAccess(std::string_view keyword) {
-    if (keyword == "r") return gui::CParameter::kReadOnly;
-    if (keyword == "rw") return gui::CParameter::kReadWrite;
-    if (keyword == "w") return gui::CParameter::kWriteOnly;
-    if (keyword == "n") return gui::CParameter::kNoAccess;
+std::optional<int> CFlowMeterPersona::parseAccess(std::string_view keyword)
+{
+    if (keyword == "r")
+        return gui::CParameter::kReadOnly;
+    if (keyword == "rw")
+        return gui::CParameter::kReadWrite;
+    if (keyword == "w")
+        return gui::CParameter::kWriteOnly;
+    if (keyword == "n")
+        return gui::CParameter::kNoAccess;
     return std::nullopt;
 }
 
-double CFlowMeterPersona::typeMinimum(int dataType) {
+double CFlowMeterPersona::typeMinimum(int dataType)
+{
     switch (dataType) {
-    case gui::CParameter::kSint16: return -32768.0;
-    case gui::CParameter::kSint32: return -2147483648.0;
-    case gui::CParameter::kFloat32: return -static_cast<double>(FLT_MAX);
+    case gui::CParameter::kSint16:
+        return -32768.0;
+    case gui::CParameter::kSint32:
+        return -2147483648.0;
+    case gui::CParameter::kFloat32:
+        return -static_cast<double>(FLT_MAX);
     case gui::CParameter::kFloat64:
-    case gui::CParameter::kTotalType: return -DBL_MAX;
-    default: return 0.0;
+    case gui::CParameter::kTotalType:
+        return -DBL_MAX;
+    default:
+        return 0.0;
     }
 }
 
-double CFlowMeterPersona::typeMaximum(int dataType) {
+double CFlowMeterPersona::typeMaximum(int dataType)
+{
     switch (dataType) {
-    case gui::CParameter::kSint16: return 32767.0;
-    case gui::CParameter::kSint32: return 2147483647.0;
-    case gui::CParameter::kUint8: return 255.0;
-    case gui::CParameter::kUint16: return 65535.0;
-    case gui::CParameter::kUint32: return 4294967295.0;
-    case gui::CParameter::kString: return 12.0;
-    case gui::CParameter::kFloat32: return static_cast<double>(FLT_MAX);
+    case gui::CParameter::kSint16:
+        return 32767.0;
+    case gui::CParameter::kSint32:
+        return 2147483647.0;
+    case gui::CParameter::kUint8:
+        return 255.0;
+    case gui::CParameter::kUint16:
+        return 65535.0;
+    case gui::CParameter::kUint32:
+        return 4294967295.0;
+    case gui::CParameter::kString:
+        return 12.0;
+    case gui::CParameter::kFloat32:
+        return static_cast<double>(FLT_MAX);
     case gui::CParameter::kFloat64:
-    case gui::CParameter::kTotalType: return DBL_MAX;
-    case gui::CParameter::kCoil: return 1.0;
-    default: return 0.0;
+    case gui::CParameter::kTotalType:
+        return DBL_MAX;
+    case gui::CParameter::kCoil:
+        return 1.0;
+    default:
+        return 0.0;
     }
 }
 
-void CFlowMeterPersona::mergeDescription(CDeviceDescription& first, const CDeviceDescription& second) {
+void CFlowMeterPersona::mergeDescription(CDeviceDescription& first, const CDeviceDescription& second)
+{
     first.groupIds.insert(first.groupIds.end(), second.groupIds.begin(), second.groupIds.end());
     first.groupNames.insert(first.groupNames.end(), second.groupNames.begin(), second.groupNames.end());
     first.blocks.insert(first.blocks.end(), second.blocks.begin(), second.blocks.end());
 }
 
-void CFlowMeterPersona::sortBlocks(std::vector<CParameterBlock>& blocks) {
+void CFlowMeterPersona::sortBlocks(std::vector<CParameterBlock>& blocks)
+{
     std::stable_sort(blocks.begin(), blocks.end());
 }
 
-std::vector<CParameterGroup> CFlowMeterPersona::makeGroups(const CDeviceDescription& description) {
+std::vector<CParameterGroup> CFlowMeterPersona::makeGroups(const CDeviceDescription& description)
+{
     const std::size_t localeCount = description.locales.size();
     std::vector<CParameterGroup> groups;
     for (std::size_t i = 0; i < description.groupNames.size(); ++i) {
         const std::vector<std::string>& names = description.groupNames[i];
-        if (names.empty()) continue;  // no group, but the number is taken
+        if (names.empty())
+            continue; // no group, but the number is taken
         CParameterGroup group(static_cast<std::int32_t>(i));
         for (std::size_t j = 0; j < localeCount; ++j)
             group.addName(groupLocale(description.locales[j]), j < names.size() ? names[j] : std::string(kNoText));
@@ -119,25 +150,30 @@ std::vector<CParameterGroup> CFlowMeterPersona::makeGroups(const CDeviceDescript
     return groups;
 }
 
-const CParameterGroup* CFlowMeterPersona::findGroup(int number) const {
+const CParameterGroup* CFlowMeterPersona::findGroup(int number) const
+{
     const std::optional<std::size_t> position = findGroupPosition(number);
     return position ? &groups_[*position] : nullptr;
 }
 
-std::optional<std::size_t> CFlowMeterPersona::findGroupPosition(int number) const {
+std::optional<std::size_t> CFlowMeterPersona::findGroupPosition(int number) const
+{
     for (std::size_t i = 0; i < groups_.size(); ++i)
-        if (groups_[i].getNumber() == number) return i;
+        if (groups_[i].getNumber() == number)
+            return i;
     return std::nullopt;
 }
 
-std::vector<std::unique_ptr<gui::CParameter>> CFlowMeterPersona::getParameters() {
+std::vector<std::unique_ptr<gui::CParameter>> CFlowMeterPersona::getParameters()
+{
     std::vector<std::unique_ptr<gui::CParameter>> parameters;
     built_ = false;
     built_ = build(parameters);
     return parameters;
 }
 
-bool CFlowMeterPersona::build(std::vector<std::unique_ptr<gui::CParameter>>& parameters) {
+bool CFlowMeterPersona::build(std::vector<std::unique_ptr<gui::CParameter>>& parameters)
+{
     CDeviceDescription device;
     CDeviceDescription optionModule;
     try {
@@ -156,12 +192,14 @@ bool CFlowMeterPersona::build(std::vector<std::unique_ptr<gui::CParameter>>& par
 }
 
 void CFlowMeterPersona::makeParameters(const CDeviceDescription& description,
-                                       std::vector<std::unique_ptr<gui::CParameter>>& parameters) {
+                                       std::vector<std::unique_ptr<gui::CParameter>>& parameters)
+{
     CParameterBlockBuilder builder(description.locales, gui::applicationLocale());
     for (const CParameterBlock& block : description.blocks) {
         try {
             std::unique_ptr<gui::CParameter> parameter = builder.makeParameter(block);
-            if (!parameter) continue;
+            if (!parameter)
+                continue;
             builder.remember(*parameter);
             parameters.push_back(std::move(parameter));
         } catch (...) {
@@ -172,7 +210,8 @@ void CFlowMeterPersona::makeParameters(const CDeviceDescription& description,
     hasDeviceDependentLimits_ = builder.sawDeviceDependentLimits();
 }
 
-void CFlowMeterPersona::takeSpecials(const CDeviceDescription& description) {
+void CFlowMeterPersona::takeSpecials(const CDeviceDescription& description)
+{
     setPasswordParameterId(description.passwordParameter);
     clearEnteredPassword();
     hasCode_ = !description.code.empty();
@@ -181,22 +220,26 @@ void CFlowMeterPersona::takeSpecials(const CDeviceDescription& description) {
     unitParameterId_ = description.unitParameter;
 }
 
-void CFlowMeterPersona::setPasswordParameterId(std::string id) {
+void CFlowMeterPersona::setPasswordParameterId(std::string id)
+{
     passwordParameterId_ = std::move(id);
     hasPasswordParameter_ = !passwordParameterId_.empty();
 }
 
-void CFlowMeterPersona::setEnteredPassword(std::string password) {
+void CFlowMeterPersona::setEnteredPassword(std::string password)
+{
     enteredPassword_ = std::move(password);
     passwordEntered_ = true;
 }
 
-void CFlowMeterPersona::clearEnteredPassword() {
+void CFlowMeterPersona::clearEnteredPassword()
+{
     enteredPassword_.clear();
     passwordEntered_ = false;
 }
 
-void CFlowMeterPersona::setIdentification(DeviceIdentification identification) {
+void CFlowMeterPersona::setIdentification(DeviceIdentification identification)
+{
     descriptor_.setManufacturerName(std::move(identification.manufacturerText));
     descriptor_.setDeviceVersionMajor(identification.deviceVersionMajor);
     descriptor_.setDeviceVersionMinor(identification.deviceVersionMinor);
@@ -205,4 +248,4 @@ void CFlowMeterPersona::setIdentification(DeviceIdentification identification) {
     descriptor_.setIdentifiedDeviceName(std::move(identification.deviceText));
 }
 
-}  // namespace persona
+} // namespace persona

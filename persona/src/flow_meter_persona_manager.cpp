@@ -4,11 +4,11 @@
 
 namespace persona {
 
-CFlowMeterPersonaManager::CFlowMeterPersonaManager(UserMessageCallback onMessage)
-    : onMessage_(std::move(onMessage)) {}
+CFlowMeterPersonaManager::CFlowMeterPersonaManager(UserMessageCallback onMessage) : onMessage_(std::move(onMessage)) {}
 
-CFlowMeterPersona CFlowMeterPersonaManager::createPersona(CFlowMeterPersonaDescriptor descriptor) const {
+CFlowMeterPersona CFlowMeterPersonaManager::createPersona(CFlowMeterPersonaDescriptor descriptor) const
+{
     return CFlowMeterPersona(std::move(descriptor), onMessage_);
 }
 
-}  // namespace persona
+} // namespace persona

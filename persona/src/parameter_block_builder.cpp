@@ -44,11 +44,15 @@ constexpr int kInfoTextLength = 16;
 constexpr std::int64_t kHighestRegister = 465536;
 constexpr std::int64_t kRegisterTableSize = 100000;
 
-bool isReference(const std::string& text) { return !text.empty() && text.front() == '#'; }
+bool isReference(const std::string& text)
+{
+    return !text.empty() && text.front() == '#';
+}
 
 // One text per locale: the given texts padded with "No text"; extra texts
 // are dropped.
-std::vector<CLocaleString> localised(const std::vector<std::string>& locales, const std::vector<std::string>& texts) {
+std::vector<CLocaleString> localised(const std::vector<std::string>& locales, const std::vector<std::string>& texts)
+{
     std::vector<CLocaleString> result;
     result.reserve(locales.size());
     for (std::size_t j = 0; j < locales.size(); ++j)
@@ -58,20 +62,28 @@ std::vector<CLocaleString> localised(const std::vector<std::string>& locales, co
 
 // Conversion of a default or constant to float32: beyond the float range the
 // number becomes an infinity of its sign, as IEEE conversion does.
-float toFloat(double x) {
-    if (x > FLT_MAX) return std::numeric_limits<float>::infinity();
-    if (x < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+float toFloat(double x)
+{
+    if (x > FLT_MAX)
+        return std::numeric_limits<float>::infinity();
+    if (x < -FLT_MAX)
+        return -std::numeric_limits<float>::infinity();
     return static_cast<float>(x);
 }
 
-int clampedLength(std::size_t length) { return static_cast<int>(std::min<std::size_t>(length, INT_MAX)); }
+int clampedLength(std::size_t length)
+{
+    return static_cast<int>(std::min<std::size_t>(length, INT_MAX));
+}
 
-std::unique_ptr<gui::IPropertyValue> informationText(const std::string& text) {
+std::unique_ptr<gui::IPropertyValue> informationText(const std::string& text)
+{
     return std::make_unique<gui::CPropertyStringValue>(text, 0, kInfoTextLength);
 }
 
 void addProperty(CParameter& parameter, const char* name, std::unique_ptr<gui::IPropertyValue> value, int access,
-                 bool valueSet) {
+                 bool valueSet)
+{
     parameter.addProperty(gui::CProperty(name, std::move(value), access, valueSet));
 }
 
@@ -86,13 +98,14 @@ struct Numbers {
     double defaultValue = 0.0;
 };
 
-std::unique_ptr<gui::IPropertyValue> enumeratedValue(const CParameterBlock& block, const Numbers& numbers) {
-    auto value = std::make_unique<gui::CPropertyEnumeratedStringValue>(
-        gui::scaled::truncateToInt32(numbers.defaultValue));
+std::unique_ptr<gui::IPropertyValue> enumeratedValue(const CParameterBlock& block, const Numbers& numbers)
+{
+    auto value =
+        std::make_unique<gui::CPropertyEnumeratedStringValue>(gui::scaled::truncateToInt32(numbers.defaultValue));
     // Items are given only when 0 lies within the limits: the keys of a
     // description's enumeration count from 0.
-    const bool zeroWithinLimits = gui::scaled::truncateToInt64(numbers.minimum) <= 0 &&
-                                  gui::scaled::truncateToInt64(numbers.maximum) >= 0;
+    const bool zeroWithinLimits =
+        gui::scaled::truncateToInt64(numbers.minimum) <= 0 && gui::scaled::truncateToInt64(numbers.maximum) >= 0;
     if (zeroWithinLimits) {
         for (const CEnumItem& item : block.enumItems)
             value->addItem(gui::CPropertyEnumeratedStringValueItem(
@@ -101,49 +114,62 @@ std::unique_ptr<gui::IPropertyValue> enumeratedValue(const CParameterBlock& bloc
     return value;
 }
 
-}  // namespace
+} // namespace
 
 CParameterBlockBuilder::CParameterBlockBuilder(std::vector<std::string> locales, std::locale loc)
-    : locales_(std::move(locales)), locale_(std::move(loc)) {}
+    : locales_(std::move(locales)), locale_(std::move(loc))
+{
+}
 
-gui::CTime CParameterBlockBuilder::initialDate() {
+gui::CTime CParameterBlockBuilder::initialDate()
+{
     // 2000-01-01T23:59:59 UTC when the local calendar cannot say.
     constexpr std::int64_t kUtcFallback = 946771199;
     return gui::fromLocalCalendar(2000, 1, 1, 23, 59, 59).value_or(gui::CTime(kUtcFallback));
 }
 
-std::int64_t CParameterBlockBuilder::parseRegister(const std::string& text) {
+std::int64_t CParameterBlockBuilder::parseRegister(const std::string& text)
+{
     const std::size_t colon = text.find(':');
-    if (colon == std::string::npos) return gui::textToInt64(text);
+    if (colon == std::string::npos)
+        return gui::textToInt64(text);
     const std::int64_t table = gui::textToInt64(std::string_view(text).substr(0, colon));
     const std::int64_t number = gui::textToInt64(std::string_view(text).substr(colon + 1));
     constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
     constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
     std::int64_t first = 0;
-    if (__builtin_mul_overflow(table, kRegisterTableSize, &first)) return table < 0 ? kLowest : kHighest;
+    if (__builtin_mul_overflow(table, kRegisterTableSize, &first))
+        return table < 0 ? kLowest : kHighest;
     std::int64_t result = 0;
-    if (__builtin_add_overflow(first, number, &result)) return number < 0 ? kLowest : kHighest;
+    if (__builtin_add_overflow(first, number, &result))
+        return number < 0 ? kLowest : kHighest;
     return result;
 }
 
-gui::CParameter* CParameterBlockBuilder::findParameter(const std::string& id) const {
+gui::CParameter* CParameterBlockBuilder::findParameter(const std::string& id) const
+{
     const auto found = byId_.find(id);
     return found == byId_.end() ? nullptr : found->second;
 }
 
-void CParameterBlockBuilder::remember(gui::CParameter& parameter) {
+void CParameterBlockBuilder::remember(gui::CParameter& parameter)
+{
     byId_.try_emplace(parameter.getProperty("ID", locale_).getString(), &parameter);
 }
 
-Link CParameterBlockBuilder::linkTo(const std::string& reference) const {
+Link CParameterBlockBuilder::linkTo(const std::string& reference) const
+{
     CParameter* target = findParameter(reference);
-    if (target == nullptr) return nullptr;
+    if (target == nullptr)
+        return nullptr;
     return std::make_shared<gui::CPropertyParameterValue>(target, kSetup1);
 }
 
-Link CParameterBlockBuilder::makeValue(const std::string& text, int dataType, const std::string& defaultText) const {
+Link CParameterBlockBuilder::makeValue(const std::string& text, int dataType, const std::string& defaultText) const
+{
     const std::string& value = text.empty() ? defaultText : text;
-    if (isReference(value)) return linkTo(value.substr(1));
+    if (isReference(value))
+        return linkTo(value.substr(1));
     switch (dataType) {
     case CParameter::kSint16:
         return std::make_shared<gui::CPropertyIntValue>(gui::textToInt(value), -32768, 32767);
@@ -181,17 +207,20 @@ Link CParameterBlockBuilder::makeValue(const std::string& text, int dataType, co
     }
 }
 
-std::unique_ptr<gui::CParameter> CParameterBlockBuilder::makeParameter(const CParameterBlock& block) {
+std::unique_ptr<gui::CParameter> CParameterBlockBuilder::makeParameter(const CParameterBlock& block)
+{
     const std::optional<int> access = CFlowMeterPersona::parseAccess(block.access);
     const std::optional<int> dataType = CFlowMeterPersona::parseDataType(block.datatype);
-    if (!access || !dataType) return nullptr;
+    if (!access || !dataType)
+        return nullptr;
 
     const std::vector<CLocaleString> names = localised(locales_, block.names);
     const std::vector<CLocaleString> texts = localised(locales_, block.texts);
     const int group = block.group.empty() ? -1 : gui::textToInt(block.group);
 
     const std::int64_t modbusRegister = parseRegister(block.modbusRegister);
-    if (modbusRegister < 0 || modbusRegister > kHighestRegister) return nullptr;
+    if (modbusRegister < 0 || modbusRegister > kHighestRegister)
+        return nullptr;
 
     Numbers numbers;
     numbers.offset = makeValue(block.offset, *dataType, "0");
@@ -216,7 +245,8 @@ std::unique_ptr<gui::CParameter> CParameterBlockBuilder::makeParameter(const CPa
         sawDeviceDependentLimits_ = true;
         defaultValue = CFlowMeterPersona::typeMaximum(*dataType);
     }
-    if (!block.defaultValue.empty()) defaultValue = gui::textToDouble(block.defaultValue);
+    if (!block.defaultValue.empty())
+        defaultValue = gui::textToDouble(block.defaultValue);
     numbers.defaultValue = defaultValue;
     const std::int32_t intDefault = gui::scaled::truncateToInt32(defaultValue);
     const gui::DWORD dwordDefault = gui::scaled::low32Unsigned(gui::scaled::truncateToInt64(defaultValue));
@@ -237,8 +267,8 @@ std::unique_ptr<gui::CParameter> CParameterBlockBuilder::makeParameter(const CPa
                                                              numbers.scale, numbers.offset);
             break;
         case CParameter::kUint32:
-            setup = std::make_unique<gui::CPropertyDWordValue>(dwordDefault, numbers.minimumLink,
-                                                               numbers.maximumLink, numbers.scale, numbers.offset);
+            setup = std::make_unique<gui::CPropertyDWordValue>(dwordDefault, numbers.minimumLink, numbers.maximumLink,
+                                                               numbers.scale, numbers.offset);
             break;
         case CParameter::kString:
             setup = std::make_unique<gui::CPropertyStringValue>(std::string(),
@@ -248,18 +278,16 @@ std::unique_ptr<gui::CParameter> CParameterBlockBuilder::makeParameter(const CPa
             break;
         case CParameter::kFloat32:
             setup = std::make_unique<gui::CPropertyFloatValue>(toFloat(defaultValue), numbers.minimumLink,
-                                                               numbers.maximumLink, numbers.scale, numbers.offset,
-                                                               3, locale_);
+                                                               numbers.maximumLink, numbers.scale, numbers.offset, 3,
+                                                               locale_);
             break;
         case CParameter::kFloat64:
-            setup = std::make_unique<gui::CPropertyDoubleValue>(defaultValue, numbers.minimumLink,
-                                                                numbers.maximumLink, numbers.scale, numbers.offset,
-                                                                3, locale_);
+            setup = std::make_unique<gui::CPropertyDoubleValue>(defaultValue, numbers.minimumLink, numbers.maximumLink,
+                                                                numbers.scale, numbers.offset, 3, locale_);
             break;
         case CParameter::kTotalType:
             setup = std::make_unique<gui::CPropertyTotalTypeValue>(defaultValue, numbers.minimumLink,
-                                                                   numbers.maximumLink, numbers.scale,
-                                                                   numbers.offset);
+                                                                   numbers.maximumLink, numbers.scale, numbers.offset);
             break;
         case CParameter::kDate:
             setup = std::make_unique<gui::CPropertyDateValue>(initialDate(), locale_);
@@ -274,7 +302,8 @@ std::unique_ptr<gui::CParameter> CParameterBlockBuilder::makeParameter(const CPa
             return nullptr;
         }
     }
-    if (!factory) factory = setup->clone();
+    if (!factory)
+        factory = setup->clone();
 
     std::unique_ptr<gui::IPropertyValue> unit;
     if (isReference(block.unit)) {
@@ -303,11 +332,10 @@ std::unique_ptr<gui::CParameter> CParameterBlockBuilder::makeParameter(const CPa
     addProperty(*parameter, "Modbus Register",
                 std::make_unique<gui::CPropertyIntValue>(static_cast<int>(modbusRegister)), 0, false);
     addProperty(*parameter, "Hide", std::make_unique<gui::CPropertyIntValue>(block.hide == "true" ? 1 : 0), 0, false);
-    addProperty(*parameter, "Data Format", informationText(block.format == "binary" ? "binary" : "default"), 0,
-                false);
+    addProperty(*parameter, "Data Format", informationText(block.format == "binary" ? "binary" : "default"), 0, false);
     addProperty(*parameter, "Factory Setup", std::move(factory), 0, false);
     addProperty(*parameter, kSetup1, std::move(setup), *access, true);
     return parameter;
 }
 
-}  // namespace persona
+} // namespace persona

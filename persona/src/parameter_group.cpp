@@ -16,7 +16,8 @@ constexpr const char* kClass = "CParameterGroup";
 // Each name in a record takes at least its two TABs.
 constexpr std::size_t kMinBytesPerName = 2;
 
-std::string canonicalOrAsStored(const std::string& languageName) {
+std::string canonicalOrAsStored(const std::string& languageName)
+{
     try {
         return gui::canonicalLocaleName(languageName);
     } catch (const std::runtime_error&) {
@@ -24,19 +25,23 @@ std::string canonicalOrAsStored(const std::string& languageName) {
     }
 }
 
-}  // namespace
+} // namespace
 
-void CParameterGroup::addName(const std::locale& loc, std::string name) {
+void CParameterGroup::addName(const std::locale& loc, std::string name)
+{
     names_.try_emplace(gui::localeKey(loc), std::move(name));
 }
 
-std::string CParameterGroup::getName(const std::locale& loc) const {
+std::string CParameterGroup::getName(const std::locale& loc) const
+{
     const auto found = names_.find(gui::localeKey(loc));
-    if (found == names_.end()) throw std::runtime_error("CParameterGroup::getName -- no name defined for that locale");
+    if (found == names_.end())
+        throw std::runtime_error("CParameterGroup::getName -- no name defined for that locale");
     return found->second;
 }
 
-void CParameterGroup::store(std::ostream& os, std::locale) {
+void CParameterGroup::store(std::ostream& os, std::locale)
+{
     gui::writeIntField(os, number_);
     gui::writeUIntField(os, names_.size());
     for (const auto& [language, name] : names_) {
@@ -45,7 +50,8 @@ void CParameterGroup::store(std::ostream& os, std::locale) {
     }
 }
 
-void CParameterGroup::load(std::istream& is, std::locale) {
+void CParameterGroup::load(std::istream& is, std::locale)
+{
     const std::int32_t number = gui::readIntField(is, kClass);
     const std::uint32_t count = gui::readCountField(is, kClass, kMinBytesPerName);
     std::map<std::string, std::string> names = names_;
@@ -58,4 +64,4 @@ void CParameterGroup::load(std::istream& is, std::locale) {
     names_ = std::move(names);
 }
 
-}  // namespace persona
+} // namespace persona

@@ -13,7 +13,10 @@ namespace persona::detail {
 /// CR, LF, vertical tab and form feed.
 inline constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
 
-inline bool isWhiteSpace(char c) { return kWhiteSpace.find(c) != std::string_view::npos; }
+inline bool isWhiteSpace(char c)
+{
+    return kWhiteSpace.find(c) != std::string_view::npos;
+}
 
 std::string_view trimLeft(std::string_view text);
 std::string_view trim(std::string_view text);
@@ -25,13 +28,16 @@ std::uint32_t parseHexDigits(std::string_view text);
 /// Splits a file's text into its lines at every run of CR and LF characters,
 /// so empty lines disappear. Calls `apply` for each line in order.
 template <typename Apply>
-void forEachLine(std::string_view text, Apply&& apply) {
+void forEachLine(std::string_view text, Apply&& apply)
+{
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t start = text.find_first_not_of("\r\n", pos);
-        if (start == std::string_view::npos) break;
+        if (start == std::string_view::npos)
+            break;
         std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
+        if (end == std::string_view::npos)
+            end = text.size();
         apply(text.substr(start, end - start));
         pos = end;
     }
@@ -52,4 +58,4 @@ void writeRecordText(std::ostream& os, std::string text);
 /// readFileBytes followed by externalFileText.
 bool readExternalTextFile(const std::string& path, std::string& text);
 
-}  // namespace persona::detail
+} // namespace persona::detail

@@ -4,7 +4,8 @@
 
 namespace persona {
 
-void showUserMessage(const UserMessageCallback& callback, const std::string& text) {
+void showUserMessage(const UserMessageCallback& callback, const std::string& text)
+{
     if (callback) {
         callback(text);
     } else {
@@ -12,4 +13,4 @@ void showUserMessage(const UserMessageCallback& callback, const std::string& tex
     }
 }
 
-}  // namespace persona
+} // namespace persona

@@ -27,68 +27,68 @@ using Clock = std::chrono::steady_clock;
 // its function gives (so requests that came back to back are told apart),
 // else after 5 ms of quiet.
 class PtyResponder {
- public:
-  struct Reply {
-    Bytes bytes;                            // written as they are (nothing: no answer)
-    std::chrono::milliseconds delay{0};     // before writing
-  };
-  using Handler = std::function<Reply(const Bytes& request)>;
-  struct Logged {
-    Clock::time_point time;
-    Bytes frame;
-  };
+public:
+    struct Reply {
+        Bytes bytes;                        // written as they are (nothing: no answer)
+        std::chrono::milliseconds delay{0}; // before writing
+    };
+    using Handler = std::function<Reply(const Bytes& request)>;
+    struct Logged {
+        Clock::time_point time;
+        Bytes frame;
+    };
 
-  explicit PtyResponder(Handler handler = {});
-  ~PtyResponder();
-  PtyResponder(const PtyResponder&) = delete;
-  PtyResponder& operator=(const PtyResponder&) = delete;
+    explicit PtyResponder(Handler handler = {});
+    ~PtyResponder();
+    PtyResponder(const PtyResponder&) = delete;
+    PtyResponder& operator=(const PtyResponder&) = delete;
 
-  const std::string& slavePath() const { return slavePath_; }
-  void exportAsComPort(int n) const;
-  void setHandler(Handler handler);
-  std::vector<Logged> log() const;
-  void clearLog();
-  // Closes the master side: the line hangs up under the library.
-  void hangUp();
-  // The settings the line has now (those the library gave it).
-  termios lineSettings() const;
+    const std::string& slavePath() const { return slavePath_; }
+    void exportAsComPort(int n) const;
+    void setHandler(Handler handler);
+    std::vector<Logged> log() const;
+    void clearLog();
+    // Closes the master side: the line hangs up under the library.
+    void hangUp();
+    // The settings the line has now (those the library gave it).
+    termios lineSettings() const;
 
- private:
-  void run();
-  // Logs one request and writes the handler's reply.
-  void serve(const Bytes& frame, Clock::time_point first);
+private:
+    void run();
+    // Logs one request and writes the handler's reply.
+    void serve(const Bytes& frame, Clock::time_point first);
 
-  int master_ = -1;
-  int slaveKeeper_ = -1;  // keeps the pair alive while fennick has not opened it
-  int stopPipe_[2] = {-1, -1};
-  std::string slavePath_;
-  mutable std::mutex mutex_;
-  Handler handler_;
-  std::vector<Logged> log_;
-  std::thread thread_;
+    int master_ = -1;
+    int slaveKeeper_ = -1; // keeps the pair alive while fennick has not opened it
+    int stopPipe_[2] = {-1, -1};
+    std::string slavePath_;
+    mutable std::mutex mutex_;
+    Handler handler_;
+    std::vector<Logged> log_;
+    std::thread thread_;
 };
 
 // A minimal register slave for the handler: answers 01, 03, 05, 16 and 17
 // for one unit from its own maps (with CRC). Tests set and read the maps
 // from their own thread.
 class RegisterSlave {
- public:
-  explicit RegisterSlave(std::uint8_t unit) : unit_(unit) {}
-  PtyResponder::Reply operator()(const Bytes& request);
+public:
+    explicit RegisterSlave(std::uint8_t unit) : unit_(unit) {}
+    PtyResponder::Reply operator()(const Bytes& request);
 
-  void setRegister(int address, std::uint16_t value);
-  std::uint16_t registerAt(int address);
-  void setCoil(int address, bool on);
-  bool coilAt(int address);
-  // Data bytes of the Report Slave ID reply.
-  void setSlaveIdData(Bytes data);
+    void setRegister(int address, std::uint16_t value);
+    std::uint16_t registerAt(int address);
+    void setCoil(int address, bool on);
+    bool coilAt(int address);
+    // Data bytes of the Report Slave ID reply.
+    void setSlaveIdData(Bytes data);
 
- private:
-  std::uint8_t unit_;
-  std::mutex mutex_;
-  std::map<int, std::uint16_t> registers_;
-  std::map<int, bool> coils_;
-  Bytes slaveIdData_;
+private:
+    std::uint8_t unit_;
+    std::mutex mutex_;
+    std::map<int, std::uint16_t> registers_;
+    std::map<int, bool> coils_;
+    Bytes slaveIdData_;
 };
 
-}  // namespace fennick_test
+} // namespace fennick_test

@@ -17,194 +17,214 @@ namespace {
 using std::chrono::milliseconds;
 
 template <typename Call>
-milliseconds timed(Call&& call) {
-  const auto start = Clock::now();
-  call();
-  return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+milliseconds timed(Call&& call)
+{
+    const auto start = Clock::now();
+    call();
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
 }
 
 // Read time of one attempt for a reply of r bytes (CRC included): a
 // millisecond per byte plus the time-out shared out over the bytes.
-milliseconds attemptTime(int replyBytes, int timeoutMs) { return milliseconds(replyBytes + timeoutMs / replyBytes); }
+milliseconds attemptTime(int replyBytes, int timeoutMs)
+{
+    return milliseconds(replyBytes + timeoutMs / replyBytes);
+}
 
 using RtuTransaction = PtyConnection;
 
 // A read of one register: its result code, how long it took and the CPU
 // time the process used meanwhile.
 struct MeasuredRead {
-  int rc = -2;
-  milliseconds elapsed{};
-  double cpuSeconds = 0;
+    int rc = -2;
+    milliseconds elapsed{};
+    double cpuSeconds = 0;
 };
 
-MeasuredRead measuredRead(int id) {
-  MeasuredRead read;
-  uint16_t value = 0;
-  const double cpuBefore = processCpuSeconds();
-  read.elapsed = timed([&] { read.rc = modbus_readHoldingRegisters(id, 1, 0, 1, &value); });
-  read.cpuSeconds = processCpuSeconds() - cpuBefore;
-  return read;
+MeasuredRead measuredRead(int id)
+{
+    MeasuredRead read;
+    uint16_t value = 0;
+    const double cpuBefore = processCpuSeconds();
+    read.elapsed = timed([&] { read.rc = modbus_readHoldingRegisters(id, 1, 0, 1, &value); });
+    read.cpuSeconds = processCpuSeconds() - cpuBefore;
+    return read;
 }
 
 // Answers as the slave does, but with a spoilt CRC in the first `count` replies.
-PtyResponder::Handler badCrcFirst(const std::shared_ptr<RegisterSlave>& slave, int count) {
-  auto left = std::make_shared<std::atomic<int>>(count);
-  return [slave, left](const Bytes& request) {
-    PtyResponder::Reply reply = (*slave)(request);
-    if (!reply.bytes.empty() && left->fetch_sub(1) > 0) {
-      reply.bytes.back() ^= 0x01;
+PtyResponder::Handler badCrcFirst(const std::shared_ptr<RegisterSlave>& slave, int count)
+{
+    auto left = std::make_shared<std::atomic<int>>(count);
+    return [slave, left](const Bytes& request) {
+        PtyResponder::Reply reply = (*slave)(request);
+        if (!reply.bytes.empty() && left->fetch_sub(1) > 0) {
+            reply.bytes.back() ^= 0x01;
+        }
+        return reply;
+    };
+}
+
+TEST_F(RtuTransaction, RequestGoesOutWithItsCrcLowByteFirst)
+{
+    slave_->setRegister(0, 0x1234);
+    uint16_t value = 0;
+    ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
+    EXPECT_EQ(value, 0x1234);
+    ASSERT_EQ(frames().size(), 1U);
+    EXPECT_EQ(frames()[0], (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A}));
+}
+
+TEST_F(RtuTransaction, ReplyWithBadCrcIsIgnoredAndTheRequestRepeatedUntilAGoodOne)
+{
+    responder_.setHandler(badCrcFirst(slave_, 3));
+    slave_->setRegister(5, 77);
+    uint16_t value = 0;
+    EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 5, 1, &value), FENNICK_OK);
+    EXPECT_EQ(value, 77);
+    const auto sent = frames();
+    ASSERT_EQ(sent.size(), 4U);
+    for (const Bytes& frame : sent) {
+        EXPECT_EQ(frame, sent[0]);
     }
-    return reply;
-  };
 }
 
-TEST_F(RtuTransaction, RequestGoesOutWithItsCrcLowByteFirst) {
-  slave_->setRegister(0, 0x1234);
-  uint16_t value = 0;
-  ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
-  EXPECT_EQ(value, 0x1234);
-  ASSERT_EQ(frames().size(), 1U);
-  EXPECT_EQ(frames()[0], (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A}));
-}
-
-TEST_F(RtuTransaction, ReplyWithBadCrcIsIgnoredAndTheRequestRepeatedUntilAGoodOne) {
-  responder_.setHandler(badCrcFirst(slave_, 3));
-  slave_->setRegister(5, 77);
-  uint16_t value = 0;
-  EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 5, 1, &value), FENNICK_OK);
-  EXPECT_EQ(value, 77);
-  const auto sent = frames();
-  ASSERT_EQ(sent.size(), 4U);
-  for (const Bytes& frame : sent) {
-    EXPECT_EQ(frame, sent[0]);
-  }
-}
-
-TEST_F(RtuTransaction, ReplyThatNeverHasAGoodCrcEndsWithTimeOut) {
-  open(200, 2);
-  responder_.setHandler(badCrcFirst(slave_, std::numeric_limits<int>::max()));
-  uint16_t value = 0xDEAD;
-  int rc = -2;
-  const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 1, &value); });
-  EXPECT_EQ(rc, FENNICK_TIMEOUT);
-  EXPECT_EQ(value, 0xDEAD);
-  EXPECT_GT(frames().size(), 2U);
-  EXPECT_GE(elapsed, milliseconds(200));
-  EXPECT_LE(elapsed, milliseconds(200) + attemptTime(7, 200) + milliseconds(100));
+TEST_F(RtuTransaction, ReplyThatNeverHasAGoodCrcEndsWithTimeOut)
+{
+    open(200, 2);
+    responder_.setHandler(badCrcFirst(slave_, std::numeric_limits<int>::max()));
+    uint16_t value = 0xDEAD;
+    int rc = -2;
+    const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 1, &value); });
+    EXPECT_EQ(rc, FENNICK_TIMEOUT);
+    EXPECT_EQ(value, 0xDEAD);
+    EXPECT_GT(frames().size(), 2U);
+    EXPECT_GE(elapsed, milliseconds(200));
+    EXPECT_LE(elapsed, milliseconds(200) + attemptTime(7, 200) + milliseconds(100));
 }
 
 class ShortReply : public PtyConnection, public ::testing::WithParamInterface<int> {};
 
-TEST_P(ShortReply, ReplyOfOneOrTwoBytesNeverSucceedsAndTheRequestIsRepeated) {
-  open(200, 2);
-  const int length = GetParam();
-  responder_.setHandler([length](const Bytes&) {
-    return PtyResponder::Reply{length == 1 ? Bytes{0x01} : Bytes{0xFF, 0xFF}};
-  });
-  uint16_t value = 0;
-  EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_TIMEOUT);
-  EXPECT_GT(frames().size(), 1U);
+TEST_P(ShortReply, ReplyOfOneOrTwoBytesNeverSucceedsAndTheRequestIsRepeated)
+{
+    open(200, 2);
+    const int length = GetParam();
+    responder_.setHandler([length](const Bytes&) {
+        return PtyResponder::Reply{length == 1 ? Bytes{0x01} : Bytes{0xFF, 0xFF}};
+    });
+    uint16_t value = 0;
+    EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_TIMEOUT);
+    EXPECT_GT(frames().size(), 1U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, ShortReply, ::testing::Values(1, 2));
 
 class SilentPeriodNotBelowTimeOut : public PtyConnection, public ::testing::WithParamInterface<int> {};
 
-TEST_P(SilentPeriodNotBelowTimeOut, LeavesNoMomentToSendAndEndsWithTimeOut) {
-  open(100, GetParam());
-  uint16_t value = 0;
-  int rc = -2;
-  const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 1, &value); });
-  EXPECT_EQ(rc, FENNICK_TIMEOUT);
-  EXPECT_TRUE(frames().empty());
-  // At the time-out, not at the end of a silent period far beyond it.
-  EXPECT_GE(elapsed, milliseconds(100));
-  EXPECT_LT(elapsed, milliseconds(1000));
+TEST_P(SilentPeriodNotBelowTimeOut, LeavesNoMomentToSendAndEndsWithTimeOut)
+{
+    open(100, GetParam());
+    uint16_t value = 0;
+    int rc = -2;
+    const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 1, &value); });
+    EXPECT_EQ(rc, FENNICK_TIMEOUT);
+    EXPECT_TRUE(frames().empty());
+    // At the time-out, not at the end of a silent period far beyond it.
+    EXPECT_GE(elapsed, milliseconds(100));
+    EXPECT_LT(elapsed, milliseconds(1000));
 }
 
 INSTANTIATE_TEST_SUITE_P(SilentPeriods, SilentPeriodNotBelowTimeOut, ::testing::Values(100, 2000));
 
-TEST_F(RtuTransaction, RetriesGoOutAtOnceAfterTheFirstAttempt) {
-  open(3000, 600);
-  responder_.setHandler(badCrcFirst(slave_, 1));
-  uint16_t value = 0;
-  ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
-  const auto log = responder_.log();
-  ASSERT_EQ(log.size(), 2U);
-  // No second silent period (a wide one, so that a loaded machine's delays stay well below it).
-  EXPECT_LT(log[1].time - log[0].time, milliseconds(450));
+TEST_F(RtuTransaction, RetriesGoOutAtOnceAfterTheFirstAttempt)
+{
+    open(3000, 600);
+    responder_.setHandler(badCrcFirst(slave_, 1));
+    uint16_t value = 0;
+    ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
+    const auto log = responder_.log();
+    ASSERT_EQ(log.size(), 2U);
+    // No second silent period (a wide one, so that a loaded machine's delays stay well below it).
+    EXPECT_LT(log[1].time - log[0].time, milliseconds(450));
 }
 
-TEST_F(RtuTransaction, TransactionWithoutReplyEndsWithinOneAttemptOfItsTimeOut) {
-  open(300, 2);
-  responder_.setHandler({});
-  uint16_t values[2] = {};
-  int rc = -2;
-  const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 2, values); });
-  EXPECT_EQ(rc, FENNICK_TIMEOUT);
-  EXPECT_GE(elapsed, milliseconds(300));
-  EXPECT_LE(elapsed, milliseconds(300) + attemptTime(9, 300) + milliseconds(100));
-  // The request went out once per attempt.
-  EXPECT_GE(frames().size(), static_cast<size_t>(300 / attemptTime(9, 300).count() / 2));
+TEST_F(RtuTransaction, TransactionWithoutReplyEndsWithinOneAttemptOfItsTimeOut)
+{
+    open(300, 2);
+    responder_.setHandler({});
+    uint16_t values[2] = {};
+    int rc = -2;
+    const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 2, values); });
+    EXPECT_EQ(rc, FENNICK_TIMEOUT);
+    EXPECT_GE(elapsed, milliseconds(300));
+    EXPECT_LE(elapsed, milliseconds(300) + attemptTime(9, 300) + milliseconds(100));
+    // The request went out once per attempt.
+    EXPECT_GE(frames().size(), static_cast<size_t>(300 / attemptTime(9, 300).count() / 2));
 }
 
-TEST_F(RtuTransaction, WaitingForATimeOutSleepsInsteadOfSpinning) {
-  open(2000, 500);
-  responder_.setHandler({});
-  const MeasuredRead read = measuredRead(id_);
-  EXPECT_EQ(read.rc, FENNICK_TIMEOUT);
-  EXPECT_GE(read.elapsed, milliseconds(2000));
-  EXPECT_LT(read.cpuSeconds, 0.1 * 2.0) << "CPU seconds used while waiting";
+TEST_F(RtuTransaction, WaitingForATimeOutSleepsInsteadOfSpinning)
+{
+    open(2000, 500);
+    responder_.setHandler({});
+    const MeasuredRead read = measuredRead(id_);
+    EXPECT_EQ(read.rc, FENNICK_TIMEOUT);
+    EXPECT_GE(read.elapsed, milliseconds(2000));
+    EXPECT_LT(read.cpuSeconds, 0.1 * 2.0) << "CPU seconds used while waiting";
 }
 
-TEST_F(RtuTransaction, HungUpLineEndsWithTimeOutWithoutSpinning) {
-  open(300, 2);
-  responder_.hangUp();
-  const MeasuredRead read = measuredRead(id_);
-  EXPECT_EQ(read.rc, FENNICK_TIMEOUT);
-  EXPECT_LE(read.elapsed, milliseconds(300) + attemptTime(7, 300) + milliseconds(100));
-  EXPECT_LT(read.cpuSeconds, 0.1 * 0.3) << "CPU seconds used while waiting";
-  EXPECT_EQ(modbus_closeConnection(id_), FENNICK_OK);
-  id_ = -1;
+TEST_F(RtuTransaction, HungUpLineEndsWithTimeOutWithoutSpinning)
+{
+    open(300, 2);
+    responder_.hangUp();
+    const MeasuredRead read = measuredRead(id_);
+    EXPECT_EQ(read.rc, FENNICK_TIMEOUT);
+    EXPECT_LE(read.elapsed, milliseconds(300) + attemptTime(7, 300) + milliseconds(100));
+    EXPECT_LT(read.cpuSeconds, 0.1 * 0.3) << "CPU seconds used while waiting";
+    EXPECT_EQ(modbus_closeConnection(id_), FENNICK_OK);
+    id_ = -1;
 }
 
 // What a reply brings beyond or before its frame never spoils the next transaction.
 struct LineNoise {
-  const char* what;
-  Bytes before;
-  Bytes after;
+    const char* what;
+    Bytes before;
+    Bytes after;
 };
 
-void PrintTo(const LineNoise& row, std::ostream* out) { *out << row.what; }
+void PrintTo(const LineNoise& row, std::ostream* out)
+{
+    *out << row.what;
+}
 
 class NoisyReply : public PtyConnection, public ::testing::WithParamInterface<LineNoise> {};
 
-TEST_P(NoisyReply, NextTransactionOnTheSameConnectionSucceeds) {
-  std::atomic<bool> noisy{true};
-  responder_.setHandler([slave = slave_, &noisy](const Bytes& request) {
-    PtyResponder::Reply reply = (*slave)(request);
-    if (noisy.exchange(false)) {
-      Bytes bytes = GetParam().before;
-      bytes.insert(bytes.end(), reply.bytes.begin(), reply.bytes.end());
-      bytes.insert(bytes.end(), GetParam().after.begin(), GetParam().after.end());
-      reply.bytes = bytes;
-    }
-    return reply;
-  });
-  slave_->setRegister(0, 0x0102);
-  slave_->setRegister(1, 0x0304);
-  uint16_t values[2] = {};
-  EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 2, values), FENNICK_OK) << GetParam().what;
-  EXPECT_EQ(values[0], 0x0102);
-  uint16_t next[2] = {};
-  EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 1, 1, next), FENNICK_OK) << GetParam().what;
-  EXPECT_EQ(next[0], 0x0304);
+TEST_P(NoisyReply, NextTransactionOnTheSameConnectionSucceeds)
+{
+    std::atomic<bool> noisy{true};
+    responder_.setHandler([slave = slave_, &noisy](const Bytes& request) {
+        PtyResponder::Reply reply = (*slave)(request);
+        if (noisy.exchange(false)) {
+            Bytes bytes = GetParam().before;
+            bytes.insert(bytes.end(), reply.bytes.begin(), reply.bytes.end());
+            bytes.insert(bytes.end(), GetParam().after.begin(), GetParam().after.end());
+            reply.bytes = bytes;
+        }
+        return reply;
+    });
+    slave_->setRegister(0, 0x0102);
+    slave_->setRegister(1, 0x0304);
+    uint16_t values[2] = {};
+    EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 2, values), FENNICK_OK) << GetParam().what;
+    EXPECT_EQ(values[0], 0x0102);
+    uint16_t next[2] = {};
+    EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 1, 1, next), FENNICK_OK) << GetParam().what;
+    EXPECT_EQ(next[0], 0x0304);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoisyReply,
                          ::testing::Values(LineNoise{"extra byte", {}, {0x55}},
                                            LineNoise{"extra frame", {}, withCrc({0x01, 0x03, 0x02, 0xAA, 0xBB})},
-                                           LineNoise{"garbage first", {0x00, 0xFE, 0x13}, {}}), NameFromWhat());
+                                           LineNoise{"garbage first", {0x00, 0xFE, 0x13}, {}}),
+                         NameFromWhat());
 
-}  // namespace
-}  // namespace fennick_test
+} // namespace
+} // namespace fennick_test

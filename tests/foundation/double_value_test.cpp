@@ -26,10 +26,12 @@ using Link = std::shared_ptr<gui::IPropertyValue>;
 
 const std::locale kClassic = std::locale::classic();
 constexpr double kDoubleMax = std::numeric_limits<double>::max();
-constexpr const char* kZeroScale =
-    "CPropertyDoubleValue::unscaleValue() -- Can not devide by zero scale factor";
+constexpr const char* kZeroScale = "CPropertyDoubleValue::unscaleValue() -- Can not devide by zero scale factor";
 
-Link constant(double value) { return std::make_shared<CPropertyDoubleValue>(value, kClassic, 3, 1.0); }
+Link constant(double value)
+{
+    return std::make_shared<CPropertyDoubleValue>(value, kClassic, 3, 1.0);
+}
 
 CPropertyDoubleValue plain(double value, double scaleConstant = 1.0)
 {
@@ -38,8 +40,8 @@ CPropertyDoubleValue plain(double value, double scaleConstant = 1.0)
 
 CPropertyDoubleValue linked(double raw, double scale, double offset)
 {
-    return CPropertyDoubleValue(raw, constant(-kDoubleMax), constant(kDoubleMax), constant(scale),
-                                constant(offset), 3, kClassic);
+    return CPropertyDoubleValue(raw, constant(-kDoubleMax), constant(kDoubleMax), constant(scale), constant(offset), 3,
+                                kClassic);
 }
 
 CPropertyDoubleValue limited(double minimum, double maximum)
@@ -59,12 +61,9 @@ TEST(DoubleValue, DWordConversionRoundsRawOverScaleConstantHalfAwayFromZero)
         DWORD expected;
     };
     const Case cases[] = {
-        {2.5, 1.0, 3U},
-        {-2.5, 1.0, 0xFFFFFFFDU},  // -3
-        {2.4, 1.0, 2U},
-        {-2.4, 1.0, 0xFFFFFFFEU},
-        {7.0, 2.0, 4U},  // 3.5 rounds up
-        {4294967301.0, 1.0, 5U},  // the low 32 bits
+        {2.5, 1.0, 3U},          {-2.5, 1.0, 0xFFFFFFFDU},                 // -3
+        {2.4, 1.0, 2U},          {-2.4, 1.0, 0xFFFFFFFEU}, {7.0, 2.0, 4U}, // 3.5 rounds up
+        {4294967301.0, 1.0, 5U},                                           // the low 32 bits
         {std::nan(""), 1.0, 0U},
     };
     for (const auto& c : cases)
@@ -108,7 +107,7 @@ TEST(DoubleValue, AssignmentsUnscaleAndCheckTheStoredLimits)
     EXPECT_EQ(value.getRawValue(), -1.0);
     value = gui::CTime(17);
     EXPECT_EQ(value.getRawValue(), 4.0);
-    value = DWORD{4294967293U};  // as an unsigned number
+    value = DWORD{4294967293U}; // as an unsigned number
     EXPECT_EQ(value.getRawValue(), (4294967293.0 - 1.0) / 4.0);
 
     auto bounded = limited(-1.0, 10.0);
@@ -139,7 +138,7 @@ TEST(DoubleValue, AssignmentsUnscaleAndCheckTheStoredLimits)
     EXPECT_TRUE(std::isnan(bounded.getRawValue()));
 
     EXPECT_NE(errorOf<std::range_error>([&] { bounded = std::string("x"); }), "");
-    EXPECT_TRUE(std::isnan(bounded.getRawValue()));  // unchanged
+    EXPECT_TRUE(std::isnan(bounded.getRawValue())); // unchanged
 }
 
 TEST(DoubleValue, ZeroScaleThrowsFromEveryAssignmentBeforeStoring)
@@ -147,8 +146,8 @@ TEST(DoubleValue, ZeroScaleThrowsFromEveryAssignmentBeforeStoring)
     auto value = linked(5.0, 0.0, 2.0);
     EXPECT_EQ(static_cast<double>(value), 2.0);
     for (const auto& assign : std::initializer_list<std::function<void()>>{
-             [&] { value = 1.0; }, [&] { value = 1; }, [&] { value = std::string("1"); },
-             [&] { value = std::nan(""); }, [&] { value = DWORD{1}; }}) {
+             [&] { value = 1.0; }, [&] { value = 1; }, [&] { value = std::string("1"); }, [&] { value = std::nan(""); },
+             [&] { value = DWORD{1}; }}) {
         EXPECT_EQ(errorOf<std::range_error>(assign), kZeroScale);
         EXPECT_EQ(value.getRawValue(), 5.0);
     }
@@ -172,8 +171,8 @@ TEST(DoubleValue, LinksFollowTheirParameters)
 {
     auto offsetParameter = makeParameter("30", std::make_unique<CPropertyDoubleValue>(0.5, kClassic, 3, 1.0));
     auto minParameter = makeParameter("31", std::make_unique<CPropertyDoubleValue>(-4.0, kClassic, 3, 1.0));
-    CPropertyDoubleValue value(1.0, linkTo(*minParameter), constant(100.0), nullptr, linkTo(*offsetParameter),
-                               3, kClassic);
+    CPropertyDoubleValue value(1.0, linkTo(*minParameter), constant(100.0), nullptr, linkTo(*offsetParameter), 3,
+                               kClassic);
     EXPECT_EQ(static_cast<double>(value), 1.5);
     EXPECT_EQ(value.getMinimum(), -4.0);
     offsetParameter->setProperty("Setup 1", kClassic).setDouble(2.0);
@@ -193,9 +192,8 @@ TEST(DoubleValue, RecordIsGoldenAndDoesNotRound)
     auto value = plain(123456789.123456789);
     value.setDefault(1e300);
     const std::string record = recordOf(value);
-    EXPECT_EQ(record,
-              "CPropertyDoubleValue\t1.2345678912345679e+08\t1e+300\t1\t3\t1.7976931348623157e+308\t"
-              "-1.7976931348623157e+308\t0\tnull\tnull\tnull\tnull\t");
+    EXPECT_EQ(record, "CPropertyDoubleValue\t1.2345678912345679e+08\t1e+300\t1\t3\t1.7976931348623157e+308\t"
+                      "-1.7976931348623157e+308\t0\tnull\tnull\tnull\tnull\t");
 
     std::istringstream in(record);
     auto loaded = gui::createPropertyValue(in, kClassic);
@@ -210,14 +208,13 @@ TEST(DoubleValue, RecordWithLinksRoundTrips)
     auto maxParameter = makeParameter("40", std::make_unique<CPropertyDoubleValue>(50.0, kClassic, 3, 1.0));
     CPropertyDoubleValue value(2.5, constant(0.0), linkTo(*maxParameter), constant(0.001), nullptr, 4, kClassic);
     const std::string record = recordOf(value);
-    EXPECT_EQ(record,
-              "CPropertyDoubleValue\t2.5\t0\t1\t4\t1.7976931348623157e+308\t-1.7976931348623157e+308\t0\t"
-              "CPropertyDoubleValue\t0\t0\t1\t3\t1.7976931348623157e+308\t-1.7976931348623157e+308\t0\t"
-              "null\tnull\tnull\tnull\t"
-              "CPropertyParameterValue\tSetup 1\t40\t"
-              "CPropertyDoubleValue\t0.001\t0.001\t1\t3\t1.7976931348623157e+308\t-1.7976931348623157e+308\t0\t"
-              "null\tnull\tnull\tnull\t"
-              "null\t");
+    EXPECT_EQ(record, "CPropertyDoubleValue\t2.5\t0\t1\t4\t1.7976931348623157e+308\t-1.7976931348623157e+308\t0\t"
+                      "CPropertyDoubleValue\t0\t0\t1\t3\t1.7976931348623157e+308\t-1.7976931348623157e+308\t0\t"
+                      "null\tnull\tnull\tnull\t"
+                      "CPropertyParameterValue\tSetup 1\t40\t"
+                      "CPropertyDoubleValue\t0.001\t0.001\t1\t3\t1.7976931348623157e+308\t-1.7976931348623157e+308\t0\t"
+                      "null\tnull\tnull\tnull\t"
+                      "null\t");
     std::istringstream in(record);
     auto loaded = gui::createPropertyValue(in, kClassic);
     EXPECT_EQ(recordOf(*loaded), record);

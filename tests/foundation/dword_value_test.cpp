@@ -24,7 +24,10 @@ using Link = std::shared_ptr<gui::IPropertyValue>;
 const std::locale kClassic = std::locale::classic();
 constexpr DWORD kMax = 4294967295U;
 
-Link constant(DWORD value) { return std::make_shared<CPropertyDWordValue>(value); }
+Link constant(DWORD value)
+{
+    return std::make_shared<CPropertyDWordValue>(value);
+}
 
 CPropertyDWordValue scaled(DWORD raw, DWORD scale, DWORD offset, DWORD minimum = 0, DWORD maximum = kMax)
 {
@@ -62,7 +65,7 @@ TEST(DWordValue, ShowsRawTimesScalePlusOffsetInUnsignedArithmetic)
     auto wrapping = scaled(kMax, 2, 0);
     EXPECT_EQ(static_cast<DWORD>(wrapping), kMax - 1U);
     EXPECT_EQ(static_cast<int>(wrapping), -2);
-    EXPECT_EQ(static_cast<std::int64_t>(wrapping), std::int64_t{kMax - 1U});  // zero-extended
+    EXPECT_EQ(static_cast<std::int64_t>(wrapping), std::int64_t{kMax - 1U}); // zero-extended
 }
 
 TEST(DWordValue, TheWholeUnsignedRangeIsHeld)
@@ -115,7 +118,7 @@ TEST(DWordValue, OutOfRangeStoresThenThrowsTheTextOfTheArgumentType)
     EXPECT_EQ(errorOf<std::range_error>([&] { value = 100; }), "");
     EXPECT_EQ(errorOf<std::range_error>([&] { value = 10; }), "");
     EXPECT_NE(errorOf<std::range_error>([&] { value = 9; }), "");
-    EXPECT_NE(errorOf<std::range_error>([&] { value = -1; }), "");  // 4294967295 as unsigned
+    EXPECT_NE(errorOf<std::range_error>([&] { value = -1; }), ""); // 4294967295 as unsigned
 }
 
 TEST(DWordValue, TextAssignmentComparesTheShownNumberWithTheLimits)
@@ -161,18 +164,16 @@ TEST(DWordValue, DefaultsAreRaw)
 TEST(DWordValue, RecordsAreGoldenAndRoundTrip)
 {
     CPropertyDWordValue plain(4000000000U);
-    EXPECT_EQ(recordOf(plain),
-              "CPropertyDWordValue\t4000000000\t4000000000\t4294967295\t0\tnull\tnull\tnull\tnull\t");
+    EXPECT_EQ(recordOf(plain), "CPropertyDWordValue\t4000000000\t4000000000\t4294967295\t0\tnull\tnull\tnull\tnull\t");
 
     auto offsetParameter = makeParameter("61", std::make_unique<CPropertyDWordValue>(3U));
     CPropertyDWordValue value(4, constant(0), constant(1000), constant(10), linkTo(*offsetParameter));
     const std::string record = recordOf(value);
-    EXPECT_EQ(record,
-              "CPropertyDWordValue\t4\t4\t1000\t0\t"
-              "CPropertyDWordValue\t0\t0\t4294967295\t0\tnull\tnull\tnull\tnull\t"
-              "CPropertyDWordValue\t1000\t1000\t4294967295\t0\tnull\tnull\tnull\tnull\t"
-              "CPropertyDWordValue\t10\t10\t4294967295\t0\tnull\tnull\tnull\tnull\t"
-              "CPropertyParameterValue\tSetup 1\t61\t");
+    EXPECT_EQ(record, "CPropertyDWordValue\t4\t4\t1000\t0\t"
+                      "CPropertyDWordValue\t0\t0\t4294967295\t0\tnull\tnull\tnull\tnull\t"
+                      "CPropertyDWordValue\t1000\t1000\t4294967295\t0\tnull\tnull\tnull\tnull\t"
+                      "CPropertyDWordValue\t10\t10\t4294967295\t0\tnull\tnull\tnull\tnull\t"
+                      "CPropertyParameterValue\tSetup 1\t61\t");
     std::istringstream in(record);
     auto loaded = gui::createPropertyValue(in, kClassic);
     auto& loadedValue = dynamic_cast<CPropertyDWordValue&>(*loaded);

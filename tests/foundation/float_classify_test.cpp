@@ -29,7 +29,7 @@ TEST(FloatClassify, SplitsTheBitPattern)
     std::uint32_t sign = 9;
     std::uint32_t exponent = 9;
     std::uint32_t mantissa = 9;
-    splitFloatBits(-1.5F, sign, exponent, mantissa);  // 0xBFC00000
+    splitFloatBits(-1.5F, sign, exponent, mantissa); // 0xBFC00000
     EXPECT_EQ(sign, 1U);
     EXPECT_EQ(exponent, 127U);
     EXPECT_EQ(mantissa, 0x400000U);

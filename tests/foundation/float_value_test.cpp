@@ -27,7 +27,10 @@ using Link = std::shared_ptr<gui::IPropertyValue>;
 const std::locale kClassic = std::locale::classic();
 constexpr float kFloatMax = std::numeric_limits<float>::max();
 
-Link constant(float value) { return std::make_shared<CPropertyFloatValue>(value, kClassic, 3, 1.0F); }
+Link constant(float value)
+{
+    return std::make_shared<CPropertyFloatValue>(value, kClassic, 3, 1.0F);
+}
 
 CPropertyFloatValue plain(float value, float scaleConstant = 1.0F)
 {
@@ -36,8 +39,8 @@ CPropertyFloatValue plain(float value, float scaleConstant = 1.0F)
 
 CPropertyFloatValue linked(float raw, float scale, float offset)
 {
-    return CPropertyFloatValue(raw, constant(-kFloatMax), constant(kFloatMax), constant(scale),
-                               constant(offset), 3, kClassic);
+    return CPropertyFloatValue(raw, constant(-kFloatMax), constant(kFloatMax), constant(scale), constant(offset), 3,
+                               kClassic);
 }
 
 /// A float value loaded with the given limits.
@@ -45,8 +48,7 @@ CPropertyFloatValue limited(float minimum, float maximum)
 {
     CPropertyFloatValue value;
     std::istringstream in("0\t0\t1\t3\t" + gui::scaled::formatRecordFloat(maximum) + "\t" +
-                          gui::scaled::formatRecordFloat(minimum) +
-                          "\t0\tnull\tnull\tnull\tnull\t");
+                          gui::scaled::formatRecordFloat(minimum) + "\t0\tnull\tnull\tnull\tnull\t");
     value.load(in, kClassic);
     return value;
 }
@@ -58,10 +60,17 @@ TEST(FloatValue, TextHasSevenSignificantDigits)
         const char* text;
     };
     const Case cases[] = {
-        {0.5F, "0.5"},       {100.0F, "100"},        {123.456F, "123.456"},
-        {1234567.0F, "1234567"}, {123456789.0F, "123456800"}, {0.0012345F, "0.0012345"},
-        {0.0F, "0"},         {-2.5F, "-2.5"},        {1e-10F, "0.0000000001"},
-        {9999999.6F, "10000000"}, {9999.9996F, "10000"},
+        {0.5F, "0.5"},
+        {100.0F, "100"},
+        {123.456F, "123.456"},
+        {1234567.0F, "1234567"},
+        {123456789.0F, "123456800"},
+        {0.0012345F, "0.0012345"},
+        {0.0F, "0"},
+        {-2.5F, "-2.5"},
+        {1e-10F, "0.0000000001"},
+        {9999999.6F, "10000000"},
+        {9999.9996F, "10000"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(static_cast<std::string>(plain(c.number)), c.text) << c.number;
@@ -82,7 +91,7 @@ TEST(FloatValue, BitPatternConversions)
     auto value = plain(0.0F);
     value = DWORD{0x3FC00000U};
     EXPECT_EQ(value.getRawValue(), 1.5F);
-    value = static_cast<std::int64_t>(0xFFFFFFFF40400000ULL);  // the high half carries nothing
+    value = static_cast<std::int64_t>(0xFFFFFFFF40400000ULL); // the high half carries nothing
     EXPECT_EQ(value.getRawValue(), 3.0F);
 
     // A pattern read from a linked value and written back lands on the same raw number.
@@ -110,11 +119,11 @@ TEST(FloatValue, AssignmentsUnscaleAndCheckTheStoredLimits)
               "CPropertyIntValue::operator = (int rhs) -- Invalid index or empty map");
     EXPECT_EQ(errorOf<std::range_error>([&] { bounded = std::string("11"); }),
               "CPropertyIntValue::operator = (CString rhs) -- Invalid index or empty map");
-    EXPECT_EQ(errorOf<std::range_error>([&] { bounded = DWORD{0x41A00000U}; }),  // 20.0
+    EXPECT_EQ(errorOf<std::range_error>([&] { bounded = DWORD{0x41A00000U}; }), // 20.0
               "CPropertyIntValue::operator = (DWORD rhs) -- Invalid index or empty map");
     EXPECT_EQ(errorOf<std::range_error>([&] { bounded = std::int64_t{0x41A00000}; }),
               "CPropertyIntValue::operator = (__int64 rhs) -- Invalid index or empty map");
-    EXPECT_EQ(errorOf<std::range_error>([&] { bounded = 1e39; }),  // infinity as a float
+    EXPECT_EQ(errorOf<std::range_error>([&] { bounded = 1e39; }), // infinity as a float
               "CPropertyIntValue::operator = (double rhs) -- Invalid index or empty map");
 }
 
@@ -169,11 +178,10 @@ TEST(FloatValue, DefaultsAndLimitGetters)
 
     EXPECT_EQ(value.getMaximum(), kFloatMax);
     auto maxParameter = makeParameter("4", std::make_unique<CPropertyFloatValue>(8.5F, kClassic, 3, 1.0F));
-    CPropertyFloatValue withLinks(0.0F, constant(-1.0F), linkTo(*maxParameter), nullptr, nullptr, 3,
-                                  kClassic);
+    CPropertyFloatValue withLinks(0.0F, constant(-1.0F), linkTo(*maxParameter), nullptr, nullptr, 3, kClassic);
     EXPECT_EQ(withLinks.getMaximum(), 8.5F);
     EXPECT_EQ(withLinks.getMinimum(), -1.0F);
-    EXPECT_EQ(withLinks.getStoredMaximum(), kFloatMax);  // links are not read into the check
+    EXPECT_EQ(withLinks.getStoredMaximum(), kFloatMax); // links are not read into the check
     maxParameter->setProperty("Setup 1", kClassic).setFloat(9.5F);
     EXPECT_EQ(withLinks.getMaximum(), 9.5F);
 }
@@ -183,9 +191,8 @@ TEST(FloatValue, RecordIsGoldenAndRoundTripsExactly)
     auto value = plain(0.1F);
     value.setDefault(1.0F / 3.0F);
     const std::string record = recordOf(value);
-    EXPECT_EQ(record,
-              "CPropertyFloatValue\t0.1\t0.33333334\t1\t3\t3.4028235e+38\t-3.4028235e+38\t0\t"
-              "null\tnull\tnull\tnull\t");
+    EXPECT_EQ(record, "CPropertyFloatValue\t0.1\t0.33333334\t1\t3\t3.4028235e+38\t-3.4028235e+38\t0\t"
+                      "null\tnull\tnull\tnull\t");
 
     std::istringstream in(record);
     auto loaded = gui::createPropertyValue(in, kClassic);
@@ -198,15 +205,13 @@ TEST(FloatValue, RecordIsGoldenAndRoundTripsExactly)
 TEST(FloatValue, RecordWithLinksRoundTrips)
 {
     auto scaleParameter = makeParameter("12", std::make_unique<CPropertyFloatValue>(2.0F, kClassic, 3, 1.0F));
-    CPropertyFloatValue value(1.5F, constant(0.0F), constant(100.0F), linkTo(*scaleParameter), nullptr, 2,
-                              kClassic);
+    CPropertyFloatValue value(1.5F, constant(0.0F), constant(100.0F), linkTo(*scaleParameter), nullptr, 2, kClassic);
     const std::string record = recordOf(value);
-    EXPECT_EQ(record,
-              "CPropertyFloatValue\t1.5\t1.5\t1\t2\t3.4028235e+38\t-3.4028235e+38\t0\t"
-              "CPropertyFloatValue\t0\t0\t1\t3\t3.4028235e+38\t-3.4028235e+38\t0\tnull\tnull\tnull\tnull\t"
-              "CPropertyFloatValue\t100\t100\t1\t3\t3.4028235e+38\t-3.4028235e+38\t0\tnull\tnull\tnull\tnull\t"
-              "CPropertyParameterValue\tSetup 1\t12\t"
-              "null\t");
+    EXPECT_EQ(record, "CPropertyFloatValue\t1.5\t1.5\t1\t2\t3.4028235e+38\t-3.4028235e+38\t0\t"
+                      "CPropertyFloatValue\t0\t0\t1\t3\t3.4028235e+38\t-3.4028235e+38\t0\tnull\tnull\tnull\tnull\t"
+                      "CPropertyFloatValue\t100\t100\t1\t3\t3.4028235e+38\t-3.4028235e+38\t0\tnull\tnull\tnull\tnull\t"
+                      "CPropertyParameterValue\tSetup 1\t12\t"
+                      "null\t");
     std::istringstream in(record);
     auto loaded = gui::createPropertyValue(in, kClassic);
     auto& floatValue = dynamic_cast<CPropertyFloatValue&>(*loaded);
@@ -245,8 +250,8 @@ TEST(FloatValue, StoreReplacesNumbersThatAreNotOrdinary)
 
 TEST(FloatValue, MalformedRecordThrowsAndChangesNothing)
 {
-    for (const char* record : {"1\t2\t", "1\t2\t1\tx\t5\t-5\t0\tnull\tnull\tnull\tnull\t",
-                               "1\t2\t1\t3\t5\t-5\t0\tnull\tnull\tnull\t"}) {
+    for (const char* record :
+         {"1\t2\t", "1\t2\t1\tx\t5\t-5\t0\tnull\tnull\tnull\tnull\t", "1\t2\t1\t3\t5\t-5\t0\tnull\tnull\tnull\t"}) {
         auto value = plain(7.0F);
         std::istringstream in(record);
         EXPECT_THROW(value.load(in, kClassic), std::runtime_error) << record;

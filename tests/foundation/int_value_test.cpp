@@ -29,13 +29,15 @@ using gui::CTime;
 using gui::DWORD;
 using Link = std::shared_ptr<gui::IPropertyValue>;
 
-Link constant(int value) { return std::make_shared<CPropertyIntValue>(value); }
+Link constant(int value)
+{
+    return std::make_shared<CPropertyIntValue>(value);
+}
 
 /// A value with the given limits, scale and offset, all as constant links.
 CPropertyIntValue scaled(int raw, int scale, int offset, int minimum = INT_MIN, int maximum = INT_MAX)
 {
-    return CPropertyIntValue(raw, constant(minimum), constant(maximum), constant(scale),
-                             constant(offset));
+    return CPropertyIntValue(raw, constant(minimum), constant(maximum), constant(scale), constant(offset));
 }
 
 TEST(IntValue, ShowsRawTimesScalePlusOffsetAndUnscalesAssignments)
@@ -95,7 +97,7 @@ TEST(IntValue, ArithmeticAtTheEdgesOfThe32BitRangeWrapsWithoutOverflow)
     EXPECT_EQ(static_cast<int>(large), INT_MIN);
 
     auto offsetOnly = scaled(0, 1, INT_MIN);
-    offsetOnly = INT_MAX;  // (INT_MAX - INT_MIN) is 2^32 - 1: low 32 bits -1
+    offsetOnly = INT_MAX; // (INT_MAX - INT_MIN) is 2^32 - 1: low 32 bits -1
     EXPECT_EQ(offsetOnly.getRawValue(), -1);
 }
 
@@ -131,14 +133,10 @@ TEST(IntValue, EveryAssignmentTypeHasItsOwnRangeErrorText)
         {[](auto& v) { v = std::string("200"); },
          "CPropertyIntValue::operator = (CString rhs) -- Invalid index or empty map"},
         {[](auto& v) { v = 200; }, "CPropertyIntValue::operator = (int rhs) -- Invalid index or empty map"},
-        {[](auto& v) { v = 200.0F; },
-         "CPropertyIntValue::operator = (float rhs) -- Invalid index or empty map"},
-        {[](auto& v) { v = 200.0; },
-         "CPropertyIntValue::operator = (double rhs) -- Invalid index or empty map"},
-        {[](auto& v) { v = CTime(200); },
-         "CPropertyIntValue::operator = (CTime rhs) -- Invalid index or empty map"},
-        {[](auto& v) { v = DWORD{200}; },
-         "CPropertyIntValue::operator = (DWORD rhs) -- Invalid index or empty map"},
+        {[](auto& v) { v = 200.0F; }, "CPropertyIntValue::operator = (float rhs) -- Invalid index or empty map"},
+        {[](auto& v) { v = 200.0; }, "CPropertyIntValue::operator = (double rhs) -- Invalid index or empty map"},
+        {[](auto& v) { v = CTime(200); }, "CPropertyIntValue::operator = (CTime rhs) -- Invalid index or empty map"},
+        {[](auto& v) { v = DWORD{200}; }, "CPropertyIntValue::operator = (DWORD rhs) -- Invalid index or empty map"},
         {[](auto& v) { v = std::int64_t{200}; },
          "CPropertyIntValue::operator = (__int64 rhs) -- Invalid index or empty map"},
     };
@@ -186,11 +184,11 @@ TEST(IntValue, FloatingArgumentsTruncateAndNeverTrap)
     EXPECT_EQ(value.getRawValue(), 0);
     value = -2.9;
     EXPECT_EQ(value.getRawValue(), -2);
-    value = 4294967301.0;  // 2^32 + 5: low 32 bits of the 64-bit integer
+    value = 4294967301.0; // 2^32 + 5: low 32 bits of the 64-bit integer
     EXPECT_EQ(value.getRawValue(), 5);
-    value = 1e300;  // saturates at INT64_MAX, whose low 32 bits are -1
+    value = 1e300; // saturates at INT64_MAX, whose low 32 bits are -1
     EXPECT_EQ(value.getRawValue(), -1);
-    value = -std::numeric_limits<float>::infinity();  // INT64_MIN: low 32 bits 0
+    value = -std::numeric_limits<float>::infinity(); // INT64_MIN: low 32 bits 0
     EXPECT_EQ(value.getRawValue(), 0);
 }
 
@@ -213,8 +211,7 @@ TEST(IntValue, LinksAreReadAgainAtEveryUse)
 
     // The same through another parameter's "Setup 1".
     auto offsetParameter = makeParameter("7", std::make_unique<CPropertyIntValue>(3));
-    CPropertyIntValue linked(4, constant(INT_MIN), constant(INT_MAX), nullptr,
-                             linkTo(*offsetParameter));
+    CPropertyIntValue linked(4, constant(INT_MIN), constant(INT_MAX), nullptr, linkTo(*offsetParameter));
     EXPECT_EQ(static_cast<std::string>(linked), "7");
     offsetParameter->setProperty("Setup 1", std::locale::classic()).setInt(100);
     EXPECT_EQ(static_cast<std::string>(linked), "104");
@@ -254,7 +251,7 @@ TEST(IntValue, DefaultsAreRaw)
 
     value.setDefault(6);
     EXPECT_FALSE(value.isDefault());
-    value = 63;  // the shown number of raw 6
+    value = 63; // the shown number of raw 6
     EXPECT_TRUE(value.isDefault());
     value = 0;
     value.resetToDefault();
@@ -278,8 +275,7 @@ TEST(IntValue, CopiesShareLinksAndDetachForgetsThem)
 TEST(IntValue, LinkToAParameterThatIsGoneThrowsInsteadOfReading)
 {
     auto scaleParameter = makeParameter("9", std::make_unique<CPropertyIntValue>(10));
-    CPropertyIntValue value(4, constant(INT_MIN), constant(INT_MAX), linkTo(*scaleParameter),
-                            nullptr);
+    CPropertyIntValue value(4, constant(INT_MIN), constant(INT_MAX), linkTo(*scaleParameter), nullptr);
     CPropertyIntValue copy(value);
     EXPECT_EQ(static_cast<int>(copy), 40);
 
@@ -310,12 +306,11 @@ TEST(IntValue, RecordWithLinksNestsTheirRecords)
     auto maxParameter = makeParameter("20", std::make_unique<CPropertyIntValue>(100));
     CPropertyIntValue value(4, constant(0), linkTo(*maxParameter), constant(10), nullptr);
     const std::string record = recordOf(value);
-    EXPECT_EQ(record,
-              "CPropertyIntValue\t4\t4\t100\t0\t"
-              "CPropertyIntValue\t0\t0\t2147483647\t-2147483648\tZero\tZero\tZero\tZero\t"
-              "CPropertyParameterValue\tSetup 1\t20\t"
-              "CPropertyIntValue\t10\t10\t2147483647\t-2147483648\tZero\tZero\tZero\tZero\t"
-              "Zero\t");
+    EXPECT_EQ(record, "CPropertyIntValue\t4\t4\t100\t0\t"
+                      "CPropertyIntValue\t0\t0\t2147483647\t-2147483648\tZero\tZero\tZero\tZero\t"
+                      "CPropertyParameterValue\tSetup 1\t20\t"
+                      "CPropertyIntValue\t10\t10\t2147483647\t-2147483648\tZero\tZero\tZero\tZero\t"
+                      "Zero\t");
 
     std::istringstream in(record);
     auto loaded = gui::createPropertyValue(in, std::locale::classic());
@@ -337,7 +332,7 @@ std::string nestedRecord(int depth)
 {
     std::string record;
     for (int i = 0; i < depth; ++i)
-        record += "CPropertyIntValue\t0\t0\t0\t0\t";  // each minimum link is the next value
+        record += "CPropertyIntValue\t0\t0\t0\t0\t"; // each minimum link is the next value
     record += "Zero\t";
     for (int i = 0; i < depth; ++i)
         record += "Zero\tZero\tZero\t";
@@ -396,11 +391,11 @@ TEST(ValueLinks, FoundForEveryScaledValueClassOnly)
 TEST(ValueLinks, PropertyCopiesShareTheLinksOfTheirValue)
 {
     auto scale = std::make_shared<gui::CPropertyIntValue>(10);
-    gui::CProperty property("Setup 1",
-                            std::make_unique<gui::CPropertyIntValue>(
-                                4, std::make_shared<gui::CPropertyIntValue>(INT_MIN),
-                                std::make_shared<gui::CPropertyIntValue>(INT_MAX), scale, nullptr),
-                            1, true);
+    gui::CProperty property(
+        "Setup 1",
+        std::make_unique<gui::CPropertyIntValue>(4, std::make_shared<gui::CPropertyIntValue>(INT_MIN),
+                                                 std::make_shared<gui::CPropertyIntValue>(INT_MAX), scale, nullptr),
+        1, true);
     gui::CProperty copy(property);
     EXPECT_EQ(gui::findValueLinks(copy.getValue())->scale, scale);
     *scale = 2;

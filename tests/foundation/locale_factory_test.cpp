@@ -13,8 +13,8 @@ namespace {
 TEST(LocaleFactory, SpellingsOfOneLanguageGiveEqualLocales)
 {
     const std::locale english = gui::makeLocale("English");
-    for (const char* name : {"english", "ENGLISH", "Eng", "ENU", "en", "en_US.UTF-8",
-                             "English_United States.1252", "english-us", "American"}) {
+    for (const char* name : {"english", "ENGLISH", "Eng", "ENU", "en", "en_US.UTF-8", "English_United States.1252",
+                             "english-us", "American"}) {
         EXPECT_EQ(gui::makeLocale(name), english) << name;
         EXPECT_EQ(gui::canonicalLocaleName(name), "English") << name;
     }
@@ -26,7 +26,7 @@ TEST(LocaleFactory, SpellingsOfOneLanguageGiveEqualLocales)
 TEST(LocaleFactory, CopiesCompareEqual)
 {
     const std::locale a = gui::makeLocale("English");
-    const std::locale b = a;  // NOLINT(performance-unnecessary-copy-initialization)
+    const std::locale b = a; // NOLINT(performance-unnecessary-copy-initialization)
     std::locale c;
     c = b;
     EXPECT_EQ(a, b);
@@ -45,9 +45,10 @@ TEST(LocaleFactory, UnknownButWellFormedNameGetsALanguageOfItsOwn)
 TEST(LocaleFactory, EmptyOrMalformedNamesThrow)
 {
     for (const std::string& name : {std::string(), std::string(" English"), std::string("English "),
-                                   std::string("Eng\tlish"), std::string("1252"),
-                                   std::string("Fran\xC3\xA7" "ais"), std::string("a;rm -rf"),
-                                   std::string(300, 'a')}) {
+                                    std::string("Eng\tlish"), std::string("1252"),
+                                    std::string("Fran\xC3\xA7"
+                                                "ais"),
+                                    std::string("a;rm -rf"), std::string(300, 'a')}) {
         EXPECT_THROW(gui::makeLocale(name), std::runtime_error) << name;
     }
 }

@@ -19,11 +19,21 @@ struct IntCase {
 };
 
 const IntCase kIntCases[] = {
-    {"12", 12},          {"12abc", 12},          {" -7", -7},   {"+5", 5},
-    {"\t\n 42", 42},     {"abc", 0},             {"", 0},       {"-", 0},
-    {"0x10", 0},         {"1.9", 1},             {"2147483647", INT_MAX},
-    {"2147483648", INT_MAX},                     {"-2147483648", INT_MIN},
-    {"-99999999999999999999999", INT_MIN},       {"4294967295", INT_MAX},
+    {"12", 12},
+    {"12abc", 12},
+    {" -7", -7},
+    {"+5", 5},
+    {"\t\n 42", 42},
+    {"abc", 0},
+    {"", 0},
+    {"-", 0},
+    {"0x10", 0},
+    {"1.9", 1},
+    {"2147483647", INT_MAX},
+    {"2147483648", INT_MAX},
+    {"-2147483648", INT_MIN},
+    {"-99999999999999999999999", INT_MIN},
+    {"4294967295", INT_MAX},
 };
 
 struct DoubleCase {
@@ -32,9 +42,8 @@ struct DoubleCase {
 };
 
 const DoubleCase kDoubleCases[] = {
-    {"1.5", 1.5}, {" -2.5e3x", -2500.0}, {"1,5", 1.0}, {"abc", 0.0}, {".5", 0.5},
-    {"+0.25", 0.25}, {"7", 7.0}, {"1e999", HUGE_VAL}, {"-1e999", -HUGE_VAL},
-    {"inf", HUGE_VAL}, {"0x10", 16.0},
+    {"1.5", 1.5}, {" -2.5e3x", -2500.0}, {"1,5", 1.0},          {"abc", 0.0},      {".5", 0.5},    {"+0.25", 0.25},
+    {"7", 7.0},   {"1e999", HUGE_VAL},   {"-1e999", -HUGE_VAL}, {"inf", HUGE_VAL}, {"0x10", 16.0},
 };
 
 struct FixedCase {
@@ -68,10 +77,10 @@ void checkAllConversions()
     EXPECT_EQ(gui::formatSigned(-5), "-5");
     EXPECT_EQ(gui::formatSigned(INT64_MIN), "-9223372036854775808");
     EXPECT_EQ(gui::formatUnsigned(4294967295U), "4294967295");
-    EXPECT_EQ(gui::formatUnsigned(1234567), "1234567");  // no grouping
+    EXPECT_EQ(gui::formatUnsigned(1234567), "1234567"); // no grouping
 
     std::ostringstream out;
-    out.imbue(std::locale());  // the global locale, comma-decimal in the test below
+    out.imbue(std::locale()); // the global locale, comma-decimal in the test below
     gui::writeIntField(out, 1234567);
     gui::writeUIntField(out, 4000000000U);
     EXPECT_EQ(out.str(), "1234567\t4000000000\t");
@@ -108,7 +117,7 @@ TEST(NumberText, CaseInsensitiveComparisonFoldsAsciiOnly)
     EXPECT_TRUE(gui::equalsIgnoreCase("CPropertyBitValue", "cpropertybitVALUE"));
     EXPECT_FALSE(gui::equalsIgnoreCase("abc", "abd"));
     EXPECT_FALSE(gui::equalsIgnoreCase("abc", "abcd"));
-    EXPECT_FALSE(gui::equalsIgnoreCase("\xC3\xA4", "\xC3\x84"));  // ä, Ä stay apart
+    EXPECT_FALSE(gui::equalsIgnoreCase("\xC3\xA4", "\xC3\x84")); // ä, Ä stay apart
     EXPECT_EQ(gui::toLowerAscii("ENGLISH_United States.1252"), "english_united states.1252");
 }
 

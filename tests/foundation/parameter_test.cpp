@@ -67,7 +67,7 @@ TEST(Parameter, StoreLoadStoreGivesIdenticalBytes)
     CParameter p = coilParameter();
     p.addDependencies(2, CParameterDependencies(true, false, true));
     p.setSetupSelected(3, true);
-    p.getProperty("ID", std::locale::classic()).setString("a\tb");  // a TAB in free text
+    p.getProperty("ID", std::locale::classic()).setString("a\tb"); // a TAB in free text
     const std::string record = recordOf(p);
     EXPECT_NE(record.find("\ta b\t"), std::string::npos);
 
@@ -86,13 +86,13 @@ TEST(Parameter, LoadedDependenciesAreNumberedFromOne)
     p.addDependencies(1, CParameterDependencies(false, true, false));
     p.addDependencies(3, CParameterDependencies(true, false, false));
     CParameter loaded;
-    loaded.addDependencies(2, CParameterDependencies(false, false, true));  // kept
+    loaded.addDependencies(2, CParameterDependencies(false, false, true)); // kept
     std::istringstream in(recordOf(p));
     loaded.load(in, std::locale::classic());
     const auto deps = loaded.getDependencies();
     ASSERT_EQ(deps.size(), 2U);
     EXPECT_EQ(deps.at(1), CParameterDependencies(false, true, false));
-    EXPECT_EQ(deps.at(2), CParameterDependencies(false, false, true));  // index 2 kept its entry
+    EXPECT_EQ(deps.at(2), CParameterDependencies(false, false, true)); // index 2 kept its entry
 }
 
 TEST(Parameter, LookupsAndTheirTexts)
@@ -102,8 +102,7 @@ TEST(Parameter, LookupsAndTheirTexts)
               "CParameter::getProperty could not find property");
     EXPECT_EQ(errorOf<std::runtime_error>([&] { p.setProperty("Unit", std::locale::classic()); }),
               "CParameter::setProperty could not find property");
-    EXPECT_EQ(errorOf<std::runtime_error>(
-                  [&] { p.setProperty(text("Unit", "m3"), std::locale::classic()); }),
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { p.setProperty(text("Unit", "m3"), std::locale::classic()); }),
               "CParameter::setProperty could not find property");
     EXPECT_EQ(errorOf<std::runtime_error>([&] { p.getParameterDependencies("Setup 2"); }),
               "CParameter::getParameterDependencies could not find dependency");
@@ -171,7 +170,7 @@ TEST(Parameter, LifetimeTokenExpiresWithItsObjectOnly)
             EXPECT_FALSE(copyToken.expired());
             CParameter other;
             const std::weak_ptr<void> before = other.lifetimeToken();
-            other = *original;  // assignment keeps the object's own token
+            other = *original; // assignment keeps the object's own token
             const std::weak_ptr<void> after = other.lifetimeToken();
             EXPECT_FALSE(before.owner_before(after) || after.owner_before(before));
             EXPECT_TRUE(originalToken.owner_before(after) || after.owner_before(originalToken));
@@ -196,10 +195,10 @@ TEST(Parameter, TruncatedAndCorruptRecordsThrowAndLeaveTheParameterAsItWas)
 {
     const std::string good = recordOf(*std::make_unique<CParameter>(coilParameter()));
     std::vector<std::string> records = {
-        "1\t2\t1\t15\t17\tone\t0\t0\t0\t0\t0\t0\t",                 // malformed number
-        "1\t2\t1\t15\t17\t1\t0\t0\t0\t0\t99999999\t0\t0\t0\t0\t",   // absurd count
-        "1\t2\t1\t15\t17\t1\t0\t0\t0\t0\t0\t4294967295\t",         // absurd count
-        "1\t2\t1\t15\t17\t1\t0\t0\t0\t0\t0\t1\t1\t0\tX\tCPropertyGadgetValue\t",  // unknown class
+        "1\t2\t1\t15\t17\tone\t0\t0\t0\t0\t0\t0\t",                              // malformed number
+        "1\t2\t1\t15\t17\t1\t0\t0\t0\t0\t99999999\t0\t0\t0\t0\t",                // absurd count
+        "1\t2\t1\t15\t17\t1\t0\t0\t0\t0\t0\t4294967295\t",                       // absurd count
+        "1\t2\t1\t15\t17\t1\t0\t0\t0\t0\t0\t1\t1\t0\tX\tCPropertyGadgetValue\t", // unknown class
     };
     for (std::size_t cut = 0; cut < good.size(); cut += 3)
         records.push_back(good.substr(0, cut));
@@ -230,7 +229,7 @@ TEST(SetupParameter, CarriesASnapshotOfTheWholeParameter)
     EXPECT_EQ(recordOf(factory.getParameter()), recordOf(p));
     EXPECT_EQ(&factory.getParameter().getParameter(), &factory.getParameter());
 
-    p.getProperty("Setup 1", std::locale::classic()).setInt(0);  // later change stays out
+    p.getProperty("Setup 1", std::locale::classic()).setInt(0); // later change stays out
     EXPECT_EQ(factory.getParameter().getProperty("Setup 1", std::locale::classic()).getInt(), 1);
 
     gui::CSetupParameter other(CParameter(), 1);

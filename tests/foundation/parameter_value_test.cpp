@@ -59,8 +59,7 @@ TEST(ParameterValue, MissingPropertyFailsWithTheParameterLookupText)
     CPropertyParameterValue link(target.get(), "Setup 2");
     EXPECT_EQ(errorOf<std::runtime_error>([&] { static_cast<void>(static_cast<int>(link)); }),
               "CParameter::getProperty could not find property");
-    EXPECT_EQ(errorOf<std::runtime_error>([&] { link = 1; }),
-              "CParameter::setProperty could not find property");
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { link = 1; }), "CParameter::setProperty could not find property");
 }
 
 TEST(ParameterValue, CopiesReferToTheSameParameterAndDetachIndependently)
@@ -90,7 +89,7 @@ TEST(ParameterValue, LinkOutlivingItsParameterThrowsNamingTheId)
               "CPropertyParameterValue::operator CString() -- the parameter \"3\" no longer exists");
     EXPECT_THROW(link = 1, std::runtime_error);
     EXPECT_THROW(link.resetToDefault(), std::runtime_error);
-    EXPECT_NO_THROW(link.setLocale(kClassic));  // nothing to pass the locale to
+    EXPECT_NO_THROW(link.setLocale(kClassic)); // nothing to pass the locale to
 }
 
 TEST(ParameterValue, StoresNameAndIdAndLoadsUnbound)

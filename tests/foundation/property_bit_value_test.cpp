@@ -71,7 +71,7 @@ TEST(BitValue, DefaultsAndReset)
     EXPECT_TRUE(value.isDefault());
     value.setDefault(std::string("3"));
     EXPECT_TRUE(value.getDefaultBit());
-    EXPECT_FALSE(value.getBit());  // setting the default leaves the bit
+    EXPECT_FALSE(value.getBit()); // setting the default leaves the bit
     EXPECT_FALSE(value.isDefault());
     value.resetToDefault();
     EXPECT_TRUE(value.getBit());
@@ -103,7 +103,7 @@ TEST(BitValue, LoadedTextIsTakenAsItStands)
     value.load(in, std::locale::classic());
     EXPECT_EQ(value.operator std::string(), "1");
     EXPECT_FALSE(value.getBit());
-    value = 0;  // the next assignment brings them back in step
+    value = 0; // the next assignment brings them back in step
     EXPECT_EQ(value.operator std::string(), "0");
 }
 

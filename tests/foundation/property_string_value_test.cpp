@@ -57,8 +57,7 @@ TEST(StringValue, StoreLoadStoreGivesIdenticalBytes)
     CPropertyStringValue value(kGermanFirst, 0, 16);
     value.setDefault(std::string("Standard"));
     const std::string first = recordOf(value);
-    EXPECT_EQ(first,
-              "CPropertyStringValue\t2\tGerman\tDurchfluss\tEnglish\tFlow\tStandard\t");
+    EXPECT_EQ(first, "CPropertyStringValue\t2\tGerman\tDurchfluss\tEnglish\tFlow\tStandard\t");
     auto loaded = loadValue(first);
     EXPECT_EQ(recordOf(*loaded), first);
 }
@@ -75,10 +74,10 @@ TEST(StringValue, TabsInTextsAreStoredAsBlanks)
 TEST(StringValue, CurrentTextFollowsTheLocale)
 {
     CPropertyStringValue value(kGermanFirst, 0, 16);
-    EXPECT_EQ(text(value), "Flow");  // English application locale
+    EXPECT_EQ(text(value), "Flow"); // English application locale
     value.setLocale(gui::makeLocale("German"));
     EXPECT_EQ(text(value), "Durchfluss");
-    value.setLocale(gui::makeLocale("Danish"));  // no Danish text: the first
+    value.setLocale(gui::makeLocale("Danish")); // no Danish text: the first
     EXPECT_EQ(text(value), "Durchfluss");
     value.setLocale(gui::makeLocale("ENU"));
     EXPECT_EQ(text(value), "Flow");
@@ -101,7 +100,7 @@ TEST(StringValue, NumberAssignmentsFormatLikeTheCLibrary)
     EXPECT_EQ(text(value), "7");
     value = std::int64_t{-1};
     EXPECT_EQ(text(value), "-1");
-    value = gui::CTime(4102444800);  // 2100-01-01, past 32 bits
+    value = gui::CTime(4102444800); // 2100-01-01, past 32 bits
     EXPECT_EQ(text(value), "4102444800");
 }
 
@@ -113,7 +112,7 @@ TEST(StringValue, ConversionsReadTheTextLikeAtoiAndAtof)
     EXPECT_EQ(value.operator gui::DWORD(), 4294967295U);
     EXPECT_EQ(value.operator std::int64_t(), -1);
     value = std::string("4294967296");
-    EXPECT_EQ(value.operator int(), 2147483647);  // saturates
+    EXPECT_EQ(value.operator int(), 2147483647); // saturates
     EXPECT_EQ(value.operator std::int64_t(), 2147483647);
     value = std::string("2.5e1");
     EXPECT_EQ(value.operator double(), 25.0);
@@ -161,13 +160,13 @@ TEST(StringValue, EmptyListStoresLoadsAndShowsTheDefault)
     const std::string record = recordOf(empty);
     EXPECT_EQ(record, "CPropertyStringValue\t0\tnone\t");
 
-    auto loaded = loadValue(record);  // loads with another locale: must not throw
+    auto loaded = loadValue(record); // loads with another locale: must not throw
     EXPECT_EQ(text(*loaded), "none");
     EXPECT_TRUE(loaded->isDefault());
     EXPECT_NO_THROW(loaded->setLocale(gui::makeLocale("German")));
     EXPECT_EQ(recordOf(*loaded), record);
 
-    *loaded = std::string("set");  // an assignment gives it a first text
+    *loaded = std::string("set"); // an assignment gives it a first text
     EXPECT_EQ(text(*loaded), "set");
     EXPECT_EQ(recordOf(*loaded), "CPropertyStringValue\t1\tGerman\tset\tnone\t");
 }
@@ -175,7 +174,7 @@ TEST(StringValue, EmptyListStoresLoadsAndShowsTheDefault)
 TEST(StringValue, LoadedValueShowsFirstTextUntilItsLocaleChanges)
 {
     auto loaded = loadValue("CPropertyStringValue\t2\tGerman\tDurchfluss\tEnglish\tFlow\t\t");
-    EXPECT_EQ(text(*loaded), "Durchfluss");  // classic locale matches no text
+    EXPECT_EQ(text(*loaded), "Durchfluss"); // classic locale matches no text
     loaded->setLocale(gui::applicationLocale());
     EXPECT_EQ(text(*loaded), "Flow");
 }
@@ -184,14 +183,14 @@ TEST(StringValue, BadRecordsThrowAndLeaveTheValueAsItWas)
 {
     const std::string good = "2\tGerman\tDurchfluss\tEnglish\tFlow\tStandard\t";
     const char* const corrupt[] = {
-        "x\tGerman\tA\tB\t",                 // malformed count
-        "4000000000\tGerman\tA\tB\t",        // absurd count
-        "2\tGerman\tA\t\tB\tdefault\t",      // empty locale name
-        "1\tGer;man\tA\tdefault\t",          // malformed locale name
+        "x\tGerman\tA\tB\t",            // malformed count
+        "4000000000\tGerman\tA\tB\t",   // absurd count
+        "2\tGerman\tA\t\tB\tdefault\t", // empty locale name
+        "1\tGer;man\tA\tdefault\t",     // malformed locale name
     };
     std::vector<std::string> records(std::begin(corrupt), std::end(corrupt));
     for (std::size_t cut = 0; cut < good.size(); ++cut)
-        records.push_back(good.substr(0, cut));  // every truncation
+        records.push_back(good.substr(0, cut)); // every truncation
 
     for (const auto& record : records) {
         CPropertyStringValue value("keep", 0, 16);

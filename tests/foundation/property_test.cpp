@@ -30,10 +30,7 @@ public:
         ++*calls_;
         CPropertyStringValue::setLocale(loc);
     }
-    std::unique_ptr<gui::IPropertyValue> clone() const override
-    {
-        return std::make_unique<CountingValue>(*this);
-    }
+    std::unique_ptr<gui::IPropertyValue> clone() const override { return std::make_unique<CountingValue>(*this); }
 
 private:
     int* calls_;
@@ -99,13 +96,13 @@ TEST(Property, SetLocaleReachesTheValueOnlyWhenTheLocaleChanges)
 {
     int calls = 0;
     CProperty property("Name", std::make_unique<CountingValue>(&calls), 1, true);
-    property.setLocale(gui::applicationLocale());  // the locale it already has
+    property.setLocale(gui::applicationLocale()); // the locale it already has
     EXPECT_EQ(calls, 0);
     property.setLocale(gui::makeLocale("German"));
     EXPECT_EQ(calls, 1);
-    property.setLocale(gui::makeLocale("deu"));  // the same language
+    property.setLocale(gui::makeLocale("deu")); // the same language
     EXPECT_EQ(calls, 1);
-    (void)property.getValue();  // getValue always hands the locale on
+    (void)property.getValue(); // getValue always hands the locale on
     EXPECT_EQ(calls, 2);
 }
 
@@ -119,7 +116,7 @@ TEST(Property, AssignTakesEverythingButTheValue)
     EXPECT_EQ(target.getAccess(), 2);
     EXPECT_TRUE(target.isValueSet());
     EXPECT_EQ(target.getLocale(), gui::makeLocale("German"));
-    EXPECT_EQ(target.getInt(), 1);  // still its own value
+    EXPECT_EQ(target.getInt(), 1); // still its own value
 }
 
 TEST(Property, CopyHasItsOwnValueAndTheSourcesLocale)

@@ -39,8 +39,7 @@ TEST(RecordIo, FieldCapIsOneMebibyte)
 TEST(RecordIo, TruncatedFieldThrowsNamingTheOwner)
 {
     std::istringstream in("abc");
-    EXPECT_EQ(errorOf<std::runtime_error>([&] { gui::readField(in, "CThing"); }),
-              "CThing::load -- truncated record");
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { gui::readField(in, "CThing"); }), "CThing::load -- truncated record");
     std::istringstream empty("");
     EXPECT_EQ(errorOf<std::runtime_error>([&] { gui::readIntField(empty, "CThing"); }),
               "CThing::load -- truncated record");
@@ -77,20 +76,15 @@ TEST(RecordIo, MalformedNumbersThrow)
         const char* message;
     };
     const Case cases[] = {
-        {"12x\t", [](std::istream& s) { gui::readIntField(s, "C"); },
-         "C::load -- malformed number \"12x\""},
+        {"12x\t", [](std::istream& s) { gui::readIntField(s, "C"); }, "C::load -- malformed number \"12x\""},
         {"\t", [](std::istream& s) { gui::readIntField(s, "C"); }, "C::load -- malformed number \"\""},
         {"2147483648\t", [](std::istream& s) { gui::readIntField(s, "C"); },
          "C::load -- malformed number \"2147483648\""},
-        {"-1\t", [](std::istream& s) { gui::readUIntField(s, "C"); },
-         "C::load -- malformed number \"-1\""},
-        {"1,5\t", [](std::istream& s) { gui::readDoubleField(s, "C"); },
-         "C::load -- malformed number \"1,5\""},
-        {"--1\t", [](std::istream& s) { gui::readDoubleField(s, "C"); },
-         "C::load -- malformed number \"--1\""},
+        {"-1\t", [](std::istream& s) { gui::readUIntField(s, "C"); }, "C::load -- malformed number \"-1\""},
+        {"1,5\t", [](std::istream& s) { gui::readDoubleField(s, "C"); }, "C::load -- malformed number \"1,5\""},
+        {"--1\t", [](std::istream& s) { gui::readDoubleField(s, "C"); }, "C::load -- malformed number \"--1\""},
         {"2\t", [](std::istream& s) { gui::readBoolField(s, "C"); }, "C::load -- malformed flag \"2\""},
-        {"true\t", [](std::istream& s) { gui::readBoolField(s, "C"); },
-         "C::load -- malformed flag \"true\""},
+        {"true\t", [](std::istream& s) { gui::readBoolField(s, "C"); }, "C::load -- malformed flag \"true\""},
     };
     for (const auto& c : cases) {
         std::istringstream in(c.record);

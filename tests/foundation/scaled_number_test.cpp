@@ -39,8 +39,7 @@ TEST(ScaledNumber, SevenDigitTextNeverUsesAnExponent)
         {-0.99999997F, "-0.9999999"},
         {999999.96F, "999999.9"},
         {3.4028235e38F, "340282300000000000000000000000000000000"},
-        {std::numeric_limits<float>::denorm_min(),
-         "0.000000000000000000000000000000000000000000001401298"},
+        {std::numeric_limits<float>::denorm_min(), "0.000000000000000000000000000000000000000000001401298"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatSevenDigits(c.number), c.text) << c.number;
@@ -66,8 +65,8 @@ TEST(ScaledNumber, RecordFieldsReadBackAsTheSameNumber)
     EXPECT_EQ(formatRecordDouble(123456.0), "123456");
     EXPECT_EQ(formatRecordFloat(3.4028235e38F), "3.4028235e+38");
 
-    const double doubles[] = {0.1, 1234567.891, 123456789.123456789, 1.7976931348623157e308,
-                              -2.2250738585072014e-308, 1.0 / 3.0};
+    const double doubles[] = {
+        0.1, 1234567.891, 123456789.123456789, 1.7976931348623157e308, -2.2250738585072014e-308, 1.0 / 3.0};
     for (const double d : doubles) {
         const std::string text = formatRecordDouble(d);
         EXPECT_EQ(std::stod(text), d) << text;
@@ -143,7 +142,7 @@ TEST(ScaledNumber, UnsignedTextIsTakenModulo2To32)
     EXPECT_EQ(parseUnsignedModulo(" -1"), 4294967295U);
     EXPECT_EQ(parseUnsignedModulo("+12abc"), 12U);
     EXPECT_EQ(parseUnsignedModulo("abc"), 0U);
-    EXPECT_EQ(parseUnsignedModulo("99999999999999999999999"), 4135583743U);  // the low 32 bits
+    EXPECT_EQ(parseUnsignedModulo("99999999999999999999999"), 4135583743U); // the low 32 bits
 }
 
 } // namespace

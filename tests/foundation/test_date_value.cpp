@@ -122,10 +122,8 @@ TEST_F(DateValueTest, DatesAfter2038KeepValueTextAndRecord)
 TEST_F(DateValueTest, RejectedTextLeavesValueAndText)
 {
     CPropertyDateValue value(std::string("2004-03-01T12:00:00"), applicationLocale());
-    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("2004-13-01T00:00:00"); }),
-              "Value outside of range");
-    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("2004-03-01 12:00:00"); }),
-              "no value");
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("2004-13-01T00:00:00"); }), "Value outside of range");
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("2004-03-01 12:00:00"); }), "no value");
     EXPECT_EQ(static_cast<std::string>(value), "2004-03-01T12:00:00");
     EXPECT_EQ(static_cast<std::int64_t>(value), k2004_03_01_1200);
 }
@@ -135,8 +133,7 @@ TEST_F(DateValueTest, ConstructionFromTextKeepsTheTextAsGiven)
     CPropertyDateValue value(std::string("20040301120000"), applicationLocale());
     EXPECT_EQ(static_cast<std::string>(value), "20040301120000");
     EXPECT_TRUE(value.isDefault());
-    EXPECT_THROW(CPropertyDateValue(std::string("tomorrow"), applicationLocale()),
-                 std::range_error);
+    EXPECT_THROW(CPropertyDateValue(std::string("tomorrow"), applicationLocale()), std::range_error);
 }
 
 TEST_F(DateValueTest, NumericAssignmentsAndConversions)
@@ -180,8 +177,7 @@ TEST_F(DateValueTest, FallbackTexts)
     CPropertyDateValue value(CTime(k2004_03_01_1200), applicationLocale());
     value = std::numeric_limits<std::int64_t>::max();
     EXPECT_EQ(static_cast<std::string>(value), "");
-    EXPECT_EQ(CPropertyDateValue::formatDateTime(CTime(std::numeric_limits<std::int64_t>::min())),
-              "");
+    EXPECT_EQ(CPropertyDateValue::formatDateTime(CTime(std::numeric_limits<std::int64_t>::min())), "");
     // The year 2000 with every other field 0 stands for its first second.
     value = std::string("2000-00-00T00:00:00");
     EXPECT_EQ(static_cast<std::string>(value), "2000-01-01T00:00:00");
@@ -245,10 +241,8 @@ TEST_F(DateValueTest, TruncatedRecordThrowsAndKeepsTheValue)
 
 TEST_F(DateValueTest, PropertyCopyKeepsDateAndText)
 {
-    CProperty property("Setup 1",
-                       std::make_unique<CPropertyDateValue>(std::string("20040301120000"),
-                                                            applicationLocale()),
-                       1, true);
+    CProperty property(
+        "Setup 1", std::make_unique<CPropertyDateValue>(std::string("20040301120000"), applicationLocale()), 1, true);
     const CProperty copy(property);
     EXPECT_EQ(copy.getString(), "20040301120000");
     EXPECT_EQ(copy.getTime().getTime(), k2004_03_01_1200);

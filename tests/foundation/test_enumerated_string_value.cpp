@@ -26,8 +26,8 @@ constexpr const char* kNumberRefused =
 
 CPropertyEnumeratedStringValueItem item(int key, const char* english, const char* german)
 {
-    return CPropertyEnumeratedStringValueItem(
-        key, std::vector<CLocaleString>{{"English", english}, {"German", german}});
+    return CPropertyEnumeratedStringValueItem(key,
+                                              std::vector<CLocaleString>{{"English", english}, {"German", german}});
 }
 
 // A switch as a meter description gives it: 0 Off, 1 On, in two languages.
@@ -52,8 +52,8 @@ TEST(EnumeratedValue, TextAssignmentIgnoresCaseAndRefusesUnknownTexts)
         const char* text;
         int key; // -2: refused
     };
-    const Case cases[] = {{"On", 1}, {"on", 1}, {"ON", 1}, {"oFF", 0}, {"Ein", -2},
-                          {"maybe", -2}, {"", -2}, {"On ", -2}};
+    const Case cases[] = {{"On", 1},   {"on", 1},     {"ON", 1}, {"oFF", 0},
+                          {"Ein", -2}, {"maybe", -2}, {"", -2},  {"On ", -2}};
     for (const auto& c : cases) {
         auto value = onOff(1);
         value = std::string("Off");
@@ -111,8 +111,7 @@ TEST(EnumeratedValue, UnknownNumberSelectsNotDefinedAndKeepsTheItems)
     ASSERT_EQ(value.getItems().size(), 3U);
     EXPECT_EQ(value.getItems().at(0).getText(), "Off");
     EXPECT_EQ(value.getItems().at(1).getText(), "On");
-    EXPECT_EQ(value.getItems().at(-1).getTexts().at(0).getLocaleName(),
-              localeKey(applicationLocale()));
+    EXPECT_EQ(value.getItems().at(-1).getTexts().at(0).getLocaleName(), localeKey(applicationLocale()));
 
     value = 1;
     EXPECT_EQ(static_cast<std::string>(value), "On");
@@ -124,8 +123,8 @@ TEST(EnumeratedValue, UnknownNumberSelectsNotDefinedAndKeepsTheItems)
         [&] { value = 7.5; },
         [&] { value = 7.5F; },
         [&] { value = std::int64_t{65543}; },
-        [&] { value = std::nan(""); },               // no key at all
-        [&] { value = 1e12; },                       // beyond int
+        [&] { value = std::nan(""); }, // no key at all
+        [&] { value = 1e12; },         // beyond int
         [&] { value = -std::numeric_limits<float>::infinity(); },
     };
     for (std::size_t i = 0; i < assignments.size(); ++i) {
@@ -165,8 +164,7 @@ TEST(EnumeratedValue, ConversionsOfAKeyWithoutItemThrowTheirTexts)
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf<std::range_error>(c.convert),
-                  std::string("CPropertyEnumeratedStringValue::") + c.operation +
-                      " -- Invalid index or empty map");
+                  std::string("CPropertyEnumeratedStringValue::") + c.operation + " -- Invalid index or empty map");
 }
 
 TEST(EnumeratedValue, ConversionsOfTheCurrentItem)
@@ -246,13 +244,11 @@ TEST(EnumeratedValue, GoldenRecordAndRoundTrip)
 {
     auto value = onOff(1);
     value.setDefault(0);
-    value.addItem(CPropertyEnumeratedStringValueItem(
-        2, std::vector<CLocaleString>{{"English", "Tab\there"}}));
-    const std::string expected =
-        "CPropertyEnumeratedStringValue\t1\t0\t1\t3\t"
-        "2\tEnglish\tOff\tGerman\tAus\t0\t"
-        "2\tEnglish\tOn\tGerman\tEin\t1\t"
-        "1\tEnglish\tTab here\t2\t";
+    value.addItem(CPropertyEnumeratedStringValueItem(2, std::vector<CLocaleString>{{"English", "Tab\there"}}));
+    const std::string expected = "CPropertyEnumeratedStringValue\t1\t0\t1\t3\t"
+                                 "2\tEnglish\tOff\tGerman\tAus\t0\t"
+                                 "2\tEnglish\tOn\tGerman\tEin\t1\t"
+                                 "1\tEnglish\tTab here\t2\t";
     EXPECT_EQ(stored(value), expected);
 
     std::istringstream is("cPropertyEnumeratedStringValue\t" + expected.substr(31));
@@ -299,10 +295,10 @@ TEST(EnumeratedValue, LoadKeepsTheFirstItemOfAKey)
 TEST(EnumeratedValue, BrokenRecordsThrowAndKeepTheValue)
 {
     const char* records[] = {
-        "1\t0\t1\t2\t2\tEnglish\tOff\tGerman\tAus\t0\t",   // one item short
-        "1\t0\t1\t99999999\t",                              // absurd count
-        "1\t0\tx\t0\t",                                     // malformed flag
-        "1\t0\t1\t1\t1\tEnglish\tOff\t",                    // item without key
+        "1\t0\t1\t2\t2\tEnglish\tOff\tGerman\tAus\t0\t", // one item short
+        "1\t0\t1\t99999999\t",                           // absurd count
+        "1\t0\tx\t0\t",                                  // malformed flag
+        "1\t0\t1\t1\t1\tEnglish\tOff\t",                 // item without key
     };
     for (const char* record : records) {
         auto value = onOff(1);
@@ -317,8 +313,7 @@ TEST(EnumeratedValue, CopiesThroughAPropertyKeepItemsAndLocale)
 {
     auto value = onOff(1);
     value.setLocale(makeLocale("German"));
-    CProperty property("Setup 1", std::make_unique<CPropertyEnumeratedStringValue>(value), 1,
-                       true);
+    CProperty property("Setup 1", std::make_unique<CPropertyEnumeratedStringValue>(value), 1, true);
     property.setLocale(makeLocale("German"));
     const CProperty copy(property);
     EXPECT_EQ(copy.getString(), "Ein");

@@ -27,8 +27,7 @@ CProperty textProperty(const std::string& name, const std::string& text)
     return CProperty(name, std::make_unique<CPropertyStringValue>(text, 0, 16), 0, false);
 }
 
-std::unique_ptr<CParameter> makeParameter(const std::string& id, const std::string& alias,
-                                          const std::string& setup1)
+std::unique_ptr<CParameter> makeParameter(const std::string& id, const std::string& alias, const std::string& setup1)
 {
     auto parameter = std::make_unique<CParameter>(3, true, 1);
     parameter->addProperty(textProperty("ID", id));

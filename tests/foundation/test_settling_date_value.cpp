@@ -17,9 +17,9 @@ namespace {
 
 using foundation_test::errorOf;
 
-constexpr std::int64_t k2000_06_15 = 961020000;    // 15 June 2000 00:00 CEST
-constexpr std::int64_t k2000_02_29 = 951778800;    // 29 February 2000 00:00 CET
-constexpr std::int64_t k2000_03_01 = 951865200;    // 1 March 2000 00:00 CET
+constexpr std::int64_t k2000_06_15 = 961020000; // 15 June 2000 00:00 CEST
+constexpr std::int64_t k2000_02_29 = 951778800; // 29 February 2000 00:00 CET
+constexpr std::int64_t k2000_03_01 = 951865200; // 1 March 2000 00:00 CET
 
 class SettlingDateValueTest : public ::testing::Test {
 protected:
@@ -50,22 +50,22 @@ TEST_F(SettlingDateValueTest, TextsGiveDaysOfTheYear2000)
 {
     struct Case {
         const char* text;
-        const char* shown;   // text after assignment
-        const char* iso;     // dateFromText
+        const char* shown; // text after assignment
+        const char* iso;   // dateFromText
     };
     const Case cases[] = {
         {"15. June", "15. June", "2000-06-15T00:00:00"},
         {"1. Marts", "1. Marts", "2000-03-01T00:00:00"},
-        {"1. March", "1. January", "2000-01-01T00:00:00"},  // not in the table
+        {"1. March", "1. January", "2000-01-01T00:00:00"}, // not in the table
         {"29. February", "29. February", "2000-02-29T00:00:00"},
         {"30. February", "1. Marts", "2000-03-01T00:00:00"}, // rolls over
         {"31. December", "31. December", "2000-12-31T00:00:00"},
-        {"15.", "15. January", "2000-01-15T00:00:00"},        // no name at all
-        {"15.June", "15. January", "2000-01-15T00:00:00"},    // no blank: "une" is no name
-        {"x. June", "31. May", "2000-05-31T00:00:00"},        // day 0: last day of May
+        {"15.", "15. January", "2000-01-15T00:00:00"},     // no name at all
+        {"15.June", "15. January", "2000-01-15T00:00:00"}, // no blank: "une" is no name
+        {"x. June", "31. May", "2000-05-31T00:00:00"},     // day 0: last day of May
         {"2000-06-15T00:00:00", "15. June", "2000-06-15T00:00:00"},
         {"2040-10-03T00:00:00", "3. October", "2040-10-03T00:00:00"},
-        {"no date", "1. January", "1970-01-01T01:00:00"},     // time count 0
+        {"no date", "1. January", "1970-01-01T01:00:00"}, // time count 0
     };
     for (const auto& c : cases) {
         CPropertySettlingDateValue value(CTime(k2000_06_15), applicationLocale());
@@ -78,10 +78,8 @@ TEST_F(SettlingDateValueTest, TextsGiveDaysOfTheYear2000)
 TEST_F(SettlingDateValueTest, IsoTextsFailAsDatesDo)
 {
     CPropertySettlingDateValue value(std::string("15. June"), applicationLocale());
-    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("2000-13-01T00:00:00"); }),
-              "Value outside of range");
-    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("2000-06-15T00:00"); }),
-              "no value");
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("2000-13-01T00:00:00"); }), "Value outside of range");
+    EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string("2000-06-15T00:00"); }), "no value");
     EXPECT_EQ(static_cast<std::string>(value), "15. June");
     EXPECT_EQ(static_cast<CTime>(value).getTime(), k2000_06_15);
     EXPECT_THROW(dateFromText("2000-13-01T00:00:00"), std::range_error);
@@ -158,8 +156,8 @@ TEST_F(SettlingDateValueTest, DateFromTextOnSeveralThreadsAtOnce)
     // The worker threads convert settling dates while the user-interface
     // thread does the same: every thread must get its own texts.
     const char* texts[] = {"15. June", "1. Marts", "30. February", "31. December"};
-    const char* expected[] = {"2000-06-15T00:00:00", "2000-03-01T00:00:00",
-                              "2000-03-01T00:00:00", "2000-12-31T00:00:00"};
+    const char* expected[] = {"2000-06-15T00:00:00", "2000-03-01T00:00:00", "2000-03-01T00:00:00",
+                              "2000-12-31T00:00:00"};
     std::vector<std::thread> threads;
     std::vector<int> mismatches(4, 0);
     for (std::size_t t = 0; t < 4; ++t) {

@@ -14,8 +14,7 @@ bool usesComma(const char* name)
     if (std::setlocale(LC_NUMERIC, name) == nullptr)
         return false;
     const std::lconv* conv = std::localeconv();
-    if (conv == nullptr || conv->decimal_point == nullptr ||
-        std::string(conv->decimal_point) != ",") {
+    if (conv == nullptr || conv->decimal_point == nullptr || std::string(conv->decimal_point) != ",") {
         std::setlocale(LC_NUMERIC, "C");
         return false;
     }
@@ -26,12 +25,10 @@ bool usesComma(const char* name)
 // test needs no root rights and no generated system locales.
 bool makeGermanLocale()
 {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("calvora-locale-" + std::to_string(::getpid()));
+    const auto dir = std::filesystem::temp_directory_path() / ("calvora-locale-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string target = (dir / "de_DE.UTF-8").string();
-    const std::string command =
-        "localedef -c -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
+    const std::string command = "localedef -c -i de_DE -f UTF-8 '" + target + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0 && !std::filesystem::exists(target))
         return false;
     ::setenv("LOCPATH", dir.c_str(), 1);
@@ -42,8 +39,7 @@ bool makeGermanLocale()
 
 CommaLocale::CommaLocale()
 {
-    static const char* const kCandidates[] = {"de_DE.UTF-8", "de_DE.utf8", "da_DK.UTF-8",
-                                              "fr_FR.UTF-8", "de_DE"};
+    static const char* const kCandidates[] = {"de_DE.UTF-8", "de_DE.utf8", "da_DK.UTF-8", "fr_FR.UTF-8", "de_DE"};
     for (const char* candidate : kCandidates) {
         if (usesComma(candidate)) {
             name_ = candidate;

@@ -36,8 +36,7 @@ Link constant(double value)
 CPropertyTotalTypeValue linked(double raw, double scale, double offset, double minimum = -kDoubleMax,
                                double maximum = kDoubleMax)
 {
-    return CPropertyTotalTypeValue(raw, constant(minimum), constant(maximum), constant(scale),
-                                   constant(offset));
+    return CPropertyTotalTypeValue(raw, constant(minimum), constant(maximum), constant(scale), constant(offset));
 }
 
 TEST(TotalTypeValue, WithoutLinksTheTotalTravelsAsItsFloat64Pattern)
@@ -91,7 +90,7 @@ TEST(TotalTypeValue, LimitsReadFromLinksAtConstructionGuardAssignments)
 
     maxParameter->setProperty("Setup 1", kClassic).setDouble(10.0);
     EXPECT_EQ(total.getMaximum(), 10.0);
-    EXPECT_NE(errorOf<std::range_error>([&] { total = 5.0; }), "");  // still checked against 1
+    EXPECT_NE(errorOf<std::range_error>([&] { total = 5.0; }), ""); // still checked against 1
 
     struct Case {
         std::function<void(CPropertyTotalTypeValue&)> assign;
@@ -104,8 +103,7 @@ TEST(TotalTypeValue, LimitsReadFromLinksAtConstructionGuardAssignments)
         {[](auto& v) { v = DWORD{2}; }, "CPropertyIntValue::operator = (DWORD rhs) -- Invalid index or empty map"},
         {[](auto& v) { v = gui::scaled::doubleBits(2.0); },
          "CPropertyIntValue::operator = (__int64 rhs) -- Invalid index or empty map"},
-        {[](auto& v) { v = std::nan(""); },
-         "CPropertyIntValue::operator = (double rhs) -- Invalid index or empty map"},
+        {[](auto& v) { v = std::nan(""); }, "CPropertyIntValue::operator = (double rhs) -- Invalid index or empty map"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(errorOf<std::range_error>([&] { c.assign(total); }), c.text);
@@ -127,7 +125,7 @@ TEST(TotalTypeValue, IntegerConversionsTruncateTheShownNumber)
     auto total = linked(-2.9, 1.0, 0.0);
     EXPECT_EQ(static_cast<int>(total), -2);
     EXPECT_EQ(static_cast<DWORD>(total), 0xFFFFFFFEU);
-    auto big = linked(4294967301.7, 1.0, 0.0);  // low 32 bits of 2^32 + 5
+    auto big = linked(4294967301.7, 1.0, 0.0); // low 32 bits of 2^32 + 5
     EXPECT_EQ(static_cast<int>(big), 5);
     EXPECT_EQ(static_cast<DWORD>(big), 5U);
     EXPECT_EQ(static_cast<int>(linked(std::nan(""), 1.0, 0.0)), 0);
@@ -172,14 +170,13 @@ TEST(TotalTypeValue, RecordWithLinksRoundTrips)
     auto scaleParameter = makeParameter("51", std::make_unique<gui::CPropertyDoubleValue>(0.001, kClassic, 3, 1.0));
     CPropertyTotalTypeValue total(1234500.0, constant(0.0), constant(1e9), linkTo(*scaleParameter), nullptr);
     const std::string record = recordOf(total);
-    EXPECT_EQ(record,
-              "CPropertyTotalTypeValue\t1.2345e+06\t1.2345e+06\t1e+09\t0\t"
-              "CPropertyDoubleValue\t0\t0\t1\t3\t1.7976931348623157e+308\t-1.7976931348623157e+308\t0\t"
-              "null\tnull\tnull\tnull\t"
-              "CPropertyDoubleValue\t1e+09\t1e+09\t1\t3\t1.7976931348623157e+308\t"
-              "-1.7976931348623157e+308\t0\tnull\tnull\tnull\tnull\t"
-              "CPropertyParameterValue\tSetup 1\t51\t"
-              "null\t");
+    EXPECT_EQ(record, "CPropertyTotalTypeValue\t1.2345e+06\t1.2345e+06\t1e+09\t0\t"
+                      "CPropertyDoubleValue\t0\t0\t1\t3\t1.7976931348623157e+308\t-1.7976931348623157e+308\t0\t"
+                      "null\tnull\tnull\tnull\t"
+                      "CPropertyDoubleValue\t1e+09\t1e+09\t1\t3\t1.7976931348623157e+308\t"
+                      "-1.7976931348623157e+308\t0\tnull\tnull\tnull\tnull\t"
+                      "CPropertyParameterValue\tSetup 1\t51\t"
+                      "null\t");
     std::istringstream in(record);
     auto loaded = gui::createPropertyValue(in, kClassic);
     EXPECT_EQ(recordOf(*loaded), record);

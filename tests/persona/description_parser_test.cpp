@@ -18,16 +18,20 @@ using Section = DescriptionSection;
 
 struct ParserCase {
     const char* name;
-    Section start;                   // the section left by an earlier file
-    std::vector<std::string> lines;  // fed one by one to parseDescriptionLine
-    std::vector<bool> results;       // what each line returns
+    Section start;                  // the section left by an earlier file
+    std::vector<std::string> lines; // fed one by one to parseDescriptionLine
+    std::vector<bool> results;      // what each line returns
     CDeviceDescription expected;
     Section end;
 };
 
-CDeviceDescription withBlock(CParameterBlock block) { return CDeviceDescription{.blocks = {std::move(block)}}; }
+CDeviceDescription withBlock(CParameterBlock block)
+{
+    return CDeviceDescription{.blocks = {std::move(block)}};
+}
 
-std::vector<ParserCase> parserCases() {
+std::vector<ParserCase> parserCases()
+{
     return {
         {"HeaderWithTrailingCommentIsUnsupportedAndKeepsTheSection",
          Section::Specials,
@@ -92,15 +96,14 @@ std::vector<ParserCase> parserCases() {
          Section::ParameterBlock},
         {"RepeatedKeysReplaceSingleFieldsAndExtendLists",
          Section::None,
-         {"[fileinfo]", "locales=English", "locales=German", "version=1.00", "version=1.01", "[#1]",
-          "access=r", "access=rw", "name=Flow", "name=Durchfluss", "enum=0;Off", "enum=1;On"},
+         {"[fileinfo]", "locales=English", "locales=German", "version=1.00", "version=1.01", "[#1]", "access=r",
+          "access=rw", "name=Flow", "name=Durchfluss", "enum=0;Off", "enum=1;On"},
          std::vector<bool>(12, true),
-         CDeviceDescription{.version = "1.01",
-                            .locales = {"English", "German"},
-                            .blocks = {CParameterBlock{.id = "1",
-                                                       .access = "rw",
-                                                       .names = {"Flow", "Durchfluss"},
-                                                       .enumItems = {{"Off", 0}, {"On", 1}}}}},
+         CDeviceDescription{
+             .version = "1.01",
+             .locales = {"English", "German"},
+             .blocks = {CParameterBlock{
+                 .id = "1", .access = "rw", .names = {"Flow", "Durchfluss"}, .enumItems = {{"Off", 0}, {"On", 1}}}}},
          Section::ParameterBlock},
         {"EnumWithValues",
          Section::None,
@@ -124,7 +127,8 @@ std::vector<ParserCase> parserCases() {
          Section::None,
          {"[#1]", "enum=5;x,y, -3 ;minus,z", "enum=again"},
          {true, true, true},
-         withBlock(CParameterBlock{.id = "1", .enumItems = {{"x", 5}, {"y", 6}, {"minus", -3}, {"z", -2}, {"again", 0}}}),
+         withBlock(
+             CParameterBlock{.id = "1", .enumItems = {{"x", 5}, {"y", 6}, {"minus", -3}, {"z", -2}, {"again", 0}}}),
          Section::ParameterBlock},
         {"EnumExtremeValuesSaturateAndWrap",
          Section::None,
@@ -156,7 +160,8 @@ std::vector<ParserCase> parserCases() {
          Section::None,
          {"[#1]", "group=g12", "[#2]", "group=gg1g", "[#3]", "group=G4"},
          std::vector<bool>(6, true),
-         CDeviceDescription{.blocks = {CParameterBlock{.id = "1", .group = "12"}, CParameterBlock{.id = "2", .group = "1"},
+         CDeviceDescription{.blocks = {CParameterBlock{.id = "1", .group = "12"},
+                                       CParameterBlock{.id = "2", .group = "1"},
                                        CParameterBlock{.id = "3", .group = "G4"}}},
          Section::ParameterBlock},
         {"AllBlockKeys",
@@ -254,11 +259,15 @@ std::vector<ParserCase> parserCases() {
     };
 }
 
-void PrintTo(const ParserCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParserCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ParserTable : public ::testing::TestWithParam<ParserCase> {};
 
-TEST_P(ParserTable, AppliesLinesAsDescribed) {
+TEST_P(ParserTable, AppliesLinesAsDescribed)
+{
     const ParserCase& c = GetParam();
     setDescriptionSection(c.start);
     CDeviceDescription description;
@@ -274,7 +283,8 @@ TEST_P(ParserTable, AppliesLinesAsDescribed) {
 INSTANTIATE_TEST_SUITE_P(Lines, ParserTable, ::testing::ValuesIn(parserCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ParseDescriptionLine, LeavesTheLineTrimmedOnTheLeftAndCutAtTheComment) {
+TEST(ParseDescriptionLine, LeavesTheLineTrimmedOnTheLeftAndCutAtTheComment)
+{
     setDescriptionSection(DescriptionSection::None);
     CDeviceDescription description;
     std::string line = " \t unit = m3/h ! per hour ";
@@ -288,7 +298,8 @@ struct LimitCase {
     const char* max;
 };
 
-TEST(DefaultLimits, ReplaceADashByTheTypeLimit) {
+TEST(DefaultLimits, ReplaceADashByTheTypeLimit)
+{
     const LimitCase cases[] = {
         {"coil", "0", "1"},
         {"uint8", "0", "255"},
@@ -312,14 +323,16 @@ TEST(DefaultLimits, ReplaceADashByTheTypeLimit) {
     }
 }
 
-TEST(DefaultLimits, FloatTextsReadBackAsFiniteNumbers) {
+TEST(DefaultLimits, FloatTextsReadBackAsFiniteNumbers)
+{
     // The persona build reads these texts as numbers; they must not overflow.
     EXPECT_LE(std::stod(defaultMaxForDatatype("-", "float32")), 3.4028234663852886e38);
     EXPECT_TRUE(std::isfinite(std::stod(defaultMaxForDatatype("-", "float64"))));
     EXPECT_TRUE(std::isfinite(std::stod(defaultMinForDatatype("-", "totaltype"))));
 }
 
-TEST(StripComment, CutsAtTheFirstMarkWithoutTrimming) {
+TEST(StripComment, CutsAtTheFirstMarkWithoutTrimming)
+{
     EXPECT_EQ(stripComment("  a = b ! c ! d", "!"), "  a = b ");
     EXPECT_EQ(stripComment("no mark ", "!"), "no mark ");
     EXPECT_EQ(stripComment("!all", "!"), "");
@@ -327,7 +340,8 @@ TEST(StripComment, CutsAtTheFirstMarkWithoutTrimming) {
     EXPECT_EQ(stripComment("text", ""), "text");
 }
 
-TEST(SplitToken, TakesTrimmedItemsAndLeavesTheRestUntrimmed) {
+TEST(SplitToken, TakesTrimmedItemsAndLeavesTheRestUntrimmed)
+{
     std::string list = " a , b ,";
     EXPECT_EQ(splitToken(list, ","), "a");
     EXPECT_EQ(list, " b ,");
@@ -343,7 +357,8 @@ TEST(SplitToken, TakesTrimmedItemsAndLeavesTheRestUntrimmed) {
     EXPECT_EQ(list, "x");
 }
 
-TEST(SplitNumberedToken, ReadsTheValueBeforeTheMark) {
+TEST(SplitNumberedToken, ReadsTheValueBeforeTheMark)
+{
     struct Case {
         const char* list;
         std::int32_t before;
@@ -353,7 +368,7 @@ TEST(SplitNumberedToken, ReadsTheValueBeforeTheMark) {
     };
     const Case cases[] = {
         {"3;Three,x", 0, "Three", 3, "x"},
-        {" 0x1A ;Hex blank", 9, "Hex blank", 0, ""},  // blank before 0x: decimal, and "0x" reads 0
+        {" 0x1A ;Hex blank", 9, "Hex blank", 0, ""}, // blank before 0x: decimal, and "0x" reads 0
         {"0x1a;hex", 0, "hex", 26, ""},
         {"0x;none", 7, "none", 0, ""},
         {"plain , y", 4, "plain", 4, " y"},
@@ -371,17 +386,19 @@ TEST(SplitNumberedToken, ReadsTheValueBeforeTheMark) {
     }
 }
 
-TEST(ParameterBlockOrder, LimitBlocksComeFirstAndEqualKeysKeepFileOrder) {
+TEST(ParameterBlockOrder, LimitBlocksComeFirstAndEqualKeysKeepFileOrder)
+{
     std::vector<CParameterBlock> blocks;
     for (const char* id : {"5", "20001", "10001", "30007", "40001", "30005", "0100 x", "abc"}) {
         blocks.push_back(CParameterBlock{.id = id});
     }
     std::stable_sort(blocks.begin(), blocks.end());
     std::vector<std::string> ids;
-    for (const CParameterBlock& block : blocks) ids.push_back(block.id);
+    for (const CParameterBlock& block : blocks)
+        ids.push_back(block.id);
     // "abc" reads 0; 30005 and 5 share the key 5 and keep their order.
     EXPECT_EQ(ids, (std::vector<std::string>{"10001", "20001", "abc", "5", "30005", "30007", "0100 x", "40001"}));
 }
 
-}  // namespace
-}  // namespace persona
+} // namespace
+} // namespace persona

@@ -7,22 +7,31 @@ namespace persona {
 
 namespace {
 
-void printList(std::ostream& os, const char* name, const std::vector<std::string>& items) {
-    if (items.empty()) return;
+void printList(std::ostream& os, const char* name, const std::vector<std::string>& items)
+{
+    if (items.empty())
+        return;
     os << ' ' << name << "=[";
-    for (std::size_t i = 0; i < items.size(); ++i) os << (i ? "," : "") << '"' << items[i] << '"';
+    for (std::size_t i = 0; i < items.size(); ++i)
+        os << (i ? "," : "") << '"' << items[i] << '"';
     os << ']';
 }
 
-void printField(std::ostream& os, const char* name, const std::string& value) {
-    if (!value.empty()) os << ' ' << name << "=\"" << value << '"';
+void printField(std::ostream& os, const char* name, const std::string& value)
+{
+    if (!value.empty())
+        os << ' ' << name << "=\"" << value << '"';
 }
 
-}  // namespace
+} // namespace
 
-void PrintTo(const CEnumItem& item, std::ostream* os) { *os << '(' << item.value << ",\"" << item.text << "\")"; }
+void PrintTo(const CEnumItem& item, std::ostream* os)
+{
+    *os << '(' << item.value << ",\"" << item.text << "\")";
+}
 
-void PrintTo(const CParameterBlock& b, std::ostream* os) {
+void PrintTo(const CParameterBlock& b, std::ostream* os)
+{
     *os << "{id=\"" << b.id << '"';
     printField(*os, "register", b.modbusRegister);
     printField(*os, "numberofregs", b.numberOfRegs);
@@ -41,13 +50,15 @@ void PrintTo(const CParameterBlock& b, std::ostream* os) {
     printList(*os, "texts", b.texts);
     if (!b.enumItems.empty()) {
         *os << " enum=[";
-        for (const CEnumItem& item : b.enumItems) PrintTo(item, os);
+        for (const CEnumItem& item : b.enumItems)
+            PrintTo(item, os);
         *os << ']';
     }
     *os << '}';
 }
 
-void PrintTo(const CDeviceDescription& d, std::ostream* os) {
+void PrintTo(const CDeviceDescription& d, std::ostream* os)
+{
     *os << "\n{";
     printField(*os, "version", d.version);
     printField(*os, "deviceclass", d.deviceClass);
@@ -59,13 +70,15 @@ void PrintTo(const CDeviceDescription& d, std::ostream* os) {
     printField(*os, "unitparameter", d.unitParameter);
     printField(*os, "codeparameter", d.codeParameter);
     printList(*os, "groupids", d.groupIds);
-    for (const auto& names : d.groupNames) printList(*os, "group", names);
+    for (const auto& names : d.groupNames)
+        printList(*os, "group", names);
     for (const CParameterBlock& block : d.blocks) {
         *os << "\n  block ";
         PrintTo(block, os);
     }
-    for (const std::string& error : d.errors) *os << "\n  error \"" << error << '"';
+    for (const std::string& error : d.errors)
+        *os << "\n  error \"" << error << '"';
     *os << "}\n";
 }
 
-}  // namespace persona
+} // namespace persona

@@ -12,4 +12,4 @@ void PrintTo(const CEnumItem& item, std::ostream* os);
 void PrintTo(const CParameterBlock& block, std::ostream* os);
 void PrintTo(const CDeviceDescription& description, std::ostream* os);
 
-}  // namespace persona
+} // namespace persona

@@ -11,38 +11,44 @@
 namespace persona {
 namespace {
 
-CFlowMeterPersonaDescriptor sampleDescriptor() {
+CFlowMeterPersonaDescriptor sampleDescriptor()
+{
     CFlowMeterPersonaDescriptor descriptor("/opt/descriptions/korrin_mf32_v205.dsc",
-                                           "/opt/descriptions/korrin_bus_v110.dsc", "Korrin MF-32",
-                                           "Korrin Bus Module", 7, 41, "Ostra Metering", "R2", 2, 5, 1, 10, 3, 200);
+                                           "/opt/descriptions/korrin_bus_v110.dsc", "Korrin MF-32", "Korrin Bus Module",
+                                           7, 41, "Ostra Metering", "R2", 2, 5, 1, 10, 3, 200);
     descriptor.setIdentifiedDeviceName("MF-32 #1044");
     return descriptor;
 }
 
-std::string stored(CFlowMeterPersonaDescriptor descriptor) {
+std::string stored(CFlowMeterPersonaDescriptor descriptor)
+{
     std::ostringstream os;
     descriptor.store(os, gui::applicationLocale());
     return os.str();
 }
 
-CFlowMeterPersonaDescriptor loaded(const std::string& record) {
+CFlowMeterPersonaDescriptor loaded(const std::string& record)
+{
     CFlowMeterPersonaDescriptor descriptor;
     std::istringstream is(record);
     descriptor.load(is, gui::applicationLocale());
     return descriptor;
 }
 
-TEST(FlowMeterPersonaDescriptor, StoresSeventeenTabTerminatedFields) {
+TEST(FlowMeterPersonaDescriptor, StoresSeventeenTabTerminatedFields)
+{
     EXPECT_EQ(stored(sampleDescriptor()),
               "/opt/descriptions/korrin_mf32_v205.dsc\t/opt/descriptions/korrin_bus_v110.dsc\tKorrin MF-32\t"
               "Korrin Bus Module\t\tR2\tOstra Metering\tMF-32 #1044\t7\t41\t2\t5\t1\t10\t3\t200\t0\t");
 }
 
-TEST(FlowMeterPersonaDescriptor, DefaultStoresEmptyTextsAndZeros) {
+TEST(FlowMeterPersonaDescriptor, DefaultStoresEmptyTextsAndZeros)
+{
     EXPECT_EQ(stored(CFlowMeterPersonaDescriptor()), "\t\t\t\t\t\t\t\t0\t0\t0\t0\t0\t0\t0\t0\t0\t");
 }
 
-TEST(FlowMeterPersonaDescriptor, RoundTripKeepsEveryField) {
+TEST(FlowMeterPersonaDescriptor, RoundTripKeepsEveryField)
+{
     const CFlowMeterPersonaDescriptor original = sampleDescriptor();
     const std::string record = stored(original);
     const CFlowMeterPersonaDescriptor copy = loaded(record);
@@ -52,7 +58,8 @@ TEST(FlowMeterPersonaDescriptor, RoundTripKeepsEveryField) {
     EXPECT_EQ(stored(copy), record);
 }
 
-TEST(FlowMeterPersonaDescriptor, LoadTakesEveryFieldFromItsPlace) {
+TEST(FlowMeterPersonaDescriptor, LoadTakesEveryFieldFromItsPlace)
+{
     const CFlowMeterPersonaDescriptor descriptor =
         loaded("dev.dsc\topt.dsc\tMeter\tModule\tR1\tR2\tMaker\tSeen\t11\t12\t13\t14\t15\t16\t17\t18\t19\t");
     EXPECT_EQ(descriptor.getDeviceFile(), "dev.dsc");
@@ -74,7 +81,8 @@ TEST(FlowMeterPersonaDescriptor, LoadTakesEveryFieldFromItsPlace) {
     EXPECT_EQ(descriptor.getReservedByte(), 19);
 }
 
-TEST(FlowMeterPersonaDescriptor, ReadsOnFromTheFieldBeforeIt) {
+TEST(FlowMeterPersonaDescriptor, ReadsOnFromTheFieldBeforeIt)
+{
     // The device folder reads its own field first; the descriptor starts
     // right after that field's TAB.
     std::istringstream is("DEVICE FOLDER\t" + stored(sampleDescriptor()) + "next\t");
@@ -85,22 +93,25 @@ TEST(FlowMeterPersonaDescriptor, ReadsOnFromTheFieldBeforeIt) {
     EXPECT_EQ(gui::readField(is, "test"), "next");
 }
 
-TEST(FlowMeterPersonaDescriptor, LongPathsLoad) {
+TEST(FlowMeterPersonaDescriptor, LongPathsLoad)
+{
     const std::string longPath = "/" + std::string(5000, 'd') + "/korrin_mf32_v205.dsc";
-    const CFlowMeterPersonaDescriptor original(longPath, "", "Korrin MF-32", "None", 7, 0, "Ostra Metering", "", 2,
-                                               5, 0, 0, 0, 0);
+    const CFlowMeterPersonaDescriptor original(longPath, "", "Korrin MF-32", "None", 7, 0, "Ostra Metering", "", 2, 5,
+                                               0, 0, 0, 0);
     EXPECT_EQ(loaded(stored(original)).getDeviceFile(), longPath);
 }
 
-TEST(FlowMeterPersonaDescriptor, TabInATextIsStoredAsABlank) {
+TEST(FlowMeterPersonaDescriptor, TabInATextIsStoredAsABlank)
+{
     CFlowMeterPersonaDescriptor original("/data/a\tb.dsc", "", "Tab\tName", "None", 1, 0, "", "", 1, 0, 0, 0, 0, 0);
     const std::string record = stored(original);
     EXPECT_EQ(record.substr(0, 28), "/data/a b.dsc\t\tTab Name\tNone");
-    EXPECT_EQ(original.getDeviceFile(), "/data/a\tb.dsc");  // the object is unchanged
+    EXPECT_EQ(original.getDeviceFile(), "/data/a\tb.dsc"); // the object is unchanged
     EXPECT_EQ(loaded(record).getDeviceName(), "Tab Name");
 }
 
-TEST(FlowMeterPersonaDescriptor, NumbersKeepTheirLowEightBits) {
+TEST(FlowMeterPersonaDescriptor, NumbersKeepTheirLowEightBits)
+{
     const CFlowMeterPersonaDescriptor descriptor = loaded("a\tb\tc\td\t\t\te\tf\t300\t-1\t 2\t5\t1\t10\t256\t0\t7\t");
     EXPECT_EQ(descriptor.getDeviceCode(), 44);
     EXPECT_EQ(descriptor.getOptionModuleCode(), 255);
@@ -109,13 +120,14 @@ TEST(FlowMeterPersonaDescriptor, NumbersKeepTheirLowEightBits) {
     EXPECT_EQ(descriptor.getReservedByte(), 7);
 }
 
-TEST(FlowMeterPersonaDescriptor, BadRecordsThrowAndChangeNothing) {
+TEST(FlowMeterPersonaDescriptor, BadRecordsThrowAndChangeNothing)
+{
     const std::string good = stored(sampleDescriptor());
     const std::string bad[] = {
         "",
-        good.substr(0, good.size() - 1),                        // last TAB missing
-        good.substr(0, good.find("7\t41")),                     // numbers missing
-        good.substr(0, good.find("7\t41")) + "x\t41\t2\t5\t1\t10\t3\t200\t0\t",  // not a number
+        good.substr(0, good.size() - 1),                                        // last TAB missing
+        good.substr(0, good.find("7\t41")),                                     // numbers missing
+        good.substr(0, good.find("7\t41")) + "x\t41\t2\t5\t1\t10\t3\t200\t0\t", // not a number
         good.substr(0, good.find("7\t41")) + "99999999999999999999\t41\t2\t5\t1\t10\t3\t200\t0\t",
     };
     for (const std::string& record : bad) {
@@ -131,7 +143,8 @@ TEST(FlowMeterPersonaDescriptor, BadRecordsThrowAndChangeNothing) {
     }
 }
 
-TEST(FlowMeterPersonaDescriptor, VersionTexts) {
+TEST(FlowMeterPersonaDescriptor, VersionTexts)
+{
     struct Case {
         std::uint8_t major, minor;
         const char* text;
@@ -145,14 +158,16 @@ TEST(FlowMeterPersonaDescriptor, VersionTexts) {
     }
 }
 
-TEST(FlowMeterPersonaDescriptor, MeterWithoutOptionModule) {
-    const CFlowMeterPersonaDescriptor descriptor("/d/m.dsc", "", "Korrin MF-10", "None", 9, 0, "Ostra Metering", "",
-                                                 1, 3, 4, 7, 0, 0);
+TEST(FlowMeterPersonaDescriptor, MeterWithoutOptionModule)
+{
+    const CFlowMeterPersonaDescriptor descriptor("/d/m.dsc", "", "Korrin MF-10", "None", 9, 0, "Ostra Metering", "", 1,
+                                                 3, 4, 7, 0, 0);
     EXPECT_EQ(descriptor.getOptionModuleVersionText(), "None");
     EXPECT_EQ(stored(descriptor), "/d/m.dsc\t\tKorrin MF-10\tNone\t\t\tOstra Metering\t\t9\t0\t1\t3\t4\t7\t0\t0\t0\t");
 }
 
-TEST(FlowMeterPersonaDescriptor, IdentificationSettersChangeOnlyTheirFields) {
+TEST(FlowMeterPersonaDescriptor, IdentificationSettersChangeOnlyTheirFields)
+{
     CFlowMeterPersonaDescriptor descriptor = sampleDescriptor();
     descriptor.setDeviceVersionMajor(3);
     descriptor.setDeviceVersionMinor(1);
@@ -167,5 +182,5 @@ TEST(FlowMeterPersonaDescriptor, IdentificationSettersChangeOnlyTheirFields) {
               "Korrin Bus Module\t\tR2\tOstra\tMF-32 #2\t7\t41\t3\t1\t1\t12\t3\t200\t0\t");
 }
 
-}  // namespace
-}  // namespace persona
+} // namespace
+} // namespace persona

@@ -18,12 +18,13 @@ namespace {
 
 const std::string kDescriptions = std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/";
 
-CFlowMeterPersonaDescriptor smallMeter(const std::string& file) {
-    return CFlowMeterPersonaDescriptor(file, "", "Korrin MF-10", "None", 3, 0, "Ostra Metering", "", 1, 3, 0, 0,
-                                       0, 0);
+CFlowMeterPersonaDescriptor smallMeter(const std::string& file)
+{
+    return CFlowMeterPersonaDescriptor(file, "", "Korrin MF-10", "None", 3, 0, "Ostra Metering", "", 1, 3, 0, 0, 0, 0);
 }
 
-TEST(FlowMeterPersonaManagerBuilder, HandsItsManagerOverOnce) {
+TEST(FlowMeterPersonaManagerBuilder, HandsItsManagerOverOnce)
+{
     CFlowMeterPersonaManagerBuilder builder;
     builder.buildPersona();
     std::unique_ptr<CFlowMeterPersonaManager> manager = builder.getPersona();
@@ -36,12 +37,14 @@ TEST(FlowMeterPersonaManagerBuilder, HandsItsManagerOverOnce) {
     }
 }
 
-TEST(FlowMeterPersonaManagerBuilder, WithoutABuildThereIsNoManager) {
+TEST(FlowMeterPersonaManagerBuilder, WithoutABuildThereIsNoManager)
+{
     CFlowMeterPersonaManagerBuilder builder;
     EXPECT_THROW(builder.getPersona(), std::runtime_error);
 }
 
-TEST(FlowMeterPersonaManagerBuilder, ASecondBuildReplacesTheManagerItStillHolds) {
+TEST(FlowMeterPersonaManagerBuilder, ASecondBuildReplacesTheManagerItStillHolds)
+{
     // The sanitizer build's leak checker also fails this test if the replaced
     // manager, or the one left when the builder goes, is never deleted.
     auto builder = std::make_unique<CFlowMeterPersonaManagerBuilder>();
@@ -53,7 +56,8 @@ TEST(FlowMeterPersonaManagerBuilder, ASecondBuildReplacesTheManagerItStillHolds)
     builder.reset();
 }
 
-TEST(FlowMeterPersonaManager, MakesAnUnbuiltPersonaFromADescriptor) {
+TEST(FlowMeterPersonaManager, MakesAnUnbuiltPersonaFromADescriptor)
+{
     std::vector<std::string> messages;
     CFlowMeterPersonaManagerBuilder builder([&messages](const std::string& text) { messages.push_back(text); });
     builder.buildPersona();
@@ -75,7 +79,8 @@ TEST(FlowMeterPersonaManager, MakesAnUnbuiltPersonaFromADescriptor) {
     EXPECT_EQ(meter.getUnitParameterId(), "4");
 }
 
-TEST(FlowMeterPersonaManager, PersonasShowTheirMessagesThroughTheManagersCallback) {
+TEST(FlowMeterPersonaManager, PersonasShowTheirMessagesThroughTheManagersCallback)
+{
     const std::string file = ::testing::TempDir() + "persona_manager_failing_block.dsc";
     {
         std::ofstream out(file);
@@ -90,5 +95,5 @@ TEST(FlowMeterPersonaManager, PersonasShowTheirMessagesThroughTheManagersCallbac
     std::remove(file.c_str());
 }
 
-}  // namespace
-}  // namespace persona
+} // namespace
+} // namespace persona

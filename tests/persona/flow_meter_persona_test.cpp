@@ -40,51 +40,67 @@ using Parameters = std::vector<std::unique_ptr<gui::CParameter>>;
 const std::string kDescriptions = std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/";
 
 // The class name a value writes first in its record.
-std::string className(gui::IPropertyValue* value) {
-    if (value == nullptr) return "none";
+std::string className(gui::IPropertyValue* value)
+{
+    if (value == nullptr)
+        return "none";
     std::ostringstream os;
     value->store(os, gui::applicationLocale());
     std::istringstream is(os.str());
     return gui::readField(is, "test");
 }
 
-gui::CProperty& property(gui::CParameter& parameter, const std::string& name) {
+gui::CProperty& property(gui::CParameter& parameter, const std::string& name)
+{
     return parameter.getProperty(name, gui::applicationLocale());
 }
 
-std::string text(gui::CParameter& parameter, const std::string& name) { return property(parameter, name).getString(); }
+std::string text(gui::CParameter& parameter, const std::string& name)
+{
+    return property(parameter, name).getString();
+}
 
-std::vector<std::string> ids(Parameters& parameters) {
+std::vector<std::string> ids(Parameters& parameters)
+{
     std::vector<std::string> result;
-    for (auto& parameter : parameters) result.push_back(text(*parameter, "ID"));
+    for (auto& parameter : parameters)
+        result.push_back(text(*parameter, "ID"));
     return result;
 }
 
-gui::CParameter& find(Parameters& parameters, const std::string& id) {
+gui::CParameter& find(Parameters& parameters, const std::string& id)
+{
     for (auto& parameter : parameters)
-        if (text(*parameter, "ID") == id) return *parameter;
+        if (text(*parameter, "ID") == id)
+            return *parameter;
     throw std::runtime_error("no parameter " + id);
 }
 
 template <typename Value>
-Value& setupValue(gui::CParameter& parameter) {
+Value& setupValue(gui::CParameter& parameter)
+{
     auto* value = dynamic_cast<Value*>(property(parameter, "Setup 1").getValue());
-    if (value == nullptr) throw std::runtime_error("Setup 1 has another class");
+    if (value == nullptr)
+        throw std::runtime_error("Setup 1 has another class");
     return *value;
 }
 
 // The parameter a link stands for, by the ID the link keeps; "absent" for
 // no link, "constant" for a link that is a value of its own.
-std::string linkTarget(const gui::CValueLinks::Link& link) {
-    if (!link) return "absent";
+std::string linkTarget(const gui::CValueLinks::Link& link)
+{
+    if (!link)
+        return "absent";
     auto parameterLink = std::dynamic_pointer_cast<gui::CPropertyParameterValue>(link);
-    if (!parameterLink) return "constant";
+    if (!parameterLink)
+        return "constant";
     return parameterLink->isBound() ? "#" + parameterLink->getParameterId() : "unbound";
 }
 
 class FlowMeterPersonaTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         setDescriptionSection(DescriptionSection::None);
         directory_ = fs::path(::testing::TempDir()) /
                      ("persona_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -93,7 +109,8 @@ protected:
     }
     void TearDown() override { fs::remove_all(directory_); }
 
-    std::string write(const std::string& name, const std::string& content) {
+    std::string write(const std::string& name, const std::string& content)
+    {
         const fs::path path = directory_ / name;
         std::ofstream(path, std::ios::binary) << content;
         return path.string();
@@ -101,15 +118,17 @@ protected:
 
     // A persona of the device text (and option-module text), with every
     // message it shows recorded in messages_.
-    CFlowMeterPersona persona(const std::string& device, const std::string& option = {}) {
+    CFlowMeterPersona persona(const std::string& device, const std::string& option = {})
+    {
         const std::string deviceFile = write("device.dsc", device);
         const std::string optionFile = option.empty() ? std::string() : write("option.dsc", option);
-        CFlowMeterPersonaDescriptor descriptor(deviceFile, optionFile, "Test meter", option.empty() ? "None" : "Bus",
-                                               7, 41, "Ostra", "", 2, 5, 1, 10, 0, 0);
+        CFlowMeterPersonaDescriptor descriptor(deviceFile, optionFile, "Test meter", option.empty() ? "None" : "Bus", 7,
+                                               41, "Ostra", "", 2, 5, 1, 10, 0, 0);
         return CFlowMeterPersona(descriptor, [this](const std::string& message) { messages_.push_back(message); });
     }
 
-    Parameters build(const std::string& blocks, const std::string& header = kOneLocale) {
+    Parameters build(const std::string& blocks, const std::string& header = kOneLocale)
+    {
         CFlowMeterPersona meter = persona(header + blocks);
         return meter.getParameters();
     }
@@ -123,7 +142,8 @@ protected:
 // The sample meter and its newer option module.
 class SampleMeterTest : public FlowMeterPersonaTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         FlowMeterPersonaTest::SetUp();
         CFlowMeterPersonaDescriptor descriptor(kDescriptions + "korrin_mf32_v205.dsc",
                                                kDescriptions + "korrin_bus_v110.dsc", "Korrin MF-32",
@@ -136,18 +156,20 @@ protected:
     Parameters parameters_;
 };
 
-TEST_F(SampleMeterTest, ParametersComeInBuildOrder) {
+TEST_F(SampleMeterTest, ParametersComeInBuildOrder)
+{
     EXPECT_TRUE(meter_.isBuilt());
     EXPECT_TRUE(messages_.empty());
     // Limits the meter reports first, then the low IDs with the option
     // module's 30000s merged in (the meter's block first), 40000s last.
-    EXPECT_EQ(ids(parameters_), (std::vector<std::string>{"10020", "20020", "1",  "30001", "2",  "30002", "3",
-                                                          "30003", "12",    "20",    "21", "22",    "23", "24",
-                                                          "30",    "31",    "32",    "33", "40",    "41", "42",
-                                                          "43",    "44",    "50",    "51", "90",    "91", "40001"}));
+    EXPECT_EQ(ids(parameters_),
+              (std::vector<std::string>{"10020", "20020", "1",  "30001", "2",  "30002", "3",  "30003", "12", "20",
+                                        "21",    "22",    "23", "24",    "30", "31",    "32", "33",    "40", "41",
+                                        "42",    "43",    "44", "50",    "51", "90",    "91", "40001"}));
 }
 
-TEST_F(SampleMeterTest, GroupsAndSpecialsComeFromTheFiles) {
+TEST_F(SampleMeterTest, GroupsAndSpecialsComeFromTheFiles)
+{
     const std::vector<CParameterGroup> groups = meter_.getGroups();
     ASSERT_EQ(groups.size(), 6u);
     EXPECT_EQ(groups[5].getNumber(), 5);
@@ -166,7 +188,8 @@ TEST_F(SampleMeterTest, GroupsAndSpecialsComeFromTheFiles) {
     EXPECT_EQ(meter_.getOptionModuleVersionText(), "1.10");
 }
 
-TEST_F(SampleMeterTest, EveryDataTypeGetsItsValueClassAccessAndCode) {
+TEST_F(SampleMeterTest, EveryDataTypeGetsItsValueClassAccessAndCode)
+{
     struct Expected {
         const char* id;
         const char* setupClass;
@@ -215,7 +238,8 @@ TEST_F(SampleMeterTest, EveryDataTypeGetsItsValueClassAccessAndCode) {
     }
 }
 
-TEST_F(SampleMeterTest, AParameterHasExactlyTheseProperties) {
+TEST_F(SampleMeterTest, AParameterHasExactlyTheseProperties)
+{
     struct Expected {
         const char* name;
         const char* valueClass;
@@ -223,18 +247,12 @@ TEST_F(SampleMeterTest, AParameterHasExactlyTheseProperties) {
         bool valueSet;
     };
     const Expected table[] = {
-        {"Data Format", "CPropertyStringValue", 0, false},
-        {"Data Type", "CPropertyStringValue", 0, false},
-        {"Description", "CPropertyStringValue", 0, true},
-        {"Factory Default Read", "CPropertyIntValue", 0, false},
-        {"Factory Setup", "CPropertyFloatValue", 0, false},
-        {"Hide", "CPropertyIntValue", 0, false},
-        {"ID", "CPropertyStringValue", 0, false},
-        {"Max", "CPropertyStringValue", 0, false},
-        {"Min", "CPropertyStringValue", 0, false},
-        {"Modbus Register", "CPropertyIntValue", 0, false},
-        {"Name", "CPropertyStringValue", 0, false},
-        {"Setup 1", "CPropertyFloatValue", 1, true},
+        {"Data Format", "CPropertyStringValue", 0, false},  {"Data Type", "CPropertyStringValue", 0, false},
+        {"Description", "CPropertyStringValue", 0, true},   {"Factory Default Read", "CPropertyIntValue", 0, false},
+        {"Factory Setup", "CPropertyFloatValue", 0, false}, {"Hide", "CPropertyIntValue", 0, false},
+        {"ID", "CPropertyStringValue", 0, false},           {"Max", "CPropertyStringValue", 0, false},
+        {"Min", "CPropertyStringValue", 0, false},          {"Modbus Register", "CPropertyIntValue", 0, false},
+        {"Name", "CPropertyStringValue", 0, false},         {"Setup 1", "CPropertyFloatValue", 1, true},
         {"Unit", "CPropertyParameterValue", 0, true},
     };
     gui::CParameter& fullScale = find(parameters_, "20");
@@ -290,7 +308,8 @@ TEST_F(SampleMeterTest, AParameterHasExactlyTheseProperties) {
     EXPECT_EQ(text(find(parameters_, "50"), "Setup 1"), "2000-01-01T23:59:59");
 }
 
-TEST_F(SampleMeterTest, AnIntegerParameterShowsItsRawValueTimesAnIntegerScale) {
+TEST_F(SampleMeterTest, AnIntegerParameterShowsItsRawValueTimesAnIntegerScale)
+{
     gui::CParameter& trim = find(parameters_, "40");
     auto& value = setupValue<gui::CPropertyIntValue>(trim);
     EXPECT_EQ(linkTarget(value.links().scale), "constant");
@@ -302,7 +321,8 @@ TEST_F(SampleMeterTest, AnIntegerParameterShowsItsRawValueTimesAnIntegerScale) {
     EXPECT_EQ(text(trim, "Unit"), "\u00b5A");
 }
 
-TEST_F(SampleMeterTest, EnumerationsKeepTheirItemsAndDefaultKey) {
+TEST_F(SampleMeterTest, EnumerationsKeepTheirItemsAndDefaultKey)
+{
     auto& unit = setupValue<gui::CPropertyEnumeratedStringValue>(find(parameters_, "12"));
     EXPECT_EQ(unit.getKey(), 3);
     EXPECT_EQ(unit.getItems().size(), 6u);
@@ -310,12 +330,14 @@ TEST_F(SampleMeterTest, EnumerationsKeepTheirItemsAndDefaultKey) {
 
     auto& mode = setupValue<gui::CPropertyEnumeratedStringValue>(find(parameters_, "43"));
     std::vector<int> keys;
-    for (const auto& [key, item] : mode.getItems()) keys.push_back(key);
+    for (const auto& [key, item] : mode.getItems())
+        keys.push_back(key);
     EXPECT_EQ(keys, (std::vector<int>{0, 1, 2, 16}));
     EXPECT_EQ(mode.getItems().at(16).getTexts(), (std::vector<CLocaleString>{CLocaleString("Eng", "Alarm")}));
 }
 
-TEST_F(SampleMeterTest, ParameterRecordsReadBackUnchanged) {
+TEST_F(SampleMeterTest, ParameterRecordsReadBackUnchanged)
+{
     for (auto& parameter : parameters_) {
         std::ostringstream stored;
         parameter->store(stored, gui::applicationLocale());
@@ -330,7 +352,8 @@ TEST_F(SampleMeterTest, ParameterRecordsReadBackUnchanged) {
     }
 }
 
-TEST_F(SampleMeterTest, EveryBuildStartsAfresh) {
+TEST_F(SampleMeterTest, EveryBuildStartsAfresh)
+{
     Parameters again = meter_.getParameters();
     EXPECT_EQ(ids(again), ids(parameters_));
     EXPECT_EQ(meter_.getGroups().size(), 6u);
@@ -341,18 +364,21 @@ TEST_F(SampleMeterTest, EveryBuildStartsAfresh) {
     EXPECT_EQ(text(find(again, "24"), "Unit"), "m3/h");
 }
 
-TEST_F(SampleMeterTest, AParameterOutlivesItsLinkTargets) {
+TEST_F(SampleMeterTest, AParameterOutlivesItsLinkTargets)
+{
     // The caller owns the parameters; a link whose parameter is gone is
     // reported, never followed.
     std::unique_ptr<gui::CParameter> fullScale;
     for (auto& parameter : parameters_)
-        if (text(*parameter, "ID") == "20") fullScale = std::move(parameter);
+        if (text(*parameter, "ID") == "20")
+            fullScale = std::move(parameter);
     parameters_.clear();
     EXPECT_THROW(static_cast<void>(text(*fullScale, "Unit")), std::runtime_error);
     EXPECT_EQ(property(*fullScale, "Setup 1").getFloat(), 10.0F);
 }
 
-TEST_F(SampleMeterTest, PasswordAndIdentificationLiveInThePersona) {
+TEST_F(SampleMeterTest, PasswordAndIdentificationLiveInThePersona)
+{
     meter_.setEnteredPassword("1234");
     DeviceIdentification identification;
     identification.manufacturerText = "Ostra";
@@ -378,14 +404,14 @@ TEST_F(SampleMeterTest, PasswordAndIdentificationLiveInThePersona) {
     EXPECT_EQ(meter_.getEnteredPassword(), "");
 }
 
-TEST_F(FlowMeterPersonaTest, ReferencesReachOnlyParametersMadeEarlier) {
-    Parameters parameters = build(
-        "[#5]\nregister=4:5\naccess=rw\ndatatype=float32\nmin=#10001\nmax=#30007\n"
-        "[#20001]\nregister=4:6\naccess=r\ndatatype=float32\n"
-        "[#10001]\nregister=4:7\naccess=r\ndatatype=float32\n"
-        "[#30007]\nregister=4:8\naccess=rw\ndatatype=float32\n"
-        "[#6]\nregister=4:9\naccess=rw\ndatatype=uint16\nmin=#30007\nmax=100\n"
-        "[#7]\nregister=4:10\naccess=rw\ndatatype=uint16\nmin=#10001\nmax=#20001\n");
+TEST_F(FlowMeterPersonaTest, ReferencesReachOnlyParametersMadeEarlier)
+{
+    Parameters parameters = build("[#5]\nregister=4:5\naccess=rw\ndatatype=float32\nmin=#10001\nmax=#30007\n"
+                                  "[#20001]\nregister=4:6\naccess=r\ndatatype=float32\n"
+                                  "[#10001]\nregister=4:7\naccess=r\ndatatype=float32\n"
+                                  "[#30007]\nregister=4:8\naccess=rw\ndatatype=float32\n"
+                                  "[#6]\nregister=4:9\naccess=rw\ndatatype=uint16\nmin=#30007\nmax=100\n"
+                                  "[#7]\nregister=4:10\naccess=rw\ndatatype=uint16\nmin=#10001\nmax=#20001\n");
     // 30007 sorts with 7 and stays before it, as in the file.
     EXPECT_EQ(ids(parameters), (std::vector<std::string>{"10001", "20001", "5", "30007", "7"}));
     // A float takes an unknown limit as absent; an integer needs both limits
@@ -399,25 +425,26 @@ TEST_F(FlowMeterPersonaTest, ReferencesReachOnlyParametersMadeEarlier) {
     EXPECT_EQ(linkTarget(seven.links().maximum), "#20001");
 }
 
-TEST_F(FlowMeterPersonaTest, AFailedBlockIsNamedByItsDecimalId) {
+TEST_F(FlowMeterPersonaTest, AFailedBlockIsNamedByItsDecimalId)
+{
     Parameters parameters = build("[#0012 spare]\nregister=1\naccess=rw\ndatatype=uint16\nmin=#99\nmax=5\n"
                                   "[#13]\nregister=2\naccess=rw\ndatatype=uint16\n");
     EXPECT_EQ(ids(parameters), (std::vector<std::string>{"13"}));
     EXPECT_EQ(messages_, (std::vector<std::string>{"Could not create parameter: 12"}));
 }
 
-TEST_F(FlowMeterPersonaTest, DefaultsFollowMinimumIdRangeAndFile) {
-    Parameters parameters = build(
-        "[#1]\nregister=1\naccess=rw\ndatatype=sint16\nmin=4\nmax=10\n"
-        "[#2]\nregister=2\naccess=rw\ndatatype=sint16\nmin=-3\nmax=10\n"
-        "[#3]\nregister=3\naccess=rw\ndatatype=sint16\nmin=-3\nmax=10\ndefault=-2\n"
-        "[#20005]\nregister=4\naccess=r\ndatatype=uint16\nmin=-\nmax=-\n"
-        "[#20006]\nregister=5\naccess=r\ndatatype=uint16\nmin=-\nmax=-\ndefault=7\n"
-        "[#10005]\nregister=6\naccess=r\ndatatype=sint16\nmin=-\nmax=-\n"
-        "[#20007]\nregister=7\naccess=r\ndatatype=uint32\nmin=-\nmax=-\n"
-        "[#20008]\nregister=8\naccess=r\ndatatype=sint32\nmin=-\nmax=-\n"
-        "[#20009]\nregister=9\naccess=r\ndatatype=totaltype\nmin=-\nmax=-\n"
-        "[#4]\nregister=10\naccess=rw\ndatatype=float64\nmin=0.5\nmax=9\n");
+TEST_F(FlowMeterPersonaTest, DefaultsFollowMinimumIdRangeAndFile)
+{
+    Parameters parameters = build("[#1]\nregister=1\naccess=rw\ndatatype=sint16\nmin=4\nmax=10\n"
+                                  "[#2]\nregister=2\naccess=rw\ndatatype=sint16\nmin=-3\nmax=10\n"
+                                  "[#3]\nregister=3\naccess=rw\ndatatype=sint16\nmin=-3\nmax=10\ndefault=-2\n"
+                                  "[#20005]\nregister=4\naccess=r\ndatatype=uint16\nmin=-\nmax=-\n"
+                                  "[#20006]\nregister=5\naccess=r\ndatatype=uint16\nmin=-\nmax=-\ndefault=7\n"
+                                  "[#10005]\nregister=6\naccess=r\ndatatype=sint16\nmin=-\nmax=-\n"
+                                  "[#20007]\nregister=7\naccess=r\ndatatype=uint32\nmin=-\nmax=-\n"
+                                  "[#20008]\nregister=8\naccess=r\ndatatype=sint32\nmin=-\nmax=-\n"
+                                  "[#20009]\nregister=9\naccess=r\ndatatype=totaltype\nmin=-\nmax=-\n"
+                                  "[#4]\nregister=10\naccess=rw\ndatatype=float64\nmin=0.5\nmax=9\n");
     EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(setupValue<gui::CPropertyIntValue>(find(parameters, "1")).getRawValue(), 4);
     EXPECT_EQ(setupValue<gui::CPropertyIntValue>(find(parameters, "2")).getRawValue(), 0);
@@ -433,7 +460,8 @@ TEST_F(FlowMeterPersonaTest, DefaultsFollowMinimumIdRangeAndFile) {
     EXPECT_EQ(setupValue<gui::CPropertyDoubleValue>(find(parameters, "4")).getRawValue(), 0.5);
 }
 
-TEST_F(FlowMeterPersonaTest, DeviceDependentLimitsAreFlaggedOnlyWhenPresent) {
+TEST_F(FlowMeterPersonaTest, DeviceDependentLimitsAreFlaggedOnlyWhenPresent)
+{
     CFlowMeterPersona plain = persona(std::string(kOneLocale) + "[#19999x]\nregister=1\naccess=r\ndatatype=uint8\n");
     plain.getParameters();
     EXPECT_TRUE(plain.hasDeviceDependentLimits());
@@ -444,15 +472,23 @@ TEST_F(FlowMeterPersonaTest, DeviceDependentLimitsAreFlaggedOnlyWhenPresent) {
     EXPECT_FALSE(other.hasDeviceDependentLimits());
 }
 
-TEST_F(FlowMeterPersonaTest, RegistersOutsideTheTablesAreSkippedSilently) {
+TEST_F(FlowMeterPersonaTest, RegistersOutsideTheTablesAreSkippedSilently)
+{
     struct Case {
         const char* text;
-        int expected;  // -1: the block is skipped
+        int expected; // -1: the block is skipped
     };
     const Case table[] = {
-        {"4:1", 400001},  {"300", 300},   {"4:65536", 465536}, {"0:0", 0},
-        {"4:65537", -1},  {"5:0", -1},    {"-1", -1},          {"99999:1", -1},
-        {"99999999999999999999:1", -1},   {"-99999999999999999999:5", -1},
+        {"4:1", 400001},
+        {"300", 300},
+        {"4:65536", 465536},
+        {"0:0", 0},
+        {"4:65537", -1},
+        {"5:0", -1},
+        {"-1", -1},
+        {"99999:1", -1},
+        {"99999999999999999999:1", -1},
+        {"-99999999999999999999:5", -1},
         {"4:99999999999999999999", -1},
     };
     std::string blocks;
@@ -463,31 +499,32 @@ TEST_F(FlowMeterPersonaTest, RegistersOutsideTheTablesAreSkippedSilently) {
     std::size_t made = 0;
     for (std::size_t i = 0; i < std::size(table); ++i) {
         SCOPED_TRACE(table[i].text);
-        if (table[i].expected < 0) continue;
+        if (table[i].expected < 0)
+            continue;
         ++made;
         EXPECT_EQ(property(find(parameters, std::to_string(i + 1)), "Modbus Register").getInt(), table[i].expected);
     }
     EXPECT_EQ(parameters.size(), made);
 }
 
-TEST_F(FlowMeterPersonaTest, UnknownAccessOrDataTypeSkipsTheBlockSilently) {
-    Parameters parameters = build(
-        "[#1]\nregister=1\naccess=x\ndatatype=uint8\n"
-        "[#2]\nregister=2\naccess=r\ndatatype=int\n"
-        "[#3]\nregister=3\naccess=RW\ndatatype=uint8\n"
-        "[#4]\nregister=4\naccess=r\ndatatype=settlingdate\n"
-        "[#5]\nregister=5\naccess=n\ndatatype=bit\n");
+TEST_F(FlowMeterPersonaTest, UnknownAccessOrDataTypeSkipsTheBlockSilently)
+{
+    Parameters parameters = build("[#1]\nregister=1\naccess=x\ndatatype=uint8\n"
+                                  "[#2]\nregister=2\naccess=r\ndatatype=int\n"
+                                  "[#3]\nregister=3\naccess=RW\ndatatype=uint8\n"
+                                  "[#4]\nregister=4\naccess=r\ndatatype=settlingdate\n"
+                                  "[#5]\nregister=5\naccess=n\ndatatype=bit\n");
     EXPECT_EQ(ids(parameters), (std::vector<std::string>{"5"}));
     EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(FlowMeterPersonaTest, UnitIsTextLinkOrNoUnit) {
-    Parameters parameters = build(
-        "[#50]\nregister=1\naccess=rw\ndatatype=uint16\nmin=-\nmax=-\nenum=m3/h,l/s\n"
-        "[#51]\nregister=2\naccess=r\ndatatype=float32\nunit=#50\n"
-        "[#52]\nregister=3\naccess=r\ndatatype=float32\nunit=#49\n"
-        "[#53]\nregister=4\naccess=r\ndatatype=float32\nunit=mA\n"
-        "[#54]\nregister=5\naccess=r\ndatatype=float32\n");
+TEST_F(FlowMeterPersonaTest, UnitIsTextLinkOrNoUnit)
+{
+    Parameters parameters = build("[#50]\nregister=1\naccess=rw\ndatatype=uint16\nmin=-\nmax=-\nenum=m3/h,l/s\n"
+                                  "[#51]\nregister=2\naccess=r\ndatatype=float32\nunit=#50\n"
+                                  "[#52]\nregister=3\naccess=r\ndatatype=float32\nunit=#49\n"
+                                  "[#53]\nregister=4\naccess=r\ndatatype=float32\nunit=mA\n"
+                                  "[#54]\nregister=5\naccess=r\ndatatype=float32\n");
     gui::CParameter& linked = find(parameters, "51");
     auto* link = dynamic_cast<gui::CPropertyParameterValue*>(property(linked, "Unit").getValue());
     ASSERT_NE(link, nullptr);
@@ -501,32 +538,33 @@ TEST_F(FlowMeterPersonaTest, UnitIsTextLinkOrNoUnit) {
     EXPECT_EQ(text(find(parameters, "54"), "Unit"), "");
 }
 
-TEST_F(FlowMeterPersonaTest, NamesAndTextsArePaddedToOneForEachLocale) {
-    CFlowMeterPersona meter = persona(
-        "[fileinfo]\nlocales=German,English,French\n[groupnames]\ng0=Fluss\n"
-        "[#1]\nregister=1\naccess=r\ndatatype=uint8\nname=Durchfluss\ntext=Aktuell,Present,Actuel,Extra\n");
+TEST_F(FlowMeterPersonaTest, NamesAndTextsArePaddedToOneForEachLocale)
+{
+    CFlowMeterPersona meter =
+        persona("[fileinfo]\nlocales=German,English,French\n[groupnames]\ng0=Fluss\n"
+                "[#1]\nregister=1\naccess=r\ndatatype=uint8\nname=Durchfluss\ntext=Aktuell,Present,Actuel,Extra\n");
     Parameters parameters = meter.getParameters();
     ASSERT_EQ(parameters.size(), 1u);
     auto* name = dynamic_cast<gui::CPropertyStringValue*>(property(*parameters[0], "Name").getValue());
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->getTexts(), (std::vector<CLocaleString>{CLocaleString("German", "Durchfluss"),
-                                                            CLocaleString("English", "No text"),
-                                                            CLocaleString("French", "No text")}));
+    EXPECT_EQ(name->getTexts(),
+              (std::vector<CLocaleString>{CLocaleString("German", "Durchfluss"), CLocaleString("English", "No text"),
+                                          CLocaleString("French", "No text")}));
     EXPECT_EQ(name->getMaxLength(), 16);
     EXPECT_EQ(text(*parameters[0], "Name"), "No text");
     EXPECT_EQ(text(*parameters[0], "Description"), "Present");
 
     const std::vector<CParameterGroup> groups = meter.getGroups();
     ASSERT_EQ(groups.size(), 1u);
-    EXPECT_EQ(groups[0].getNames(), (std::map<std::string, std::string>{
-                                        {"English", "No text"}, {"French", "No text"}, {"German", "Fluss"}}));
+    EXPECT_EQ(groups[0].getNames(),
+              (std::map<std::string, std::string>{{"English", "No text"}, {"French", "No text"}, {"German", "Fluss"}}));
 }
 
-TEST_F(FlowMeterPersonaTest, GroupsAreFoundByNumberNotPosition) {
-    CFlowMeterPersona meter = persona(
-        "[fileinfo]\nlocales=English\n[groupnames]\ng0=Main\ng1=\ng2=Outputs\n"
-        "[#1]\nregister=1\naccess=r\ndatatype=uint8\ngroup=g2\n",
-        "[fileinfo]\nlocales=English\n[groupnames]\ng3=Bus\n");
+TEST_F(FlowMeterPersonaTest, GroupsAreFoundByNumberNotPosition)
+{
+    CFlowMeterPersona meter = persona("[fileinfo]\nlocales=English\n[groupnames]\ng0=Main\ng1=\ng2=Outputs\n"
+                                      "[#1]\nregister=1\naccess=r\ndatatype=uint8\ngroup=g2\n",
+                                      "[fileinfo]\nlocales=English\n[groupnames]\ng3=Bus\n");
     Parameters parameters = meter.getParameters();
     const std::vector<CParameterGroup> groups = meter.getGroups();
     ASSERT_EQ(groups.size(), 3u);
@@ -545,7 +583,8 @@ TEST_F(FlowMeterPersonaTest, GroupsAreFoundByNumberNotPosition) {
     EXPECT_EQ(meter.findGroup(-1), nullptr);
 }
 
-TEST_F(FlowMeterPersonaTest, AGroupLocaleThatIsNoLocaleEndsTheBuild) {
+TEST_F(FlowMeterPersonaTest, AGroupLocaleThatIsNoLocaleEndsTheBuild)
+{
     CFlowMeterPersona meter = persona("[fileinfo]\nlocales=English,#?\n[groupnames]\ng0=Main,Haupt\n");
     try {
         meter.getParameters();
@@ -555,16 +594,17 @@ TEST_F(FlowMeterPersonaTest, AGroupLocaleThatIsNoLocaleEndsTheBuild) {
     }
 }
 
-TEST_F(FlowMeterPersonaTest, AnIdGivenTwiceMakesTwoParametersAndLinksFindTheFirst) {
-    Parameters parameters = build(
-        "[#7]\nregister=1\naccess=rw\ndatatype=uint8\ndefault=1\n"
-        "[#07]\nregister=2\naccess=rw\ndatatype=uint8\ndefault=2\n"
-        "[#8]\nregister=3\naccess=rw\ndatatype=float32\nmin=#7\nmax=10\n");
+TEST_F(FlowMeterPersonaTest, AnIdGivenTwiceMakesTwoParametersAndLinksFindTheFirst)
+{
+    Parameters parameters = build("[#7]\nregister=1\naccess=rw\ndatatype=uint8\ndefault=1\n"
+                                  "[#07]\nregister=2\naccess=rw\ndatatype=uint8\ndefault=2\n"
+                                  "[#8]\nregister=3\naccess=rw\ndatatype=float32\nmin=#7\nmax=10\n");
     EXPECT_EQ(ids(parameters), (std::vector<std::string>{"7", "7", "8"}));
     EXPECT_EQ(setupValue<gui::CPropertyFloatValue>(find(parameters, "8")).getMinimum(), 1.0F);
 }
 
-TEST_F(FlowMeterPersonaTest, StringParametersTakeTheirLengthsFromTheLimits) {
+TEST_F(FlowMeterPersonaTest, StringParametersTakeTheirLengthsFromTheLimits)
+{
     Parameters parameters = build("[#0100 tag]\nregister=1\naccess=rw\ndatatype=string\nmin=0\nmax=20\n"
                                   "[#101]\nregister=2\naccess=rw\ndatatype=string\nmin=-\nmax=-\n");
     gui::CParameter& tag = find(parameters, "100");
@@ -577,14 +617,15 @@ TEST_F(FlowMeterPersonaTest, StringParametersTakeTheirLengthsFromTheLimits) {
     EXPECT_EQ(setupValue<gui::CPropertyStringValue>(find(parameters, "101")).getMaxLength(), 12);
 }
 
-TEST_F(FlowMeterPersonaTest, EnumerationItemsOnlyWhenZeroLiesWithinTheLimits) {
+TEST_F(FlowMeterPersonaTest, EnumerationItemsOnlyWhenZeroLiesWithinTheLimits)
+{
     struct Case {
         const char* limits;
         std::size_t items;
     };
     const Case table[] = {
-        {"min=0\nmax=5\n", 3}, {"min=1\nmax=5\n", 0}, {"min=-5\nmax=-1\n", 0},
-        {"min=-0.5\nmax=0.9\n", 3}, {"", 3},       {"min=-\nmax=-\n", 3},
+        {"min=0\nmax=5\n", 3}, {"min=1\nmax=5\n", 0}, {"min=-5\nmax=-1\n", 0}, {"min=-0.5\nmax=0.9\n", 3}, {"", 3},
+        {"min=-\nmax=-\n", 3},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.limits);
@@ -598,9 +639,10 @@ TEST_F(FlowMeterPersonaTest, EnumerationItemsOnlyWhenZeroLiesWithinTheLimits) {
     }
 }
 
-TEST_F(FlowMeterPersonaTest, MissingFilesGiveAnEmptyBuild) {
-    CFlowMeterPersonaDescriptor descriptor((directory_ / "absent.dsc").string(), "", "X", "None", 1, 0, "", "", 1,
-                                           0, 0, 0, 0, 0);
+TEST_F(FlowMeterPersonaTest, MissingFilesGiveAnEmptyBuild)
+{
+    CFlowMeterPersonaDescriptor descriptor((directory_ / "absent.dsc").string(), "", "X", "None", 1, 0, "", "", 1, 0, 0,
+                                           0, 0, 0);
     CFlowMeterPersona meter(descriptor, [this](const std::string& message) { messages_.push_back(message); });
     EXPECT_FALSE(meter.isBuilt());
     EXPECT_TRUE(meter.getParameters().empty());
@@ -610,10 +652,11 @@ TEST_F(FlowMeterPersonaTest, MissingFilesGiveAnEmptyBuild) {
     EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(FlowMeterPersonaTest, SpecialsComeFromTheDeviceFileOnly) {
-    CFlowMeterPersona meter = persona(
-        "[fileinfo]\nlocales=English\n[specials]\nunitparameter=4\n",
-        "[fileinfo]\nlocales=German\nhalverncode=BUS\n[specials]\npasswordparameter=9\nhalverncode=8\n");
+TEST_F(FlowMeterPersonaTest, SpecialsComeFromTheDeviceFileOnly)
+{
+    CFlowMeterPersona meter =
+        persona("[fileinfo]\nlocales=English\n[specials]\nunitparameter=4\n",
+                "[fileinfo]\nlocales=German\nhalverncode=BUS\n[specials]\npasswordparameter=9\nhalverncode=8\n");
     meter.getParameters();
     EXPECT_EQ(meter.getUnitParameterId(), "4");
     EXPECT_FALSE(meter.hasPasswordParameter());
@@ -622,5 +665,5 @@ TEST_F(FlowMeterPersonaTest, SpecialsComeFromTheDeviceFileOnly) {
     EXPECT_EQ(meter.getCodeValue(), "");
 }
 
-}  // namespace
-}  // namespace persona
+} // namespace
+} // namespace persona

@@ -18,21 +18,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<fs::path> corpus(const char* name) {
+std::vector<fs::path> corpus(const char* name)
+{
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(fs::path(CALVORA_TEST_DATA_DIR) / "fuzz" / name)) {
-        if (entry.is_regular_file()) files.push_back(entry.path());
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     return files;
 }
 
-std::vector<std::uint8_t> bytesOf(const fs::path& path) {
+std::vector<std::uint8_t> bytesOf(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(FuzzCorpusReplay, DescriptionParser) {
+TEST(FuzzCorpusReplay, DescriptionParser)
+{
     const std::vector<fs::path> files = corpus("description");
     ASSERT_GE(files.size(), 5u) << "the stored corpus is missing";
     for (const fs::path& file : files) {
@@ -43,7 +47,8 @@ TEST(FuzzCorpusReplay, DescriptionParser) {
     setDescriptionSection(DescriptionSection::None);
 }
 
-TEST(FuzzCorpusReplay, PersonaRecords) {
+TEST(FuzzCorpusReplay, PersonaRecords)
+{
     const std::vector<fs::path> files = corpus("records");
     ASSERT_GE(files.size(), 5u) << "the stored corpus is missing";
     for (const fs::path& file : files) {
@@ -53,5 +58,5 @@ TEST(FuzzCorpusReplay, PersonaRecords) {
     }
 }
 
-}  // namespace
-}  // namespace persona
+} // namespace
+} // namespace persona

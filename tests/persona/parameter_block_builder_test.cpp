@@ -26,20 +26,25 @@ namespace {
 using gui::CParameter;
 
 // A value's whole record: class name and fields.
-std::string record(const gui::CValueLinks::Link& value) {
-    if (!value) return "none";
+std::string record(const gui::CValueLinks::Link& value)
+{
+    if (!value)
+        return "none";
     std::ostringstream os;
     value->store(os, gui::applicationLocale());
     return os.str();
 }
 
-std::string recordClass(const gui::CValueLinks::Link& value) {
-    if (!value) return "none";
+std::string recordClass(const gui::CValueLinks::Link& value)
+{
+    if (!value)
+        return "none";
     std::istringstream is(record(value));
     return gui::readField(is, "test");
 }
 
-CParameterBlock block(const std::string& id, const std::string& datatype) {
+CParameterBlock block(const std::string& id, const std::string& datatype)
+{
     CParameterBlock b;
     b.id = id;
     b.modbusRegister = "4:" + id;
@@ -50,7 +55,8 @@ CParameterBlock block(const std::string& id, const std::string& datatype) {
     return b;
 }
 
-TEST(ParameterBlockBuilder, ConstantsTakeTheClassAndNumbersOfTheDataType) {
+TEST(ParameterBlockBuilder, ConstantsTakeTheClassAndNumbersOfTheDataType)
+{
     CParameterBlockBuilder builder({"English"}, gui::applicationLocale());
     struct Case {
         const char* text;
@@ -86,17 +92,20 @@ TEST(ParameterBlockBuilder, ConstantsTakeTheClassAndNumbersOfTheDataType) {
     }
     EXPECT_EQ(dynamic_cast<gui::CPropertyIntValue&>(*builder.makeValue("5", CParameter::kSint16, "0")).getMaximum(),
               32767);
-    EXPECT_EQ(dynamic_cast<gui::CPropertyStringValue&>(*builder.makeValue("abcd", CParameter::kString, "")).getMaxLength(),
-              4);
+    EXPECT_EQ(
+        dynamic_cast<gui::CPropertyStringValue&>(*builder.makeValue("abcd", CParameter::kString, "")).getMaxLength(),
+        4);
 }
 
-TEST(ParameterBlockBuilder, EmptyTextsTakeTheDefaultText) {
+TEST(ParameterBlockBuilder, EmptyTextsTakeTheDefaultText)
+{
     CParameterBlockBuilder builder({"English"}, gui::applicationLocale());
     EXPECT_EQ(static_cast<int>(*builder.makeValue("", CParameter::kSint16, "1")), 1);
     EXPECT_EQ(static_cast<double>(*builder.makeValue("", CParameter::kFloat64, "0")), 0.0);
 }
 
-TEST(ParameterBlockBuilder, DatesItCannotReadGiveNoValue) {
+TEST(ParameterBlockBuilder, DatesItCannotReadGiveNoValue)
+{
     CParameterBlockBuilder builder({"English"}, gui::applicationLocale());
     EXPECT_EQ(builder.makeValue("0", CParameter::kDate, "0"), nullptr);
     EXPECT_EQ(builder.makeValue("2004-13-01T12:00:00", CParameter::kDate, "0"), nullptr);
@@ -104,7 +113,8 @@ TEST(ParameterBlockBuilder, DatesItCannotReadGiveNoValue) {
     EXPECT_EQ(builder.makeValue("1", 99, "0"), nullptr);
 }
 
-TEST(ParameterBlockBuilder, ReferencesLinkToSetupOfParametersItRemembers) {
+TEST(ParameterBlockBuilder, ReferencesLinkToSetupOfParametersItRemembers)
+{
     CParameterBlockBuilder builder({"English"}, gui::applicationLocale());
     CParameterBlock sensor = block("10020", "float32");
     sensor.defaultValue = "2.5";
@@ -125,7 +135,8 @@ TEST(ParameterBlockBuilder, ReferencesLinkToSetupOfParametersItRemembers) {
     EXPECT_TRUE(builder.sawDeviceDependentLimits());
 }
 
-TEST(ParameterBlockBuilder, AnIntegerWithAnUnknownLimitCannotBeMade) {
+TEST(ParameterBlockBuilder, AnIntegerWithAnUnknownLimitCannotBeMade)
+{
     CParameterBlockBuilder builder({"English"}, gui::applicationLocale());
     for (const char* datatype : {"uint16", "uint32", "totaltype"}) {
         SCOPED_TRACE(datatype);
@@ -141,19 +152,22 @@ TEST(ParameterBlockBuilder, AnIntegerWithAnUnknownLimitCannotBeMade) {
     }
 }
 
-TEST(ParameterBlockBuilder, LimitsLeftAsDashBecomeZeroConstants) {
+TEST(ParameterBlockBuilder, LimitsLeftAsDashBecomeZeroConstants)
+{
     // A "-" the reader could not replace (its "datatype" came later) reads as
     // the number 0 in the link, while the default uses the type's limit.
     CParameterBlockBuilder builder({"English"}, gui::applicationLocale());
     std::unique_ptr<CParameter> made = builder.makeParameter(block("20001", "sint16"));
     ASSERT_NE(made, nullptr);
-    auto& value = dynamic_cast<gui::CPropertyIntValue&>(*made->getProperty("Setup 1", gui::applicationLocale()).getValue());
+    auto& value =
+        dynamic_cast<gui::CPropertyIntValue&>(*made->getProperty("Setup 1", gui::applicationLocale()).getValue());
     EXPECT_EQ(value.getRawValue(), 32767);
     EXPECT_EQ(value.getMinimum(), 0);
     EXPECT_EQ(value.getMaximum(), 0);
 }
 
-TEST(ParameterBlockBuilder, RegisterNumbersAreComputedInSixtyFourBits) {
+TEST(ParameterBlockBuilder, RegisterNumbersAreComputedInSixtyFourBits)
+{
     constexpr std::int64_t kHighest = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
     EXPECT_EQ(CParameterBlockBuilder::parseRegister("4:1"), 400001);
@@ -168,5 +182,5 @@ TEST(ParameterBlockBuilder, RegisterNumbersAreComputedInSixtyFourBits) {
     EXPECT_EQ(CParameterBlockBuilder::parseRegister("-1:-99999999999999999999"), kLowest);
 }
 
-}  // namespace
-}  // namespace persona
+} // namespace
+} // namespace persona

@@ -11,34 +11,40 @@
 namespace persona {
 namespace {
 
-std::string stored(CParameterGroup group) {
+std::string stored(CParameterGroup group)
+{
     std::ostringstream os;
     group.store(os, gui::applicationLocale());
     return os.str();
 }
 
-void loadInto(CParameterGroup& group, const std::string& record) {
+void loadInto(CParameterGroup& group, const std::string& record)
+{
     std::istringstream is(record);
     group.load(is, gui::applicationLocale());
 }
 
-CParameterGroup flowGroup() {
+CParameterGroup flowGroup()
+{
     CParameterGroup group(3);
     group.addName(gui::makeLocale("German"), "Durchfluss");
     group.addName(gui::makeLocale("English"), "Flow");
     return group;
 }
 
-TEST(ParameterGroup, StoresNamesSortedByLanguage) {
+TEST(ParameterGroup, StoresNamesSortedByLanguage)
+{
     EXPECT_EQ(stored(flowGroup()), "3\t2\tEnglish\tFlow\tGerman\tDurchfluss\t");
 }
 
-TEST(ParameterGroup, GroupWithoutNamesStoresNumberAndZero) {
+TEST(ParameterGroup, GroupWithoutNamesStoresNumberAndZero)
+{
     EXPECT_EQ(stored(CParameterGroup(7)), "7\t0\t");
     EXPECT_EQ(stored(CParameterGroup(-1)), "-1\t0\t");
 }
 
-TEST(ParameterGroup, RoundTrip) {
+TEST(ParameterGroup, RoundTrip)
+{
     const std::string record = stored(flowGroup());
     CParameterGroup copy;
     loadInto(copy, record);
@@ -48,7 +54,8 @@ TEST(ParameterGroup, RoundTrip) {
     EXPECT_EQ(stored(copy), record);
 }
 
-TEST(ParameterGroup, SpellingsOfOneLanguageShareOneName) {
+TEST(ParameterGroup, SpellingsOfOneLanguageShareOneName)
+{
     CParameterGroup group(0);
     group.addName(gui::makeLocale("Eng"), "Flow");
     group.addName(gui::makeLocale("English_United States.1252"), "Second");
@@ -57,19 +64,21 @@ TEST(ParameterGroup, SpellingsOfOneLanguageShareOneName) {
     EXPECT_EQ(group.getName(gui::makeLocale("english")), "Flow");
 }
 
-TEST(ParameterGroup, NameForAMissingLocaleThrows) {
+TEST(ParameterGroup, NameForAMissingLocaleThrows)
+{
     CParameterGroup group(1);
     group.addName(gui::makeLocale("German"), "Zählwerke");
     EXPECT_EQ(group.getName(gui::makeLocale("Deu")), "Zählwerke");
     try {
-        group.getName(gui::applicationLocale());  // English unless a test changed it
+        group.getName(gui::applicationLocale()); // English unless a test changed it
         FAIL() << "no exception";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "CParameterGroup::getName -- no name defined for that locale");
     }
 }
 
-TEST(ParameterGroup, LoadFilesOtherSpellingsUnderTheCanonicalName) {
+TEST(ParameterGroup, LoadFilesOtherSpellingsUnderTheCanonicalName)
+{
     CParameterGroup group;
     loadInto(group, "2\t3\tEnglish_United States.1252\tTotals\tdeu\tZähler\t!!\tkept as stored\t");
     EXPECT_EQ(group.getNumber(), 2);
@@ -78,7 +87,8 @@ TEST(ParameterGroup, LoadFilesOtherSpellingsUnderTheCanonicalName) {
     EXPECT_EQ(group.getNames().at("!!"), "kept as stored");
 }
 
-TEST(ParameterGroup, LoadAddsToExistingNamesAndReplacesTheNumber) {
+TEST(ParameterGroup, LoadAddsToExistingNamesAndReplacesTheNumber)
+{
     CParameterGroup group(9);
     group.addName(gui::makeLocale("English"), "Old");
     loadInto(group, "4\t2\tEnglish\tNew\tGerman\tNeu\t");
@@ -87,7 +97,8 @@ TEST(ParameterGroup, LoadAddsToExistingNamesAndReplacesTheNumber) {
     EXPECT_EQ(group.getName(gui::makeLocale("German")), "Neu");
 }
 
-TEST(ParameterGroup, LongNamesLoad) {
+TEST(ParameterGroup, LongNamesLoad)
+{
     const std::string longName(300, 'n');
     CParameterGroup group(1);
     group.addName(gui::makeLocale("English"), longName);
@@ -96,14 +107,16 @@ TEST(ParameterGroup, LongNamesLoad) {
     EXPECT_EQ(copy.getName(gui::makeLocale("English")), longName);
 }
 
-TEST(ParameterGroup, TabInANameIsStoredAsABlank) {
+TEST(ParameterGroup, TabInANameIsStoredAsABlank)
+{
     CParameterGroup group(1);
     group.addName(gui::makeLocale("English"), "Flow\tand more");
     EXPECT_EQ(stored(group), "1\t1\tEnglish\tFlow and more\t");
     EXPECT_EQ(group.getName(gui::makeLocale("English")), "Flow\tand more");
 }
 
-TEST(ParameterGroup, BadRecordsThrowAndChangeNothing) {
+TEST(ParameterGroup, BadRecordsThrowAndChangeNothing)
+{
     const std::string bad[] = {
         "",
         "3\t",
@@ -125,5 +138,5 @@ TEST(ParameterGroup, BadRecordsThrowAndChangeNothing) {
     }
 }
 
-}  // namespace
-}  // namespace persona
+} // namespace
+} // namespace persona

@@ -34,317 +34,345 @@ namespace {
 using comm::CDriverManager;
 using comm::CModbusDriver;
 
-gui::CProperty textProperty(const std::string& name, const std::string& text) {
-  return gui::CProperty(name, std::make_unique<gui::CPropertyStringValue>(text, 0, 40), 1, true);
+gui::CProperty textProperty(const std::string& name, const std::string& text)
+{
+    return gui::CProperty(name, std::make_unique<gui::CPropertyStringValue>(text, 0, 40), 1, true);
 }
 
 /// A parameter as a device folder holds it, with text values throughout.
 gui::CParameter makeParameter(const std::string& id, const std::string& registerNumber, int dataType,
-                              const std::map<std::string, std::string>& setups = {}) {
-  gui::CParameter parameter;
-  parameter.setDataType(dataType);
-  parameter.addProperty(textProperty("ID", id));
-  parameter.addProperty(textProperty("Modbus Register", registerNumber));
-  parameter.addProperty(textProperty("DRIVE ALIAS", "\\root\\Project\\Meter 1"));
-  for (const auto& [name, value] : setups) parameter.addProperty(textProperty(name, value));
-  return parameter;
+                              const std::map<std::string, std::string>& setups = {})
+{
+    gui::CParameter parameter;
+    parameter.setDataType(dataType);
+    parameter.addProperty(textProperty("ID", id));
+    parameter.addProperty(textProperty("Modbus Register", registerNumber));
+    parameter.addProperty(textProperty("DRIVE ALIAS", "\\root\\Project\\Meter 1"));
+    for (const auto& [name, value] : setups)
+        parameter.addProperty(textProperty(name, value));
+    return parameter;
 }
 
 class Receiver : public comm::CMessageReceiver {
- public:
-  Receiver() : handle(comm::CReceiverRegistry::instance().registerReceiver(this)) {}
-  ~Receiver() override { comm::CReceiverRegistry::instance().unregisterReceiver(handle); }
-  void receive(const gui::IMessage& message) override {
-    const auto& response = dynamic_cast<const comm::IParameterResponse&>(message);
-    log.push_back(std::string(dynamic_cast<const comm::CParameterReadResponse*>(&message) ? "read " : "write ") +
-                  std::to_string(response.getParameterNumber()));
-    if (onReceive) onReceive();
-  }
-  comm::ReceiverHandle handle;
-  std::vector<std::string> log;
-  std::function<void()> onReceive;
+public:
+    Receiver() : handle(comm::CReceiverRegistry::instance().registerReceiver(this)) {}
+    ~Receiver() override { comm::CReceiverRegistry::instance().unregisterReceiver(handle); }
+    void receive(const gui::IMessage& message) override
+    {
+        const auto& response = dynamic_cast<const comm::IParameterResponse&>(message);
+        log.push_back(std::string(dynamic_cast<const comm::CParameterReadResponse*>(&message) ? "read " : "write ") +
+                      std::to_string(response.getParameterNumber()));
+        if (onReceive)
+            onReceive();
+    }
+    comm::ReceiverHandle handle;
+    std::vector<std::string> log;
+    std::function<void()> onReceive;
 };
 
 class DriverTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    m_pStore = std::make_shared<gui::CMemorySettingsStore>();
-    gui::setSettingsStore(m_pStore);
-    m_pUi = std::make_shared<calvora::test::FakeUiThread>();
-  }
-  void TearDown() override {
-    CDriverManager::release();
-    CDriverManager::setUiThread(nullptr);
-    gui::setSettingsStore(nullptr);
-  }
-  CModbusDriver& makeDriver() {
-    m_pManager = std::make_unique<CDriverManager>(m_pUi);
-    return m_pManager->getRtuDriver();
-  }
+protected:
+    void SetUp() override
+    {
+        m_pStore = std::make_shared<gui::CMemorySettingsStore>();
+        gui::setSettingsStore(m_pStore);
+        m_pUi = std::make_shared<calvora::test::FakeUiThread>();
+    }
+    void TearDown() override
+    {
+        CDriverManager::release();
+        CDriverManager::setUiThread(nullptr);
+        gui::setSettingsStore(nullptr);
+    }
+    CModbusDriver& makeDriver()
+    {
+        m_pManager = std::make_unique<CDriverManager>(m_pUi);
+        return m_pManager->getRtuDriver();
+    }
 
-  comm::CParameterReadResponse readResponse(comm::ReceiverHandle handle, int number) {
-    comm::CModbusParameterReadRequestItem item("\\root", 1, 0, number, 400001, 1, handle, 0, 6);
-    return comm::CParameterReadResponse(item, ReadValueBuffer{}, typeid(comm::CModbusTransport), true, "No error\n");
-  }
-  comm::CParameterWriteResponse writeResponse(comm::ReceiverHandle handle, int number) {
-    comm::CModbusParameterWriteRequestItem item("\\root", 1, 1, number, 1, 0, handle, 6, 1, "1");
-    return comm::CParameterWriteResponse(item, typeid(comm::CModbusTransport), true, "No error\n");
-  }
+    comm::CParameterReadResponse readResponse(comm::ReceiverHandle handle, int number)
+    {
+        comm::CModbusParameterReadRequestItem item("\\root", 1, 0, number, 400001, 1, handle, 0, 6);
+        return comm::CParameterReadResponse(item, ReadValueBuffer{}, typeid(comm::CModbusTransport), true,
+                                            "No error\n");
+    }
+    comm::CParameterWriteResponse writeResponse(comm::ReceiverHandle handle, int number)
+    {
+        comm::CModbusParameterWriteRequestItem item("\\root", 1, 1, number, 1, 0, handle, 6, 1, "1");
+        return comm::CParameterWriteResponse(item, typeid(comm::CModbusTransport), true, "No error\n");
+    }
 
-  std::shared_ptr<gui::CMemorySettingsStore> m_pStore;
-  std::shared_ptr<calvora::test::FakeUiThread> m_pUi;
-  std::unique_ptr<CDriverManager> m_pManager;
+    std::shared_ptr<gui::CMemorySettingsStore> m_pStore;
+    std::shared_ptr<calvora::test::FakeUiThread> m_pUi;
+    std::unique_ptr<CDriverManager> m_pManager;
 };
 
 // ---------------------------------------------------------------- manager
 
-TEST_F(DriverTest, TheManagerHandsOutTheTwoDriversByTheirIds) {
-  CDriverManager manager(m_pUi);
-  EXPECT_EQ(manager.getDriver(0).getDriverId(), 0);
-  EXPECT_EQ(manager.getDriver(1).getDriverId(), 1);
-  EXPECT_EQ(&manager.getDriver(0), &manager.getRtuDriver());
-  EXPECT_EQ(&manager.getDriver(1), &manager.getIrdaDriver());
-  EXPECT_EQ(manager.getRtuDriver().getTransport().getDriverId(), 0);
-  EXPECT_EQ(manager.getIrdaDriver().getTransport().getDriverId(), 1);
-  for (int id : {2, -1}) {
-    try {
-      manager.getDriver(id);
-      ADD_FAILURE() << "driver id " << id << " was accepted";
-    } catch (const std::logic_error& error) {
-      EXPECT_STREQ(error.what(), "Invalid driver Id");
+TEST_F(DriverTest, TheManagerHandsOutTheTwoDriversByTheirIds)
+{
+    CDriverManager manager(m_pUi);
+    EXPECT_EQ(manager.getDriver(0).getDriverId(), 0);
+    EXPECT_EQ(manager.getDriver(1).getDriverId(), 1);
+    EXPECT_EQ(&manager.getDriver(0), &manager.getRtuDriver());
+    EXPECT_EQ(&manager.getDriver(1), &manager.getIrdaDriver());
+    EXPECT_EQ(manager.getRtuDriver().getTransport().getDriverId(), 0);
+    EXPECT_EQ(manager.getIrdaDriver().getTransport().getDriverId(), 1);
+    for (int id : {2, -1}) {
+        try {
+            manager.getDriver(id);
+            ADD_FAILURE() << "driver id " << id << " was accepted";
+        } catch (const std::logic_error& error) {
+            EXPECT_STREQ(error.what(), "Invalid driver Id");
+        }
     }
-  }
 }
 
-TEST_F(DriverTest, TheProgramsManagerNeedsAUserInterfaceThread) {
-  EXPECT_THROW(CDriverManager::instance(), std::logic_error);
-  CDriverManager::setUiThread(m_pUi);
-  CDriverManager& manager = CDriverManager::instance();
-  EXPECT_EQ(&CDriverManager::instance(), &manager);
-  EXPECT_EQ(manager.getDriver(0).getDriverId(), 0);
-  CDriverManager::release();
+TEST_F(DriverTest, TheProgramsManagerNeedsAUserInterfaceThread)
+{
+    EXPECT_THROW(CDriverManager::instance(), std::logic_error);
+    CDriverManager::setUiThread(m_pUi);
+    CDriverManager& manager = CDriverManager::instance();
+    EXPECT_EQ(&CDriverManager::instance(), &manager);
+    EXPECT_EQ(manager.getDriver(0).getDriverId(), 0);
+    CDriverManager::release();
 }
 
-TEST_F(DriverTest, EachDriverIsAReceiverUntilItIsDestroyed) {
-  CModbusDriver& driver = makeDriver();
-  const comm::ReceiverHandle handle = driver.getHandle();
-  EXPECT_EQ(comm::CReceiverRegistry::instance().findReceiver(handle), &driver);
-  EXPECT_NE(m_pManager->getIrdaDriver().getHandle(), handle);
-  m_pManager.reset();
-  EXPECT_EQ(comm::CReceiverRegistry::instance().findReceiver(handle), nullptr);
+TEST_F(DriverTest, EachDriverIsAReceiverUntilItIsDestroyed)
+{
+    CModbusDriver& driver = makeDriver();
+    const comm::ReceiverHandle handle = driver.getHandle();
+    EXPECT_EQ(comm::CReceiverRegistry::instance().findReceiver(handle), &driver);
+    EXPECT_NE(m_pManager->getIrdaDriver().getHandle(), handle);
+    m_pManager.reset();
+    EXPECT_EQ(comm::CReceiverRegistry::instance().findReceiver(handle), nullptr);
 }
 
 // ---------------------------------------------------------------- scan range
 
 struct ScanRangeCase {
-  std::optional<int> low;   // none: not in the profile
-  std::optional<int> high;
-  int expectedLow;
-  int expectedHigh;
+    std::optional<int> low; // none: not in the profile
+    std::optional<int> high;
+    int expectedLow;
+    int expectedHigh;
 };
 
 class ScanRangeTest : public DriverTest, public ::testing::WithParamInterface<ScanRangeCase> {};
 
-TEST_P(ScanRangeTest, IsReadFromTheProfileAndKeptWithinTheBusAddresses) {
-  const ScanRangeCase& c = GetParam();
-  if (c.low) m_pStore->writeProfileInt("Modbus Driver", "Scan Range Low", *c.low);
-  if (c.high) m_pStore->writeProfileInt("Modbus Driver", "Scan Range High", *c.high);
-  CModbusDriver& driver = makeDriver();
-  int low = 0;
-  int high = 0;
-  driver.getScanRange(low, high);
-  EXPECT_EQ(low, c.expectedLow);
-  EXPECT_EQ(high, c.expectedHigh);
+TEST_P(ScanRangeTest, IsReadFromTheProfileAndKeptWithinTheBusAddresses)
+{
+    const ScanRangeCase& c = GetParam();
+    if (c.low)
+        m_pStore->writeProfileInt("Modbus Driver", "Scan Range Low", *c.low);
+    if (c.high)
+        m_pStore->writeProfileInt("Modbus Driver", "Scan Range High", *c.high);
+    CModbusDriver& driver = makeDriver();
+    int low = 0;
+    int high = 0;
+    driver.getScanRange(low, high);
+    EXPECT_EQ(low, c.expectedLow);
+    EXPECT_EQ(high, c.expectedHigh);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, ScanRangeTest,
                          ::testing::Values(ScanRangeCase{{}, {}, 1, 10}, ScanRangeCase{0, 300, 1, 247},
-                                           ScanRangeCase{-3, {}, 1, 10},
-                                           ScanRangeCase{20, 5, 20, 247}, ScanRangeCase{248, 12, 1, 12},
-                                           ScanRangeCase{5, 247, 5, 247}));
+                                           ScanRangeCase{-3, {}, 1, 10}, ScanRangeCase{20, 5, 20, 247},
+                                           ScanRangeCase{248, 12, 1, 12}, ScanRangeCase{5, 247, 5, 247}));
 
-TEST_F(DriverTest, TheScanRangeIsSetWithoutChecks) {
-  CModbusDriver& driver = makeDriver();
-  driver.setScanRange(0, 500);
-  int low = 1;
-  int high = 1;
-  driver.getScanRange(low, high);
-  EXPECT_EQ(low, 0);
-  EXPECT_EQ(high, 500);
+TEST_F(DriverTest, TheScanRangeIsSetWithoutChecks)
+{
+    CModbusDriver& driver = makeDriver();
+    driver.setScanRange(0, 500);
+    int low = 1;
+    int high = 1;
+    driver.getScanRange(low, high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 500);
 }
 
 // ---------------------------------------------------------------- request items
 
-TEST_F(DriverTest, AReadItemTakesNumberAndSubIndexFromTheId) {
-  struct Case {
-    std::string id;
-    int number;
-    int subIndex;
-  };
-  for (const Case& c : {Case{"98.2", 98, 2}, Case{"98", 98, 0}, Case{"1234.15", 1234, 15}}) {
-    const gui::CSetupParameter request(makeParameter(c.id, "400018", 4), 2);
-    const auto item = CModbusDriver::makeReadItem(17, 5, request);
-    EXPECT_EQ(item.getParameterNumber(), c.number) << c.id;
-    EXPECT_EQ(item.getSubIndex(), c.subIndex) << c.id;
-    EXPECT_EQ(item.getRegister(), 400018);
-    EXPECT_EQ(item.getDeviceAddress(), 17);
-    EXPECT_EQ(item.getReceiverHandle(), 5);
+TEST_F(DriverTest, AReadItemTakesNumberAndSubIndexFromTheId)
+{
+    struct Case {
+        std::string id;
+        int number;
+        int subIndex;
+    };
+    for (const Case& c : {Case{"98.2", 98, 2}, Case{"98", 98, 0}, Case{"1234.15", 1234, 15}}) {
+        const gui::CSetupParameter request(makeParameter(c.id, "400018", 4), 2);
+        const auto item = CModbusDriver::makeReadItem(17, 5, request);
+        EXPECT_EQ(item.getParameterNumber(), c.number) << c.id;
+        EXPECT_EQ(item.getSubIndex(), c.subIndex) << c.id;
+        EXPECT_EQ(item.getRegister(), 400018);
+        EXPECT_EQ(item.getDeviceAddress(), 17);
+        EXPECT_EQ(item.getReceiverHandle(), 5);
+        EXPECT_EQ(item.getSetup(), 2);
+        EXPECT_EQ(item.getDataType(), 4);
+        EXPECT_EQ(item.getAlias(), "\\root\\Project\\Meter 1");
+    }
+}
+
+TEST_F(DriverTest, TextTypesAreFlaggedInTheReadItem)
+{
+    for (int type : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}) {
+        const gui::CSetupParameter request(makeParameter("7", "400001", type), 1);
+        const bool text = type == 9 || type == 11 || type == 14 || type == 18;
+        EXPECT_EQ(CModbusDriver::makeReadItem(1, 0, request).getTextFlag(), text ? 1 : 0) << type;
+    }
+}
+
+TEST_F(DriverTest, AWriteItemCarriesTheSetupsValueAsNumberAndText)
+{
+    const gui::CSetupParameter request(makeParameter("98.2", "400018", 4, {{"Setup 1", "11"}, {"Setup 2", "-2"}}), 2);
+    const auto item = CModbusDriver::makeWriteItem(3, 8, request);
+    EXPECT_EQ(item.getValue(), -2);
+    EXPECT_EQ(item.getValueText(), "-2");
+    EXPECT_EQ(item.getParameterNumber(), 98);
+    EXPECT_EQ(item.getSubIndex(), 2);
     EXPECT_EQ(item.getSetup(), 2);
+    EXPECT_EQ(item.getRegister(), static_cast<std::uint16_t>(400018 & 0xFFFF));
+    EXPECT_EQ(item.getDeviceAddress(), 3);
+    EXPECT_EQ(item.getReceiverHandle(), 8);
     EXPECT_EQ(item.getDataType(), 4);
     EXPECT_EQ(item.getAlias(), "\\root\\Project\\Meter 1");
-  }
 }
 
-TEST_F(DriverTest, TextTypesAreFlaggedInTheReadItem) {
-  for (int type : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}) {
-    const gui::CSetupParameter request(makeParameter("7", "400001", type), 1);
-    const bool text = type == 9 || type == 11 || type == 14 || type == 18;
-    EXPECT_EQ(CModbusDriver::makeReadItem(1, 0, request).getTextFlag(), text ? 1 : 0) << type;
-  }
-}
-
-TEST_F(DriverTest, AWriteItemCarriesTheSetupsValueAsNumberAndText) {
-  const gui::CSetupParameter request(
-      makeParameter("98.2", "400018", 4, {{"Setup 1", "11"}, {"Setup 2", "-2"}}), 2);
-  const auto item = CModbusDriver::makeWriteItem(3, 8, request);
-  EXPECT_EQ(item.getValue(), -2);
-  EXPECT_EQ(item.getValueText(), "-2");
-  EXPECT_EQ(item.getParameterNumber(), 98);
-  EXPECT_EQ(item.getSubIndex(), 2);
-  EXPECT_EQ(item.getSetup(), 2);
-  EXPECT_EQ(item.getRegister(), static_cast<std::uint16_t>(400018 & 0xFFFF));
-  EXPECT_EQ(item.getDeviceAddress(), 3);
-  EXPECT_EQ(item.getReceiverHandle(), 8);
-  EXPECT_EQ(item.getDataType(), 4);
-  EXPECT_EQ(item.getAlias(), "\\root\\Project\\Meter 1");
-}
-
-TEST_F(DriverTest, ARequestWithoutAPropertyItNeedsThrowsAndQueuesNothing) {
-  CModbusDriver& driver = makeDriver();
-  const gui::CSetupParameter noSetup2(makeParameter("5", "400001", 6, {{"Setup 1", "1"}}), 2);
-  EXPECT_THROW(driver.writeParameter(1, 4, noSetup2), std::runtime_error);
-  gui::CParameter noRegister;
-  noRegister.addProperty(textProperty("ID", "5"));
-  noRegister.addProperty(textProperty("DRIVE ALIAS", "\\root"));
-  EXPECT_THROW(driver.readParameter(1, 4, gui::CSetupParameter(noRegister, 1)), std::runtime_error);
-  EXPECT_EQ(driver.getPendingWriteCount(4), 0);
-  EXPECT_EQ(driver.getPendingReadCount(4), 0);
-  EXPECT_FALSE(driver.getTransport().isRunning());
+TEST_F(DriverTest, ARequestWithoutAPropertyItNeedsThrowsAndQueuesNothing)
+{
+    CModbusDriver& driver = makeDriver();
+    const gui::CSetupParameter noSetup2(makeParameter("5", "400001", 6, {{"Setup 1", "1"}}), 2);
+    EXPECT_THROW(driver.writeParameter(1, 4, noSetup2), std::runtime_error);
+    gui::CParameter noRegister;
+    noRegister.addProperty(textProperty("ID", "5"));
+    noRegister.addProperty(textProperty("DRIVE ALIAS", "\\root"));
+    EXPECT_THROW(driver.readParameter(1, 4, gui::CSetupParameter(noRegister, 1)), std::runtime_error);
+    EXPECT_EQ(driver.getPendingWriteCount(4), 0);
+    EXPECT_EQ(driver.getPendingReadCount(4), 0);
+    EXPECT_FALSE(driver.getTransport().isRunning());
 }
 
 // ---------------------------------------------------------------- delivery
 
-TEST_F(DriverTest, ReadResponsesAreDeliveredBeforeWriteResponses) {
-  CModbusDriver& driver = makeDriver();
-  Receiver receiver;
-  driver.queueWriteResponse(writeResponse(receiver.handle, 1));
-  driver.queueReadResponse(readResponse(receiver.handle, 2));
-  driver.queueReadResponse(readResponse(receiver.handle, 3));
-  driver.notify();
-  EXPECT_EQ(receiver.log, (std::vector<std::string>{"read 2", "read 3", "write 1"}));
-  driver.notify();
-  EXPECT_EQ(receiver.log.size(), 3u) << "each response is delivered once";
+TEST_F(DriverTest, ReadResponsesAreDeliveredBeforeWriteResponses)
+{
+    CModbusDriver& driver = makeDriver();
+    Receiver receiver;
+    driver.queueWriteResponse(writeResponse(receiver.handle, 1));
+    driver.queueReadResponse(readResponse(receiver.handle, 2));
+    driver.queueReadResponse(readResponse(receiver.handle, 3));
+    driver.notify();
+    EXPECT_EQ(receiver.log, (std::vector<std::string>{"read 2", "read 3", "write 1"}));
+    driver.notify();
+    EXPECT_EQ(receiver.log.size(), 3u) << "each response is delivered once";
 }
 
-TEST_F(DriverTest, CancelKeepsTheQueuedWriteResponsesOnly) {
-  CModbusDriver& driver = makeDriver();
-  Receiver cancelled;
-  Receiver other;
-  driver.queueReadResponse(readResponse(cancelled.handle, 1));
-  driver.queueWriteResponse(writeResponse(cancelled.handle, 2));
-  driver.queueReadResponse(readResponse(other.handle, 3));
-  driver.cancelRequests(cancelled.handle);
-  driver.notify();
-  EXPECT_EQ(cancelled.log, std::vector<std::string>{"write 2"});
-  EXPECT_EQ(other.log, std::vector<std::string>{"read 3"});
+TEST_F(DriverTest, CancelKeepsTheQueuedWriteResponsesOnly)
+{
+    CModbusDriver& driver = makeDriver();
+    Receiver cancelled;
+    Receiver other;
+    driver.queueReadResponse(readResponse(cancelled.handle, 1));
+    driver.queueWriteResponse(writeResponse(cancelled.handle, 2));
+    driver.queueReadResponse(readResponse(other.handle, 3));
+    driver.cancelRequests(cancelled.handle);
+    driver.notify();
+    EXPECT_EQ(cancelled.log, std::vector<std::string>{"write 2"});
+    EXPECT_EQ(other.log, std::vector<std::string>{"read 3"});
 }
 
-TEST_F(DriverTest, DeliveryDropsUnknownReceiversAndSurvivesThrowingOnes) {
-  CModbusDriver& driver = makeDriver();
-  Receiver thrower;
-  Receiver other;
-  thrower.onReceive = [] { throw std::runtime_error("broken receiver"); };
-  auto gone = std::make_unique<Receiver>();
-  driver.queueReadResponse(readResponse(gone->handle, 1));
-  gone.reset();
-  driver.queueReadResponse(readResponse(thrower.handle, 2));
-  driver.queueReadResponse(readResponse(other.handle, 3));
-  driver.queueWriteResponse(writeResponse(thrower.handle, 4));
-  driver.queueWriteResponse(writeResponse(other.handle, 5));
-  driver.notify();
-  EXPECT_EQ(thrower.log, (std::vector<std::string>{"read 2", "write 4"}));
-  EXPECT_EQ(other.log, (std::vector<std::string>{"read 3", "write 5"}));
+TEST_F(DriverTest, DeliveryDropsUnknownReceiversAndSurvivesThrowingOnes)
+{
+    CModbusDriver& driver = makeDriver();
+    Receiver thrower;
+    Receiver other;
+    thrower.onReceive = [] { throw std::runtime_error("broken receiver"); };
+    auto gone = std::make_unique<Receiver>();
+    driver.queueReadResponse(readResponse(gone->handle, 1));
+    gone.reset();
+    driver.queueReadResponse(readResponse(thrower.handle, 2));
+    driver.queueReadResponse(readResponse(other.handle, 3));
+    driver.queueWriteResponse(writeResponse(thrower.handle, 4));
+    driver.queueWriteResponse(writeResponse(other.handle, 5));
+    driver.notify();
+    EXPECT_EQ(thrower.log, (std::vector<std::string>{"read 2", "write 4"}));
+    EXPECT_EQ(other.log, (std::vector<std::string>{"read 3", "write 5"}));
 }
 
-TEST_F(DriverTest, AReceiverMayCancelTheResponsesThatFollowItsOwn) {
-  CModbusDriver& driver = makeDriver();
-  Receiver first;
-  Receiver second;
-  first.onReceive = [&] { driver.cancelRequests(second.handle); };
-  driver.queueReadResponse(readResponse(first.handle, 1));
-  driver.queueReadResponse(readResponse(second.handle, 2));
-  driver.queueWriteResponse(writeResponse(second.handle, 3));
-  driver.notify();
-  EXPECT_EQ(first.log, std::vector<std::string>{"read 1"});
-  EXPECT_EQ(second.log, std::vector<std::string>{"write 3"});
+TEST_F(DriverTest, AReceiverMayCancelTheResponsesThatFollowItsOwn)
+{
+    CModbusDriver& driver = makeDriver();
+    Receiver first;
+    Receiver second;
+    first.onReceive = [&] { driver.cancelRequests(second.handle); };
+    driver.queueReadResponse(readResponse(first.handle, 1));
+    driver.queueReadResponse(readResponse(second.handle, 2));
+    driver.queueWriteResponse(writeResponse(second.handle, 3));
+    driver.notify();
+    EXPECT_EQ(first.log, std::vector<std::string>{"read 1"});
+    EXPECT_EQ(second.log, std::vector<std::string>{"write 3"});
 }
 
 // ---------------------------------------------------------------- observers
 
 class Observer : public IObserver {
- public:
-  explicit Observer(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
-  void update(ISubject&) override {
-    m_log.push_back(m_name);
-    if (onUpdate) onUpdate();
-  }
-  std::function<void()> onUpdate;
+public:
+    explicit Observer(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    void update(ISubject&) override
+    {
+        m_log.push_back(m_name);
+        if (onUpdate)
+            onUpdate();
+    }
+    std::function<void()> onUpdate;
 
- private:
-  std::vector<std::string>& m_log;
-  std::string m_name;
+private:
+    std::vector<std::string>& m_log;
+    std::string m_name;
 };
 
-TEST_F(DriverTest, ObserversHearAfterTheResponsesWereDelivered) {
-  CModbusDriver& driver = makeDriver();
-  std::vector<std::string> log;
-  Receiver receiver;
-  receiver.onReceive = [&] { log.push_back("receiver"); };
-  Observer a(log, "a");
-  Observer b(log, "b");
-  driver.attach(&a);
-  driver.attach(&b);
-  driver.attach(&a);
-  driver.queueReadResponse(readResponse(receiver.handle, 1));
-  driver.notify();
-  ASSERT_EQ(log.size(), 3u);
-  EXPECT_EQ(log[0], "receiver");
-  EXPECT_EQ(log[1], &a < &b ? "a" : "b");
+TEST_F(DriverTest, ObserversHearAfterTheResponsesWereDelivered)
+{
+    CModbusDriver& driver = makeDriver();
+    std::vector<std::string> log;
+    Receiver receiver;
+    receiver.onReceive = [&] { log.push_back("receiver"); };
+    Observer a(log, "a");
+    Observer b(log, "b");
+    driver.attach(&a);
+    driver.attach(&b);
+    driver.attach(&a);
+    driver.queueReadResponse(readResponse(receiver.handle, 1));
+    driver.notify();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "receiver");
+    EXPECT_EQ(log[1], &a < &b ? "a" : "b");
 
-  driver.detach(&a);
-  log.clear();
-  driver.notify();
-  EXPECT_EQ(log, std::vector<std::string>{"b"});
-  try {
     driver.detach(&a);
-    ADD_FAILURE() << "detaching twice was accepted";
-  } catch (const std::logic_error& error) {
-    EXPECT_STREQ(error.what(), "CModbusDriver::detach() -- observer not found");
-  }
+    log.clear();
+    driver.notify();
+    EXPECT_EQ(log, std::vector<std::string>{"b"});
+    try {
+        driver.detach(&a);
+        ADD_FAILURE() << "detaching twice was accepted";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "CModbusDriver::detach() -- observer not found");
+    }
 }
 
-TEST_F(DriverTest, AnObserverMayDetachWhileItIsTold) {
-  CModbusDriver& driver = makeDriver();
-  std::vector<std::string> log;
-  auto a = std::make_unique<Observer>(log, "a");
-  auto b = std::make_unique<Observer>(log, "b");
-  Observer* first = a.get() < b.get() ? a.get() : b.get();
-  Observer* second = first == a.get() ? b.get() : a.get();
-  first->onUpdate = [&] { driver.detach(second); };
-  driver.attach(a.get());
-  driver.attach(b.get());
-  driver.notify();
-  EXPECT_EQ(log.size(), 1u) << "the observer detached during the broadcast is not told";
+TEST_F(DriverTest, AnObserverMayDetachWhileItIsTold)
+{
+    CModbusDriver& driver = makeDriver();
+    std::vector<std::string> log;
+    auto a = std::make_unique<Observer>(log, "a");
+    auto b = std::make_unique<Observer>(log, "b");
+    Observer* first = a.get() < b.get() ? a.get() : b.get();
+    Observer* second = first == a.get() ? b.get() : a.get();
+    first->onUpdate = [&] { driver.detach(second); };
+    driver.attach(a.get());
+    driver.attach(b.get());
+    driver.notify();
+    EXPECT_EQ(log.size(), 1u) << "the observer detached during the broadcast is not told";
 }
 
-}  // namespace
+} // namespace

@@ -21,40 +21,46 @@ namespace calvora::test {
 
 /// One response as a receiver saw it.
 struct ReceivedResponse {
-  bool isRead = false;
-  int parameterNumber = 0;
-  bool success = false;
-  std::string valueText;
-  std::string errorText;
-  int resultCode = 0;     // write responses only
-  int deliveryPass = 0;   // which pump of the user-interface thread delivered it
+    bool isRead = false;
+    int parameterNumber = 0;
+    bool success = false;
+    std::string valueText;
+    std::string errorText;
+    int resultCode = 0;   // write responses only
+    int deliveryPass = 0; // which pump of the user-interface thread delivered it
 };
 
 /// A receiver registered under its own handle that keeps what it receives.
 /// Runs on the test thread, which plays the user-interface thread.
 class RecordingReceiver : public comm::CMessageReceiver {
- public:
-  RecordingReceiver();
-  ~RecordingReceiver() override;
-  RecordingReceiver(const RecordingReceiver&) = delete;
-  RecordingReceiver& operator=(const RecordingReceiver&) = delete;
+public:
+    RecordingReceiver();
+    ~RecordingReceiver() override;
+    RecordingReceiver(const RecordingReceiver&) = delete;
+    RecordingReceiver& operator=(const RecordingReceiver&) = delete;
 
-  void receive(const gui::IMessage& message) override;
-  comm::ReceiverHandle handle() const { return m_handle; }
+    void receive(const gui::IMessage& message) override;
+    comm::ReceiverHandle handle() const { return m_handle; }
 
-  std::vector<ReceivedResponse> received;
-  /// Runs after each response is recorded (from inside receive).
-  std::function<void(const ReceivedResponse&)> onReceive;
-  /// The pump count the fixture updates, copied into each record.
-  const int* pPassCounter = nullptr;
+    std::vector<ReceivedResponse> received;
+    /// Runs after each response is recorded (from inside receive).
+    std::function<void(const ReceivedResponse&)> onReceive;
+    /// The pump count the fixture updates, copied into each record.
+    const int* pPassCounter = nullptr;
 
- private:
-  comm::ReceiverHandle m_handle;
+private:
+    comm::ReceiverHandle m_handle;
 };
 
 /// Test data: register numbers as the program writes them.
-constexpr std::int32_t holdingRegister(int wireAddress) { return 400001 + wireAddress; }
-constexpr std::int32_t coilRegister(int wireAddress) { return wireAddress + 1; }
+constexpr std::int32_t holdingRegister(int wireAddress)
+{
+    return 400001 + wireAddress;
+}
+constexpr std::int32_t coilRegister(int wireAddress)
+{
+    return wireAddress + 1;
+}
 
 comm::CModbusParameterReadRequestItem readItem(comm::ReceiverHandle handle, int parameterNumber,
                                                std::int32_t registerNumber, int dataType, int device = 1);
@@ -65,40 +71,40 @@ comm::CModbusParameterWriteRequestItem writeItem(comm::ReceiverHandle handle, in
 /// A simulated meter on a pseudo-terminal that serves as COM port kComPort,
 /// a hand-pumped user-interface thread and the program's two drivers.
 class TransportFixture : public ::testing::Test {
- protected:
-  static constexpr int kComPort = 7;
-  /// The library waits for a reply for (reply bytes) ms + kTimeOutMs / (reply
-  /// bytes) before it sends the request again within the same transaction; a
-  /// simulator slowed by a loaded machine must stay well inside that, or the
-  /// meter sees a request twice and a late reply can answer the next request.
-  static constexpr int kTimeOutMs = 1000;
+protected:
+    static constexpr int kComPort = 7;
+    /// The library waits for a reply for (reply bytes) ms + kTimeOutMs / (reply
+    /// bytes) before it sends the request again within the same transaction; a
+    /// simulator slowed by a loaded machine must stay well inside that, or the
+    /// meter sees a request twice and a late reply can answer the next request.
+    static constexpr int kTimeOutMs = 1000;
 
-  void SetUp() override;
-  void TearDown() override;
+    void SetUp() override;
+    void TearDown() override;
 
-  comm::CModbusRtuDriver& driver() { return m_pManager->getRtuDriver(); }
-  comm::CModbusTransport& transport() { return driver().getTransport(); }
+    comm::CModbusRtuDriver& driver() { return m_pManager->getRtuDriver(); }
+    comm::CModbusTransport& transport() { return driver().getTransport(); }
 
-  /// Waits until the worker waits for the user-interface thread.
-  void waitForPass(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  /// Lets the user-interface thread run the worker's waiting notification.
-  void pumpPass();
-  /// Pumps passes until done() holds; fails the test on time-out.
-  void pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
-  /// Queues one read for the parking receiver and waits until the worker has
-  /// performed it and waits for the user-interface thread: what is queued now
-  /// is taken only after pumpPass.
-  void parkWorker();
-  /// Waits until the meter has seen a request; fails the test on time-out.
-  void waitForFirstRequest(std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  /// The function codes the meter saw since the last clearLog.
-  std::vector<int> loggedFunctions();
+    /// Waits until the worker waits for the user-interface thread.
+    void waitForPass(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    /// Lets the user-interface thread run the worker's waiting notification.
+    void pumpPass();
+    /// Pumps passes until done() holds; fails the test on time-out.
+    void pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    /// Queues one read for the parking receiver and waits until the worker has
+    /// performed it and waits for the user-interface thread: what is queued now
+    /// is taken only after pumpPass.
+    void parkWorker();
+    /// Waits until the meter has seen a request; fails the test on time-out.
+    void waitForFirstRequest(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    /// The function codes the meter saw since the last clearLog.
+    std::vector<int> loggedFunctions();
 
-  std::unique_ptr<MeterSimulator> m_pSim;
-  std::shared_ptr<FakeUiThread> m_pUi;
-  std::unique_ptr<comm::CDriverManager> m_pManager;
-  RecordingReceiver m_parking;
-  int m_passes = 0;
+    std::unique_ptr<MeterSimulator> m_pSim;
+    std::shared_ptr<FakeUiThread> m_pUi;
+    std::unique_ptr<comm::CDriverManager> m_pManager;
+    RecordingReceiver m_parking;
+    int m_passes = 0;
 };
 
-}  // namespace calvora::test
+} // namespace calvora::test

@@ -12,69 +12,74 @@ namespace {
 using std::chrono::milliseconds;
 
 struct Fault {
-  const char* what;
-  const char* kind;
-  int count;  // requests it spoils; more than one transaction sends means every attempt
-  int param;
-  int expected;
-  bool retried;  // the request goes out again within the transaction
+    const char* what;
+    const char* kind;
+    int count; // requests it spoils; more than one transaction sends means every attempt
+    int param;
+    int expected;
+    bool retried; // the request goes out again within the transaction
 };
 
-void PrintTo(const Fault& row, std::ostream* out) { *out << row.what; }
+void PrintTo(const Fault& row, std::ostream* out)
+{
+    *out << row.what;
+}
 
 class SimFault : public SimConnection, public ::testing::WithParamInterface<Fault> {
- protected:
-  void SetUp() override {
-    SimConnection::SetUp();
-    // One attempt reads for 9 + 1000 / 9 ms: long enough for a loaded
-    // machine's simulator to answer within it, so that only the faults cause
-    // retries.
-    open(1000, 2);
-  }
+protected:
+    void SetUp() override
+    {
+        SimConnection::SetUp();
+        // One attempt reads for 9 + 1000 / 9 ms: long enough for a loaded
+        // machine's simulator to answer within it, so that only the faults cause
+        // retries.
+        open(1000, 2);
+    }
 };
 
-TEST_P(SimFault, GivesItsResultCodeAndTheNextTransactionSucceeds) {
-  const Fault& fault = GetParam();
-  sim_.setHolding(1, 0, {0x1111, 0x2222});
-  sim_.setHolding(1, 50, {0x5050});
-  sim_.injectFault(fault.kind, fault.count, fault.param);
-  uint16_t values[2] = {0xAAAA, 0xBBBB};
-  const auto start = Clock::now();
-  const int rc = modbus_readHoldingRegisters(id_, 1, 0, 2, values);
-  EXPECT_EQ(rc, fault.expected) << fault.what;
-  // The time-out, one attempt of 9 + 1000 / 9 ms, and a little slack.
-  EXPECT_LT(Clock::now() - start, milliseconds(1000 + 120 + 60));
-  if (rc == FENNICK_OK) {
-    EXPECT_EQ(values[0], 0x1111);
-    EXPECT_EQ(values[1], 0x2222);
-  }
-
-  sim_.clearFaults();
-  uint16_t next = 0;
-  EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 50, 1, &next), FENNICK_OK) << "after " << fault.what;
-  EXPECT_EQ(next, 0x5050);
-
-  // The simulator logs in order, so once the next request is in the log every
-  // attempt of the first transaction is too.
-  const Bytes first = withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x02});
-  const Bytes second = withCrc({0x01, 0x03, 0x00, 0x32, 0x00, 0x01});
-  int attempts = 0;
-  bool secondSeen = false;
-  for (const Bytes& frame : received()) {
-    if (frame == first) {
-      EXPECT_FALSE(secondSeen) << "an attempt of the first transaction came after the second request";
-      ++attempts;
-    } else {
-      EXPECT_EQ(frame, second) << "only the two requests went out";
-      secondSeen = true;
+TEST_P(SimFault, GivesItsResultCodeAndTheNextTransactionSucceeds)
+{
+    const Fault& fault = GetParam();
+    sim_.setHolding(1, 0, {0x1111, 0x2222});
+    sim_.setHolding(1, 50, {0x5050});
+    sim_.injectFault(fault.kind, fault.count, fault.param);
+    uint16_t values[2] = {0xAAAA, 0xBBBB};
+    const auto start = Clock::now();
+    const int rc = modbus_readHoldingRegisters(id_, 1, 0, 2, values);
+    EXPECT_EQ(rc, fault.expected) << fault.what;
+    // The time-out, one attempt of 9 + 1000 / 9 ms, and a little slack.
+    EXPECT_LT(Clock::now() - start, milliseconds(1000 + 120 + 60));
+    if (rc == FENNICK_OK) {
+        EXPECT_EQ(values[0], 0x1111);
+        EXPECT_EQ(values[1], 0x2222);
     }
-  }
-  EXPECT_TRUE(secondSeen);
-  if (fault.retried) {
-    EXPECT_GE(attempts, 2) << "the request went out again";
-  } else {
-    EXPECT_EQ(attempts, 1) << "a reply that the transaction takes ends it";
-  }
+
+    sim_.clearFaults();
+    uint16_t next = 0;
+    EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 50, 1, &next), FENNICK_OK) << "after " << fault.what;
+    EXPECT_EQ(next, 0x5050);
+
+    // The simulator logs in order, so once the next request is in the log every
+    // attempt of the first transaction is too.
+    const Bytes first = withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x02});
+    const Bytes second = withCrc({0x01, 0x03, 0x00, 0x32, 0x00, 0x01});
+    int attempts = 0;
+    bool secondSeen = false;
+    for (const Bytes& frame : received()) {
+        if (frame == first) {
+            EXPECT_FALSE(secondSeen) << "an attempt of the first transaction came after the second request";
+            ++attempts;
+        } else {
+            EXPECT_EQ(frame, second) << "only the two requests went out";
+            secondSeen = true;
+        }
+    }
+    EXPECT_TRUE(secondSeen);
+    if (fault.retried) {
+        EXPECT_GE(attempts, 2) << "the request went out again";
+    } else {
+        EXPECT_EQ(attempts, 1) << "a reply that the transaction takes ends it";
+    }
 }
 
 // Retries go out at once, so "every attempt" needs a large count.
@@ -100,5 +105,5 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"garbage before every reply", "garbage", kEvery, 5, FENNICK_TIMEOUT, true}),
     fennick_test::NameFromWhat());
 
-}  // namespace
-}  // namespace fennick_sim_test
+} // namespace
+} // namespace fennick_sim_test

@@ -15,69 +15,76 @@ namespace {
 using std::chrono::milliseconds;
 using SimWire = SimConnection;
 
-TEST_F(SimWire, ReadRequestCarriesTheCrc840A) {
-  sim_.setHolding(1, 0, {0xCAFE});
-  uint16_t value = 0;
-  ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
-  EXPECT_EQ(value, 0xCAFE);
-  const auto log = sim_.requestLog();
-  ASSERT_EQ(log.size(), 1U);
-  EXPECT_EQ(log[0].raw, (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A}));
-  EXPECT_TRUE(log[0].crcOk);
+TEST_F(SimWire, ReadRequestCarriesTheCrc840A)
+{
+    sim_.setHolding(1, 0, {0xCAFE});
+    uint16_t value = 0;
+    ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
+    EXPECT_EQ(value, 0xCAFE);
+    const auto log = sim_.requestLog();
+    ASSERT_EQ(log.size(), 1U);
+    EXPECT_EQ(log[0].raw, (Bytes{0x01, 0x03, 0x00, 0x00, 0x00, 0x01, 0x84, 0x0A}));
+    EXPECT_TRUE(log[0].crcOk);
 }
 
-TEST_F(SimWire, FirstAttemptWaitsTheSilentPeriodAfterTheStart) {
-  // A wide silent period, so that a loaded machine's delays stay well below it.
-  open(3000, 400);
-  uint16_t value = 0;
-  const auto start = Clock::now();
-  ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
-  const auto log = sim_.requestLog();
-  ASSERT_EQ(log.size(), 1U);
-  EXPECT_GE(log[0].time - start, milliseconds(400));
-  EXPECT_LT(log[0].time - start, milliseconds(800)) << "one silent period, not two";
+TEST_F(SimWire, FirstAttemptWaitsTheSilentPeriodAfterTheStart)
+{
+    // A wide silent period, so that a loaded machine's delays stay well below it.
+    open(3000, 400);
+    uint16_t value = 0;
+    const auto start = Clock::now();
+    ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
+    const auto log = sim_.requestLog();
+    ASSERT_EQ(log.size(), 1U);
+    EXPECT_GE(log[0].time - start, milliseconds(400));
+    EXPECT_LT(log[0].time - start, milliseconds(800)) << "one silent period, not two";
 }
 
-TEST_F(SimWire, SeveralSlavesAnswerForThemselvesAndAMissingOneTimesOut) {
-  sim_.addSlave(2);
-  sim_.addSlave(17);
-  sim_.setHolding(2, 100, {222});
-  sim_.setHolding(17, 100, {1717});
-  uint16_t value = 0;
-  EXPECT_EQ(modbus_readUInt16(id_, 2, 100, &value), FENNICK_OK);
-  EXPECT_EQ(value, 222);
-  EXPECT_EQ(modbus_readUInt16(id_, 17, 100, &value), FENNICK_OK);
-  EXPECT_EQ(value, 1717);
-  open(300, 2);  // no need to wait long for a unit that is not there
-  EXPECT_EQ(modbus_readUInt16(id_, 9, 100, &value), FENNICK_TIMEOUT);
-  EXPECT_EQ(modbus_readUInt16(id_, 1, 100, &value), FENNICK_OK);
-  EXPECT_EQ(value, 0);
+TEST_F(SimWire, SeveralSlavesAnswerForThemselvesAndAMissingOneTimesOut)
+{
+    sim_.addSlave(2);
+    sim_.addSlave(17);
+    sim_.setHolding(2, 100, {222});
+    sim_.setHolding(17, 100, {1717});
+    uint16_t value = 0;
+    EXPECT_EQ(modbus_readUInt16(id_, 2, 100, &value), FENNICK_OK);
+    EXPECT_EQ(value, 222);
+    EXPECT_EQ(modbus_readUInt16(id_, 17, 100, &value), FENNICK_OK);
+    EXPECT_EQ(value, 1717);
+    open(300, 2); // no need to wait long for a unit that is not there
+    EXPECT_EQ(modbus_readUInt16(id_, 9, 100, &value), FENNICK_TIMEOUT);
+    EXPECT_EQ(modbus_readUInt16(id_, 1, 100, &value), FENNICK_OK);
+    EXPECT_EQ(value, 0);
 }
 
 // A typed write: what the frame carries and what the meter then holds.
 struct TypedWrite {
-  const char* what;
-  std::function<int(int id, int address)> write;
-  std::vector<uint16_t> registers;
+    const char* what;
+    std::function<int(int id, int address)> write;
+    std::vector<uint16_t> registers;
 };
 
-void PrintTo(const TypedWrite& row, std::ostream* out) { *out << row.what; }
+void PrintTo(const TypedWrite& row, std::ostream* out)
+{
+    *out << row.what;
+}
 
 class SimTypedWrite : public SimConnection, public ::testing::WithParamInterface<TypedWrite> {};
 
-TEST_P(SimTypedWrite, LandsInTheMetersRegistersByteForByte) {
-  const int address = 0x0140;
-  ASSERT_EQ(GetParam().write(id_, address), FENNICK_OK);
-  const auto& regs = GetParam().registers;
-  EXPECT_EQ(sim_.holding(1, address, static_cast<int>(regs.size())), regs);
-  Bytes frame{0x01, 0x10, 0x01, 0x40, 0x00, static_cast<uint8_t>(regs.size()), static_cast<uint8_t>(2 * regs.size())};
-  for (uint16_t reg : regs) {
-    frame.push_back(static_cast<uint8_t>(reg >> 8));
-    frame.push_back(static_cast<uint8_t>(reg & 0xFF));
-  }
-  const auto frames = received();
-  ASSERT_EQ(frames.size(), 1U);
-  EXPECT_EQ(frames[0], withCrc(frame));
+TEST_P(SimTypedWrite, LandsInTheMetersRegistersByteForByte)
+{
+    const int address = 0x0140;
+    ASSERT_EQ(GetParam().write(id_, address), FENNICK_OK);
+    const auto& regs = GetParam().registers;
+    EXPECT_EQ(sim_.holding(1, address, static_cast<int>(regs.size())), regs);
+    Bytes frame{0x01, 0x10, 0x01, 0x40, 0x00, static_cast<uint8_t>(regs.size()), static_cast<uint8_t>(2 * regs.size())};
+    for (uint16_t reg : regs) {
+        frame.push_back(static_cast<uint8_t>(reg >> 8));
+        frame.push_back(static_cast<uint8_t>(reg & 0xFF));
+    }
+    const auto frames = received();
+    ASSERT_EQ(frames.size(), 1U);
+    EXPECT_EQ(frames[0], withCrc(frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,70 +93,76 @@ INSTANTIATE_TEST_SUITE_P(
         TypedWrite{"uint8", [](int id, int a) { return modbus_writeUInt8(id, 1, a, 0xA5); }, {0x00A5}},
         TypedWrite{"uint16", [](int id, int a) { return modbus_writeUInt16(id, 1, a, 0xFEDC); }, {0xFEDC}},
         TypedWrite{"int32", [](int id, int a) { return modbus_writeInt32(id, 1, a, -100000); }, {0xFFFE, 0x7960}},
-        TypedWrite{"uint32", [](int id, int a) { return modbus_writeUInt32(id, 1, a, 4000000000U); },
-                   {0xEE6B, 0x2800}},
+        TypedWrite{"uint32", [](int id, int a) { return modbus_writeUInt32(id, 1, a, 4000000000U); }, {0xEE6B, 0x2800}},
         TypedWrite{"float32", [](int id, int a) { return modbus_writeFloat32(id, 1, a, 1.5F); }, {0x3FC0, 0x0000}},
-        TypedWrite{"float64", [](int id, int a) { return modbus_writeFloat64(id, 1, a, 1.0); },
+        TypedWrite{"float64",
+                   [](int id, int a) { return modbus_writeFloat64(id, 1, a, 1.0); },
                    {0x3FF0, 0x0000, 0x0000, 0x0000}},
         TypedWrite{"text AB", [](int id, int a) { return modbus_writeString(id, 1, a, "AB"); }, {0x4142, 0x0000}},
         TypedWrite{"text ABC", [](int id, int a) { return modbus_writeString(id, 1, a, "ABC"); }, {0x4142, 0x4300}},
         TypedWrite{"empty text", [](int id, int a) { return modbus_writeString(id, 1, a, ""); }, {0x0000}},
-        TypedWrite{"total", [](int id, int a) { return modbus_writeTotalType(id, 1, a, 12.5); },
+        TypedWrite{"total",
+                   [](int id, int a) { return modbus_writeTotalType(id, 1, a, 12.5); },
                    {0x0000, 0x000C, 0x1DCD, 0x6500}},
-        TypedWrite{"date", [](int id, int a) { return modbus_writeDate(id, 1, a, "2004-05-12T13:45:30"); },
+        TypedWrite{"date",
+                   [](int id, int a) { return modbus_writeDate(id, 1, a, "2004-05-12T13:45:30"); },
                    {0x0405, 0x0C0D, 0x2D1E}}),
     fennick_test::NameFromWhat());
 
-TEST_F(SimWire, TypedReadsTakeWhatTheMeterHolds) {
-  sim_.setHolding(1, 10, {0x3FF0, 0, 0, 0, 0x0000, 0x000C, 0x1DCD, 0x6500, 0x0405, 0x0C0D, 0x2D1E, 0x4142, 0x4344});
-  double d = 0;
-  EXPECT_EQ(modbus_readFloat64(id_, 1, 10, &d), FENNICK_OK);
-  EXPECT_EQ(d, 1.0);
-  EXPECT_EQ(modbus_readTotalType(id_, 1, 14, &d), FENNICK_OK);
-  EXPECT_DOUBLE_EQ(d, 12.5);
-  char date[FENNICK_DATE_TEXT_SIZE] = {};
-  EXPECT_EQ(modbus_readDate(id_, 1, 18, date), FENNICK_OK);
-  EXPECT_STREQ(date, "2004-05-12T13:45:30");
-  char text[8] = {};
-  EXPECT_EQ(modbus_readString(id_, 1, 21, text, 3), FENNICK_OK);
-  EXPECT_STREQ(text, "AB");
-  EXPECT_EQ(received().back(), withCrc({0x01, 0x03, 0x00, 0x15, 0x00, 0x01}));
-  sim_.setHolding(1, 18, {0x040D});
-  EXPECT_EQ(modbus_readDate(id_, 1, 18, date), FENNICK_OK);
-  EXPECT_STREQ(date, "2000-01-01T23:59:59");
+TEST_F(SimWire, TypedReadsTakeWhatTheMeterHolds)
+{
+    sim_.setHolding(1, 10, {0x3FF0, 0, 0, 0, 0x0000, 0x000C, 0x1DCD, 0x6500, 0x0405, 0x0C0D, 0x2D1E, 0x4142, 0x4344});
+    double d = 0;
+    EXPECT_EQ(modbus_readFloat64(id_, 1, 10, &d), FENNICK_OK);
+    EXPECT_EQ(d, 1.0);
+    EXPECT_EQ(modbus_readTotalType(id_, 1, 14, &d), FENNICK_OK);
+    EXPECT_DOUBLE_EQ(d, 12.5);
+    char date[FENNICK_DATE_TEXT_SIZE] = {};
+    EXPECT_EQ(modbus_readDate(id_, 1, 18, date), FENNICK_OK);
+    EXPECT_STREQ(date, "2004-05-12T13:45:30");
+    char text[8] = {};
+    EXPECT_EQ(modbus_readString(id_, 1, 21, text, 3), FENNICK_OK);
+    EXPECT_STREQ(text, "AB");
+    EXPECT_EQ(received().back(), withCrc({0x01, 0x03, 0x00, 0x15, 0x00, 0x01}));
+    sim_.setHolding(1, 18, {0x040D});
+    EXPECT_EQ(modbus_readDate(id_, 1, 18, date), FENNICK_OK);
+    EXPECT_STREQ(date, "2000-01-01T23:59:59");
 }
 
-TEST_F(SimWire, CoilsGoBothWays) {
-  sim_.setCoils(1, 7, {true});
-  uint8_t coil = 0;
-  EXPECT_EQ(modbus_readCoil(id_, 1, 7, &coil), FENNICK_OK);
-  EXPECT_EQ(coil, 1);
-  EXPECT_EQ(modbus_writeCoil(id_, 1, 8, 0x100), FENNICK_OK);
-  EXPECT_EQ(sim_.coils(1, 8, 1), std::vector<bool>{false});
-  EXPECT_EQ(modbus_writeCoil(id_, 1, 8, 1), FENNICK_OK);
-  EXPECT_EQ(sim_.coils(1, 8, 1), std::vector<bool>{true});
-  EXPECT_EQ(received().back(), withCrc({0x01, 0x05, 0x00, 0x08, 0xFF, 0x00}));
+TEST_F(SimWire, CoilsGoBothWays)
+{
+    sim_.setCoils(1, 7, {true});
+    uint8_t coil = 0;
+    EXPECT_EQ(modbus_readCoil(id_, 1, 7, &coil), FENNICK_OK);
+    EXPECT_EQ(coil, 1);
+    EXPECT_EQ(modbus_writeCoil(id_, 1, 8, 0x100), FENNICK_OK);
+    EXPECT_EQ(sim_.coils(1, 8, 1), std::vector<bool>{false});
+    EXPECT_EQ(modbus_writeCoil(id_, 1, 8, 1), FENNICK_OK);
+    EXPECT_EQ(sim_.coils(1, 8, 1), std::vector<bool>{true});
+    EXPECT_EQ(received().back(), withCrc({0x01, 0x05, 0x00, 0x08, 0xFF, 0x00}));
 }
 
-TEST_F(SimWire, ReportSlaveIdFillsTheRecordFromNamedFields) {
-  sim_.setSlaveId(1, fennick_test::sampleSlaveIdFields());
-  ModbusSlaveIdInfo info{};
-  ASSERT_EQ(modbus_reportSlaveId(id_, 1, &info), FENNICK_OK);
-  EXPECT_EQ(received().back(), withCrc({0x01, 0x11}));
-  fennick_test::expectSampleSlaveId(info);
+TEST_F(SimWire, ReportSlaveIdFillsTheRecordFromNamedFields)
+{
+    sim_.setSlaveId(1, fennick_test::sampleSlaveIdFields());
+    ModbusSlaveIdInfo info{};
+    ASSERT_EQ(modbus_reportSlaveId(id_, 1, &info), FENNICK_OK);
+    EXPECT_EQ(received().back(), withCrc({0x01, 0x11}));
+    fennick_test::expectSampleSlaveId(info);
 }
 
-TEST_F(SimWire, ShortReportSlaveIdIsAFrameErrorAndKeepsNothingOfTheLastReply) {
-  sim_.setSlaveId(1, {{"product_code", "0x4D"}, {"option_module_code", "9"}, {"first_device_text", "METER"}});
-  ModbusSlaveIdInfo info{};
-  ASSERT_EQ(modbus_reportSlaveId(id_, 1, &info), FENNICK_OK);
-  sim_.setSlaveIdRaw(1, Bytes(30, 0x41));
-  ModbusSlaveIdInfo again{};
-  EXPECT_EQ(modbus_reportSlaveId(id_, 1, &again), FENNICK_FRAME_ERROR);
-  EXPECT_EQ(again.productCode, 0xFF);
-  EXPECT_EQ(again.optionModuleCode, 0);
-  EXPECT_EQ(again.firstDeviceText[0], '\0');
+TEST_F(SimWire, ShortReportSlaveIdIsAFrameErrorAndKeepsNothingOfTheLastReply)
+{
+    sim_.setSlaveId(1, {{"product_code", "0x4D"}, {"option_module_code", "9"}, {"first_device_text", "METER"}});
+    ModbusSlaveIdInfo info{};
+    ASSERT_EQ(modbus_reportSlaveId(id_, 1, &info), FENNICK_OK);
+    sim_.setSlaveIdRaw(1, Bytes(30, 0x41));
+    ModbusSlaveIdInfo again{};
+    EXPECT_EQ(modbus_reportSlaveId(id_, 1, &again), FENNICK_FRAME_ERROR);
+    EXPECT_EQ(again.productCode, 0xFF);
+    EXPECT_EQ(again.optionModuleCode, 0);
+    EXPECT_EQ(again.firstDeviceText[0], '\0');
 }
 
-}  // namespace
-}  // namespace fennick_sim_test
+} // namespace
+} // namespace fennick_sim_test

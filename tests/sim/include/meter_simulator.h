@@ -36,70 +36,70 @@ std::string simulatorScript();
 /// (infrared: close the link). silence, drop and exception leave the
 /// registers untouched; the others execute the request.
 class MeterSimulator {
- public:
-  struct Options {
-    bool rtu = true;
-    std::string irdaDir;  ///< empty: no infrared front-end
-  };
+public:
+    struct Options {
+        bool rtu = true;
+        std::string irdaDir; ///< empty: no infrared front-end
+    };
 
-  /// Starts the simulator and waits for its "ready" line (throws on failure).
-  explicit MeterSimulator(Options options);
-  /// The same with the default options: RTU only.
-  MeterSimulator();
-  /// Sends quit, waits up to 2 s, then kills the process.
-  ~MeterSimulator();
-  MeterSimulator(const MeterSimulator&) = delete;
-  MeterSimulator& operator=(const MeterSimulator&) = delete;
+    /// Starts the simulator and waits for its "ready" line (throws on failure).
+    explicit MeterSimulator(Options options);
+    /// The same with the default options: RTU only.
+    MeterSimulator();
+    /// Sends quit, waits up to 2 s, then kills the process.
+    ~MeterSimulator();
+    MeterSimulator(const MeterSimulator&) = delete;
+    MeterSimulator& operator=(const MeterSimulator&) = delete;
 
-  /// Slave end of the simulator's pseudo-terminal pair ("" without RTU).
-  const std::string& ptyPath() const;
-  /// The infrared medium directory ("" without the infrared front-end).
-  const std::string& irdaDir() const;
-  /// setenv("FENNICK_COM<n>", ptyPath()).
-  void exportAsComPort(int n) const;
-  /// setenv("FENNICK_IRDA_DIR", irdaDir()): the library's infrared medium.
-  void exportIrdaDir() const;
+    /// Slave end of the simulator's pseudo-terminal pair ("" without RTU).
+    const std::string& ptyPath() const;
+    /// The infrared medium directory ("" without the infrared front-end).
+    const std::string& irdaDir() const;
+    /// setenv("FENNICK_COM<n>", ptyPath()).
+    void exportAsComPort(int n) const;
+    /// setenv("FENNICK_IRDA_DIR", irdaDir()): the library's infrared medium.
+    void exportIrdaDir() const;
 
-  void addSlave(int unit);
-  /// Takes the unit off the bus: requests to it get no answer.
-  void removeSlave(int unit);
-  /// Adds the unit (if new) and puts it on the infrared medium as a device.
-  void addIrdaDevice(int unit, uint32_t deviceId, const std::string& name);
+    void addSlave(int unit);
+    /// Takes the unit off the bus: requests to it get no answer.
+    void removeSlave(int unit);
+    /// Adds the unit (if new) and puts it on the infrared medium as a device.
+    void addIrdaDevice(int unit, uint32_t deviceId, const std::string& name);
 
-  void setHolding(int unit, int address, const std::vector<uint16_t>& values);
-  std::vector<uint16_t> holding(int unit, int address, int count);
-  void setCoils(int unit, int address, const std::vector<bool>& values);
-  std::vector<bool> coils(int unit, int address, int count);
-  /// Limits a table ("holding" or "coils") to [address, address + count);
-  /// requests outside it get exception 2.
-  void setRange(int unit, const std::string& table, int address, int count);
+    void setHolding(int unit, int address, const std::vector<uint16_t>& values);
+    std::vector<uint16_t> holding(int unit, int address, int count);
+    void setCoils(int unit, int address, const std::vector<bool>& values);
+    std::vector<bool> coils(int unit, int address, int count);
+    /// Limits a table ("holding" or "coils") to [address, address + count);
+    /// requests outside it get exception 2.
+    void setRange(int unit, const std::string& table, int address, int count);
 
-  /// The 55 Report Slave ID data bytes from named fields (see above).
-  void setSlaveId(int unit, const std::map<std::string, std::string>& fields);
-  /// Arbitrary Report Slave ID data bytes (any length up to 250).
-  void setSlaveIdRaw(int unit, const std::vector<uint8_t>& dataBytes);
+    /// The 55 Report Slave ID data bytes from named fields (see above).
+    void setSlaveId(int unit, const std::map<std::string, std::string>& fields);
+    /// Arbitrary Report Slave ID data bytes (any length up to 250).
+    void setSlaveIdRaw(int unit, const std::vector<uint8_t>& dataBytes);
 
-  void injectFault(const std::string& kind, int count = 1, int param = 0);
-  void clearFaults();
+    void injectFault(const std::string& kind, int count = 1, int param = 0);
+    void clearFaults();
 
-  struct LoggedRequest {
-    std::chrono::steady_clock::time_point time;  ///< first byte received
-    int unit;
-    int function;
-    std::vector<uint8_t> raw;  ///< the frame as received (RTU: with CRC)
-    std::string front;         ///< "rtu" or "irda"
-    bool crcOk = true;         ///< RTU: false for a frame that was dropped
-  };
-  std::vector<LoggedRequest> requestLog();
-  void clearLog();
+    struct LoggedRequest {
+        std::chrono::steady_clock::time_point time; ///< first byte received
+        int unit;
+        int function;
+        std::vector<uint8_t> raw; ///< the frame as received (RTU: with CRC)
+        std::string front;        ///< "rtu" or "irda"
+        bool crcOk = true;        ///< RTU: false for a frame that was dropped
+    };
+    std::vector<LoggedRequest> requestLog();
+    void clearLog();
 
- private:
-  SimJson command(const std::string& json);
+private:
+    SimJson command(const std::string& json);
 
-  std::mutex mutex_;
-  std::unique_ptr<ChildProcess> process_;
-  std::string ptyPath_;
-  std::string irdaDir_;
+    std::mutex mutex_;
+    std::unique_ptr<ChildProcess> process_;
+    std::string ptyPath_;
+    std::string irdaDir_;
 };
 
-}  // namespace calvora::test
+} // namespace calvora::test

@@ -11,22 +11,22 @@ class ChildProcess;
 /// program writes to first() another reads from second(), and back. Lets a
 /// master and a slave that each open a serial path talk to one another.
 class SocatPtyPair {
- public:
-  /// Starts socat and waits until both paths exist; throws on failure.
-  SocatPtyPair();
-  /// Ends socat and removes the paths.
-  ~SocatPtyPair();
-  SocatPtyPair(const SocatPtyPair&) = delete;
-  SocatPtyPair& operator=(const SocatPtyPair&) = delete;
+public:
+    /// Starts socat and waits until both paths exist; throws on failure.
+    SocatPtyPair();
+    /// Ends socat and removes the paths.
+    ~SocatPtyPair();
+    SocatPtyPair(const SocatPtyPair&) = delete;
+    SocatPtyPair& operator=(const SocatPtyPair&) = delete;
 
-  const std::string& first() const { return first_; }
-  const std::string& second() const { return second_; }
+    const std::string& first() const { return first_; }
+    const std::string& second() const { return second_; }
 
- private:
-  std::string dir_;
-  std::string first_;
-  std::string second_;
-  std::unique_ptr<ChildProcess> socat_;
+private:
+    std::string dir_;
+    std::string first_;
+    std::string second_;
+    std::unique_ptr<ChildProcess> socat_;
 };
 
-}  // namespace calvora::test
+} // namespace calvora::test

@@ -15,186 +15,252 @@ constexpr std::chrono::milliseconds kStartTimeout{15000};
 constexpr std::chrono::milliseconds kReplyTimeout{5000};
 constexpr std::chrono::milliseconds kQuitTimeout{2000};
 
-[[noreturn]] void fail(const std::string& what) { throw std::runtime_error("meter simulator: " + what); }
-
-std::string hexOf(const std::vector<uint8_t>& bytes) {
-  static const char* const kHex = "0123456789abcdef";
-  std::string out;
-  for (const uint8_t b : bytes) {
-    out += kHex[b >> 4];
-    out += kHex[b & 0xF];
-  }
-  return out;
+[[noreturn]] void fail(const std::string& what)
+{
+    throw std::runtime_error("meter simulator: " + what);
 }
 
-std::vector<uint8_t> bytesOfHex(const std::string& hex) {
-  auto nibble = [&](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    fail("bad hex in the request log: " + hex);
-  };
-  if (hex.size() % 2 != 0) fail("odd hex length in the request log: " + hex);
-  std::vector<uint8_t> out;
-  for (size_t i = 0; i < hex.size(); i += 2)
-    out.push_back(static_cast<uint8_t>(nibble(hex[i]) << 4 | nibble(hex[i + 1])));
-  return out;
+std::string hexOf(const std::vector<uint8_t>& bytes)
+{
+    static const char* const kHex = "0123456789abcdef";
+    std::string out;
+    for (const uint8_t b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+    }
+    return out;
 }
 
-std::string unitCommand(const char* cmd, int unit) {
-  return std::string("{\"cmd\":\"") + cmd + "\",\"unit\":" + std::to_string(unit);
+std::vector<uint8_t> bytesOfHex(const std::string& hex)
+{
+    auto nibble = [&](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        fail("bad hex in the request log: " + hex);
+    };
+    if (hex.size() % 2 != 0)
+        fail("odd hex length in the request log: " + hex);
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < hex.size(); i += 2)
+        out.push_back(static_cast<uint8_t>(nibble(hex[i]) << 4 | nibble(hex[i + 1])));
+    return out;
+}
+
+std::string unitCommand(const char* cmd, int unit)
+{
+    return std::string("{\"cmd\":\"") + cmd + "\",\"unit\":" + std::to_string(unit);
 }
 
 template <typename T>
-std::string jsonList(const std::vector<T>& values) {
-  std::string out = "[";
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i) out += ',';
-    if constexpr (std::is_same_v<T, bool>) out += values[i] ? "true" : "false";
-    else out += std::to_string(values[i]);
-  }
-  return out + "]";
+std::string jsonList(const std::vector<T>& values)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            out += ',';
+        if constexpr (std::is_same_v<T, bool>)
+            out += values[i] ? "true" : "false";
+        else
+            out += std::to_string(values[i]);
+    }
+    return out + "]";
 }
 
-}  // namespace
+} // namespace
 
-std::string simulatorScript() { return CALVORA_SIM_SCRIPT; }
+std::string simulatorScript()
+{
+    return CALVORA_SIM_SCRIPT;
+}
 
-MeterSimulator::MeterSimulator(Options options) {
-  std::vector<std::string> args{"/usr/bin/python3", simulatorScript()};
-  if (options.rtu) args.push_back("--rtu");
-  if (!options.irdaDir.empty()) {
-    args.push_back("--irda-dir");
-    args.push_back(options.irdaDir);
-  }
-  process_ = std::make_unique<ChildProcess>(args);
-  const SimJson ready = SimJson::parse(process_->readLine(kStartTimeout));
-  const SimJson* ok = ready.find("ready");
-  if (!ok || ok->type() != SimJson::Type::Bool || !ok->asBool()) {
-    const SimJson* error = ready.find("error");
-    fail("did not start: " + (error && error->type() == SimJson::Type::String ? error->asString() : "no reason given"));
-  }
-  if (const SimJson* pty = ready.find("pty"); pty && !pty->isNull()) ptyPath_ = pty->asString();
-  if (const SimJson* dir = ready.find("irda_dir"); dir && !dir->isNull()) irdaDir_ = dir->asString();
+MeterSimulator::MeterSimulator(Options options)
+{
+    std::vector<std::string> args{"/usr/bin/python3", simulatorScript()};
+    if (options.rtu)
+        args.push_back("--rtu");
+    if (!options.irdaDir.empty()) {
+        args.push_back("--irda-dir");
+        args.push_back(options.irdaDir);
+    }
+    process_ = std::make_unique<ChildProcess>(args);
+    const SimJson ready = SimJson::parse(process_->readLine(kStartTimeout));
+    const SimJson* ok = ready.find("ready");
+    if (!ok || ok->type() != SimJson::Type::Bool || !ok->asBool()) {
+        const SimJson* error = ready.find("error");
+        fail("did not start: " +
+             (error && error->type() == SimJson::Type::String ? error->asString() : "no reason given"));
+    }
+    if (const SimJson* pty = ready.find("pty"); pty && !pty->isNull())
+        ptyPath_ = pty->asString();
+    if (const SimJson* dir = ready.find("irda_dir"); dir && !dir->isNull())
+        irdaDir_ = dir->asString();
 }
 
 MeterSimulator::MeterSimulator() : MeterSimulator(Options{}) {}
 
-MeterSimulator::~MeterSimulator() {
-  try {
-    process_->writeLine("{\"cmd\":\"quit\"}");
-    process_->closeInput();
-    process_->wait(kQuitTimeout);
-  } catch (const std::exception&) {
-    process_->terminate(std::chrono::milliseconds(0));
-  }
+MeterSimulator::~MeterSimulator()
+{
+    try {
+        process_->writeLine("{\"cmd\":\"quit\"}");
+        process_->closeInput();
+        process_->wait(kQuitTimeout);
+    } catch (const std::exception&) {
+        process_->terminate(std::chrono::milliseconds(0));
+    }
 }
 
-SimJson MeterSimulator::command(const std::string& json) {
-  const std::lock_guard lock(mutex_);
-  process_->writeLine(json);
-  SimJson reply = SimJson::parse(process_->readLine(kReplyTimeout));
-  const SimJson* ok = reply.find("ok");
-  if (!ok || ok->type() != SimJson::Type::Bool) fail("reply without \"ok\" to " + json);
-  if (!ok->asBool()) {
-    const SimJson* error = reply.find("error");
-    fail((error && error->type() == SimJson::Type::String ? error->asString() : "unknown error") + " (command " + json + ")");
-  }
-  return reply;
+SimJson MeterSimulator::command(const std::string& json)
+{
+    const std::lock_guard lock(mutex_);
+    process_->writeLine(json);
+    SimJson reply = SimJson::parse(process_->readLine(kReplyTimeout));
+    const SimJson* ok = reply.find("ok");
+    if (!ok || ok->type() != SimJson::Type::Bool)
+        fail("reply without \"ok\" to " + json);
+    if (!ok->asBool()) {
+        const SimJson* error = reply.find("error");
+        fail((error && error->type() == SimJson::Type::String ? error->asString() : "unknown error") + " (command " +
+             json + ")");
+    }
+    return reply;
 }
 
-const std::string& MeterSimulator::ptyPath() const { return ptyPath_; }
-
-const std::string& MeterSimulator::irdaDir() const { return irdaDir_; }
-
-void MeterSimulator::exportAsComPort(int n) const {
-  if (ptyPath_.empty()) fail("no RTU front-end to export as COM" + std::to_string(n));
-  setenv(("FENNICK_COM" + std::to_string(n)).c_str(), ptyPath_.c_str(), 1);
+const std::string& MeterSimulator::ptyPath() const
+{
+    return ptyPath_;
 }
 
-void MeterSimulator::exportIrdaDir() const {
-  if (irdaDir_.empty()) fail("no infrared front-end to export");
-  setenv("FENNICK_IRDA_DIR", irdaDir_.c_str(), 1);
+const std::string& MeterSimulator::irdaDir() const
+{
+    return irdaDir_;
 }
 
-void MeterSimulator::addSlave(int unit) { command(unitCommand("add_slave", unit) + "}"); }
-
-void MeterSimulator::removeSlave(int unit) { command(unitCommand("remove_slave", unit) + "}"); }
-
-void MeterSimulator::addIrdaDevice(int unit, uint32_t deviceId, const std::string& name) {
-  char id[9];
-  std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(deviceId));
-  command(unitCommand("add_slave", unit) + ",\"irda_device\":\"" + id + "\",\"irda_name\":" + SimJson::quote(name) + "}");
+void MeterSimulator::exportAsComPort(int n) const
+{
+    if (ptyPath_.empty())
+        fail("no RTU front-end to export as COM" + std::to_string(n));
+    setenv(("FENNICK_COM" + std::to_string(n)).c_str(), ptyPath_.c_str(), 1);
 }
 
-void MeterSimulator::setHolding(int unit, int address, const std::vector<uint16_t>& values) {
-  command(unitCommand("set_holding", unit) + ",\"address\":" + std::to_string(address) + ",\"values\":" + jsonList(values) + "}");
+void MeterSimulator::exportIrdaDir() const
+{
+    if (irdaDir_.empty())
+        fail("no infrared front-end to export");
+    setenv("FENNICK_IRDA_DIR", irdaDir_.c_str(), 1);
 }
 
-std::vector<uint16_t> MeterSimulator::holding(int unit, int address, int count) {
-  const SimJson reply = command(unitCommand("get_holding", unit) + ",\"address\":" + std::to_string(address) +
-                                ",\"count\":" + std::to_string(count) + "}");
-  std::vector<uint16_t> values;
-  for (const SimJson& v : reply.at("values").asArray()) values.push_back(static_cast<uint16_t>(v.asInt()));
-  return values;
+void MeterSimulator::addSlave(int unit)
+{
+    command(unitCommand("add_slave", unit) + "}");
 }
 
-void MeterSimulator::setCoils(int unit, int address, const std::vector<bool>& values) {
-  command(unitCommand("set_coils", unit) + ",\"address\":" + std::to_string(address) + ",\"values\":" + jsonList(values) + "}");
+void MeterSimulator::removeSlave(int unit)
+{
+    command(unitCommand("remove_slave", unit) + "}");
 }
 
-std::vector<bool> MeterSimulator::coils(int unit, int address, int count) {
-  const SimJson reply = command(unitCommand("get_coils", unit) + ",\"address\":" + std::to_string(address) +
-                                ",\"count\":" + std::to_string(count) + "}");
-  std::vector<bool> values;
-  for (const SimJson& v : reply.at("values").asArray()) values.push_back(v.asBool());
-  return values;
+void MeterSimulator::addIrdaDevice(int unit, uint32_t deviceId, const std::string& name)
+{
+    char id[9];
+    std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(deviceId));
+    command(unitCommand("add_slave", unit) + ",\"irda_device\":\"" + id + "\",\"irda_name\":" + SimJson::quote(name) +
+            "}");
 }
 
-void MeterSimulator::setRange(int unit, const std::string& table, int address, int count) {
-  command(unitCommand("set_range", unit) + ",\"table\":" + SimJson::quote(table) + ",\"address\":" +
-          std::to_string(address) + ",\"count\":" + std::to_string(count) + "}");
+void MeterSimulator::setHolding(int unit, int address, const std::vector<uint16_t>& values)
+{
+    command(unitCommand("set_holding", unit) + ",\"address\":" + std::to_string(address) +
+            ",\"values\":" + jsonList(values) + "}");
 }
 
-void MeterSimulator::setSlaveId(int unit, const std::map<std::string, std::string>& fields) {
-  std::string json = unitCommand("set_slave_id", unit) + ",\"fields\":{";
-  bool first = true;
-  for (const auto& [name, value] : fields) {
-    if (!first) json += ',';
-    first = false;
-    json += SimJson::quote(name) + ":" + SimJson::quote(value);
-  }
-  command(json + "}}");
+std::vector<uint16_t> MeterSimulator::holding(int unit, int address, int count)
+{
+    const SimJson reply = command(unitCommand("get_holding", unit) + ",\"address\":" + std::to_string(address) +
+                                  ",\"count\":" + std::to_string(count) + "}");
+    std::vector<uint16_t> values;
+    for (const SimJson& v : reply.at("values").asArray())
+        values.push_back(static_cast<uint16_t>(v.asInt()));
+    return values;
 }
 
-void MeterSimulator::setSlaveIdRaw(int unit, const std::vector<uint8_t>& dataBytes) {
-  command(unitCommand("set_slave_id_raw", unit) + ",\"hex\":\"" + hexOf(dataBytes) + "\"}");
+void MeterSimulator::setCoils(int unit, int address, const std::vector<bool>& values)
+{
+    command(unitCommand("set_coils", unit) + ",\"address\":" + std::to_string(address) +
+            ",\"values\":" + jsonList(values) + "}");
 }
 
-void MeterSimulator::injectFault(const std::string& kind, int count, int param) {
-  command("{\"cmd\":\"fault\",\"kind\":" + SimJson::quote(kind) + ",\"count\":" + std::to_string(count) +
-          ",\"param\":" + std::to_string(param) + "}");
+std::vector<bool> MeterSimulator::coils(int unit, int address, int count)
+{
+    const SimJson reply = command(unitCommand("get_coils", unit) + ",\"address\":" + std::to_string(address) +
+                                  ",\"count\":" + std::to_string(count) + "}");
+    std::vector<bool> values;
+    for (const SimJson& v : reply.at("values").asArray())
+        values.push_back(v.asBool());
+    return values;
 }
 
-void MeterSimulator::clearFaults() { command("{\"cmd\":\"clear_faults\"}"); }
-
-std::vector<MeterSimulator::LoggedRequest> MeterSimulator::requestLog() {
-  const SimJson reply = command("{\"cmd\":\"log\"}");
-  std::vector<LoggedRequest> entries;
-  for (const SimJson& e : reply.at("log").asArray()) {
-    LoggedRequest entry;
-    const std::chrono::duration<double> seconds(e.at("t").asNumber());
-    entry.time = std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(seconds));
-    entry.unit = e.at("unit").asInt();
-    entry.function = e.at("function").asInt();
-    entry.raw = bytesOfHex(e.at("raw").asString());
-    entry.front = e.at("front").asString();
-    if (const SimJson* crc = e.find("crc_ok")) entry.crcOk = crc->asBool();
-    entries.push_back(std::move(entry));
-  }
-  return entries;
+void MeterSimulator::setRange(int unit, const std::string& table, int address, int count)
+{
+    command(unitCommand("set_range", unit) + ",\"table\":" + SimJson::quote(table) +
+            ",\"address\":" + std::to_string(address) + ",\"count\":" + std::to_string(count) + "}");
 }
 
-void MeterSimulator::clearLog() { command("{\"cmd\":\"clear_log\"}"); }
+void MeterSimulator::setSlaveId(int unit, const std::map<std::string, std::string>& fields)
+{
+    std::string json = unitCommand("set_slave_id", unit) + ",\"fields\":{";
+    bool first = true;
+    for (const auto& [name, value] : fields) {
+        if (!first)
+            json += ',';
+        first = false;
+        json += SimJson::quote(name) + ":" + SimJson::quote(value);
+    }
+    command(json + "}}");
+}
 
-}  // namespace calvora::test
+void MeterSimulator::setSlaveIdRaw(int unit, const std::vector<uint8_t>& dataBytes)
+{
+    command(unitCommand("set_slave_id_raw", unit) + ",\"hex\":\"" + hexOf(dataBytes) + "\"}");
+}
+
+void MeterSimulator::injectFault(const std::string& kind, int count, int param)
+{
+    command("{\"cmd\":\"fault\",\"kind\":" + SimJson::quote(kind) + ",\"count\":" + std::to_string(count) +
+            ",\"param\":" + std::to_string(param) + "}");
+}
+
+void MeterSimulator::clearFaults()
+{
+    command("{\"cmd\":\"clear_faults\"}");
+}
+
+std::vector<MeterSimulator::LoggedRequest> MeterSimulator::requestLog()
+{
+    const SimJson reply = command("{\"cmd\":\"log\"}");
+    std::vector<LoggedRequest> entries;
+    for (const SimJson& e : reply.at("log").asArray()) {
+        LoggedRequest entry;
+        const std::chrono::duration<double> seconds(e.at("t").asNumber());
+        entry.time = std::chrono::steady_clock::time_point(
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(seconds));
+        entry.unit = e.at("unit").asInt();
+        entry.function = e.at("function").asInt();
+        entry.raw = bytesOfHex(e.at("raw").asString());
+        entry.front = e.at("front").asString();
+        if (const SimJson* crc = e.find("crc_ok"))
+            entry.crcOk = crc->asBool();
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+void MeterSimulator::clearLog()
+{
+    command("{\"cmd\":\"clear_log\"}");
+}
+
+} // namespace calvora::test
