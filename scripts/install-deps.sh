@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libmodbus-dev python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll socat
-  xvfb binutils locales
+  xvfb binutils locales clang-format-14
 )
 
 missing=()

@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 
+# Formatting first: a file out of style fails the run before any build.
+scripts/format.sh --check
+
 jobs=$(nproc)
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
