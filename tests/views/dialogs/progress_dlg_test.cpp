@@ -121,7 +121,10 @@ TEST_F(ProgressDlgTest, StopThenDoneByClicks)
 TEST_F(ProgressDlgTest, EnterPressesTheButton)
 {
     auto dialog = makeDialog();
-    QTest::keyClick(dialog.get(), Qt::Key_Return);
+    // With the focus in the read-only hint field.
+    auto* hint = dialog->findChild<QPlainTextEdit*>(QStringLiteral("hintEdit"));
+    hint->setFocus();
+    QTest::keyClick(hint, Qt::Key_Return);
     EXPECT_TRUE(dialog->isStopRequested());
     EXPECT_EQ(button(*dialog)->text(), "Done");
     EXPECT_FALSE(dialog->isClosed());
