@@ -108,8 +108,7 @@ TEST(FolderRecordTest, EveryCutOfARecordThrowsAndChangesNothing)
         }
         const std::string before = describe(*target);
 
-        // Long fields are cut at a few places only; every other length is cut.
-        for (std::size_t length = 0; length < c.golden.size(); length += (length > 64 ? 97 : 1)) {
+        for (std::size_t length = 0; length < c.golden.size(); ++length) {
             std::istringstream is(c.golden.substr(0, length));
             try {
                 target->load(is, std::locale::classic());

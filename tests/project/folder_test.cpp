@@ -86,6 +86,18 @@ TEST(FolderTest, CreateUniqueChildUsesAGivenNameUnchangedEvenWhenASiblingHasIt)
     EXPECT_TRUE(IFolder::isNameUnique(&parent, "Projects"));
 }
 
+TEST(FolderTest, CreatingAChildWithANameThatCorruptsFileOrPathChangesNothing)
+{
+    CGenericFolder parent;
+    for (const std::string name : {"a\tb", "a\\b", "line\nbreak", "del\x7f"}) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(parent.createChild(typeid(CGenericFolder), name), std::invalid_argument);
+        EXPECT_THROW(IFolder::createUniqueChild(&parent, typeid(CGenericFolder), name), std::invalid_argument);
+    }
+    EXPECT_EQ(IFolder::getChildCount(&parent), 0u);
+    EXPECT_THROW(IFolder::createUniqueChild(nullptr, typeid(CGenericFolder), "x"), std::invalid_argument);
+}
+
 TEST(FolderTest, CreatingAClassTheFactoryDoesNotKnowChangesNothing)
 {
     CGenericFolder parent;

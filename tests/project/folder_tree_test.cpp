@@ -27,6 +27,7 @@
 #include "message_selection_view.h"
 #include "message_service.h"
 #include "message_update_folder.h"
+#include "number_text.h"
 #include "project_folder.h"
 #include "scripted_message_service.h"
 
@@ -618,6 +619,24 @@ TEST(FolderTreeTest, CreateWithAnEmptyNameTakesTheFirstFreeDefaultName)
     EXPECT_EQ(p.b->getChildren().back()->getName(), "folder 3");
     ASSERT_EQ(p.observer.seen.size(), 1u);
     EXPECT_EQ(p.observer.seen[0].createdName, "folder 3");
+}
+
+TEST(FolderTreeTest, SiblingsMayShareANameThroughCreateRenameAndAdd)
+{
+    Project p;
+    p.tree.notify(createMessage(typeid(CGenericFolder), "\\root\\Project", "a"));
+    p.tree.notify(CMessageRenameFolder(typeid(TestView), "\\root\\Project\\B", "A"));
+    IFolder* added = p.loose.get();
+    p.tree.notify(CMessageAddFolder(typeid(TestView), added, "\\root\\Project", "A"));
+    p.loose.release();
+
+    std::size_t named = 0;
+    for (const IFolder* child : p.project().getChildren())
+        named += equalsIgnoreCase(child->getName(), "A") ? 1 : 0;
+    EXPECT_EQ(named, 4u);
+    EXPECT_EQ(p.modifiedCount, 3);
+    // Lookups find the first of them.
+    EXPECT_EQ(p.tree.findFolder("\\root\\Project\\a"), p.a);
 }
 
 } // namespace
