@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,8 +27,8 @@ class CMessageSelectionChangeFolder;
 ///
 /// Every change of the tree's structure travels as a folder message passed to
 /// notify(), which applies it, passes it on to the observers and then, when
-/// the project changed, calls the modified hook. Folders are addressed by
-/// path (findFolder). The tree owns the root and through it every folder; the
+/// the project changed, marks the document modified (markDocumentModified).
+/// Folders are addressed by path (findFolder). The tree owns the root and through it every folder; the
 /// current folder is never left pointing into a destroyed subtree.
 ///
 /// As the open project's tree it also resolves parameter proxies
@@ -124,10 +123,6 @@ public:
     /// CMessageDeleteFolder.
     void destroyFolder(IFolder* folder);
 
-    /// Called after a message changed the project: the document sets its
-    /// modified flag here. Empty by default.
-    void setModifiedHook(std::function<void()> hook) { modifiedHook_ = std::move(hook); }
-
     /// The folder at `path` (findFolder from the root, whose lookup error
     /// propagates) when its class is exactly the project device folder
     /// (getClassName() is kDeviceFolderClassName) and it is an
@@ -144,11 +139,9 @@ private:
     void applyAddLink(const CMessageFileFolderAddLink& message);
     void applyDeleteLink(const CMessageFileFolderDeleteLink& message);
     void applyImport(const CMessageImport& message);
-    void markModified();
 
     std::unique_ptr<IFolder> root_;
     IFolder* current_ = nullptr;
-    std::function<void()> modifiedHook_;
 };
 
 } // namespace gui

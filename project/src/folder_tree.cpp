@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "document_modified.h"
 #include "factory.h"
 #include "file_folder.h"
 #include "folder_name.h"
@@ -95,14 +96,14 @@ void CFolderTree::applyRename(const CMessageRenameFolder& message)
     checkFolderName(name, false);
     findFolder(message.getPath())->setName(name);
     broadcast(message);
-    markModified();
+    markDocumentModified();
 }
 
 void CFolderTree::applyDelete(const CMessageDeleteFolder& message)
 {
     destroyFolder(findFolder(message.getPath()));
     broadcast(message);
-    markModified();
+    markDocumentModified();
 }
 
 void CFolderTree::applySelectionChange(const CMessageSelectionChangeFolder& message)
@@ -128,7 +129,7 @@ void CFolderTree::applyCreate(const CMessageCreateFolder& message)
     const CMessageCreateFolder made(typeid(CFolderTree), typeid(*created), parentPath, created->getName(),
                                     persona::CParameterGroup(-1));
     broadcast(made);
-    markModified();
+    markDocumentModified();
 }
 
 void CFolderTree::applyAdd(const CMessageAddFolder& message)
@@ -151,14 +152,14 @@ void CFolderTree::applyAdd(const CMessageAddFolder& message)
     folder->setParent(parent);
     parent->addChild(folder);
     broadcast(message);
-    markModified();
+    markDocumentModified();
 }
 
 void CFolderTree::applyAddLink(const CMessageFileFolderAddLink& message)
 {
     fileFolderAt(*this, message.getPath()).addLink(message.getFilePath());
     broadcast(message);
-    markModified();
+    markDocumentModified();
 }
 
 void CFolderTree::applyDeleteLink(const CMessageFileFolderDeleteLink& message)
@@ -166,19 +167,13 @@ void CFolderTree::applyDeleteLink(const CMessageFileFolderDeleteLink& message)
     CFileFolder& folder = fileFolderAt(*this, message.getPath());
     folder.deleteLink(static_cast<std::size_t>(folder.getIndex(message.getFilePath())));
     broadcast(message);
-    markModified();
+    markDocumentModified();
 }
 
 void CFolderTree::applyImport(const CMessageImport& message)
 {
     importFile(message.getFilePath());
     broadcast(message);
-}
-
-void CFolderTree::markModified()
-{
-    if (modifiedHook_)
-        modifiedHook_();
 }
 
 IFolder* CFolderTree::findFolder(const std::string& path, const IFolder* start) const

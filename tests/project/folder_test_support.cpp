@@ -58,11 +58,10 @@ void StandInDeviceFolder::addParameter(const std::string& id, const std::string&
 ProjectTree::ProjectTree()
 {
     tree.getRoot()->setName("root");
-    tree.setModifiedHook([this] { ++modifiedCount; });
     tree.attach(&observer);
     tree.notify(gui::CMessageCreateFolder(typeid(ProjectTree), typeid(gui::CProjectFolder), "\\root", "Project",
                                           persona::CParameterGroup(-1)));
-    modifiedCount = 0;
+    modifiedBefore = modified.marks();
     observer.seen.clear();
 }
 
@@ -71,7 +70,7 @@ gui::IFolder& ProjectTree::create(std::type_index folderClass, const std::string
     tree.notify(
         gui::CMessageCreateFolder(typeid(ProjectTree), folderClass, parentPath, name, persona::CParameterGroup(-1)));
     gui::IFolder& made = *tree.findFolder(parentPath + "\\" + name);
-    modifiedCount = 0;
+    modifiedBefore = modified.marks();
     observer.seen.clear();
     return made;
 }

@@ -8,6 +8,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "document_modified_recorder.h"
 #include "folder_tree.h"
 #include "ifolder_tree_observer.h"
 #include "ifolder_visitor.h"
@@ -81,7 +82,8 @@ private:
 
 /// A folder tree named as the document names it: root "root" with the
 /// project folder "Project" below, made through a create message. Counts
-/// the calls of its modified hook and has one recording observer attached.
+/// the document-modified marks since it was made (or since the last
+/// create()) and has one recording observer attached.
 struct ProjectTree {
     ProjectTree();
 
@@ -91,9 +93,12 @@ struct ProjectTree {
     /// observer's record are cleared afterwards.
     gui::IFolder& create(std::type_index folderClass, const std::string& parentPath, const std::string& name);
 
+    int modifiedCount() const { return modified.marks() - modifiedBefore; }
+
+    DocumentModifiedRecorder modified;
+    int modifiedBefore = 0;
     gui::CFolderTree tree;
     RecordingObserver observer;
-    int modifiedCount = 0;
 };
 
 /// The shape of a subtree as text: each folder's class, name, expanded flag

@@ -278,7 +278,7 @@ TEST(FolderTreeTest, EachMessageIsAppliedThenBroadcastThenMarksModifiedWhenThePr
         p.tree.notify(*message);
 
         row.check(p, before);
-        EXPECT_EQ(p.modifiedCount, row.modified ? 1 : 0);
+        EXPECT_EQ(p.modifiedCount(), row.modified ? 1 : 0);
         switch (row.broadcast) {
         case MessageRow::Same:
             ASSERT_EQ(p.observer.seen.size(), 1u);
@@ -325,7 +325,7 @@ TEST(FolderTreeTest, ImportShowsThatItIsNotProvidedAndPassesTheMessageOn)
     EXPECT_EQ(describe(*p.tree.getRoot()), before);
     ASSERT_EQ(p.observer.seen.size(), 1u);
     EXPECT_EQ(p.observer.seen[0].address, &message);
-    EXPECT_EQ(p.modifiedCount, 0);
+    EXPECT_EQ(p.modifiedCount(), 0);
 }
 
 // A refused message changes nothing, reaches no observer and leaves the
@@ -452,7 +452,7 @@ TEST(FolderTreeTest, ARefusedMessageChangesNothingAndReachesNoObserver)
         EXPECT_EQ(describe(*p.tree.getRoot()), before);
         EXPECT_EQ(p.tree.getCurrentFolder(), p.a1);
         EXPECT_TRUE(p.observer.seen.empty());
-        EXPECT_EQ(p.modifiedCount, 0);
+        EXPECT_EQ(p.modifiedCount(), 0);
     }
 }
 
@@ -495,7 +495,7 @@ TEST(FolderTreeTest, NamesThatWouldCorruptTheFileOrHideTheFolderAreRefused)
             EXPECT_THROW(p.tree.notify(*message), std::invalid_argument);
             EXPECT_EQ(describe(*p.tree.getRoot()), before);
             EXPECT_TRUE(p.observer.seen.empty());
-            EXPECT_EQ(p.modifiedCount, 0);
+            EXPECT_EQ(p.modifiedCount(), 0);
         }
     }
 }
@@ -556,7 +556,7 @@ TEST(FolderTreeTest, DestroyFolderMovesTheCurrentFolderOutAndRefusesTheRoot)
     p.tree.destroyFolder(p.a1);
     EXPECT_EQ(p.tree.getCurrentFolder(), p.a);
     EXPECT_TRUE(p.observer.seen.empty());
-    EXPECT_EQ(p.modifiedCount, 0);
+    EXPECT_EQ(p.modifiedCount(), 0);
 
     EXPECT_THROW(p.tree.destroyFolder(p.tree.getRoot()), std::logic_error);
     CGenericFolder outside;
@@ -634,7 +634,7 @@ TEST(FolderTreeTest, SiblingsMayShareANameThroughCreateRenameAndAdd)
     for (const IFolder* child : p.project().getChildren())
         named += equalsIgnoreCase(child->getName(), "A") ? 1 : 0;
     EXPECT_EQ(named, 4u);
-    EXPECT_EQ(p.modifiedCount, 3);
+    EXPECT_EQ(p.modifiedCount(), 3);
     // Lookups find the first of them.
     EXPECT_EQ(p.tree.findFolder("\\root\\Project\\a"), p.a);
 }
