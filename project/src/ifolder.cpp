@@ -147,9 +147,14 @@ IFolder* IFolder::createUniqueChild(IFolder* parent, std::type_index folderClass
 
 std::string IFolder::getPath(const IFolder* folder)
 {
-    std::string path;
+    std::vector<std::string> names;
     for (const IFolder* level = folder; level != nullptr; level = level->getParent())
-        path.insert(0, "\\" + level->getName());
+        names.push_back(level->getName());
+    std::string path;
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        path += '\\';
+        path += *name;
+    }
     return path;
 }
 

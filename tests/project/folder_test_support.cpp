@@ -78,7 +78,9 @@ gui::IFolder& ProjectTree::create(std::type_index folderClass, const std::string
 std::string describe(const gui::IFolder& folder)
 {
     std::string text(folder.getClassName());
-    text += ":" + folder.getName() + (folder.isExpanded() ? "+" : "-");
+    text += ':';
+    text += folder.getName();
+    text += folder.isExpanded() ? '+' : '-';
     if (const auto* files = dynamic_cast<const gui::CFileFolder*>(&folder)) {
         text += "(";
         for (int i = 0; i < files->getLinkCount(); ++i)
