@@ -27,7 +27,9 @@
  * been quiet for 3.5 characters and the silent period. A reply may come in
  * pieces up to 50 ms apart. Bytes that equal the request and come right
  * after it (an RS-485 adapter that echoes what it sends) are dropped, so an
- * echo alone is never a reply. Whatever arrived before a request was sent
+ * echo alone is never a reply; as a write coil reply repeats its request,
+ * its copy counts as an echo once the connection has seen the line echo
+ * another request. Whatever arrived before a request was sent
  * is dropped, and after a time-out the next transaction first lets the line
  * be quiet for 50 ms. What RTU cannot tell apart: a reply later than the
  * whole time-out that arrives after the next request was sent looks like

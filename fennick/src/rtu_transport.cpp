@@ -102,7 +102,6 @@ bool RtuTransport::sendRequest(int sendLength, Clock::time_point deadline)
     if (written) {
         port_.drain();
     }
-    sentAt_ = Clock::now();
     port_.setRts(false);
     return written;
 }
@@ -114,7 +113,6 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
     // The first bytes may be the adapter's echo of the request, as long as
     // they equal it.
     bool echoPossible = true;
-    Clock::time_point firstByteAt{};
     Clock::time_point lastByteAt{};
     for (;;) {
         if (!echoPossible && (have >= replyLength || isCompleteExceptionFrame(frame, have))) {
@@ -127,9 +125,6 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
             return have; // quiet for the reply gap, the deadline, or a failing line
         }
         lastByteAt = Clock::now();
-        if (have == 0) {
-            firstByteAt = lastByteAt;
-        }
         have += n;
         if (!echoPossible) {
             continue;
@@ -150,7 +145,7 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
             have += behind;
             lastByteAt = Clock::now();
         }
-        if (!isEcho(sendLength, replyLength, firstByteAt - sentAt_, moreFollowed)) {
+        if (!isEcho(sendLength, replyLength, moreFollowed)) {
             return std::min(have, replyLength);
         }
         have -= sendLength;
@@ -159,21 +154,18 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
     }
 }
 
-bool RtuTransport::isEcho(int sendLength, int replyLength, Clock::duration firstByteAfterSend, bool moreFollowed)
+bool RtuTransport::isEcho(int sendLength, int replyLength, bool moreFollowed)
 {
     const bool replyMayRepeatRequest = request_[1] == kWriteSingleCoil && replyLength == sendLength;
     if (!replyMayRepeatRequest || moreFollowed) {
-        // No reply of this request has its bytes, or the reply came behind the copy.
+        // No reply of this request has its bytes, or a reply came behind the copy.
         lineEchoes_ = true; // learnt for the write coil replies to come
         return true;
     }
-    if (lineEchoes_) {
-        return true;
-    }
-    // A meter answers at the earliest 3.5 characters after the request; an
-    // adapter echoes while the request goes out.
-    const Clock::duration echoWindow = std::max<Clock::duration>(characterTime_ * 3 / 2, std::chrono::milliseconds(1));
-    return firstByteAfterSend < echoWindow;
+    // A write coil reply repeats the request. Timing cannot tell it from an
+    // echo (adapters on USB deliver both late, and some slaves answer at
+    // once), so only a line seen to echo before has its copy dropped.
+    return lineEchoes_;
 }
 
 bool RtuTransport::waitForQuietLine(Clock::duration quiet, Clock::time_point deadline)

@@ -42,8 +42,9 @@ private:
     // (CRC included); 0 when nothing but an echo came.
     int receiveFrame(int sendLength, int replyLength, Clock::time_point deadline);
     // True when bytes that equal the request are the adapter's echo of it
-    // rather than a reply that repeats the request (as a write coil reply does).
-    bool isEcho(int sendLength, int replyLength, Clock::duration firstByteAfterSend, bool moreFollowed);
+    // rather than a reply that repeats the request (as a write coil reply
+    // does); moreFollowed: another frame of this slave came behind them.
+    bool isEcho(int sendLength, int replyLength, bool moreFollowed);
     // Reads and drops bytes until the line has been quiet for `quiet`; false
     // when the deadline comes first.
     bool waitForQuietLine(Clock::duration quiet, Clock::time_point deadline);
@@ -53,7 +54,6 @@ private:
     std::chrono::milliseconds silentPeriod_;
     Clock::duration characterTime_; // one 11-bit character at the port's speed
     Clock::time_point start_{};
-    Clock::time_point sentAt_{}; // the last byte of the request left the port
     // The last transaction ended without a reply: its reply may still come.
     bool lastTimedOut_ = false;
     // The line has been seen to echo requests (an RS-485 adapter without

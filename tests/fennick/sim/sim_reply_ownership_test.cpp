@@ -120,16 +120,22 @@ INSTANTIATE_TEST_SUITE_P(Lines, ReplyOwnership, ::testing::ValuesIn(kCases), fen
 
 class EchoingLine : public SimConnection {};
 
-// An adapter that echoes what it sends, and no meter: the echo is never a reply.
-TEST_F(EchoingLine, WriteCoilWithNoMeterIsATimeOut)
+// An adapter that echoes what it sends, and no meter: the echo is never a
+// reply. A write coil reply repeats its request, so a connection knows the
+// copy for an echo once the line has echoed another request (the program
+// identifies a meter before it writes).
+TEST_F(EchoingLine, EchoAloneIsNeverAReply)
 {
     sim_.setLineEcho(true);
     sim_.removeSlave(1);
     open(300, 2);
-    EXPECT_EQ(modbus_writeCoil(id_, 1, 4, 1), FENNICK_TIMEOUT) << "on a fresh connection";
     std::uint16_t value = 0;
     EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_TIMEOUT);
-    EXPECT_EQ(modbus_writeCoil(id_, 1, 4, 0), FENNICK_TIMEOUT) << "once the echo is known";
+    ModbusSlaveIdInfo info{};
+    EXPECT_EQ(modbus_reportSlaveId(id_, 1, &info), FENNICK_TIMEOUT);
+    EXPECT_EQ(modbus_writeUInt16(id_, 1, 0, 5), FENNICK_TIMEOUT);
+    EXPECT_EQ(modbus_writeCoil(id_, 1, 4, 1), FENNICK_TIMEOUT);
+    EXPECT_EQ(modbus_writeCoil(id_, 1, 4, 0), FENNICK_TIMEOUT);
 }
 
 // With a meter on the echoing line, a write coil (whose reply repeats the
