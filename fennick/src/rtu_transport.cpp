@@ -116,7 +116,7 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
     Clock::time_point lastByteAt{};
     for (;;) {
         if (!echoPossible && (have >= replyLength || isCompleteExceptionFrame(frame, have))) {
-            return have;
+            return std::min(have, replyLength); // what came behind an echoed reply is not part of it
         }
         const int target = echoPossible ? std::max(sendLength, replyLength) : replyLength;
         const Clock::time_point until = have == 0 ? deadline : std::min(deadline, lastByteAt + kReplyGap);
