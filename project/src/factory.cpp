@@ -5,6 +5,7 @@
 
 #include "file_folder.h"
 #include "generic_folder.h"
+#include "modbus_driver_folder.h"
 #include "project_folder.h"
 
 namespace gui {
@@ -30,9 +31,15 @@ const std::vector<FolderClass>& folderClasses()
     static const std::vector<FolderClass> classes = {
         folderClass<CGenericFolder>(),
         folderClass<CFileFolder>(),
+        folderClass<CModbusDriverFolder>(),
         folderClass<CProjectFolder>(),
     };
     return classes;
+}
+
+[[noreturn]] void unknownClass()
+{
+    throw std::out_of_range("CFactory::createFolder -- invalid folder type specified");
 }
 
 const FolderClass& findClass(std::type_index type)
@@ -40,7 +47,7 @@ const FolderClass& findClass(std::type_index type)
     for (const FolderClass& entry : folderClasses())
         if (entry.type == type)
             return entry;
-    throw std::out_of_range("CFactory::createFolder -- invalid folder type specified");
+    unknownClass();
 }
 
 } // namespace
@@ -59,6 +66,14 @@ std::unique_ptr<IFolder> CFactory::createFolder(std::type_index folderClass) con
 std::string_view CFactory::getClassName(std::type_index folderClass) const
 {
     return findClass(folderClass).name;
+}
+
+std::unique_ptr<IFolder> CFactory::createFolderByName(std::string_view text) const
+{
+    for (const FolderClass& entry : folderClasses())
+        if (text.find(entry.name) != std::string_view::npos)
+            return entry.make();
+    unknownClass();
 }
 
 } // namespace gui
