@@ -167,7 +167,10 @@ std::optional<std::size_t> CFlowMeterPersona::findGroupPosition(int number) cons
 std::vector<std::unique_ptr<gui::CParameter>> CFlowMeterPersona::getParameters()
 {
     std::vector<std::unique_ptr<gui::CParameter>> parameters;
+    // A build that fails (a file that throws, a group locale that is no
+    // locale) leaves no groups of an earlier build behind.
     built_ = false;
+    groups_.clear();
     built_ = build(parameters);
     return parameters;
 }
