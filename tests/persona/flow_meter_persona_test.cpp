@@ -612,6 +612,19 @@ TEST_F(FlowMeterPersonaTest, ABadLocaleNameLeavesThePersonaUnbuilt)
     EXPECT_FALSE(meter.isBuilt());
     EXPECT_TRUE(meter.getGroups().empty());
     EXPECT_EQ(meter.findGroup(0), nullptr);
+
+    // Without group lines too: the English names would show, but the
+    // parameters' records could not be read back from a project file.
+    CFlowMeterPersona noGroups = persona("[fileinfo]\nlocales=English,Eng;lish\n"
+                                         "[#1]\nregister=1\naccess=r\ndatatype=uint8\nname=Flow,Fluss\n");
+    try {
+        const Parameters none = noGroups.getParameters();
+        ADD_FAILURE() << "built " << none.size() << " parameters";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "bad locale name");
+    }
+    EXPECT_FALSE(noGroups.isBuilt());
+    EXPECT_TRUE(messages_.empty());
 }
 
 TEST_F(FlowMeterPersonaTest, LocaleNamesWithLettersBeyondAsciiBuild)
