@@ -90,17 +90,17 @@ TEST(NewFlowMeterModelFiles, TheHighestMinorOfTheMajorAndOnEqualMinorsTheLaterFi
     testing::DescriptionDirectory directory;
     using D = testing::DescriptionDirectory;
     directory.write("a.dsc", D::fileInfo("flowmeter", "Tallow 40", "12", "5.07"));
-    directory.write("b.dsc", D::fileInfo("flowmeter", "Tallow 40", "12", "5.03"));
-    directory.write("c.dsc", D::fileInfo("flowmeter", "Tallow 40", "12", "5.07"));
+    directory.write("b.dsc", D::fileInfo("flowmeter", "Tallow 40", "12", "5.07"));
+    directory.write("c.dsc", D::fileInfo("flowmeter", "Tallow 40", "12", "5.03"));
     directory.write("d.dsc", D::fileInfo("flowmeter", "Tallow 40", "12", "6.01"));
     CNewFlowMeterModel model;
     ASSERT_TRUE(model.scanDescriptions(directory.path()));
 
     const std::pair<std::uint8_t, const char*> cases[] = {
         {7, "a.dsc"}, // the exact version: the first file of it
-        {3, "b.dsc"},
-        {9, "c.dsc"}, // 5.07 twice, above 5.03 that comes between them
-        {0, "c.dsc"},
+        {3, "c.dsc"},
+        {9, "b.dsc"}, // 5.07 twice: the later one, not the lower 5.03 after it
+        {0, "b.dsc"},
     };
     for (const auto& [minor, expected] : cases) {
         model.setIdentification(identification(12, 5, minor));
