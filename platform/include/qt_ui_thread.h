@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -34,6 +35,9 @@ public:
     CQtUiThread& operator=(const CQtUiThread&) = delete;
 
     bool invokeAndWait(std::function<void()> task, std::stop_token stop) override;
+
+    /// The calls that wait for the user-interface thread and have not started.
+    std::size_t waitingCalls() const;
 
 private:
     std::shared_ptr<CUiCallQueue> queue_;

@@ -25,6 +25,7 @@ public:
     void runWaitingCalls();
     /// Drops the waiting calls (their callers get false) and refuses new ones.
     void close();
+    std::size_t waitingCalls();
 
 private:
     enum class State {
@@ -139,6 +140,12 @@ void CUiCallQueue::close()
     changed_.notify_all();
 }
 
+std::size_t CUiCallQueue::waitingCalls()
+{
+    std::lock_guard lock(mutex_);
+    return waiting_.size();
+}
+
 CQtUiThread::CQtUiThread() : queue_(std::make_shared<CUiCallQueue>()), uiThread_(std::this_thread::get_id())
 {
     if (QCoreApplication::instance() == nullptr)
@@ -162,6 +169,15 @@ bool CQtUiThread::invokeAndWait(std::function<void()> task, std::stop_token stop
     // Keep the queue alive for this wait even if the invoker goes away.
     const std::shared_ptr<CUiCallQueue> queue = queue_;
     return queue->invokeAndWait(std::move(task), std::move(stop), receiver_.get());
+}
+
+} // namespace gui
+
+namespace gui {
+
+std::size_t CQtUiThread::waitingCalls() const
+{
+    return queue_->waitingCalls();
 }
 
 } // namespace gui
