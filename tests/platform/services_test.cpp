@@ -2,6 +2,7 @@
 // clicks and keys on the offscreen platform, and the model's message
 // callbacks reaching the message service.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
@@ -41,6 +42,7 @@
 #include "qt_print_dialog_service.h"
 #include "read_value_buffer.h"
 #include "scripted_message_service.h"
+#include "scripted_print_dialog_service.h"
 
 namespace {
 
@@ -225,6 +227,24 @@ TEST(QtPrintDialogServiceTest, CancelledGivesNoPrinter)
     service.setProposedOutputFile(dir.path() + "/never.pdf");
     EXPECT_EQ(service.choosePrinter(), nullptr);
     EXPECT_FALSE(QFile::exists(dir.path() + "/never.pdf"));
+}
+
+TEST(ScriptedPrintDialogServiceTest, AnswersFromItsScriptAndFailsOnAnUnexpectedDialog)
+{
+    QTemporaryDir dir;
+    auto service = std::make_shared<testing_support::CScriptedPrintDialogService>();
+    service->expectPrint(dir.path() + "/first.pdf");
+    service->expectPrint(std::nullopt);
+    gui::setPrintDialogService(service);
+    const std::unique_ptr<QPrinter> printer = gui::printDialogService()->choosePrinter();
+    ASSERT_NE(printer, nullptr);
+    EXPECT_EQ(printer->outputFileName(), dir.path() + "/first.pdf");
+    EXPECT_EQ(gui::printDialogService()->choosePrinter(), nullptr);
+    EXPECT_NONFATAL_FAILURE(gui::printDialogService()->choosePrinter(), "did not expect");
+    gui::setPrintDialogService(nullptr);
+    EXPECT_EQ(service->asked(), 3);
+    // Without a service of its own the program prints nothing.
+    EXPECT_EQ(gui::printDialogService()->choosePrinter(), nullptr);
 }
 
 // ---------------------------------------------------------------- callbacks
