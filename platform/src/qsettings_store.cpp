@@ -49,8 +49,7 @@ std::string CQSettingsStore::getProfileString(const std::string& section, const 
     return value.toString().toStdString();
 }
 
-bool CQSettingsStore::writeProfileString(const std::string& section, const std::string& key,
-                                         const std::string& value)
+bool CQSettingsStore::writeProfileString(const std::string& section, const std::string& key, const std::string& value)
 {
     std::lock_guard lock(mutex_);
     QSettings settings(QString::fromStdString(organisation_), QString::fromStdString(application_));

@@ -119,8 +119,8 @@ TEST(CommandRouterTest, TheMenuFollowsTheTargetEachTimeItShows)
         bool radioOn;
         std::string text;
     };
-    for (const Showing& s : {Showing{false, true, "Read from Meter"}, Showing{true, false, ""},
-                             Showing{false, false, "Reading..."}}) {
+    for (const Showing& s :
+         {Showing{false, true, "Read from Meter"}, Showing{true, false, ""}, Showing{false, false, "Reading..."}}) {
         view.states[gui::cmd::kReadFromDevice] = state(s.readEnabled);
         if (!s.text.empty())
             view.states[gui::cmd::kReadFromDevice].setText(s.text);

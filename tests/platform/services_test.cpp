@@ -163,9 +163,9 @@ TEST(QtFileDialogServiceTest, TypingANameWithoutExtensionSavesWithTheDefaultExte
         QTest::keyClick(name, Qt::Key_Return);
     });
     gui::CQtFileDialogService service;
-    const std::optional<std::string> path = service.getSaveFileName(
-        {"Export parameters", "Text Document (*.txt)|*.txt|All Files (*.*)|*.*||", "txt",
-         dir.path().toStdString() + "/"});
+    const std::optional<std::string> path =
+        service.getSaveFileName({"Export parameters", "Text Document (*.txt)|*.txt|All Files (*.*)|*.*||", "txt",
+                                 dir.path().toStdString() + "/"});
     ASSERT_TRUE(path.has_value());
     EXPECT_EQ(*path, dir.path().toStdString() + "/export.txt");
     EXPECT_EQ(title, "Export parameters");
@@ -271,7 +271,8 @@ public:
 TEST(MessageCallbacksTest, TheUpdatersLimitErrorReachesTheMessageService)
 {
     OneMeter meter;
-    meter.parameter.addProperty(gui::CProperty("ID", std::make_unique<gui::CPropertyStringValue>("123", 0, 20), 1, true));
+    meter.parameter.addProperty(
+        gui::CProperty("ID", std::make_unique<gui::CPropertyStringValue>("123", 0, 20), 1, true));
     meter.parameter.addProperty(
         gui::CProperty("DRIVE ALIAS", std::make_unique<gui::CPropertyStringValue>(kMeterPath, 0, 40), 1, true));
     meter.parameter.addProperty(

@@ -62,8 +62,7 @@ CConfigureModbusRtuDlg::CConfigureModbusRtuDlg(ModbusRtuSettings* pSettings, QWi
 {
 }
 
-CConfigureModbusRtuDlg::CConfigureModbusRtuDlg(ModbusRtuSettings* pSettings, std::vector<int> ports,
-                                               QWidget* pParent)
+CConfigureModbusRtuDlg::CConfigureModbusRtuDlg(ModbusRtuSettings* pSettings, std::vector<int> ports, QWidget* pParent)
     : QDialog(pParent), m_pSettings(pSettings)
 {
     setWindowTitle("Configure Modbus RTU");

@@ -125,7 +125,8 @@ TEST(QtUiThreadTest, AStopBeforeTheTaskStartsDropsItForGood)
     gui::CQtUiThread invoker;
     std::stop_source stop;
     std::atomic<bool> ran{false};
-    WorkerCall call(invoker, [&] { ran = true; }, stop.get_token());
+    WorkerCall call(
+        invoker, [&] { ran = true; }, stop.get_token());
     ASSERT_TRUE(waitForWaitingCalls(invoker, 1));
     stop.request_stop();
     ASSERT_TRUE(call.finishWithoutEvents(5s));

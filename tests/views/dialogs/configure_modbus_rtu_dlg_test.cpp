@@ -39,8 +39,8 @@ static bool operator==(const ModbusRtuSettings& a, const ModbusRtuSettings& b)
 
 static std::ostream& operator<<(std::ostream& out, const ModbusRtuSettings& s)
 {
-    return out << '{' << s.ComPort << ", " << s.BaudRate << ", " << s.Parity << ", " << s.StopBits << ", "
-               << s.TimeOut << ", " << s.SilentPeriod << '}';
+    return out << '{' << s.ComPort << ", " << s.BaudRate << ", " << s.Parity << ", " << s.StopBits << ", " << s.TimeOut
+               << ", " << s.SilentPeriod << '}';
 }
 
 namespace {
@@ -107,14 +107,10 @@ protected:
     static Controls controlsOf(QWidget* dialog)
     {
         auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        return {dialog->findChild<QComboBox*>("port"),
-                dialog->findChild<QComboBox*>("baudRate"),
-                dialog->findChild<QComboBox*>("parity"),
-                dialog->findChild<QComboBox*>("stopBits"),
-                dialog->findChild<QSpinBox*>("timeOut"),
-                dialog->findChild<QSpinBox*>("silentPeriod"),
-                buttons->button(QDialogButtonBox::Ok),
-                buttons->button(QDialogButtonBox::Cancel)};
+        return {dialog->findChild<QComboBox*>("port"),   dialog->findChild<QComboBox*>("baudRate"),
+                dialog->findChild<QComboBox*>("parity"), dialog->findChild<QComboBox*>("stopBits"),
+                dialog->findChild<QSpinBox*>("timeOut"), dialog->findChild<QSpinBox*>("silentPeriod"),
+                buttons->button(QDialogButtonBox::Ok),   buttons->button(QDialogButtonBox::Cancel)};
     }
 
     PseudoTerminal com1;
