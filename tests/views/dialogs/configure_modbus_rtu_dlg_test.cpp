@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -257,17 +258,51 @@ TEST_F(ConfigureModbusRtuDlgTest, WithoutARecordTheFirstEntriesShowAndOkNeitherS
     EXPECT_TRUE(dialog.isVisible());
 }
 
+/// Which of the paths the probe finds usable, asked as an ordinary user: an
+/// exclusive terminal does not keep root out, so a test running as root asks
+/// from a child that gave root up (the ports are opened up to everyone first).
+std::vector<bool> usableAsOrdinaryUser(const std::vector<std::string>& paths)
+{
+    if (::geteuid() != 0) {
+        std::vector<bool> usable;
+        for (const auto& path : paths)
+            usable.push_back(gui::CSerialPortProber::isUsable(path));
+        return usable;
+    }
+    for (const auto& path : paths)
+        ::chmod(path.c_str(), 0666);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int bits = 0;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            for (std::size_t i = 0; i < paths.size(); ++i)
+                bits |= gui::CSerialPortProber::isUsable(paths[i]) ? 1 << i : 0;
+        } else {
+            bits = 0x80;
+        }
+        ::_exit(bits);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0x80) << "could not give root up";
+    std::vector<bool> usable;
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        usable.push_back((WEXITSTATUS(status) & (1 << i)) != 0);
+    return usable;
+}
+
 TEST_F(ConfigureModbusRtuDlgTest, APortTheLibraryHoldsIsNotOffered)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "an exclusive terminal does not keep root out";
     usePorts({{1, &com1}, {3, &com3}});
+    const std::vector<std::string> paths{com1.path(), com3.path()};
+    EXPECT_EQ(usableAsOrdinaryUser(paths), (std::vector<bool>{true, true}));
     const ModbusRtuSettings held{3, 19200, 0, 0, 500, 2};
     const std::int32_t connection = modbus_openRtuConnection(&held);
     ASSERT_GT(connection, 0);
-    EXPECT_EQ(gui::CSerialPortProber::usablePorts(), std::vector<int>{1});
+    EXPECT_EQ(usableAsOrdinaryUser(paths), (std::vector<bool>{true, false}));
     modbus_closeConnection(connection);
-    EXPECT_EQ(gui::CSerialPortProber::usablePorts(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(usableAsOrdinaryUser(paths), (std::vector<bool>{true, true}));
 }
 
 TEST_F(ConfigureModbusRtuDlgTest, TheLinksDialogRunsModallyAndAnswersOk)
