@@ -135,7 +135,6 @@ private:
     /// The lowest y a table heading, row or paragraph line may reach.
     int contentBottom() const;
     int columnWidth(float share) const;
-    int headingWidth(float share) const;
     void setTabStops();
     std::size_t lineLength(std::string_view text, int width) const;
 
@@ -149,7 +148,6 @@ private:
     int rightMargin_ = 127;
     std::array<int, kReportFontCount> averageCharWidth_{};
     std::array<int, kReportFontCount> lineHeight_{};
-    int resolutionX_ = 0;
     IReportDevice* device_ = nullptr;
     int pageCount_ = 0;
     int currentPage_ = 0;

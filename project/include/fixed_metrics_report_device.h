@@ -31,9 +31,9 @@ public:
     };
 
     /// A printable area of 205 x 270 mm lying 10 mm from the sheet's edges,
-    /// 254 dpi (one dot per 0.1 mm), and the default fonts below.
+    /// and the default fonts below.
     CFixedMetricsReportDevice();
-    CFixedMetricsReportDevice(const ReportPageGeometry& geometry, int resolutionX,
+    CFixedMetricsReportDevice(const ReportPageGeometry& geometry,
                               const std::array<ReportFontMetrics, kReportFontCount>& fonts);
 
     /// The fonts of the default constructor, in 0.1 mm: title 40 wide and
@@ -42,7 +42,6 @@ public:
     static std::array<ReportFontMetrics, kReportFontCount> defaultFonts();
 
     ReportPageGeometry pageGeometry() const override { return geometry_; }
-    int resolutionX() const override { return resolutionX_; }
     ReportFontMetrics fontMetrics(int font) const override;
     std::size_t charactersThatFit(int font, std::string_view text, int width) const override;
     void drawText(int font, const ReportRect& rect, std::string_view text, ReportAlignment alignment) override;
@@ -71,7 +70,6 @@ public:
 
 private:
     ReportPageGeometry geometry_;
-    int resolutionX_;
     std::array<ReportFontMetrics, kReportFontCount> fonts_;
     std::vector<DrawnText> texts_;
     std::vector<DrawnLine> lines_;

@@ -62,8 +62,6 @@ public:
     virtual ~IReportDevice() = default;
 
     virtual ReportPageGeometry pageGeometry() const = 0;
-    /// Horizontal resolution in dots per inch.
-    virtual int resolutionX() const = 0;
     /// Metrics of report font `font` (0 to 3).
     virtual ReportFontMetrics fontMetrics(int font) const = 0;
     /// How many bytes at the start of `text` fit into `width` in `font`;

@@ -17,8 +17,6 @@ namespace gui {
 
 namespace {
 
-constexpr double kInchesPerCentimetre = 0.39370078740157477;
-
 struct ClockHolder {
     std::mutex mutex;
     CEasyReport::Clock clock;
@@ -138,7 +136,6 @@ void CEasyReport::startReport(IReportDevice& device)
     rightMargin_ = leftMargin_;
     pageHeight_ = geometry.printableHeight - topMargin_;
     pageWidth_ = geometry.printableWidth + rightMargin_;
-    resolutionX_ = device.resolutionX();
     setupFonts(device);
 
     columns_.clear();
@@ -203,26 +200,14 @@ int CEasyReport::contentBottom() const
 }
 
 // A column is a whole number of cell-font characters wide: its share of the
-// characters that fit across the printable width, counted in device pixels.
+// characters that fit across the printable width. Counting them in the
+// report's own units keeps the table inside the margins at any resolution.
 int CEasyReport::columnWidth(float share) const
 {
     const int charWidth = getAverageCharWidth(kCellFont);
-    const double pixelsPerCentimetre = resolutionX_ * kInchesPerCentimetre;
-    const double printablePixels = pixelsPerCentimetre * std::max(0, pageWidth_ - leftMargin_ - rightMargin_) * 0.01;
-    const int charPixels = std::max(1, truncateToInt(pixelsPerCentimetre * charWidth * 0.01));
-    const double characters = static_cast<double>(truncateToInt(printablePixels)) / charPixels;
-    return charWidth * truncateToInt(characters * share);
-}
-
-// The headings count whole characters across the page before taking the
-// column's share, so a heading may be a character narrower than its column.
-int CEasyReport::headingWidth(float share) const
-{
-    const int charWidth = getAverageCharWidth(kCellFont);
-    const double pixelsPerCentimetre = resolutionX_ * kInchesPerCentimetre;
-    const double printablePixels = pixelsPerCentimetre * std::max(0, pageWidth_ - leftMargin_ - rightMargin_) * 0.01;
-    const int charPixels = std::max(1, truncateToInt(pixelsPerCentimetre * charWidth * 0.01));
-    const int characters = truncateToInt(printablePixels / charPixels);
+    if (charWidth <= 0)
+        return 0;
+    const int characters = std::max(0, pageWidth_ - leftMargin_ - rightMargin_) / charWidth;
     return charWidth * truncateToInt(characters * static_cast<double>(share));
 }
 
@@ -297,7 +282,7 @@ void CEasyReport::writeColumnHeadings()
 {
     int x = leftMargin_;
     for (const ReportColumn& column : columns_) {
-        const int width = headingWidth(column.width);
+        const int width = columnWidth(column.width);
         addTextBox({x, position_, x + width, position_ + headingHeight_}, kHeadingFont, column.caption,
                    column.alignment);
         x += width;

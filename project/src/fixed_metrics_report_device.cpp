@@ -5,13 +5,13 @@
 namespace gui {
 
 CFixedMetricsReportDevice::CFixedMetricsReportDevice()
-    : CFixedMetricsReportDevice(ReportPageGeometry{2050, 2700, 100, 100}, 254, defaultFonts())
+    : CFixedMetricsReportDevice(ReportPageGeometry{2050, 2700, 100, 100}, defaultFonts())
 {
 }
 
-CFixedMetricsReportDevice::CFixedMetricsReportDevice(const ReportPageGeometry& geometry, int resolutionX,
+CFixedMetricsReportDevice::CFixedMetricsReportDevice(const ReportPageGeometry& geometry,
                                                      const std::array<ReportFontMetrics, kReportFontCount>& fonts)
-    : geometry_(geometry), resolutionX_(resolutionX), fonts_(fonts)
+    : geometry_(geometry), fonts_(fonts)
 {
 }
 
