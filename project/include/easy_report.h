@@ -134,6 +134,7 @@ private:
 
     /// The lowest y a table heading, row or paragraph line may reach.
     int contentBottom() const;
+    int dateLeft(const ReportRect& band) const;
     int columnWidth(float share) const;
     void setTabStops();
     std::size_t lineLength(std::string_view text, int width) const;

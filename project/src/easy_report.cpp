@@ -180,8 +180,7 @@ void CEasyReport::writePageHeader(const ReportRect& band)
 {
     const int lineBottom = band.top + getLineHeight(kHeadingFont);
     addTextBox({band.left, band.top, band.right, lineBottom}, kHeadingFont, pageHeaderText_, ReportAlignment::Left);
-    const int dateLeft = band.right - (band.right - band.left) / 4;
-    addTextBox({dateLeft, band.top, band.right, lineBottom}, kHeadingFont, dateText_, ReportAlignment::Left);
+    addTextBox({dateLeft(band), band.top, band.right, lineBottom}, kHeadingFont, dateText_, ReportAlignment::Left);
     addLine(band.left, band.right, band.bottom - 10);
 }
 
@@ -189,9 +188,31 @@ void CEasyReport::writePageFooter(const ReportRect& band)
 {
     addLine(band.left, band.right, band.top + 10);
     const int top = band.top + 20;
-    auto pageNumber = std::make_unique<CPageNum>(ReportRect{band.left, top, band.right, top + getLineHeight(kHeadingFont)},
-                                                 kHeadingFont, ReportAlignment::Centre);
+    auto pageNumber =
+        std::make_unique<CPageNum>(ReportRect{band.left, top, band.right, top + getLineHeight(kHeadingFont)},
+                                   kHeadingFont, ReportAlignment::Centre);
     addElement(std::move(pageNumber));
+}
+
+// The date takes the right quarter of the header, or more when it needs more,
+// so that it is never cut short.
+int CEasyReport::dateLeft(const ReportRect& band) const
+{
+    const int quarterLeft = band.right - (band.right - band.left) / 4;
+    const auto fits = [this](int width) {
+        return device_->charactersThatFit(kHeadingFont, dateText_, width) >= dateText_.size();
+    };
+    int tooNarrow = band.right - quarterLeft;
+    int wideEnough = band.right - band.left;
+    if (device_ == nullptr || dateText_.empty() || fits(tooNarrow))
+        return quarterLeft;
+    if (!fits(wideEnough))
+        return band.left;
+    while (wideEnough - tooNarrow > 1) {
+        const int middle = tooNarrow + (wideEnough - tooNarrow) / 2;
+        (fits(middle) ? wideEnough : tooNarrow) = middle;
+    }
+    return band.right - wideEnough;
 }
 
 int CEasyReport::contentBottom() const
@@ -324,8 +345,8 @@ void CEasyReport::writeParagraph(std::string_view text)
         const std::size_t length = lineLength(rest, width);
         if (position_ + lineHeight > contentBottom())
             ejectPage(false);
-        addTextBox({left, position_, right, position_ + lineHeight}, kParagraphFont, std::string(rest.substr(0, length)),
-                   ReportAlignment::Left);
+        addTextBox({left, position_, right, position_ + lineHeight}, kParagraphFont,
+                   std::string(rest.substr(0, length)), ReportAlignment::Left);
         position_ += lineHeight;
         start += length;
         if (start < text.size() && text[start] == breakCharacter_)

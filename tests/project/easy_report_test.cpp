@@ -146,7 +146,9 @@ std::vector<LayoutCase> layoutCases()
         {"ThreePagesOfRows",
          [](CEasyReport& r) { table(r, 90); },
          3,
-         {{2, rowId(42), {50, 150, 230, 200}}, {2, rowId(88), {50, 2450, 230, 2500}}, {3, rowId(89), {50, 150, 230, 200}}},
+         {{2, rowId(42), {50, 150, 230, 200}},
+          {2, rowId(88), {50, 2450, 230, 2500}},
+          {3, rowId(89), {50, 150, 230, 200}}},
          {}},
         {"CaptionWithLineBreakDoublesHeadingHeight",
          [](CEasyReport& r) {
@@ -261,7 +263,8 @@ TEST_P(ReportLayout, PlacesEveryElementOnItsPage)
         EXPECT_EQ(header->font, gui::kHeadingFont);
         const auto* date = findText(device, page, "Thursday, December 17, 2026");
         ASSERT_NE(date, nullptr);
-        EXPECT_EQ(date->rect, (ReportRect{1550, headerTop, 2050, headerTop + 50}));
+        // 27 characters of 20 need more than the right quarter's 500.
+        EXPECT_EQ(date->rect, (ReportRect{1510, headerTop, 2050, headerTop + 50}));
         const std::string pageText = "Page: " + std::to_string(page) + " of " + std::to_string(layout.pages);
         const auto* number = findText(device, page, pageText);
         ASSERT_NE(number, nullptr);
@@ -425,6 +428,26 @@ TEST_F(ReportDate, WrittenInEnglishFromTheClock)
     EXPECT_EQ(dateOf(2026, 12, 17), "Thursday, December 17, 2026");
     EXPECT_EQ(dateOf(2027, 1, 1), "Friday, January 01, 2027");
     EXPECT_EQ(dateOf(2024, 2, 29), "Thursday, February 29, 2024");
+}
+
+TEST_F(ReportDate, TakesTheRightQuarterOfTheHeaderOrWhatItNeeds)
+{
+    const auto dateBox = [](int year, int month, int day) {
+        CEasyReport::setClock([=] { return *gui::fromLocalCalendar(year, month, day, 12, 0, 0); });
+        Device device;
+        CEasyReport report;
+        report.startReport(device);
+        for (const auto& element : report.getElements()) {
+            const auto* box = dynamic_cast<const gui::CTextBox*>(element.get());
+            if (box != nullptr && box->getText() == report.getDateText())
+                return box->getRect();
+        }
+        return ReportRect{};
+    };
+    // "Friday, May 01, 2026": 20 characters, 400 wide.
+    EXPECT_EQ(dateBox(2026, 5, 1), (ReportRect{1550, 250, 2050, 300}));
+    // "Wednesday, September 30, 2026": 29 characters, 580 wide.
+    EXPECT_EQ(dateBox(2026, 9, 30), (ReportRect{1470, 250, 2050, 300}));
 }
 
 TEST_F(ReportDate, StaysEnglishUnderAnotherProcessLocale)
