@@ -65,8 +65,8 @@ public:
     bool documentOpen() const { return documentOpen_; }
     bool documentEnded() const { return documentEnded_; }
     bool documentAborted() const { return documentAborted_; }
-    /// How often the layout asked how many characters fit.
-    int fitQueries() const { return fitQueries_; }
+    /// How often the layout asked how many characters of `font` fit.
+    int fitQueries(int font) const;
 
 private:
     ReportPageGeometry geometry_;
@@ -80,7 +80,7 @@ private:
     bool documentAborted_ = false;
     bool failStartDocument_ = false;
     int failStartPageFrom_ = 0;
-    mutable int fitQueries_ = 0;
+    mutable std::array<int, kReportFontCount> fitQueries_{};
 };
 
 } // namespace gui

@@ -34,7 +34,8 @@ ReportFontMetrics CFixedMetricsReportDevice::fontMetrics(int font) const
 
 std::size_t CFixedMetricsReportDevice::charactersThatFit(int font, std::string_view text, int width) const
 {
-    ++fitQueries_;
+    if (font >= 0 && font < kReportFontCount)
+        ++fitQueries_[static_cast<std::size_t>(font)];
     const int charWidth = fontMetrics(font).averageCharWidth;
     if (width <= 0)
         return 0;
@@ -86,6 +87,11 @@ void CFixedMetricsReportDevice::abortDocument()
 {
     documentOpen_ = false;
     documentAborted_ = true;
+}
+
+int CFixedMetricsReportDevice::fitQueries(int font) const
+{
+    return font >= 0 && font < kReportFontCount ? fitQueries_[static_cast<std::size_t>(font)] : 0;
 }
 
 std::vector<CFixedMetricsReportDevice::DrawnText> CFixedMetricsReportDevice::textsOnPage(int page) const

@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <locale>
 #include <map>
 #include <string>
 #include <vector>
@@ -462,8 +462,9 @@ TEST_F(ReportDate, StaysEnglishUnderAnotherProcessLocale)
         GTEST_SKIP() << "localedef cannot build de_DE here";
     }
     setenv("LOCPATH", dir.c_str(), 1);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-    const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
+    // Only the time category: glibc keeps (and leak checkers report) a name
+    // it builds when the categories of LC_ALL differ.
+    ASSERT_NE(std::setlocale(LC_TIME, "de_DE.UTF-8"), nullptr);
     char german[64] = {};
     std::tm thursday{};
     thursday.tm_wday = 4;
@@ -471,8 +472,7 @@ TEST_F(ReportDate, StaysEnglishUnderAnotherProcessLocale)
 
     const std::string date = dateOf(2026, 12, 17);
 
-    std::locale::global(previous);
-    std::setlocale(LC_ALL, "C");
+    std::setlocale(LC_TIME, "C");
     unsetenv("LOCPATH");
     std::filesystem::remove_all(dir);
     EXPECT_STREQ(german, "Donnerstag");

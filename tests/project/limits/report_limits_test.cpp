@@ -105,7 +105,7 @@ TEST(ReportLimits, MebibyteTextWithoutBreakCharacterEnds)
     }
     EXPECT_EQ(joined, text);
     // One question to the device per line: the layout never rescans the text.
-    EXPECT_EQ(device.fitQueries(), static_cast<int>(expectedLines));
+    EXPECT_EQ(device.fitQueries(gui::kParagraphFont), static_cast<int>(expectedLines));
     // 53 lines under the report header, 58 on every later page.
     EXPECT_EQ(report.getPageCount(), 1 + static_cast<int>((expectedLines - 53 + 57) / 58));
 }
