@@ -1,11 +1,18 @@
 // Layouts that earlier designs never finished or paged wrongly: more elements
 // than a 16-bit index holds, a long text with no place to break it, and
 // pages too small for a single character or row. Each must end well within
-// its time limit (generous: the runs take a fraction of it) and lose nothing.
+// its time limit (generous: the runs take a few seconds at most, under the
+// sanitizers too) and lose nothing.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -20,7 +27,29 @@ using gui::ReportColumn;
 using Device = gui::CFixedMetricsReportDevice;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kTimeLimit = std::chrono::seconds(60);
+constexpr auto kTimeLimit = std::chrono::seconds(30);
+
+/// Ends the test program with a message when a layout runs past the limit,
+/// so a layout that never ends fails soon instead of hanging (and growing).
+class Watchdog {
+public:
+    explicit Watchdog(const char* what)
+        : thread_([what](std::stop_token stop) {
+              std::mutex mutex;
+              std::condition_variable_any wake;
+              std::unique_lock lock(mutex);
+              if (!wake.wait_for(lock, stop, kTimeLimit, [] { return false; }) && !stop.stop_requested()) {
+                  std::fprintf(stderr, "%s did not end within %lld s\n", what,
+                               static_cast<long long>(kTimeLimit.count()));
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+
+private:
+    std::jthread thread_;
+};
 
 void printAll(CEasyReport& report, Device& device)
 {
@@ -47,6 +76,7 @@ TEST(ReportLimits, MoreThan65535ElementsPageCorrectly)
 {
     constexpr int kRows = 70000;
     const std::vector<ReportColumn> column = {{"ID", 1.0f, ReportAlignment::Left}};
+    const Watchdog watchdog("MoreThan65535ElementsPageCorrectly");
     const auto start = Clock::now();
     Device device;
     CEasyReport report;
@@ -85,6 +115,7 @@ TEST(ReportLimits, MoreThan65535ElementsPageCorrectly)
 TEST(ReportLimits, MebibyteTextWithoutBreakCharacterEnds)
 {
     const std::string text(1 << 20, 'x');
+    const Watchdog watchdog("MebibyteTextWithoutBreakCharacterEnds");
     const auto start = Clock::now();
     Device device;
     CEasyReport report;
@@ -115,6 +146,7 @@ TEST(ReportLimits, PageNarrowerThanOneCharacterStillEnds)
     // 1 mm of printable width between the margins; a character is 2 mm.
     Device device({60, 2700, 100, 100}, Device::defaultFonts());
     const std::string text(1 << 16, 'y');
+    const Watchdog watchdog("PageNarrowerThanOneCharacterStillEnds");
     const auto start = Clock::now();
     CEasyReport report;
     report.startReport(device);
@@ -156,6 +188,7 @@ TEST(ReportLimits, PageShorterThanOneRowStillEnds)
     // The page footer begins above the page header's end: nothing fits.
     Device device({2050, 250, 100, 100}, Device::defaultFonts());
     const std::vector<ReportColumn> column = {{"ID", 1.0f, ReportAlignment::Left}};
+    const Watchdog watchdog("PageShorterThanOneRowStillEnds");
     const auto start = Clock::now();
     CEasyReport report;
     report.startReport(device);
