@@ -1,4 +1,4 @@
-// Layouts that earlier designs never finished or paged wrongly: more elements
+// Layouts a careless engine never finishes or pages wrongly: more elements
 // than a 16-bit index holds, a long text with no place to break it, and
 // pages too small for a single character or row. Each must end well within
 // its time limit (generous: the runs take a few seconds at most, under the
