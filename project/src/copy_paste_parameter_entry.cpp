@@ -1,0 +1,7 @@
+#include "copy_paste_parameter_entry.h"
+
+namespace gui {
+
+CCopyPasteParameterEntry::CCopyPasteParameterEntry(const IParameter& parameter) : parameter_(*parameter.clone()) {}
+
+} // namespace gui

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <locale>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "application_locale.h"
+#include "copy_paste_clipboard.h"
+#include "copy_paste_parameter_container.h"
+#include "parameter.h"
+#include "property_int_value.h"
+#include "property_string_value.h"
+#include "setup_value_paste.h"
+#include "table_grid_selection.h"
+
+namespace {
+
+using gui::CCopyPasteParameterContainer;
+using gui::CCopyPasteParameterEntry;
+using gui::CParameter;
+using gui::CProperty;
+using gui::CPropertyIntValue;
+using gui::CPropertyStringValue;
+using gui::IParameter;
+using project_test::TableGridSelection;
+
+CProperty text(const std::string& name, const std::string& value)
+{
+    return CProperty(name, std::make_unique<CPropertyStringValue>(value, 0, 32), 1, true);
+}
+
+// A parameter whose setup values name it and the setup: "100/s1".
+CParameter parameter(const std::string& id, bool hasSetups = true)
+{
+    CParameter p(1, hasSetups, CParameter::kReadWrite);
+    p.addProperty(text("ID", id));
+    p.addProperty(text("Name", "name of " + id));
+    for (int setup = 1; setup <= 4; ++setup)
+        p.addProperty(text("Setup " + std::to_string(setup), id + "/s" + std::to_string(setup)));
+    p.addProperty(text("Factory Setup", id + "/factory"));
+    return p;
+}
+
+std::string valueOf(IParameter& p, const std::string& property)
+{
+    return p.getProperty(property, gui::applicationLocale()).getString();
+}
+
+// Three rows of a grid whose columns are ID, Name, Setup 1, Setup 2,
+// Factory Setup and Unit, and the folder's parameters behind them.
+class GridCopy : public ::testing::Test {
+protected:
+    GridCopy()
+        : grid_({{"ID", "Name", "Setup 1", "Setup 2", "Factory Setup", "Unit"},
+                 {"100", "name of 100", "100/s1", "100/s2", "100/factory", ""},
+                 {"200", "name of 200", "200/s1", "200/s2", "200/factory", ""},
+                 {"300", "name of 300", "300/s1", "300/s2", "300/factory", ""}})
+    {
+        for (const char* id : {"100", "200", "300"})
+            parameters_.emplace(id, parameter(id));
+    }
+
+    // "ID:setups" per entry, in order: "200:1,2".
+    std::vector<std::string> copy()
+    {
+        container_.addGridSelection(grid_, [this](const std::string& id) -> IParameter& {
+            const auto found = parameters_.find(id);
+            if (found == parameters_.end())
+                throw std::range_error("CParameterFolder::findParameterID -- Parameter ID not found");
+            return found->second;
+        });
+        std::vector<std::string> out;
+        for (CCopyPasteParameterEntry& entry : container_.getEntries()) {
+            std::string line = valueOf(entry.getParameter(), "ID") + ":";
+            for (const int setup : entry.getSetups())
+                line += std::to_string(setup) + (setup == *entry.getSetups().rbegin() ? "" : ",");
+            out.push_back(line);
+        }
+        return out;
+    }
+
+    TableGridSelection grid_;
+    std::map<std::string, CParameter> parameters_;
+    CCopyPasteParameterContainer container_;
+};
+
+TEST_F(GridCopy, OnlyIdAndNameSelectedCopiesNothing)
+{
+    grid_.select(2, 0);
+    grid_.select(2, 1);
+    EXPECT_TRUE(copy().empty());
+}
+
+TEST_F(GridCopy, OneSetupCellCopiesThatSetupWithTheRowsValues)
+{
+    grid_.select(2, 2);
+    EXPECT_EQ(copy(), std::vector<std::string>{"200:1"});
+    CParameter& copied = container_.getEntries().front().getParameter();
+    EXPECT_EQ(valueOf(copied, "Setup 1"), "200/s1");
+    EXPECT_EQ(valueOf(copied, "Name"), "name of 200");
+    // The entry is a snapshot: a later change of the row's parameter does not reach it.
+    parameters_.at("200").getProperty("Setup 1", gui::applicationLocale()).setString("changed");
+    EXPECT_EQ(valueOf(copied, "Setup 1"), "200/s1");
+}
+
+TEST_F(GridCopy, SingleCellOutsideTheSetupColumnsCopiesNothing)
+{
+    const TableGridSelection unselected = grid_;
+    for (const int column : {0, 1, 4, 5}) {
+        SCOPED_TRACE(column);
+        grid_ = unselected;
+        grid_.select(1, column);
+        EXPECT_TRUE(copy().empty());
+    }
+}
+
+TEST_F(GridCopy, SeveralRowsCopyTheirOwnSelectedSetups)
+{
+    // The heading row and a ragged selection: row 2 has only its Setup 2 cell.
+    for (const int column : {0, 1, 2, 3, 4})
+        grid_.select(0, column);
+    for (const int column : {0, 1, 2, 3})
+        grid_.select(1, column);
+    grid_.select(2, 3);
+    for (const int column : {2, 3, 4, 5})
+        grid_.select(3, column);
+    EXPECT_EQ(copy(), (std::vector<std::string>{"100:1,2", "200:2", "300:1,2"}));
+}
+
+TEST_F(GridCopy, AnIdTheFolderDoesNotHoldStopsTheCopyAfterTheRowsBefore)
+{
+    grid_ = TableGridSelection({{"ID", "Name", "Setup 1"}, {"100", "", ""}, {"999", "", ""}, {"300", "", ""}});
+    for (const int row : {1, 2, 3})
+        grid_.select(row, 2);
+    EXPECT_THROW(copy(), std::range_error);
+    ASSERT_EQ(container_.getEntries().size(), 1u);
+    EXPECT_EQ(valueOf(container_.getEntries().front().getParameter(), "ID"), "100");
+}
+
+TEST(SetupValuePaste, PerSetupTargetTakesTheCopiedSetupsOnly)
+{
+    CParameter source = parameter("100");
+    CParameter target = parameter("target");
+    gui::pasteSetupValues(gui::identitySetupMap(), {1, 3}, source, target, gui::applicationLocale());
+    EXPECT_EQ(valueOf(target, "Setup 1"), "100/s1");
+    EXPECT_EQ(valueOf(target, "Setup 2"), "target/s2");
+    EXPECT_EQ(valueOf(target, "Setup 3"), "100/s3");
+    EXPECT_EQ(valueOf(target, "Setup 4"), "target/s4");
+    EXPECT_EQ(valueOf(target, "Factory Setup"), "target/factory");
+}
+
+TEST(SetupValuePaste, TargetWithoutPerSetupValuesTakesTheTextInEverySetupItHas)
+{
+    CParameter source = parameter("100");
+    CParameter full = parameter("full", false);
+    gui::pasteSetupValues(gui::identitySetupMap(), {2}, source, full, gui::applicationLocale());
+    for (const char* setup : {"Setup 1", "Setup 2", "Setup 3", "Setup 4"})
+        EXPECT_EQ(valueOf(full, setup), "100/s2") << setup;
+
+    // Only "Setup 1" and "Setup 3": those two are set, the missing ones are no error.
+    CParameter sparse(1, false, CParameter::kReadWrite);
+    sparse.addProperty(text("ID", "sparse"));
+    sparse.addProperty(text("Setup 1", "old"));
+    sparse.addProperty(text("Setup 3", "old"));
+    gui::pasteSetupValues(gui::identitySetupMap(), {4}, source, sparse, gui::applicationLocale());
+    EXPECT_EQ(valueOf(sparse, "Setup 1"), "100/s4");
+    EXPECT_EQ(valueOf(sparse, "Setup 3"), "100/s4");
+    EXPECT_EQ(sparse.getProperties().size(), 3u);
+}
+
+TEST(SetupValuePaste, ValueRefusedByItsLimitsStopsThePasteAndKeepsEarlierValues)
+{
+    CParameter source(1, true, CParameter::kReadWrite);
+    source.addProperty(CProperty("Setup 1", std::make_unique<CPropertyIntValue>(5), 1, true));
+    source.addProperty(CProperty("Setup 2", std::make_unique<CPropertyIntValue>(500), 1, true));
+    source.addProperty(CProperty("Setup 3", std::make_unique<CPropertyIntValue>(7), 1, true));
+    CParameter target(1, true, CParameter::kReadWrite);
+    for (const char* setup : {"Setup 1", "Setup 2", "Setup 3"})
+        target.addProperty(CProperty(setup, std::make_unique<CPropertyIntValue>(1, 0, 100), 1, true));
+
+    EXPECT_THROW(gui::pasteSetupValues(gui::identitySetupMap(), {1, 2, 3}, source, target, gui::applicationLocale()),
+                 std::range_error);
+    // Setup 1 went in before the refusal; Setup 3, after it, was never reached.
+    // (What the refused setup itself holds is the value class's own rule.)
+    EXPECT_EQ(valueOf(target, "Setup 1"), "5");
+    EXPECT_EQ(valueOf(target, "Setup 3"), "1");
+}
+
+TEST(SetupValuePaste, SetupMapRedirectsAndSkipsUnmappedSetups)
+{
+    CParameter source = parameter("100");
+    CParameter target = parameter("target");
+    gui::pasteSetupValues({{1, 4}}, {1, 2}, source, target, gui::applicationLocale());
+    EXPECT_EQ(valueOf(target, "Setup 4"), "100/s1");
+    EXPECT_EQ(valueOf(target, "Setup 1"), "target/s1");
+    EXPECT_EQ(valueOf(target, "Setup 2"), "target/s2");
+    EXPECT_EQ(gui::identitySetupMap(), (std::map<int, int>{{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
+}
+
+// A container that reports its destruction.
+class TracedContainer : public ICopyPasteContainer {
+public:
+    explicit TracedContainer(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    ~TracedContainer() override { log_.push_back(name_ + " destroyed"); }
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+TEST(CopyPasteClipboard, CopyReplacesTheContainerAndDestroysTheOldOne)
+{
+    std::vector<std::string> log;
+    gui::CCopyPasteClipboard clipboard;
+    EXPECT_EQ(clipboard.getContainer(), nullptr);
+
+    auto first = std::make_unique<TracedContainer>(log, "first");
+    ICopyPasteContainer* const firstAddress = first.get();
+    clipboard.replace(std::move(first));
+    EXPECT_EQ(clipboard.getContainer(), firstAddress);
+    EXPECT_TRUE(log.empty());
+
+    auto second = std::make_unique<CCopyPasteParameterContainer>();
+    second->addEntry(CCopyPasteParameterEntry(parameter("100")));
+    clipboard.replace(std::move(second));
+    EXPECT_EQ(log, std::vector<std::string>{"first destroyed"});
+    // A paste tells the kinds apart by the container's class.
+    EXPECT_EQ(dynamic_cast<TracedContainer*>(clipboard.getContainer()), nullptr);
+    auto* parameters = dynamic_cast<CCopyPasteParameterContainer*>(clipboard.getContainer());
+    ASSERT_NE(parameters, nullptr);
+    EXPECT_EQ(parameters->getEntries().size(), 1u);
+
+    clipboard.replace(std::make_unique<TracedContainer>(log, "third"));
+    clipboard.clear();
+    EXPECT_EQ(clipboard.getContainer(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"first destroyed", "third destroyed"}));
+}
+
+TEST(CopyPasteClipboard, TheProgramHasOneClipboard)
+{
+    std::vector<std::string> log;
+    gui::copyPasteClipboard().replace(std::make_unique<TracedContainer>(log, "held"));
+    EXPECT_EQ(&gui::copyPasteClipboard(), &gui::copyPasteClipboard());
+    EXPECT_NE(gui::copyPasteClipboard().getContainer(), nullptr);
+    gui::copyPasteClipboard().clear();
+    EXPECT_EQ(log, std::vector<std::string>{"held destroyed"});
+}
+
+} // namespace
