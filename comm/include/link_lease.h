@@ -67,8 +67,9 @@ public:
     /// come free in time.
     Hold acquireFor(std::chrono::milliseconds timeout);
 
-    /// Whether someone waits for the lease now.
-    bool hasWaiters() const;
+    /// Whether someone waits for the lease now, and how many do.
+    bool hasWaiters() const { return waiterCount() != 0; }
+    int waiterCount() const;
     /// Whether the calling thread holds the lease.
     bool isHeldByThisThread() const;
 

@@ -73,10 +73,10 @@ CLinkLease::Hold CLinkLease::acquireFor(std::chrono::milliseconds timeout)
     return waitForTurn(lock, std::stop_token(), &deadline);
 }
 
-bool CLinkLease::hasWaiters() const
+int CLinkLease::waiterCount() const
 {
     std::lock_guard lock(m_mutex);
-    return !m_queue.empty();
+    return static_cast<int>(m_queue.size());
 }
 
 bool CLinkLease::isHeldByThisThread() const

@@ -282,6 +282,9 @@ void CModbusTransport::runBatch(std::stop_token stop)
         return;
     openLinkHeld(stop);
     m_bBatchOpen = true;
+    // Opening may have taken a whole device search: let those who wait go first.
+    if (!lease().yieldToWaiters(hold, stop))
+        hold = lease().acquire();
     while (!stop.stop_requested()) {
         std::size_t writes = 0;
         std::size_t reads = 0;
