@@ -1,8 +1,10 @@
 // Reads the same 500 parameters of a simulated meter twice: through the
 // driver stack (the driver builds the items, the worker thread performs them
 // through the data link and fennick, the responses are delivered on the
-// thread that plays the user-interface thread) and by direct fennick calls.
-// Prints both times and their ratio, the stack's overhead.
+// thread that plays the user-interface thread) and by direct fennick calls,
+// at 19200 and at 115200 baud. Both paths check every value they read.
+// Prints both times, their ratio, and the stack's own cost per read in
+// microseconds (the difference of the two, divided by the reads).
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +13,8 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver_manager.h"
@@ -53,15 +55,18 @@ public:
             registers.push_back(static_cast<std::uint16_t>(n));
         }
         m_sim.setHolding(1, wireAddress(0), registers);
-        auto store = std::make_shared<gui::CMemorySettingsStore>();
-        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-        store->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
-        store->writeProfileInt("Pirnet Settings", "SilentPeriod", kSilentPeriodMs);
-        gui::setSettingsStore(store);
+        m_pStore = std::make_shared<gui::CMemorySettingsStore>();
+        m_pStore->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
+        m_pStore->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
+        m_pStore->writeProfileInt("Pirnet Settings", "SilentPeriod", kSilentPeriodMs);
+        gui::setSettingsStore(m_pStore);
     }
+    /// The speed the driver's link opens with from now on.
+    void setBaudRate(int baudRate) { m_pStore->writeProfileInt("Pirnet Settings", "BaudRate", baudRate); }
 
 private:
     calvora::test::MeterSimulator m_sim;
+    std::shared_ptr<gui::CMemorySettingsStore> m_pStore;
 };
 
 Meter& meter()
@@ -97,17 +102,19 @@ public:
     void receive(const gui::IMessage& message) override
     {
         const auto& response = dynamic_cast<const comm::CParameterReadResponse&>(message);
-        if (!response.succeeded())
-            throw std::runtime_error("read failed: " + response.getErrorText());
         ++received;
+        // Parameter 1000 + n holds n.
+        if (!response.succeeded() || response.getValueText() != std::to_string(response.getParameterNumber() - 1000))
+            ++wrong;
     }
     comm::ReceiverHandle handle;
     int received = 0;
+    int wrong = 0;
 };
 
 void BM_DriverStack(benchmark::State& state)
 {
-    meter();
+    meter().setBaudRate(static_cast<int>(state.range(0)));
     const auto requests = makeRequests();
     auto ui = std::make_shared<calvora::test::FakeUiThread>();
     comm::CDriverManager manager(ui);
@@ -129,6 +136,8 @@ void BM_DriverStack(benchmark::State& state)
     }
     if (failures != 0)
         state.SkipWithError("the driver stack stalled");
+    else if (receiver.wrong != 0)
+        state.SkipWithError("the driver stack read a wrong value or failed");
 }
 
 void BM_DirectFennick(benchmark::State& state)
@@ -136,7 +145,7 @@ void BM_DirectFennick(benchmark::State& state)
     meter();
     ModbusRtuSettings settings{};
     settings.ComPort = kComPort;
-    settings.BaudRate = 19200;
+    settings.BaudRate = static_cast<std::int32_t>(state.range(0));
     settings.TimeOut = kTimeOutMs;
     settings.SilentPeriod = kSilentPeriodMs;
     for (auto _ : state) {
@@ -156,8 +165,8 @@ void BM_DirectFennick(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_DriverStack)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_DirectFennick)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DriverStack)->Arg(19200)->Arg(115200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DirectFennick)->Arg(19200)->Arg(115200)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 /// Keeps the real time per iteration of each benchmark, for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -169,12 +178,16 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.iterations == 0)
                 continue;
+            // "BM_DriverStack/19200/min_time:2.000/real_time": name and speed.
             const std::string name = run.benchmark_name();
-            times_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+            const auto first = name.find('/');
+            const auto second = name.find('/', first + 1);
+            times_[{name.substr(0, first), std::stoi(name.substr(first + 1, second - first - 1))}] =
+                run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times_;
+    std::map<std::pair<std::string, int>, double> times_; // milliseconds per 500 reads
 };
 
 } // namespace
@@ -184,11 +197,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto stack = reporter.times_.find("BM_DriverStack");
-    const auto direct = reporter.times_.find("BM_DirectFennick");
-    if (stack != reporter.times_.end() && direct != reporter.times_.end() && direct->second > 0) {
-        std::printf("reading %d parameters: driver stack %.1f ms, direct fennick %.1f ms, ratio %.3f\n", kParameters,
-                    stack->second, direct->second, stack->second / direct->second);
+    for (const int baudRate : {19200, 115200}) {
+        const auto stack = reporter.times_.find({"BM_DriverStack", baudRate});
+        const auto direct = reporter.times_.find({"BM_DirectFennick", baudRate});
+        if (stack == reporter.times_.end() || direct == reporter.times_.end() || direct->second <= 0)
+            continue;
+        const double stackCostUs = (stack->second - direct->second) * 1000.0 / kParameters;
+        std::printf("%6d baud, reading %d parameters: driver stack %.1f ms, direct fennick %.1f ms, ratio %.3f, the "
+                    "stack's own cost %.1f us per read\n",
+                    baudRate, kParameters, stack->second, direct->second, stack->second / direct->second, stackCostUs);
     }
     benchmark::Shutdown();
     return 0;
