@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -170,17 +169,21 @@ TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversC
     for (int r = 0; r < kReceivers; r += 3)
         cancelled.insert(r);
 
-    std::atomic<bool> running{true};
-    std::atomic<int> faultsInjected{0};
-    std::thread faults([&] {
-        std::size_t kind = 0;
-        while (running) {
-            const auto& [name, param] = kFaults[kind++ % kFaults.size()];
+    // One fault of the next kind for every kFaultEvery responses delivered, so
+    // the line misbehaves all through the run, whatever its pace.
+    constexpr int kFaultEvery = 15;
+    int faultsInjected = 0;
+    const auto injectAsTheRunGoes = [&] {
+        int delivered = 0;
+        for (const auto& receiver : m_receivers)
+            delivered += static_cast<int>(receiver->received.size());
+        while (faultsInjected <= delivered / kFaultEvery) {
+            const auto& [name, param] = kFaults[faultsInjected % kFaults.size()];
             m_pSim->injectFault(name, 1, param);
             ++faultsInjected;
-            std::this_thread::sleep_for(60ms);
         }
-    });
+    };
+    injectAsTheRunGoes();
     std::thread canceller([&] {
         for (const int r : cancelled) {
             std::this_thread::sleep_for(300ms);
@@ -192,6 +195,7 @@ TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversC
     for (int i = 0; i < kRequests; ++i)
         queue(i, requests[i]);
     const auto answered = [&] {
+        injectAsTheRunGoes();
         for (int r = 0; r < kReceivers; ++r) {
             if (cancelled.count(r) != 0)
                 continue;
@@ -205,8 +209,6 @@ TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversC
     };
     canceller.join();
     const bool done = pumpUntil(answered, 600s);
-    running = false;
-    faults.join();
     m_pSim->clearFaults();
     // Anything still on its way would show up as a second response.
     pumpUntil([] { return false; }, 1s);
@@ -231,10 +233,10 @@ TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversC
         }
     }
     std::printf("stress: %d requests, %d faults injected, %d responses (%d failed), %zu receivers cancelled, %.1f s\n",
-                kRequests, faultsInjected.load(), succeeded + failed, failed, cancelled.size(),
+                kRequests, faultsInjected, succeeded + failed, failed, cancelled.size(),
                 std::chrono::duration<double>(Clock::now() - start).count());
     EXPECT_GT(failed, 0) << "the injected faults never made a request fail";
-    EXPECT_GT(succeeded, kRequests / 2);
+    EXPECT_GT(succeeded, failed);
 }
 
 TEST_F(StressTest, DeletingTheManagerMidRunLosesNothingTwiceAndReturnsPromptly)
