@@ -466,7 +466,7 @@ TEST_F(TransportTest, NoResponseIsLostWhileTheUserInterfaceCancelsOthers)
         EXPECT_EQ(a.received[n].parameterNumber, n);
 }
 
-// ---------------------------------------------------------------- the link lock
+// ---------------------------------------------------------------- the link's lease
 
 TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay)
 {
@@ -493,8 +493,8 @@ TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay)
     EXPECT_EQ(std::find(firstIdentification, functions.end(), kReadHolding), functions.end());
 }
 
-// The settings dialog closes and reopens the link under the link lock: it
-// waits for the end of the item the worker performs. A silent meter makes the
+// Before the settings dialog, the link is closed under the link's lease: that
+// waits for the end of the attempt the worker performs. A silent meter makes the
 // item one transaction in which the library sends the read again and again
 // until its time-out; the meter logs each send as it comes in.
 TEST_F(TransportTest, ConfigureWaitsForTheItemUnderWay)
