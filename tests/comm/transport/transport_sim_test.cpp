@@ -21,6 +21,7 @@
 #include "modbus_transport.h"
 #include "parameter_read_response.h"
 #include "read_value_buffer.h"
+#include "settings_store.h"
 #include "transport_fixture.h"
 
 namespace calvora::test {
@@ -516,6 +517,30 @@ TEST_F(TransportTest, ConfigureWaitsForTheItemUnderWay)
     ASSERT_GE(log.size(), 2u) << "the library sent the read only once";
     for (const auto& request : log)
         EXPECT_LT(request.time, shownAt) << "a send after the dialog appeared";
+}
+
+// The dialog runs its own event loop; the worker goes on meanwhile, and the
+// new settings are taken over after the dialog.
+TEST_F(TransportTest, TheWorkerGoesOnWhileTheSettingsDialogIsShown)
+{
+    RecordingReceiver receiver;
+    m_pSim->setHolding(1, 70, {31});
+    FakeRtuSettingsDialog dialog;
+    ModbusRtuSettings chosen{kComPort, 38400, 0, 0, kTimeOutMs, 0};
+    dialog.choice = chosen;
+    dialog.whileShown = [&] {
+        transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(70), 6));
+        pumpUntil([&] { return receiver.received.size() == 1; }, 10s);
+    };
+    driver().configure(dialog);
+    ASSERT_EQ(receiver.received.size(), 1u) << "the worker stood still while the dialog was shown";
+    EXPECT_TRUE(receiver.received[0].success) << receiver.received[0].errorText;
+    EXPECT_EQ(receiver.received[0].valueText, "31");
+    EXPECT_EQ(gui::settingsStore()->getProfileInt("Pirnet Settings", "BaudRate", -1), 38400);
+    // The next batch reads at the new speed.
+    transport().queueReadRequest(readItem(receiver.handle(), 2, holdingRegister(70), 6));
+    pumpUntil([&] { return receiver.received.size() == 2; });
+    EXPECT_TRUE(receiver.received[1].success) << receiver.received[1].errorText;
 }
 
 // ---------------------------------------------------------------- shutdown
