@@ -218,8 +218,9 @@ TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversC
     int failed = 0;
     int succeeded = 0;
     for (int i = 0; i < kRequests; ++i) {
-        if (cancelled.count(requests[i].receiver) == 0)
+        if (cancelled.count(requests[i].receiver) == 0) {
             EXPECT_EQ(count.count(i), 1u) << "request " << i << " of a receiver never cancelled got no response";
+        }
     }
     for (const auto& receiver : m_receivers) {
         for (const ReceivedResponse& response : receiver->received) {
