@@ -496,8 +496,8 @@ TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay)
 
 // Before the settings dialog, the link is closed under the link's lease: that
 // waits for the end of the attempt the worker performs. A silent meter makes the
-// item one transaction in which the library sends the read again and again
-// until its time-out; the meter logs each send as it comes in.
+// item one transaction that ends with the time-out; the meter logs each send
+// as it comes in.
 TEST_F(TransportTest, ConfigureWaitsForTheItemUnderWay)
 {
     RecordingReceiver receiver;
@@ -514,9 +514,11 @@ TEST_F(TransportTest, ConfigureWaitsForTheItemUnderWay)
     m_pSim->clearFaults();
     EXPECT_EQ(receiver.received[0].errorText, "Time out\n");
     const auto log = m_pSim->requestLog();
-    ASSERT_GE(log.size(), 2u) << "the library sent the read only once";
+    ASSERT_FALSE(log.empty());
     for (const auto& request : log)
         EXPECT_LT(request.time, shownAt) << "a send after the dialog appeared";
+    EXPECT_GE(shownAt - log.front().time, std::chrono::milliseconds(kTimeOutMs * 9 / 10))
+        << "the dialog appeared before the attempt under way had ended";
 }
 
 // The dialog runs its own event loop; the worker goes on meanwhile, and the
