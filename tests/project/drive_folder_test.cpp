@@ -254,7 +254,7 @@ TEST(DriveFolder, WalksCollectTheRequestsOfMetersBelowGenericFoldersOnly)
     EXPECT_EQ(idsOf(plant.collectDriveRequests(0)), (std::vector<std::string>{"10001", "10011", "10031", "1", "11", "31"}));
     EXPECT_EQ(idsOf(plant.collectDriveRequests(1)), (std::vector<std::string>{"10011", "10021", "10031", "11", "21", "31"}));
     EXPECT_EQ(idsOf(project.collectParameters(0)),
-              (std::vector<std::string>{"4", "10001", "10011", "10031", "1", "11", "31"}));
+              (std::vector<std::string>{"10001", "10011", "10031", "1", "11", "31", "4"}));
     for (const gui::CSetupParameter& request : project.collectParameters(1))
         EXPECT_EQ(request.getSetup(), 1);
 }
