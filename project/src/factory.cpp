@@ -30,6 +30,8 @@ FolderClass folderClass()
 // parameter folder.
 const std::vector<FolderClass>& folderClasses()
 {
+    // One class a line.
+    // clang-format off
     static const std::vector<FolderClass> classes = {
         folderClass<CGenericFolder>(),
         folderClass<CProjectParameterFolder>(),
@@ -38,6 +40,7 @@ const std::vector<FolderClass>& folderClasses()
         folderClass<CProjectFolder>(),
         folderClass<CCustomParameterFolder>(),
     };
+    // clang-format on
     return classes;
 }
 

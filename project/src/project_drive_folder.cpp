@@ -186,8 +186,8 @@ void CProjectDriveFolder::store(std::ostream& os, std::locale loc)
     writeIntField(os, getDriverId());
     writeBoolField(os, isFlowMeter());
     meter.getDescriptor().store(os, loc);
-    for (std::string text : {meter.getPasswordParameterId(), meter.getCodeParameterId(),
-                             meter.getUnitParameterId(), meter.getCodeValue()}) {
+    for (std::string text : {meter.getPasswordParameterId(), meter.getCodeParameterId(), meter.getUnitParameterId(),
+                             meter.getCodeValue()}) {
         replaceTabs(text);
         writeField(os, text);
     }

@@ -45,10 +45,10 @@ std::string deviceRecord(const RecordFields& f = {})
            "korrin_mf10_v103.dsc\t\tKorrin MF-10\tNone\t\t\tOstra Metering\t\t3\t0\t1\t3\t0\t0\t0\t0\t0\t" +
            "90\t\t12\t\t" + f.codePresent + "\t" + f.limitsRead + "\t" + "2\t" +
            "1\t1\t1\t6\t5\t0\t0\t0\t0\t0\t0\t4\t" + alias + stringProperty("0", "ID", "12") +
-           stringProperty("1", "Name", "Flow unit") + stringProperty("1", "Setup 1", "m3/h") + "1\t1\t1\t12\t5\t0\t0\t0\t0\t0\t0\t4\t" + alias +
-           stringProperty("0", "ID", "20") + stringProperty("1", "Name", "Full scale") +
-           "0\t0\tUnit\tCPropertyParameterValue\tSetup 1\t" + f.unitLink + "\t" +
-           "reserved one\treserved two\t" + f.lastAddress + "\t";
+           stringProperty("1", "Name", "Flow unit") + stringProperty("1", "Setup 1", "m3/h") +
+           "1\t1\t1\t12\t5\t0\t0\t0\t0\t0\t0\t4\t" + alias + stringProperty("0", "ID", "20") +
+           stringProperty("1", "Name", "Full scale") + "0\t0\tUnit\tCPropertyParameterValue\tSetup 1\t" + f.unitLink +
+           "\t" + "reserved one\treserved two\t" + f.lastAddress + "\t";
 }
 
 std::unique_ptr<CProjectDriveFolder> loadedDevice(const std::string& record)

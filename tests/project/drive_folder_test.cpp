@@ -116,8 +116,7 @@ TEST(DriveFolder, GroupPlacementFollowsGroupNumbersAcrossGapsAndEqualNames)
         CProjectDriveFolder& meter = p.addMeter("\\root\\Project", "Gaps", "groups_gap.dsc");
         CParameterFolder& all = childFolder(meter, 0);
         ASSERT_EQ(childNames(all), c.names);
-        EXPECT_EQ(idsOf(all),
-                  (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "42", "150", "205", "1503"}));
+        EXPECT_EQ(idsOf(all), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "42", "150", "205", "1503"}));
         // Group 1 has no names and no folder: 2, 150 (hundreds 1), 6 (group 9)
         // and 1503 (hundreds 15) show in "All Parameters" only.
         const std::vector<std::vector<std::string>> expected = {{"1", "42"}, {"3", "205"}, {"4"}, {"5"}};
@@ -251,8 +250,10 @@ TEST(DriveFolder, WalksCollectTheRequestsOfMetersBelowGenericFoldersOnly)
     // A device folder's list is that of "All Parameters" only: group folders
     // hang below it, not below the device. The description puts the limit
     // parameters first.
-    EXPECT_EQ(idsOf(plant.collectDriveRequests(0)), (std::vector<std::string>{"10001", "10011", "10031", "1", "11", "31"}));
-    EXPECT_EQ(idsOf(plant.collectDriveRequests(1)), (std::vector<std::string>{"10011", "10021", "10031", "11", "21", "31"}));
+    EXPECT_EQ(idsOf(plant.collectDriveRequests(0)),
+              (std::vector<std::string>{"10001", "10011", "10031", "1", "11", "31"}));
+    EXPECT_EQ(idsOf(plant.collectDriveRequests(1)),
+              (std::vector<std::string>{"10011", "10021", "10031", "11", "21", "31"}));
     EXPECT_EQ(idsOf(project.collectParameters(0)),
               (std::vector<std::string>{"10001", "10011", "10031", "1", "11", "31", "4"}));
     for (const gui::CSetupParameter& request : project.collectParameters(1))
