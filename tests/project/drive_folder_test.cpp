@@ -12,6 +12,7 @@
 #include "application_locale.h"
 #include "custom_parameter_folder.h"
 #include "drive_walks.h"
+#include "factory.h"
 #include "generic_folder.h"
 #include "locale_factory.h"
 #include "message_rename_folder.h"
@@ -63,6 +64,40 @@ std::string aliasOf(gui::IParameter& parameter)
 CParameterFolder& childFolder(const IFolder& parent, std::size_t index)
 {
     return dynamic_cast<CParameterFolder&>(*parent.getChildren().at(index));
+}
+
+TEST(DriveFolder, TheFactoryMakesTheMeterAndParameterFolderClasses)
+{
+    struct Case {
+        std::type_index type;
+        const char* className;
+        gui::FolderIconIds icons;
+        const char* visit;
+        bool commands;
+    };
+    const Case cases[] = {
+        {typeid(CProjectDriveFolder), "CProjectDriveFolder", {371, 370}, "ProjectDriveFolder", false},
+        {typeid(CProjectParameterFolder), "CProjectParameterFolder", {389, 395}, "ProjectParameterFolder", true},
+        {typeid(CCustomParameterFolder), "CCustomParameterFolder", {389, 395}, "CustomParameterFolder", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        std::unique_ptr<IFolder> folder = gui::CFactory::getInstance().createFolder(c.type);
+        EXPECT_EQ(std::type_index(typeid(*folder)), c.type);
+        EXPECT_EQ(folder->getClassName(), c.className);
+        EXPECT_EQ(gui::CFactory::getInstance().getClassName(c.type), c.className);
+        EXPECT_EQ(folder->getIconIds(), c.icons);
+        EXPECT_EQ(folder->getCommandHandler() != nullptr, c.commands);
+        VisitRecorder visitor;
+        folder->accept(visitor);
+        EXPECT_EQ(visitor.visited, c.visit);
+    }
+    // A new parameter folder shows every row and stands for no group.
+    CProjectParameterFolder folder;
+    EXPECT_EQ(folder.getFilterMode(), CParameterFolder::kFilterAll);
+    EXPECT_FALSE(folder.isFilterActive());
+    EXPECT_EQ(folder.getParameterGroup().getNumber(), -1);
+    EXPECT_TRUE(folder.isGroupShown(7));
 }
 
 TEST(DriveFolder, MakesAllParametersAndOneFolderPerGroupOfTheSampleMeter)
