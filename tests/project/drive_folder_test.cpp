@@ -15,6 +15,7 @@
 #include "factory.h"
 #include "generic_folder.h"
 #include "locale_factory.h"
+#include "message_add_folder.h"
 #include "message_rename_folder.h"
 #include "message_service.h"
 #include "meter_test_support.h"
@@ -271,6 +272,17 @@ TEST(DriveFolder, RenamingAFolderAboveMetersMovesEveryAliasBelowTheOldPath)
     const std::string record = storedRecord(custom);
     EXPECT_NE(record.find("\\root\\Project\\Hall\\Meter A\t4\t"), std::string::npos) << record;
     EXPECT_NE(record.find("\\root\\Project\\Hall\\Gone\t\t"), std::string::npos) << record;
+}
+
+TEST(DriveFolder, AMeterAddedWithItsParametersTakesItsPathInTheTreeAsAlias)
+{
+    MeterProject p;
+    auto meter = std::make_unique<CProjectDriveFolder>();
+    meter->createParameter("Damping", 1, true, 1, 1);
+    auto* added = meter.get();
+    p.project.tree.notify(gui::CMessageAddFolder(typeid(MeterProject), meter.get(), "\\root\\Project", "Meter 9"));
+    meter.release();
+    EXPECT_EQ(aliasOf(*added->getParameters().front()), "\\root\\Project\\Meter 9");
 }
 
 TEST(DriveFolder, WalksCollectTheRequestsOfMetersBelowGenericFoldersOnly)
