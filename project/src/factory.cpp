@@ -3,9 +3,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "custom_parameter_folder.h"
 #include "file_folder.h"
 #include "generic_folder.h"
+#include "project_drive_folder.h"
 #include "project_folder.h"
+#include "project_parameter_folder.h"
 
 namespace gui {
 namespace {
@@ -27,11 +30,17 @@ FolderClass folderClass()
 // parameter folder.
 const std::vector<FolderClass>& folderClasses()
 {
+    // One class a line.
+    // clang-format off
     static const std::vector<FolderClass> classes = {
         folderClass<CGenericFolder>(),
+        folderClass<CProjectParameterFolder>(),
         folderClass<CFileFolder>(),
+        folderClass<CProjectDriveFolder>(),
         folderClass<CProjectFolder>(),
+        folderClass<CCustomParameterFolder>(),
     };
+    // clang-format on
     return classes;
 }
 
