@@ -26,6 +26,9 @@ constexpr StringEntry kStrings[] = {
     {33189, "Max"},
     {33190, "Description"},
 
+    // Project tree: folder names.
+    {33054, "All Parameters"},
+
     // Communication: network scan.
     {33051, "None"},
     {33187, "Brisa Tarvo"},

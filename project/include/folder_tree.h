@@ -57,8 +57,9 @@ public:
     /// any change and before any broadcast, except where a folder operation
     /// fails halfway (noted below). Observers' exceptions never reach it.
     ///
-    /// - CMessageRenameFolder: the folder at the path gets the new name;
-    ///   marks modified (also when the name is unchanged).
+    /// - CMessageRenameFolder: the folder at the path gets the new name; the
+    ///   aliases of the meters below it follow (renameAliasesBelow); marks
+    ///   modified (also when the name is unchanged).
     /// - CMessageDeleteFolder: destroys the folder at the path with its
     ///   subtree; a current folder inside it becomes the deleted folder's
     ///   parent; marks modified. The root cannot be deleted

@@ -3,9 +3,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "custom_parameter_folder.h"
 #include "file_folder.h"
 #include "generic_folder.h"
+#include "project_drive_folder.h"
 #include "project_folder.h"
+#include "project_parameter_folder.h"
 
 namespace gui {
 namespace {
@@ -29,8 +32,11 @@ const std::vector<FolderClass>& folderClasses()
 {
     static const std::vector<FolderClass> classes = {
         folderClass<CGenericFolder>(),
+        folderClass<CProjectParameterFolder>(),
         folderClass<CFileFolder>(),
+        folderClass<CProjectDriveFolder>(),
         folderClass<CProjectFolder>(),
+        folderClass<CCustomParameterFolder>(),
     };
     return classes;
 }

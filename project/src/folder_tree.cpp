@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "alias_rename.h"
 #include "document_modified.h"
 #include "factory.h"
 #include "file_folder.h"
@@ -94,7 +95,12 @@ void CFolderTree::applyRename(const CMessageRenameFolder& message)
 {
     const std::string name = message.getNewName();
     checkFolderName(name, false);
-    findFolder(message.getPath())->setName(name);
+    IFolder* folder = findFolder(message.getPath());
+    const std::string oldPath = IFolder::getPath(folder);
+    folder->setName(name);
+    // Meters below the folder now have another path: their parameters and
+    // every proxy naming them must follow, or they are lost on the next load.
+    renameAliasesBelow(*folder, oldPath, *root_);
     broadcast(message);
     markDocumentModified();
 }
