@@ -14,7 +14,7 @@ class CFileReplaceWriter {
 public:
     /// Replaces the file at `path` by `bytes`. Any failure removes the
     /// temporary file, leaves the target as it was and throws
-    /// std::runtime_error "Could not save "<path>": <reason>".
+    /// std::runtime_error "Could not write "<path>": <reason>".
     static void replaceFile(const std::string& path, const std::string& bytes);
 
     /// For tests: every write after `limit` bytes of a file fails as a full

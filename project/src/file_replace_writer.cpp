@@ -20,7 +20,7 @@ std::optional<std::size_t>& writeLimit()
 
 [[noreturn]] void fail(const std::string& path, int error)
 {
-    throw std::runtime_error("Could not save \"" + path + "\": " + std::strerror(error));
+    throw std::runtime_error("Could not write \"" + path + "\": " + std::strerror(error));
 }
 
 std::string directoryOf(const std::string& path)
@@ -125,7 +125,7 @@ private:
 void CFileReplaceWriter::replaceFile(const std::string& path, const std::string& bytes)
 {
     if (path.empty())
-        throw std::runtime_error("Could not save \"\": no file name");
+        throw std::runtime_error("Could not write \"\": no file name");
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
         fail(path, EISDIR);
