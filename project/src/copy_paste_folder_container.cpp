@@ -201,8 +201,7 @@ std::string CCopyPasteFolderContainer::makeUniqueName(const IFolder& target, con
     }
     for (;; ++count) {
         const std::string candidate =
-            count == 0 ? base
-                       : copyWord + " (" + std::to_string(count) + ") " + std::string(kJoiningWord) + " " + base;
+            count == 0 ? base : copyWord + " (" + std::to_string(count) + ") " + std::string(kJoiningWord) + " " + base;
         if (IFolder::isNameUnique(&target, candidate))
             return candidate;
     }

@@ -317,8 +317,7 @@ void CQuenfoldDoc::setWriteVisitor(std::unique_ptr<IDocumentVisitor> visitor)
     writeVisitor_ = std::move(visitor);
 }
 
-void CQuenfoldDoc::transfer(int address, const std::vector<CSetupParameter>& requests,
-                            unsigned int invalidAddressText,
+void CQuenfoldDoc::transfer(int address, const std::vector<CSetupParameter>& requests, unsigned int invalidAddressText,
                             const std::function<void(comm::IFieldbusDriver&, const CSetupParameter&)>& queue)
 {
     if (address < kLowestAddress || address > kHighestAddress) {
@@ -352,8 +351,8 @@ void CQuenfoldDoc::onInlineEdit()
 void CQuenfoldDoc::onNewFolder(CommandId id)
 {
     auto create = [this](std::type_index folderClass) {
-        tree_.notify(CMessageCreateFolder(typeid(CQuenfoldDoc), folderClass,
-                                          IFolder::getPath(tree_.getCurrentFolder()), {}, noGroup()));
+        tree_.notify(CMessageCreateFolder(typeid(CQuenfoldDoc), folderClass, IFolder::getPath(tree_.getCurrentFolder()),
+                                          {}, noGroup()));
     };
     switch (id) {
     case cmd::kNewDeviceFolder:
@@ -397,8 +396,8 @@ std::string CQuenfoldDoc::selectImportFile(const std::string& defaultExtension, 
 
 void CQuenfoldDoc::onImport()
 {
-    const std::string path = selectImportFile(
-        {}, loadResourceString(33126) + " (*.mnu;*.xkt)|*.mnu;*.xkt||", loadResourceString(33125));
+    const std::string path =
+        selectImportFile({}, loadResourceString(33126) + " (*.mnu;*.xkt)|*.mnu;*.xkt||", loadResourceString(33125));
     if (endsWithMnu(path)) {
         // A project of this program has no "Network" folder to select, so
         // that step is left out; the new project still replaces this one.

@@ -32,12 +32,8 @@ FolderClass folderClass()
 const std::vector<FolderClass>& folderClasses()
 {
     static const std::vector<FolderClass> classes = {
-        folderClass<CGenericFolder>(),
-        folderClass<CProjectParameterFolder>(),
-        folderClass<CFileFolder>(),
-        folderClass<CModbusDriverFolder>(),
-        folderClass<CProjectDriveFolder>(),
-        folderClass<CProjectFolder>(),
+        folderClass<CGenericFolder>(),         folderClass<CProjectParameterFolder>(), folderClass<CFileFolder>(),
+        folderClass<CModbusDriverFolder>(),    folderClass<CProjectDriveFolder>(),     folderClass<CProjectFolder>(),
         folderClass<CCustomParameterFolder>(),
     };
     return classes;

@@ -118,8 +118,8 @@ protected:
         ASSERT_GT(proxies.size(), 3u);
         for (gui::CParameterProxy* proxy : proxies) {
             EXPECT_EQ(proxy->getAlias(), IFolder::getPath(&copy));
-            EXPECT_EQ(own.count(&proxy->getParameter()), 1u) << "proxy of " << proxy->getId() << " below "
-                                                              << IFolder::getPath(&copy);
+            EXPECT_EQ(own.count(&proxy->getParameter()), 1u)
+                << "proxy of " << proxy->getId() << " below " << IFolder::getPath(&copy);
         }
     }
 
@@ -156,7 +156,8 @@ TEST_F(FolderPasteTest, CopiesGetCountedNamesAndTheirOwnParameters)
     for (CProjectDriveFolder* other : {meter, &copy2, &inPlant})
         EXPECT_FLOAT_EQ(minimumOf(*other, "20"), 1.0f) << IFolder::getPath(other);
     // The unit link follows the copy's own unit parameter.
-    const std::string unitBefore = meter->findParameterID("20")->getProperty("Unit", gui::applicationLocale()).getString();
+    const std::string unitBefore =
+        meter->findParameterID("20")->getProperty("Unit", gui::applicationLocale()).getString();
     setSetup1(copy2, "12", "l/h");
     EXPECT_EQ(copy2.findParameterID("20")->getProperty("Unit", gui::applicationLocale()).getString(), "l/h");
     EXPECT_EQ(meter->findParameterID("20")->getProperty("Unit", gui::applicationLocale()).getString(), unitBefore);
@@ -258,7 +259,8 @@ TEST_F(FolderPasteTest, TheFileHoldsTypeNamesAndRecordsInPreOrderAndIsEmptiedWit
     {
         CCopyPasteFolderContainer container(file.string());
         ASSERT_TRUE(container.copyFolders({&p.folder(kProject + "\\Plant")}));
-        std::string expected = "class gui::CGenericFolder\t" + project_test::storedRecord(p.folder(kProject + "\\Plant"));
+        std::string expected =
+            "class gui::CGenericFolder\t" + project_test::storedRecord(p.folder(kProject + "\\Plant"));
         EXPECT_EQ(readFile(file), expected);
         ASSERT_EQ(container.getShape().children.size(), 1u);
         EXPECT_EQ(container.getShape().children[0]->typeName, "class gui::CGenericFolder");

@@ -329,7 +329,8 @@ TEST_F(DocumentTest, DeleteIsOfferedThroughTheVisitedFolder)
     ASSERT_TRUE(document->onUpdateCommand(gui::cmd::kDelete, state));
     EXPECT_TRUE(state.enabled);
     EXPECT_TRUE(document->onCommand(gui::cmd::kDelete));
-    EXPECT_EQ(project_test::describe(*tree.findFolder("\\root\\Project")), "CProjectFolder:Project-[CGenericFolder:meters-[],]");
+    EXPECT_EQ(project_test::describe(*tree.findFolder("\\root\\Project")),
+              "CProjectFolder:Project-[CGenericFolder:meters-[],]");
     EXPECT_EQ(gui::IFolder::getPath(tree.getCurrentFolder()), "\\root\\Project\\meters");
     state = {};
     ASSERT_TRUE(document->onUpdateCommand(gui::cmd::kDelete, state));

@@ -168,14 +168,14 @@ TEST(NewFolderVisitor, TheMenuOfEachFolderClassFormsOneTable)
         bool aliases;
         bool greyed;
     };
-    for (const Case& c : std::vector<Case>{
-             {typeid(gui::CProjectFolder), {flowMeter, deviceFolder, fileFolder}, true, false},
-             {typeid(gui::CProjectDriveFolder), {fileFolder, parameterFolder}, false, false},
-             {typeid(gui::CCustomParameterFolder), {parameterFolder}, false, false},
-             {typeid(gui::CProjectParameterFolder), {}, false, true},
-             {typeid(gui::CGenericFolder), {flowMeter, deviceFolder, fileFolder}, false, false},
-             {typeid(gui::CFileFolder), {fileFolder}, false, false},
-             {typeid(gui::CModbusDriverFolder), {}, false, true}}) {
+    for (const Case& c :
+         std::vector<Case>{{typeid(gui::CProjectFolder), {flowMeter, deviceFolder, fileFolder}, true, false},
+                           {typeid(gui::CProjectDriveFolder), {fileFolder, parameterFolder}, false, false},
+                           {typeid(gui::CCustomParameterFolder), {parameterFolder}, false, false},
+                           {typeid(gui::CProjectParameterFolder), {}, false, true},
+                           {typeid(gui::CGenericFolder), {flowMeter, deviceFolder, fileFolder}, false, false},
+                           {typeid(gui::CFileFolder), {fileFolder}, false, false},
+                           {typeid(gui::CModbusDriverFolder), {}, false, true}}) {
         SCOPED_TRACE(c.folderClass.name());
         std::unique_ptr<IFolder> folder = gui::CFactory::getInstance().createFolder(c.folderClass);
         gui::CNewFolderVisitor visitor;
