@@ -18,6 +18,10 @@
 #include "folder_test_support.h"
 #include "generic_folder.h"
 #include "memory_settings_store.h"
+#include "message_add_folder.h"
+#include "meter_test_support.h"
+#include "project_drive_folder.h"
+#include "project_parameter_folder.h"
 #include "message_create_folder.h"
 #include "scripted_file_dialog_service.h"
 #include "scripted_message_service.h"
@@ -360,6 +364,32 @@ TEST_F(DocumentTest, TransfersToAnAddressOutsideTheBusShowTheirTextAndQueueNothi
     for (const int address : {1, 247})
         EXPECT_THROW(document->readFromDevice(address, comm::ReceiverHandle{}, requests), std::logic_error);
     EXPECT_EQ(lookups, 2);
+    CQuenfoldDoc::setDriverLookup({});
+}
+
+// A meter whose address was never set: its Read from Device reaches the
+// document, which refuses the address before any driver sees a request.
+TEST_F(DocumentTest, ReadingAMeterAtAddressZeroShowsTheTextAndQueuesNothing)
+{
+    int lookups = 0;
+    CQuenfoldDoc::setDriverLookup([&](int) -> comm::IFieldbusDriver& {
+        ++lookups;
+        throw std::logic_error("no driver in this test");
+    });
+    persona::CFlowMeterPersonaManager manager;
+    auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
+    meter->setPersona(manager.createPersona(project_test::sampleDescriptor("request_matrix.dsc")));
+    gui::CProjectDriveFolder& added = *meter;
+    document->getFolderTree().notify(
+        gui::CMessageAddFolder(typeid(DocumentTest), meter.release(), "\\root\\Project", "Meter"));
+    added.createParameterFolders(typeid(gui::CProjectParameterFolder), document->getFolderTree());
+    const auto requests = added.getParameters(0);
+    ASSERT_FALSE(requests.empty());
+
+    added.readParameters(comm::ReceiverHandle{}, requests);
+    ASSERT_EQ(messageCount(), 1u);
+    EXPECT_EQ(lastMessage(), ::loadResourceString(33166));
+    EXPECT_EQ(lookups, 0);
     CQuenfoldDoc::setDriverLookup({});
 }
 
