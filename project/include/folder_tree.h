@@ -83,8 +83,9 @@ public:
     ///   exact class, the same parent path, the name given and an empty group
     ///   (number -1); marks modified.
     /// - CMessageAddFolder: names the carried folder, attaches it under the
-    ///   folder at the parent path (the parent owns it from then on); marks
-    ///   modified. A null folder throws std::invalid_argument; a folder that
+    ///   folder at the parent path (the parent owns it from then on); the
+    ///   meters in it take their new paths as aliases (renameAliasesBelow);
+    ///   marks modified. A null folder throws std::invalid_argument; a folder that
     ///   is already in a tree (the root, or a child of its parent)
     ///   std::runtime_error "IFolder::addChild >> attempt to add duplicate
     ///   child".

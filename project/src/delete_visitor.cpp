@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "custom_parameter_folder.h"
-#include "document_command_ids.h"
+#include "command_ids.h"
 #include "file_folder.h"
 #include "folder_tree.h"
 #include "generic_folder.h"

@@ -7,7 +7,7 @@
 #include <typeinfo>
 
 #include "custom_parameter_folder.h"
-#include "document_command_ids.h"
+#include "command_ids.h"
 #include "document_modified.h"
 #include "document_shell.h"
 #include "driver_manager.h"

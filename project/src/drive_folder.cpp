@@ -85,8 +85,8 @@ void CDriveFolder::addParameter(std::unique_ptr<CParameter> parameter)
 {
     if (parameter == nullptr)
         throw std::invalid_argument("CDriveFolder::addParameter -- no parameter");
-    parameter->addProperty(CProperty(kAliasProperty, std::make_unique<CPropertyStringValue>(getPath(this), 0, 16), 0,
-                                     false));
+    parameter->addProperty(
+        CProperty(kAliasProperty, std::make_unique<CPropertyStringValue>(getPath(this), 0, 16), 0, false));
     parameters_.push_back(std::move(parameter));
 }
 

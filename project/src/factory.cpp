@@ -31,11 +31,14 @@ FolderClass folderClass()
 // parameter folder.
 const std::vector<FolderClass>& folderClasses()
 {
+    // One class a line.
+    // clang-format off
     static const std::vector<FolderClass> classes = {
         folderClass<CGenericFolder>(),         folderClass<CProjectParameterFolder>(), folderClass<CFileFolder>(),
         folderClass<CModbusDriverFolder>(),    folderClass<CProjectDriveFolder>(),     folderClass<CProjectFolder>(),
         folderClass<CCustomParameterFolder>(),
     };
+    // clang-format on
     return classes;
 }
 

@@ -249,8 +249,11 @@ void CFolderTree::applyAdd(const CMessageAddFolder& message)
     if (attached)
         throw std::runtime_error("IFolder::addChild >> attempt to add duplicate child");
     folder->setName(name);
+    const std::string detachedPath = IFolder::getPath(folder);
     folder->setParent(parent);
     parent->addChild(folder);
+    // A meter named while still detached took its detached path as alias.
+    renameAliasesBelow(*folder, detachedPath, *root_);
     broadcast(message);
     markDocumentModified();
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document_command_ids.h"
+#include "command_ids.h"
 #include "string_table.h"
 
 namespace gui {

@@ -1,5 +1,6 @@
 #include "project_drive_folder.h"
 
+#include <optional>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -34,9 +35,16 @@ IPropertyValue* valueOf(CParameter& parameter, const std::string& name)
     return parameter.getProperty(name, applicationLocale()).getValue();
 }
 
-std::string idText(CParameter& parameter)
+// The property's text, or none when the parameter lacks the property. Looked
+// up directly: proxies resolve through here, once per proxy, so no copy of
+// the property map is made.
+std::optional<std::string> textOf(CParameter& parameter, const std::string& name)
 {
-    return parameter.getProperty(kIdProperty, applicationLocale()).getString();
+    try {
+        return parameter.getProperty(name, applicationLocale()).getString();
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
 }
 
 IDeviceTransfer& deviceTransfer(const char* operation)
@@ -96,19 +104,16 @@ std::size_t CProjectDriveFolder::createParameter(const std::string& name, int gr
 int CProjectDriveFolder::findParameterByName(const std::string& name) const
 {
     const ParameterList& list = getParameters();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (valueOf(*list[i], "Name") == nullptr)
-            continue;
-        if (list[i]->getProperty("Name", applicationLocale()).getString() == name)
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (textOf(*list[i], "Name") == name)
             return static_cast<int>(i);
-    }
     return -1;
 }
 
 IParameter* CProjectDriveFolder::findParameterID(std::string id)
 {
     for (const auto& parameter : getParameters())
-        if (valueOf(*parameter, kIdProperty) != nullptr && idText(*parameter) == id)
+        if (textOf(*parameter, kIdProperty) == id)
             return parameter.get();
     throw std::range_error("CProjectDriveFolder::findParameterID -- Parameter ID not found");
 }
@@ -186,8 +191,8 @@ void CProjectDriveFolder::store(std::ostream& os, std::locale loc)
     writeIntField(os, getDriverId());
     writeBoolField(os, isFlowMeter());
     meter.getDescriptor().store(os, loc);
-    for (std::string text : {meter.getPasswordParameterId(), meter.getCodeParameterId(),
-                             meter.getUnitParameterId(), meter.getCodeValue()}) {
+    for (std::string text : {meter.getPasswordParameterId(), meter.getCodeParameterId(), meter.getUnitParameterId(),
+                             meter.getCodeValue()}) {
         replaceTabs(text);
         writeField(os, text);
     }
@@ -264,8 +269,8 @@ void CProjectDriveFolder::load(std::istream& is, std::locale loc)
     idMap_.clear();
     parameters() = std::move(loaded);
     for (const auto& parameter : getParameters())
-        if (valueOf(*parameter, kIdProperty) != nullptr)
-            idMap_.emplace(idText(*parameter), parameter.get());
+        if (const std::optional<std::string> id = textOf(*parameter, kIdProperty))
+            idMap_.emplace(*id, parameter.get());
     resolveParameterReferences();
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document.h"
-#include "document_command_ids.h"
+#include "command_ids.h"
 #include "document_shell.h"
 #include "fieldbus_driver.h"
 #include "file_folder.h"

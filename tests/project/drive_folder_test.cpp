@@ -12,8 +12,10 @@
 #include "application_locale.h"
 #include "custom_parameter_folder.h"
 #include "drive_walks.h"
+#include "factory.h"
 #include "generic_folder.h"
 #include "locale_factory.h"
+#include "message_add_folder.h"
 #include "message_rename_folder.h"
 #include "message_service.h"
 #include "meter_test_support.h"
@@ -63,6 +65,40 @@ std::string aliasOf(gui::IParameter& parameter)
 CParameterFolder& childFolder(const IFolder& parent, std::size_t index)
 {
     return dynamic_cast<CParameterFolder&>(*parent.getChildren().at(index));
+}
+
+TEST(DriveFolder, TheFactoryMakesTheMeterAndParameterFolderClasses)
+{
+    struct Case {
+        std::type_index type;
+        const char* className;
+        gui::FolderIconIds icons;
+        const char* visit;
+        bool commands;
+    };
+    const Case cases[] = {
+        {typeid(CProjectDriveFolder), "CProjectDriveFolder", {371, 370}, "ProjectDriveFolder", false},
+        {typeid(CProjectParameterFolder), "CProjectParameterFolder", {389, 395}, "ProjectParameterFolder", true},
+        {typeid(CCustomParameterFolder), "CCustomParameterFolder", {389, 395}, "CustomParameterFolder", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        std::unique_ptr<IFolder> folder = gui::CFactory::getInstance().createFolder(c.type);
+        EXPECT_EQ(std::type_index(typeid(*folder)), c.type);
+        EXPECT_EQ(folder->getClassName(), c.className);
+        EXPECT_EQ(gui::CFactory::getInstance().getClassName(c.type), c.className);
+        EXPECT_EQ(folder->getIconIds(), c.icons);
+        EXPECT_EQ(folder->getCommandHandler() != nullptr, c.commands);
+        VisitRecorder visitor;
+        folder->accept(visitor);
+        EXPECT_EQ(visitor.visited, c.visit);
+    }
+    // A new parameter folder shows every row and stands for no group.
+    CProjectParameterFolder folder;
+    EXPECT_EQ(folder.getFilterMode(), CParameterFolder::kFilterAll);
+    EXPECT_FALSE(folder.isFilterActive());
+    EXPECT_EQ(folder.getParameterGroup().getNumber(), -1);
+    EXPECT_TRUE(folder.isGroupShown(7));
 }
 
 TEST(DriveFolder, MakesAllParametersAndOneFolderPerGroupOfTheSampleMeter)
@@ -116,8 +152,7 @@ TEST(DriveFolder, GroupPlacementFollowsGroupNumbersAcrossGapsAndEqualNames)
         CProjectDriveFolder& meter = p.addMeter("\\root\\Project", "Gaps", "groups_gap.dsc");
         CParameterFolder& all = childFolder(meter, 0);
         ASSERT_EQ(childNames(all), c.names);
-        EXPECT_EQ(idsOf(all),
-                  (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "42", "150", "205", "1503"}));
+        EXPECT_EQ(idsOf(all), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "42", "150", "205", "1503"}));
         // Group 1 has no names and no folder: 2, 150 (hundreds 1), 6 (group 9)
         // and 1503 (hundreds 15) show in "All Parameters" only.
         const std::vector<std::vector<std::string>> expected = {{"1", "42"}, {"3", "205"}, {"4"}, {"5"}};
@@ -239,6 +274,17 @@ TEST(DriveFolder, RenamingAFolderAboveMetersMovesEveryAliasBelowTheOldPath)
     EXPECT_NE(record.find("\\root\\Project\\Hall\\Gone\t\t"), std::string::npos) << record;
 }
 
+TEST(DriveFolder, AMeterAddedWithItsParametersTakesItsPathInTheTreeAsAlias)
+{
+    MeterProject p;
+    auto meter = std::make_unique<CProjectDriveFolder>();
+    meter->createParameter("Damping", 1, true, 1, 1);
+    auto* added = meter.get();
+    p.project.tree.notify(gui::CMessageAddFolder(typeid(MeterProject), meter.get(), "\\root\\Project", "Meter 9"));
+    meter.release();
+    EXPECT_EQ(aliasOf(*added->getParameters().front()), "\\root\\Project\\Meter 9");
+}
+
 TEST(DriveFolder, WalksCollectTheRequestsOfMetersBelowGenericFoldersOnly)
 {
     MeterProject p;
@@ -251,8 +297,10 @@ TEST(DriveFolder, WalksCollectTheRequestsOfMetersBelowGenericFoldersOnly)
     // A device folder's list is that of "All Parameters" only: group folders
     // hang below it, not below the device. The description puts the limit
     // parameters first.
-    EXPECT_EQ(idsOf(plant.collectDriveRequests(0)), (std::vector<std::string>{"10001", "10011", "10031", "1", "11", "31"}));
-    EXPECT_EQ(idsOf(plant.collectDriveRequests(1)), (std::vector<std::string>{"10011", "10021", "10031", "11", "21", "31"}));
+    EXPECT_EQ(idsOf(plant.collectDriveRequests(0)),
+              (std::vector<std::string>{"10001", "10011", "10031", "1", "11", "31"}));
+    EXPECT_EQ(idsOf(plant.collectDriveRequests(1)),
+              (std::vector<std::string>{"10011", "10021", "10031", "11", "21", "31"}));
     EXPECT_EQ(idsOf(project.collectParameters(0)),
               (std::vector<std::string>{"10001", "10011", "10031", "1", "11", "31", "4"}));
     for (const gui::CSetupParameter& request : project.collectParameters(1))

@@ -8,7 +8,7 @@
 
 #include "custom_parameter_folder.h"
 #include "delete_visitor.h"
-#include "document_command_ids.h"
+#include "command_ids.h"
 #include "factory.h"
 #include "file_folder.h"
 #include "folder_test_support.h"

@@ -29,8 +29,7 @@ struct MeterProject {
 
     /// A device folder named `name` below `parentPath`, its description from
     /// `file`, address 5, with its parameter folders made.
-    gui::CProjectDriveFolder& addMeter(const std::string& parentPath, const std::string& name,
-                                       const std::string& file);
+    gui::CProjectDriveFolder& addMeter(const std::string& parentPath, const std::string& name, const std::string& file);
     gui::IFolder& folder(const std::string& path) const { return *project.tree.findFolder(path); }
     gui::CProjectParameterFolder& parameterFolder(const std::string& path) const;
 

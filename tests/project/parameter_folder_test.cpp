@@ -165,9 +165,9 @@ TEST(ParameterFolderRecord, EveryCutOrDamageThrowsAndChangesNothing)
     for (const std::string* golden : {&kProjectFolderRecord, &kCustomFolderRecord})
         for (std::size_t length = 0; length < golden->size(); ++length)
             damaged.push_back(golden->substr(0, length));
-    damaged.push_back("CProjectParameterFolder\tFlow\t1\tx\t1\t0\t0\t0\t-1\t0\t");           // letter in a number
+    damaged.push_back("CProjectParameterFolder\tFlow\t1\tx\t1\t0\t0\t0\t-1\t0\t");             // letter in a number
     damaged.push_back("CProjectParameterFolder\tFlow\t1\t3\t1\t4000000000\t1\t0\t0\t-1\t0\t"); // absurd count
-    damaged.push_back("CCustomParameterFolder\tFlow\t1\t3\t0\t0\t99999\t\\a\t1\t-1\t0\t");    // proxies past the end
+    damaged.push_back("CCustomParameterFolder\tFlow\t1\t3\t0\t0\t99999\t\\a\t1\t-1\t0\t");     // proxies past the end
 
     for (bool custom : {false, true}) {
         std::unique_ptr<CProjectParameterFolder> folder;
@@ -193,8 +193,8 @@ protected:
         meter_ = &p_.addMeter("\\root\\Project", "Matrix", "request_matrix.dsc");
         folder_ = dynamic_cast<CProjectParameterFolder*>(
             &p_.project.create(typeid(CProjectParameterFolder), "\\root\\Project\\Matrix", "Ordered"));
-        for (const char* id : {"10001", "10002", "1", "2", "10011", "10012", "11", "12", "10021", "10022", "21",
-                               "22", "10031", "10032", "31", "32"})
+        for (const char* id : {"10001", "10002", "1", "2", "10011", "10012", "11", "12", "10021", "10022", "21", "22",
+                               "10031", "10032", "31", "32"})
             folder_->addParameter(std::make_unique<CParameterProxy>(*meter_->findParameterID(id)));
     }
 
@@ -244,8 +244,8 @@ TEST_F(RequestLists, AccessHideAndLimitIdsDecideEachList)
 TEST_F(RequestLists, TheLimitListIsEmptyWhenTheFirstProxyIsNoLimit)
 {
     const auto& all = p_.parameterFolder("\\root\\Project\\Matrix\\All Parameters");
-    EXPECT_EQ(idsOf(all.getValueLimitRequests()), (Ids{"10001", "10002", "10011", "10012", "10021", "10022",
-                                                        "10031", "10032"}));
+    EXPECT_EQ(idsOf(all.getValueLimitRequests()),
+              (Ids{"10001", "10002", "10011", "10012", "10021", "10022", "10031", "10032"}));
     CProjectParameterFolder smallFirst;
     smallFirst.addParameter(std::make_unique<CParameterProxy>(*meter_->findParameterID("11")));
     smallFirst.addParameter(std::make_unique<CParameterProxy>(*meter_->findParameterID("10001")));
@@ -469,9 +469,9 @@ TEST_F(GridCopyAndPaste, ARefusedValueStopsThePasteAndIsNotLeftBehind)
     source_->copySelection(table);
     RefreshCounter view;
     EXPECT_THROW(picks_->pasteFromClipboard(view), std::range_error);
-    EXPECT_EQ(value("First", "11"), "7");  // pasted before the refusal
-    EXPECT_EQ(value("First", "12"), "4");  // refused: the old value is back
-    EXPECT_EQ(value("First", "1"), "0");   // never reached
+    EXPECT_EQ(value("First", "11"), "7"); // pasted before the refusal
+    EXPECT_EQ(value("First", "12"), "4"); // refused: the old value is back
+    EXPECT_EQ(value("First", "1"), "0");  // never reached
     EXPECT_EQ(view.refreshes, 0);
 }
 
