@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "busy_animation_recorder.h"
 #include "document.h"
 #include "command_ids.h"
 #include "document_shell.h"
@@ -128,7 +129,11 @@ TEST_F(DocumentTest, ASavedProjectIsUnmodifiedAndLoadsBackAsSaved)
 {
     addFolders("meters");
     const auto path = directory.path() / "plant.cvz";
+    project_test::BusyAnimationRecorder busy;
+    busy.onStop = [&] { EXPECT_TRUE(std::filesystem::exists(path)); };
     ASSERT_TRUE(document->onSaveDocument(path.string()));
+    EXPECT_EQ(busy.starts, 1);
+    EXPECT_EQ(busy.stops, 1);
     EXPECT_FALSE(document->isModified());
     EXPECT_EQ(document->getPathName(), path.string());
     EXPECT_EQ(document->getTitle(), "plant.cvz");
