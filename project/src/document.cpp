@@ -384,8 +384,8 @@ void CQuenfoldDoc::fileNew()
 {
     if (shell_ != nullptr)
         shell_->runFileNew();
-    else
-        onNewDocument();
+    else if (!isModified())
+        onNewDocument(); // nobody to ask: changes are never thrown away unasked
 }
 
 std::string CQuenfoldDoc::selectImportFile(const std::string& defaultExtension, const std::string& filter,

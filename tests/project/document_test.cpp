@@ -450,6 +450,21 @@ TEST_F(DocumentTest, ImportOfAMnuFileStartsANewProjectUnlessTheUserKeepsTheOldOn
     gui::setFileDialogService(nullptr);
 }
 
+// With no window to ask whether to save, a modified project is kept.
+TEST_F(DocumentTest, ImportOfAMnuFileWithoutAShellKeepsAModifiedProject)
+{
+    auto dialogs = std::make_shared<testing_support::CScriptedFileDialogService>();
+    gui::setFileDialogService(dialogs);
+    addFolders("unsaved");
+    const std::string before = project_test::describe(*document->getFolderTree().getRoot());
+    dialogs->expectOpen("/somewhere/old.mnu");
+    EXPECT_TRUE(document->onCommand(gui::cmd::kImport));
+    EXPECT_EQ(project_test::describe(*document->getFolderTree().getRoot()), before);
+    EXPECT_TRUE(document->isModified());
+    EXPECT_EQ(messageCount(), 0u);
+    gui::setFileDialogService(nullptr);
+}
+
 TEST_F(DocumentTest, AliasesAndNewMeterCommandsGoToTheShell)
 {
     FakeShell shell(*document, false);
