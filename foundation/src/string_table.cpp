@@ -51,6 +51,11 @@ constexpr StringEntry kStrings[] = {
     // Communication: network scan.
     {33051, "None"},
     {33187, "Brisa Tarvo"},
+
+    // Report printing.
+    {33138, "Could not acquire device context"},
+    {33165, "Page"},
+    {57344, "Calvora"},
 };
 
 constexpr bool idsAreUnique()
