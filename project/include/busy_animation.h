@@ -2,12 +2,17 @@
 
 namespace gui {
 
-/// The main window's busy animation as the model sees it. The main window
-/// installs itself with setBusyAnimation; without one nothing is shown.
+/// The main window's busy indicator, which long operations of the model
+/// (loading and saving a project, transfers) run while they work. The main
+/// window installs its indicator with setBusyAnimation; with none installed
+/// (tests, no main window) start and stop do nothing.
+/// User-interface thread only.
 class IBusyAnimation {
 public:
     virtual ~IBusyAnimation() = default;
+
     virtual void startBusyAnimation() = 0;
+    /// Must not throw: it runs while a failed operation unwinds.
     virtual void stopBusyAnimation() = 0;
 
 protected:
@@ -16,24 +21,14 @@ protected:
     IBusyAnimation& operator=(const IBusyAnimation&) = default;
 };
 
-/// The installed animation, or null.
-IBusyAnimation* getBusyAnimation();
+/// Installs the indicator (not owned); null removes it.
 void setBusyAnimation(IBusyAnimation* animation);
+/// The installed indicator, or null.
+IBusyAnimation* getBusyAnimation();
 
-/// Runs the installed animation for its lifetime: started when made,
-/// stopped when it goes, so every way out of a long operation, a thrown
-/// failure included, stops it. User-interface thread only.
-class CBusyAnimationScope {
-public:
-    CBusyAnimationScope();
-    ~CBusyAnimationScope();
-    CBusyAnimationScope(const CBusyAnimationScope&) = delete;
-    CBusyAnimationScope& operator=(const CBusyAnimationScope&) = delete;
-
-private:
-    // The animation that was started: the one to stop, even when another was
-    // installed meanwhile.
-    IBusyAnimation* animation_;
-};
+/// Starts the installed indicator, if any.
+void startBusyAnimation();
+/// Stops the installed indicator, if any.
+void stopBusyAnimation();
 
 } // namespace gui

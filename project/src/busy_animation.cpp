@@ -11,26 +11,26 @@ IBusyAnimation*& installedAnimation()
 
 } // namespace
 
-IBusyAnimation* getBusyAnimation()
-{
-    return installedAnimation();
-}
-
 void setBusyAnimation(IBusyAnimation* animation)
 {
     installedAnimation() = animation;
 }
 
-CBusyAnimationScope::CBusyAnimationScope() : animation_(getBusyAnimation())
+IBusyAnimation* getBusyAnimation()
 {
-    if (animation_ != nullptr)
-        animation_->startBusyAnimation();
+    return installedAnimation();
 }
 
-CBusyAnimationScope::~CBusyAnimationScope()
+void startBusyAnimation()
 {
-    if (animation_ != nullptr)
-        animation_->stopBusyAnimation();
+    if (IBusyAnimation* animation = installedAnimation())
+        animation->startBusyAnimation();
+}
+
+void stopBusyAnimation()
+{
+    if (IBusyAnimation* animation = installedAnimation())
+        animation->stopBusyAnimation();
 }
 
 } // namespace gui

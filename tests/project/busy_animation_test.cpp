@@ -6,6 +6,7 @@
 #include <string>
 
 #include "busy_animation.h"
+#include "busy_animation_scope.h"
 
 namespace {
 
