@@ -9,6 +9,7 @@
 #include <climits>
 #include <functional>
 #include <locale>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "clickable_label.h"
 #include "editor_test_support.h"
 #include "parameter_edit_number_dlg.h"
+#include "property_dword_value.h"
+#include "property_int_value.h"
+#include "property_total_type_value.h"
 
 namespace {
 
@@ -427,6 +431,54 @@ TEST_F(NumberEditorTest, ShowsTitleAndDescriptionWithLineBreaks)
         EXPECT_FALSE(testing_support::saveScreenshot(&dlg, "parameter_edit_number_dlg").isEmpty());
         dlg.reject();
     });
+}
+
+/// What the value class holds after the text the editor handed back was
+/// assigned to it, as the grid does on OK.
+struct ValueCase {
+    const char* name;
+    std::function<std::unique_ptr<gui::IPropertyValue>()> make;
+    Fill fill; // the grid's filling for the value's class
+    const char* typed;
+    int linesUp;
+    double held;
+};
+
+TEST_F(NumberEditorTest, TheHandedTextIsWhatTheValueClassTakes)
+{
+    const ValueCase cases[] = {
+        {"integer clamped", [] { return std::make_unique<gui::CPropertyIntValue>(50, 0, 100); },
+         [](auto& d) { fillInt(d, 50, 0, 100); }, "150", 0, 100},
+        // Without the 64-bit reading the unsigned value would take 4294967296
+        // modulo 2^32, that is 0.
+        {"unsigned typed past the top", [] { return std::make_unique<gui::CPropertyDWordValue>(4294967290U); },
+         [](auto& d) {
+             const gui::CPropertyDWordValue value(4294967290U);
+             fillDWord(d, static_cast<gui::DWORD>(value), value.getMinimum(), value.getMaximum());
+         },
+         "4294967296", 0, 4294967295.0},
+        {"unsigned stepped to the top", [] { return std::make_unique<gui::CPropertyDWordValue>(4294967294U); },
+         [](auto& d) { fillDWord(d, 4294967294U, 0, 4294967295U); }, nullptr, 2, 4294967295.0},
+        {"totaliser with a comma", [] { return std::make_unique<gui::CPropertyTotalTypeValue>(5.5, 0, 1000); },
+         [](auto& d) { fillDouble(d, 5.5, 0, 1000); }, "12,25", 0, 12.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = c.make();
+        CParameterEditNumberDlg dlg;
+        c.fill(dlg);
+        dlg.clampValue();
+        const int result = runModal(dlg, [&] {
+            if (c.typed != nullptr)
+                retype(valueField(dlg), c.typed);
+            for (int i = 0; i < c.linesUp; ++i)
+                scrollBar(dlg)->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            QTest::keyClick(valueField(dlg), Qt::Key_Return);
+        });
+        ASSERT_EQ(result, QDialog::Accepted);
+        *value = dlg.getValueText();
+        EXPECT_EQ(static_cast<double>(*value), c.held);
+    }
 }
 
 } // namespace
