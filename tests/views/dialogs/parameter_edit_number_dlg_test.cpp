@@ -141,7 +141,8 @@ enum class Step {
     PageUp,
     PageDown,
     Top,
-    Bottom
+    Bottom,
+    DragToQuarter
 };
 
 void scroll(QScrollBar* bar, Step step)
@@ -164,6 +165,11 @@ void scroll(QScrollBar* bar, Step step)
         break;
     case Step::Bottom:
         bar->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
+    case Step::DragToQuarter:
+        bar->setSliderDown(true);
+        bar->setSliderPosition(25);
+        bar->setSliderDown(false);
         break;
     }
 }
@@ -207,6 +213,8 @@ TEST_F(NumberEditorTest, TheScrollBarStepsWithinTheLimits)
          "-2147483648",
          100},
         {"minimum equals maximum", [](auto& d) { fillInt(d, 5, 5, 5); }, {Step::LineUp, Step::LineDown}, "5", 0},
+        {"thumb dragged, integer", [](auto& d) { fillInt(d, 5, 0, 1000); }, {Step::DragToQuarter}, "750", 25},
+        {"thumb dragged, double", [](auto& d) { fillDouble(d, 5, 0, 10); }, {Step::DragToQuarter}, "7.500000", 25},
         {"double line up", [](auto& d) { fillDouble(d, 1.5, 0, 10); }, {Step::LineUp}, "2.500000", 75},
         {"float line down", [](auto& d) { fillFloat(d, 1.5F, 0, 10); }, {Step::LineDown}, "0.5", 95},
     };
