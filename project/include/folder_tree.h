@@ -66,8 +66,9 @@ public:
     /// any change and before any broadcast, except where a folder operation
     /// fails halfway (noted below). Observers' exceptions never reach it.
     ///
-    /// - CMessageRenameFolder: the folder at the path gets the new name;
-    ///   marks modified (also when the name is unchanged).
+    /// - CMessageRenameFolder: the folder at the path gets the new name; the
+    ///   aliases of the meters below it follow (renameAliasesBelow); marks
+    ///   modified (also when the name is unchanged).
     /// - CMessageDeleteFolder: destroys the folder at the path with its
     ///   subtree; a current folder inside it becomes the deleted folder's
     ///   parent; marks modified. The root cannot be deleted
@@ -82,8 +83,9 @@ public:
     ///   exact class, the same parent path, the name given and an empty group
     ///   (number -1); marks modified.
     /// - CMessageAddFolder: names the carried folder, attaches it under the
-    ///   folder at the parent path (the parent owns it from then on); marks
-    ///   modified. A null folder throws std::invalid_argument; a folder that
+    ///   folder at the parent path (the parent owns it from then on); the
+    ///   meters in it take their new paths as aliases (renameAliasesBelow);
+    ///   marks modified. A null folder throws std::invalid_argument; a folder that
     ///   is already in a tree (the root, or a child of its parent)
     ///   std::runtime_error "IFolder::addChild >> attempt to add duplicate
     ///   child".

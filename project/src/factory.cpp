@@ -3,10 +3,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "custom_parameter_folder.h"
 #include "file_folder.h"
 #include "generic_folder.h"
 #include "modbus_driver_folder.h"
+#include "project_drive_folder.h"
 #include "project_folder.h"
+#include "project_parameter_folder.h"
 
 namespace gui {
 namespace {
@@ -28,12 +31,14 @@ FolderClass folderClass()
 // parameter folder.
 const std::vector<FolderClass>& folderClasses()
 {
+    // One class a line.
+    // clang-format off
     static const std::vector<FolderClass> classes = {
-        folderClass<CGenericFolder>(),
-        folderClass<CFileFolder>(),
-        folderClass<CModbusDriverFolder>(),
-        folderClass<CProjectFolder>(),
+        folderClass<CGenericFolder>(),         folderClass<CProjectParameterFolder>(), folderClass<CFileFolder>(),
+        folderClass<CModbusDriverFolder>(),    folderClass<CProjectDriveFolder>(),     folderClass<CProjectFolder>(),
+        folderClass<CCustomParameterFolder>(),
     };
+    // clang-format on
     return classes;
 }
 

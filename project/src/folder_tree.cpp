@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "alias_rename.h"
 #include "busy_animation_scope.h"
 #include "document_modified.h"
 #include "factory.h"
@@ -189,7 +190,12 @@ void CFolderTree::applyRename(const CMessageRenameFolder& message)
 {
     const std::string name = message.getNewName();
     checkFolderName(name, false);
-    findFolder(message.getPath())->setName(name);
+    IFolder* folder = findFolder(message.getPath());
+    const std::string oldPath = IFolder::getPath(folder);
+    folder->setName(name);
+    // Meters below the folder now have another path: their parameters and
+    // every proxy naming them must follow, or they are lost on the next load.
+    renameAliasesBelow(*folder, oldPath, *root_);
     broadcast(message);
     markDocumentModified();
 }
@@ -244,8 +250,11 @@ void CFolderTree::applyAdd(const CMessageAddFolder& message)
     if (attached)
         throw std::runtime_error("IFolder::addChild >> attempt to add duplicate child");
     folder->setName(name);
+    const std::string detachedPath = IFolder::getPath(folder);
     folder->setParent(parent);
     parent->addChild(folder);
+    // A meter named while still detached took its detached path as alias.
+    renameAliasesBelow(*folder, detachedPath, *root_);
     broadcast(message);
     markDocumentModified();
 }
