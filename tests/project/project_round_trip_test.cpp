@@ -101,5 +101,38 @@ TEST(ProjectRoundTripTest, AProjectBuiltThroughTheApiSavesLoadsAndSavesToTheSame
     EXPECT_EQ(files.getLinkCount(), 1);
 }
 
+TEST(ProjectRoundTripTest, TheDeviceGoldenFileBringsBackValuesLinksGroupsColumnsAndProxies)
+{
+    MeterProject m;
+    m.project.tree.notify(
+        CMessageLoadProject(typeid(TestView), std::string(CALVORA_TEST_DATA_DIR) + "/projects/device_subtree.cvz"));
+
+    auto& meter = dynamic_cast<CProjectDriveFolder&>(m.folder("\\root\\Project\\Plant\\Meter 1"));
+    EXPECT_EQ(meter.getDeviceAddress(), 5);
+    ASSERT_EQ(meter.getParameters().size(), 3u);
+    IParameter& fullScale = *meter.findParameterID("20");
+    EXPECT_EQ(setup1(fullScale), "1500");
+    EXPECT_EQ(fullScale.getProperty("Unit", applicationLocale()).getString(), "m3/h") << "the #12 link is bound";
+
+    CProjectParameterFolder& group = m.parameterFolder("\\root\\Project\\Plant\\Meter 1\\All Parameters\\Setup");
+    EXPECT_EQ(group.getParameterGroup().getNumber(), 1);
+    EXPECT_TRUE(group.isGroupShown(0));
+    EXPECT_FALSE(group.isGroupShown(1));
+    ASSERT_EQ(group.getColumnManager().getColumnCount(), 2);
+    std::string caption;
+    std::string property;
+    bool visible = true;
+    group.getColumnManager().getColumn(1, caption, property, visible);
+    EXPECT_EQ(caption, "Setup 1");
+    EXPECT_FALSE(visible);
+    EXPECT_EQ(&group.getParameter(1).getParameter(), &fullScale.getParameter());
+
+    auto& custom = dynamic_cast<CCustomParameterFolder&>(m.folder("\\root\\Project\\Favourites"));
+    ASSERT_EQ(custom.getParameterList().size(), 2u);
+    EXPECT_EQ(&custom.getParameter(0).getParameter(), &meter.findParameterID("30")->getParameter());
+    EXPECT_THROW(custom.getParameter(1).getParameter(), std::exception)
+        << "a proxy of a deleted meter stays unresolved";
+}
+
 } // namespace
 } // namespace gui
