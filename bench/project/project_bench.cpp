@@ -114,10 +114,11 @@ public:
     BenchProject(const BenchProject&) = delete;
     BenchProject& operator=(const BenchProject&) = delete;
 
+    void save(std::ostream& out) { tree_.saveProject(out); }
     std::string saved()
     {
         std::ostringstream out;
-        tree_.saveProject(out);
+        save(out);
         return out.str();
     }
     const std::string& file() const { return file_; }
@@ -149,15 +150,16 @@ BenchProject& project()
     return built;
 }
 
+// Writes the project file as the document does: to a file.
 void BM_SaveProject(benchmark::State& state)
 {
-    std::size_t bytes = 0;
+    BenchProject& built = project(); // built once, outside the timing
+    const std::string path = built.file() + ".saved";
     for (auto _ : state) {
-        const std::string file = project().saved();
-        bytes = file.size();
-        benchmark::DoNotOptimize(file.data());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        built.save(out);
     }
-    state.counters["file_bytes"] = static_cast<double>(bytes);
+    state.counters["file_bytes"] = static_cast<double>(fs::file_size(path));
 }
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 
