@@ -114,9 +114,13 @@ TEST_F(InstalledSample, BuildsSevenGroupsInEnglishAndGerman)
     EXPECT_TRUE(meter_.isBuilt());
     EXPECT_TRUE(messages_.empty());
     const std::vector<CParameterGroup> groups = meter_.getGroups();
-    const std::vector<std::pair<std::string, std::string>> names = {
-        {"Identification", "Kennung"}, {"Flow", "Durchfluss"}, {"Totalisers", "Zählwerke"}, {"Outputs", "Ausgänge"},
-        {"Display", "Anzeige"},        {"Service", "Service"}, {"Bus interface", "Busschnittstelle"}};
+    const std::vector<std::pair<std::string, std::string>> names = {{"Identification", "Kennung"},
+                                                                    {"Flow", "Durchfluss"},
+                                                                    {"Totalisers", "Zählwerke"},
+                                                                    {"Outputs", "Ausgänge"},
+                                                                    {"Display", "Anzeige"},
+                                                                    {"Service", "Service"},
+                                                                    {"Bus interface", "Busschnittstelle"}};
     ASSERT_EQ(groups.size(), names.size());
     std::set<int> used;
     for (auto& parameter : parameters_)

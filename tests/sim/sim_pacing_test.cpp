@@ -83,8 +83,8 @@ TEST_P(SimPacingTest, ReadOfTenRegistersTakesItsWireTimeAndLittleMore)
     for (const auto& t : took)
         EXPECT_GE(t.count(), floor.count() * 0.999);
     const double fastest = std::min_element(took.begin(), took.end())->count();
-    std::printf("[ %s ] floor %.2f ms, fastest %.2f ms, %d reads %.2f ms\n", c.name, floor.count() * 1e3,
-                fastest * 1e3, kReads, std::chrono::duration<double>(all).count() * 1e3);
+    std::printf("[ %s ] floor %.2f ms, fastest %.2f ms, %d reads %.2f ms\n", c.name, floor.count() * 1e3, fastest * 1e3,
+                kReads, std::chrono::duration<double>(all).count() * 1e3);
     EXPECT_LT(fastest, floor.count() * 1.25 + 0.003);
     // Deadlines: the scheduling delays of one reply do not carry into the next.
     EXPECT_LT(std::chrono::duration<double>(all).count(), kReads * (floor.count() * 1.5 + 0.005));
@@ -97,8 +97,7 @@ TEST_P(SimPacingTest, ReadOfTenRegistersTakesItsWireTimeAndLittleMore)
     ASSERT_EQ(replies.size(), static_cast<std::size_t>(kReads));
     for (int i = 0; i < kReads; ++i) {
         EXPECT_GE(std::chrono::duration<double>(replies[i].time - requests[i].time).count(), 11.5 * characterS * 0.999);
-        EXPECT_NEAR(std::chrono::duration<double>(replies[i].endTime - replies[i].time).count(), 25 * characterS,
-                    1e-6);
+        EXPECT_NEAR(std::chrono::duration<double>(replies[i].endTime - replies[i].time).count(), 25 * characterS, 1e-6);
         EXPECT_EQ(replies[i].raw.size(), 25u);
     }
 }
