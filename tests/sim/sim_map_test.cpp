@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -272,6 +273,71 @@ TEST_F(SimMapTest, LoadMapPlaysAnotherDescriptionOnAnotherUnit)
     ASSERT_EQ(link_.readString(2, 400010, tag, 20), 0);
     EXPECT_EQ(tag, ""); // no default: an empty text
     EXPECT_THROW(sim_.loadMap(3, kTestData + "no_such_file.dsc"), std::runtime_error);
+}
+
+// The rules that choose a register's value, one small description of cases.
+TEST_F(SimMapTest, ValuesAreChosenInsideTheirLimits)
+{
+    const std::string file = ::testing::TempDir() + "sim_map_rules.dsc";
+    std::ofstream(file, std::ios::binary) << "[fileinfo]\nversion=1.07\ndeviceclass=flowmeter\n"
+                                             "devicename=Rule Meter\ncodenumber=99\nlocales=English\n"
+                                             // limits the meter reports: the minimum above 0; a default clamped
+                                             "[#10005]\nregister=4:0010\naccess=r\ndatatype=uint16\nmin=20\nmax=-\n"
+                                             "[#20005]\nregister=4:0011\naccess=r\ndatatype=uint16\nmin=-\nmax=40\n"
+                                             "default=45\n"
+                                             // "#ID" limits take those values
+                                             "[#1]\nregister=4:0001\naccess=rw\ndatatype=uint16\nmin=#10005\n"
+                                             "max=#20005\ndefault=100\n"
+                                             "[#2]\nregister=4:0002\naccess=rw\ndatatype=uint16\nmin=#10005\n"
+                                             "max=#20005\ndefault=5\n"
+                                             // 0 is no item: the first item
+                                             "[#3]\nregister=4:0003\naccess=rw\ndatatype=uint16\nmin=-\nmax=-\n"
+                                             "enum=5;Five,7;Seven\n"
+                                             "[#4]\nregister=4:0004\naccess=rw\ndatatype=sint16\nmin=-50\nmax=-10\n"
+                                             // texts cut to their maximum and to their registers
+                                             "[#5]\nregister=4:0060\nnumberofregs=10\naccess=r\ndatatype=string\n"
+                                             "min=0\nmax=4\ndefault=ABCDEFGH\n"
+                                             "[#6]\nregister=4:0020\nnumberofregs=2\naccess=r\ndatatype=string\n"
+                                             "min=0\nmax=20\ndefault=ABCDEFGH\n"
+                                             "[#7]\nregister=4:0040\naccess=rw\ndatatype=uint16\nmin=-\nmax=-\n"
+                                             "default=32\nenum=0x10;A,0x20;B\n"
+                                             "[#8]\nregister=0:0007\naccess=rw\ndatatype=coil\ndefault=1\n"
+                                             // not made by the program: no register
+                                             "[#9]\nregister=4:0050\naccess=x\ndatatype=uint16\n";
+    sim_.loadMap(3, file, "none");
+
+    struct Expected {
+        const char* what;
+        int address;
+        std::vector<std::uint16_t> words;
+    };
+    const Expected table[] = {
+        {"reported minimum", 9, {20}},
+        {"reported maximum clamps its default", 10, {40}},
+        {"default above a linked maximum", 0, {40}},
+        {"default below a linked minimum", 1, {20}},
+        {"enumeration without 0", 2, {5}},
+        {"range below 0", 3, {static_cast<std::uint16_t>(-10)}},
+        {"text cut to its maximum", 59, {0x4142, 0x4344, 0}},
+        {"text cut to its registers", 19, {0x4142, 0x4300}},
+        {"hexadecimal enumeration", 39, {32}},
+    };
+    for (const Expected& expected : table) {
+        SCOPED_TRACE(expected.what);
+        EXPECT_EQ(sim_.holding(3, expected.address, static_cast<int>(expected.words.size())), expected.words);
+    }
+    EXPECT_EQ(sim_.coils(3, 6, 1), std::vector<bool>{true});
+
+    std::lock_guard lock(link_.linkMutex());
+    std::uint16_t u16 = 0;
+    EXPECT_EQ(link_.readUInt16(3, 400050, u16), 2); // the skipped block declares nothing
+    std::string identification;
+    ASSERT_EQ(link_.getDeviceIdentification(3, identification), 0);
+    EXPECT_EQ(identification, "1:0:99:0::Rule Meter:1:7::0:0:0");
+
+    std::ofstream(file, std::ios::binary) << "[fileinfo]\nversion=1.0\n[#1]\nregister=4:0001\naccess=r\n"
+                                             "datatype=date\ndefault=tomorrow\n";
+    EXPECT_THROW(sim_.loadMap(3, file, "none"), std::runtime_error);
 }
 
 TEST_F(SimMapTest, TheLogHoldsEveryReply)
