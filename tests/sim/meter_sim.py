@@ -8,6 +8,9 @@ Front-ends:
                    holds a "name" file and the Unix stream socket "FlowMeter";
                    frames travel over it without CRC.
 
+Options: --map FILE plays unit 1 from a meter's device description
+(description_map.py); --pace paces the RTU line (line_pacing.py).
+
 Requests are decoded and answered with pymodbus's message classes; the CRC is
 pymodbus's. The framing loops are our own so that faults can be injected on the
 wire (see Faults below).
