@@ -38,14 +38,6 @@ const std::string kTestData = std::string(CALVORA_TEST_DATA_DIR) + "/description
 const std::string kMeter = kSamples + "brisa_tarvo_v302.dsc";
 const std::string kModule = kSamples + "tarvo_bus_v104.dsc";
 
-// The simulator playing the sample meter on its RTU front-end.
-MeterSimulator::Options mappedMeter()
-{
-    MeterSimulator::Options options;
-    options.mapFile = kMeter;
-    return options;
-}
-
 std::shared_ptr<gui::CMemorySettingsStore> lineSettings(int baud, int parity = 0)
 {
     auto store = std::make_shared<gui::CMemorySettingsStore>();
@@ -120,7 +112,7 @@ protected:
 
     std::int32_t reg(const std::string& id) { return modbusRegister(parameters_, id); }
 
-    MeterSimulator sim_{mappedMeter()};
+    MeterSimulator sim_{MeterSimulator::Options{}, kMeter};
     comm::CModbusRtuDataLink link_{lineSettings(19200)};
     persona::CFlowMeterPersona meter_;
     Parameters parameters_;

@@ -22,14 +22,6 @@ constexpr int kComPort = 9;
 constexpr std::uint8_t kUnit = 1;
 const std::string kMeter = std::string(CALVORA_SOURCE_DIR) + "/share/descriptions/brisa_tarvo_v302.dsc";
 
-// The simulator playing the sample meter on its RTU front-end.
-MeterSimulator::Options mappedMeter()
-{
-    MeterSimulator::Options options;
-    options.mapFile = kMeter;
-    return options;
-}
-
 std::shared_ptr<gui::CMemorySettingsStore> lineSettings(int baud, int stopBits = 0)
 {
     auto store = std::make_shared<gui::CMemorySettingsStore>();
@@ -60,7 +52,7 @@ constexpr double kCharactersOnTheLine = 8 + 3.5 + 25;
 TEST_P(SimPacingTest, ReadOfTenRegistersTakesItsWireTimeAndLittleMore)
 {
     const PacingCase& c = GetParam();
-    MeterSimulator sim(mappedMeter());
+    MeterSimulator sim(MeterSimulator::Options{}, kMeter);
     sim.exportAsComPort(kComPort);
     sim.setPacing(true, c.pacingBaud, c.pacingBits);
     comm::CModbusRtuDataLink link(lineSettings(c.masterBaud, c.stopBits));
@@ -120,7 +112,7 @@ TEST(SimPacing, UnpacedRepliesComeFasterThanTheLine)
 {
     // Without pacing the reply does not wait for the line: the same read is
     // well below the 9600-baud wire time (this is what pacing adds).
-    MeterSimulator sim(mappedMeter());
+    MeterSimulator sim(MeterSimulator::Options{}, kMeter);
     sim.exportAsComPort(kComPort);
     comm::CModbusRtuDataLink link(lineSettings(9600));
     std::lock_guard lock(link.linkMutex());

@@ -40,19 +40,15 @@ public:
     struct Options {
         bool rtu = true;
         std::string irdaDir; ///< empty: no infrared front-end
-        /// Meter description unit 1 plays from the start (empty: none), see loadMap.
-        std::string mapFile;
-        /// The option module's description for mapFile, "none", or empty for
-        /// the first module the meter lists that exists beside it.
-        std::string mapOption;
-        /// Pace the RTU line at the master's line settings (see setPacing).
-        bool pace = false;
     };
 
     /// Starts the simulator and waits for its "ready" line (throws on failure).
     explicit MeterSimulator(Options options);
     /// The same with the default options: RTU only.
     MeterSimulator();
+    /// Starts the simulator with unit 1 playing the meter of a description
+    /// file from the start (see loadMap for mapFile and mapOption).
+    MeterSimulator(Options options, const std::string& mapFile, const std::string& mapOption = {});
     /// Sends quit, waits up to 2 s, then kills the process.
     ~MeterSimulator();
     MeterSimulator(const MeterSimulator&) = delete;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "child_process.h"
 #include "sim_json.h"
@@ -84,7 +85,9 @@ std::string simulatorScript()
     return CALVORA_SIM_SCRIPT;
 }
 
-MeterSimulator::MeterSimulator(Options options)
+MeterSimulator::MeterSimulator(Options options) : MeterSimulator(std::move(options), std::string()) {}
+
+MeterSimulator::MeterSimulator(Options options, const std::string& mapFile, const std::string& mapOption)
 {
     std::vector<std::string> args{"/usr/bin/python3", simulatorScript()};
     if (options.rtu)
@@ -93,16 +96,14 @@ MeterSimulator::MeterSimulator(Options options)
         args.push_back("--irda-dir");
         args.push_back(options.irdaDir);
     }
-    if (!options.mapFile.empty()) {
+    if (!mapFile.empty()) {
         args.push_back("--map");
-        args.push_back(options.mapFile);
-        if (!options.mapOption.empty()) {
+        args.push_back(mapFile);
+        if (!mapOption.empty()) {
             args.push_back("--map-option");
-            args.push_back(options.mapOption);
+            args.push_back(mapOption);
         }
     }
-    if (options.pace)
-        args.push_back("--pace");
     process_ = std::make_unique<ChildProcess>(args);
     const SimJson ready = SimJson::parse(process_->readLine(kStartTimeout));
     const SimJson* ok = ready.find("ready");
