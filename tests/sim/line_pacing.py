@@ -84,10 +84,10 @@ class LinePacer:
         with self.lock:
             return self.line_free + REPLY_GAP_CHARACTERS * character + delay_s
 
-    def send(self, write, data, start):
+    def send(self, write, data, start, character=None):
         """Hands data to write byte by byte as the line would deliver it,
         starting at the deadline start; returns the time its last byte arrives."""
-        character = self.character_time_s()
+        character = character or self.character_time_s()
         sent = 0
         while sent < len(data):
             sleep_until(start + (sent + 1) * character)

@@ -610,22 +610,30 @@ class RtuFrontEnd:
         if delay_s:
             time.sleep(delay_s)
         start = time.monotonic()
-        for i, piece in enumerate(pieces(plan, data)):
+        parts = pieces(plan, data)
+        for i, piece in enumerate(parts):
             if i:
                 time.sleep(SPLIT_GAP_S)
+            if i == len(parts) - 1:
+                # Logged before the last byte leaves: a master that has the
+                # whole reply finds it in the log.
+                self.sim.log_reply(start, time.monotonic(), data, "rtu")
             self.write(piece)
-        self.sim.log_reply(start, time.monotonic(), data, "rtu")
 
     def send_paced(self, plan, data, delay_s):
         """The reply at the line's rate, 3.5 characters after the request's
         last byte would have arrived."""
-        start = self.pacer.reply_start(delay_s)
-        first, end = start, start
-        for i, piece in enumerate(pieces(plan, data)):
-            if i:
-                start = end + SPLIT_GAP_S
-            end = self.pacer.send(self.write, piece, start)
-        self.sim.log_reply(first, end, data, "rtu", paced=True)
+        character = self.pacer.character_time_s()
+        parts, starts = pieces(plan, data), []
+        end = self.pacer.reply_start(delay_s)
+        for i, piece in enumerate(parts):
+            starts.append(end + (SPLIT_GAP_S if i else 0.0))
+            end = starts[-1] + len(piece) * character
+        # Logged ahead with its deadlines: a master that has the whole reply
+        # finds it in the log.
+        self.sim.log_reply(starts[0], end, data, "rtu", paced=True)
+        for piece, start in zip(parts, starts):
+            self.pacer.send(self.write, piece, start, character)
 
     def write(self, data):
         view = memoryview(data)
@@ -793,14 +801,17 @@ class IrdaDevice:
             time.sleep(plan.param("delay") / 1000.0)
         start = time.monotonic()
         try:
-            for i, piece in enumerate(pieces(plan, data)):
+            parts = pieces(plan, data)
+            for i, piece in enumerate(parts):
                 if i:
                     time.sleep(SPLIT_GAP_S)
+                if i == len(parts) - 1:
+                    # Logged before the last byte leaves (see the RTU front-end).
+                    self.sim.log_reply(start, time.monotonic(), data, "irda", irda_device=self.device_id)
                 connection.sendall(piece)
         except OSError as error:
             log("irda: send failed:", error)
             return False
-        self.sim.log_reply(start, time.monotonic(), data, "irda", irda_device=self.device_id)
         return True
 
 
