@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,12 @@ struct PacingCase {
     double characterBits;
     double lineBaud;
 };
+
+// Test names show the case by its name.
+void PrintTo(const PacingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SimPacingTest : public ::testing::TestWithParam<PacingCase> {};
 
