@@ -13,6 +13,12 @@ namespace persona::fuzz {
 /// rest is the text of a description file.
 int describeText(const std::uint8_t* data, std::size_t size);
 
+/// The first byte picks the section an earlier file left the reader in; the
+/// rest is a meter's device file and, after the first zero byte, its
+/// option-module file. Builds the persona from them twice and checks the
+/// parameters and groups.
+int buildPersona(const std::uint8_t* data, std::size_t size);
+
 /// The first byte picks the record (even: a persona descriptor, odd: a
 /// parameter group); the rest is fed to its load. A record that loads must
 /// store, load again and store to the same bytes.

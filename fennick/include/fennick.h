@@ -11,6 +11,30 @@
  * Opening and closing may be called from several threads at once; a single
  * connection id must be used by one thread at a time.
  *
+ * NULL pointers: every transfer tests its connection id first (-1 when it is
+ * not open); then a NULL pointer for what a read fills (out values, texts,
+ * the slave id record, register arrays) gives 1003, and a NULL pointer for
+ * what a write sends (register arrays, texts) gives 1004, both without a
+ * transfer. modbus_openRtuConnection(NULL) and modbus_openIrdaConnection(NULL,
+ * ...) give -1, modbus_getIrdaDeviceList(NULL, ...) 1101, and the
+ * _modbus_regsTo* functions 1003 when either pointer is NULL.
+ *
+ * Serial line (Modbus RTU): a transaction sends its request once the silent
+ * period after its start has passed and then listens for the reply until
+ * TimeOut after its start (1000 when no good reply came). A meter that is
+ * slow but within the time-out is asked once. The request goes out again
+ * only after a reply came and was bad (short, bad CRC), once the line has
+ * been quiet for 3.5 characters and the silent period. A reply may come in
+ * pieces up to 50 ms apart. Bytes that equal the request and come right
+ * after it (an RS-485 adapter that echoes what it sends) are dropped, so an
+ * echo alone is never a reply; as a write coil reply repeats its request,
+ * its copy counts as an echo once the connection has seen the line echo
+ * another request. Whatever arrived before a request was sent
+ * is dropped, and after a time-out the next transaction first lets the line
+ * be quiet for 50 ms. What RTU cannot tell apart: a reply later than the
+ * whole time-out that arrives after the next request was sent looks like
+ * that request's reply; keep the time-out above the meter's slowest answer.
+ *
  * Serial port mapping: COM<n> opens the path in the environment variable
  * FENNICK_COM<n> when it is set, else /dev/ttyS<n-1>.
  *
@@ -47,11 +71,11 @@ extern "C" {
 #define FENNICK_TIMEOUT 1000              /* no valid reply before the time-out */
 #define FENNICK_UNSUPPORTED_FUNCTION 1001 /* has a text; never returned */
 #define FENNICK_CHECKSUM_ERROR 1002       /* has a text; never returned (bad CRCs are retried) */
-#define FENNICK_READ_ERROR 1003           /* read refused before any transfer (bad length or count) */
-#define FENNICK_WRITE_ERROR 1004          /* write refused before any transfer (bad text, date, count, total) */
-#define FENNICK_FRAME_ERROR 1005          /* the reply does not match the request */
-#define FENNICK_NOT_OPEN 1006             /* modbus_closeConnection of an id that is not open */
-#define FENNICK_NO_MEMORY 2000            /* _modbus_readHoldingRegisters only */
+#define FENNICK_READ_ERROR 1003           /* read refused before any transfer (bad length or count, NULL pointer) */
+#define FENNICK_WRITE_ERROR 1004 /* write refused before any transfer (bad text, date, count, total, NULL pointer) */
+#define FENNICK_FRAME_ERROR 1005 /* the reply does not match the request */
+#define FENNICK_NOT_OPEN 1006    /* modbus_closeConnection of an id that is not open */
+#define FENNICK_NO_MEMORY 2000   /* _modbus_readHoldingRegisters only */
 /* The infrared link. Transfers map the errno of a failed send or receive:
  * EMSGSIZE 1107, ENETDOWN 1103, ENETRESET 1105, ECONNABORTED 1108,
  * ECONNRESET and EPIPE 1110, ENOTCONN 1104, ESHUTDOWN 1106, ETIMEDOUT 1109,
@@ -72,6 +96,9 @@ extern "C" {
 /* A transfer on the infrared link ends with 1109 when the reply is not
  * complete this long after the request went out. */
 #define FENNICK_IRDA_REPLY_TIMEOUT_MS 3000
+/* A transfer that ends with 1109 shuts the infrared link down, so that its
+ * late reply can never be read as the answer to the next request: later
+ * transfers on the connection give 1110 until it is closed and opened again. */
 
 /* Largest register counts of one request. */
 #define FENNICK_MAX_READ_REGISTERS 125
@@ -132,8 +159,8 @@ typedef struct ModbusIrdaDeviceList {
 /* ---- Connections ---------------------------------------------------- */
 
 /* Opens a Modbus RTU connection on COM<settings->ComPort>. Returns the new
- * id (the lowest free one, 1..10) or -1 when no id is free or the port
- * cannot be opened or configured. */
+ * id (the lowest free one, 1..10) or -1 when no id is free, settings is
+ * NULL, or the port cannot be opened or configured. */
 FENNICK_API int32_t modbus_openRtuConnection(const ModbusRtuSettings* settings);
 
 /* Lists the devices of the infrared medium into *list, polling it every few

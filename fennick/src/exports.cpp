@@ -34,6 +34,17 @@ int32_t rejectArgument(int32_t id, int32_t error)
     return ConnectionTable::instance().find(id) == nullptr ? FENNICK_INVALID_CONNECTION : error;
 }
 
+// The code of a missing (NULL) pointer argument: -1 when the connection is
+// not open, else 1003 for what a read fills and 1004 for what a write sends.
+int32_t rejectMissingOut(int32_t id)
+{
+    return rejectArgument(id, FENNICK_READ_ERROR);
+}
+int32_t rejectMissingIn(int32_t id)
+{
+    return rejectArgument(id, FENNICK_WRITE_ERROR);
+}
+
 int32_t readRegisters(int32_t id, int32_t slave, int32_t address, int32_t count, uint16_t* regs)
 {
     return withConnection(id, [&](ModbusMaster& m) { return m.readHoldingRegisters(slave, address, count, regs); });
@@ -81,6 +92,9 @@ int32_t modbus_closeConnection(int32_t id)
 
 int32_t modbus_readCoil(int32_t id, int32_t slave, int32_t address, uint8_t* value)
 {
+    if (value == nullptr) {
+        return rejectMissingOut(id);
+    }
     return withConnection(id, [&](ModbusMaster& m) { return m.readCoil(slave, address, value); });
 }
 
@@ -91,21 +105,33 @@ int32_t modbus_writeCoil(int32_t id, int32_t slave, int32_t address, int32_t val
 
 int32_t modbus_readHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count, uint16_t* values)
 {
+    if (values == nullptr) {
+        return rejectMissingOut(id);
+    }
     return readRegisters(id, slave, address, count, values);
 }
 
 int32_t modbus_writeHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count, const uint16_t* values)
 {
+    if (values == nullptr) {
+        return rejectMissingIn(id);
+    }
     return writeRegisters(id, slave, address, count, values);
 }
 
 int32_t modbus_reportSlaveId(int32_t id, int32_t slave, ModbusSlaveIdInfo* info)
 {
+    if (info == nullptr) {
+        return rejectMissingOut(id);
+    }
     return withConnection(id, [&](ModbusMaster& m) { return m.reportSlaveId(slave, info); });
 }
 
 int32_t modbus_readInt32(int32_t id, int32_t slave, int32_t address, int32_t* value)
 {
+    if (value == nullptr) {
+        return rejectMissingOut(id);
+    }
     uint32_t bits = 0;
     const int32_t rc = read32(id, slave, address, &bits);
     if (rc == FENNICK_OK) {
@@ -116,6 +142,9 @@ int32_t modbus_readInt32(int32_t id, int32_t slave, int32_t address, int32_t* va
 
 int32_t modbus_readUInt32(int32_t id, int32_t slave, int32_t address, uint32_t* value)
 {
+    if (value == nullptr) {
+        return rejectMissingOut(id);
+    }
     return read32(id, slave, address, value);
 }
 
@@ -131,6 +160,9 @@ int32_t modbus_writeUInt32(int32_t id, int32_t slave, int32_t address, uint32_t 
 
 int32_t modbus_readUInt8(int32_t id, int32_t slave, int32_t address, uint8_t* value)
 {
+    if (value == nullptr) {
+        return rejectMissingOut(id);
+    }
     uint16_t reg = 0;
     const int32_t rc = readRegisters(id, slave, address, 1, &reg);
     if (rc == FENNICK_OK) {
@@ -147,6 +179,9 @@ int32_t modbus_writeUInt8(int32_t id, int32_t slave, int32_t address, uint8_t va
 
 int32_t modbus_readUInt16(int32_t id, int32_t slave, int32_t address, uint16_t* value)
 {
+    if (value == nullptr) {
+        return rejectMissingOut(id);
+    }
     uint16_t reg = 0;
     const int32_t rc = readRegisters(id, slave, address, 1, &reg);
     if (rc == FENNICK_OK) {
@@ -162,6 +197,9 @@ int32_t modbus_writeUInt16(int32_t id, int32_t slave, int32_t address, uint16_t 
 
 int32_t modbus_readFloat32(int32_t id, int32_t slave, int32_t address, float* value)
 {
+    if (value == nullptr) {
+        return rejectMissingOut(id);
+    }
     uint32_t bits = 0;
     const int32_t rc = read32(id, slave, address, &bits);
     if (rc == FENNICK_OK) {
@@ -179,6 +217,9 @@ int32_t modbus_writeFloat32(int32_t id, int32_t slave, int32_t address, float va
 
 int32_t modbus_readFloat64(int32_t id, int32_t slave, int32_t address, double* value)
 {
+    if (value == nullptr) {
+        return rejectMissingOut(id);
+    }
     uint16_t regs[4] = {};
     const int32_t rc = readRegisters(id, slave, address, 4, regs);
     if (rc == FENNICK_OK) {
@@ -199,7 +240,7 @@ int32_t modbus_writeFloat64(int32_t id, int32_t slave, int32_t address, double v
 
 int32_t modbus_readString(int32_t id, int32_t slave, int32_t address, char* text, int32_t length)
 {
-    if (length < 0 || length > FENNICK_MAX_READ_STRING) {
+    if (length < 0 || length > FENNICK_MAX_READ_STRING || text == nullptr) {
         return rejectArgument(id, FENNICK_READ_ERROR);
     }
     uint16_t regs[FENNICK_MAX_READ_STRING / 2] = {};
@@ -212,6 +253,9 @@ int32_t modbus_readString(int32_t id, int32_t slave, int32_t address, char* text
 
 int32_t modbus_writeString(int32_t id, int32_t slave, int32_t address, const char* text)
 {
+    if (text == nullptr) {
+        return rejectMissingIn(id);
+    }
     uint16_t regs[(FENNICK_MAX_WRITE_STRING + 2) / 2] = {};
     const int count = codec::packString(text, regs);
     if (count < 0) {
@@ -222,6 +266,9 @@ int32_t modbus_writeString(int32_t id, int32_t slave, int32_t address, const cha
 
 int32_t modbus_readTotalType(int32_t id, int32_t slave, int32_t address, double* value)
 {
+    if (value == nullptr) {
+        return rejectMissingOut(id);
+    }
     uint16_t regs[4] = {};
     const int32_t rc = readRegisters(id, slave, address, 4, regs);
     if (rc == FENNICK_OK) {
@@ -241,6 +288,9 @@ int32_t modbus_writeTotalType(int32_t id, int32_t slave, int32_t address, double
 
 int32_t modbus_readDate(int32_t id, int32_t slave, int32_t address, char* text)
 {
+    if (text == nullptr) {
+        return rejectMissingOut(id);
+    }
     uint16_t regs[3] = {};
     const int32_t rc = readRegisters(id, slave, address, 3, regs);
     if (rc == FENNICK_OK) {
@@ -251,6 +301,9 @@ int32_t modbus_readDate(int32_t id, int32_t slave, int32_t address, char* text)
 
 int32_t modbus_writeDate(int32_t id, int32_t slave, int32_t address, const char* text)
 {
+    if (text == nullptr) {
+        return rejectMissingIn(id);
+    }
     uint16_t regs[3] = {};
     if (!codec::packDate(text, regs)) {
         return rejectArgument(id, FENNICK_WRITE_ERROR);
@@ -327,6 +380,9 @@ int32_t _modbus_writeDate(int32_t id, int32_t slave, int32_t address, const char
 
 int32_t _modbus_readUInt32(int32_t id, int32_t slave, int32_t address, double* value)
 {
+    if (value == nullptr) {
+        return rejectMissingOut(id);
+    }
     uint32_t bits = 0;
     const int32_t rc = modbus_readUInt32(id, slave, address, &bits);
     if (rc == FENNICK_OK) {
@@ -337,7 +393,7 @@ int32_t _modbus_readUInt32(int32_t id, int32_t slave, int32_t address, double* v
 
 int32_t _modbus_readHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count, int32_t* values)
 {
-    if (count < 0 || count > FENNICK_MAX_READ_REGISTERS) {
+    if (count < 0 || count > FENNICK_MAX_READ_REGISTERS || values == nullptr) {
         return rejectArgument(id, FENNICK_READ_ERROR);
     }
     uint16_t* regs = new (std::nothrow) uint16_t[static_cast<size_t>(count) + 1]();
@@ -354,6 +410,9 @@ int32_t _modbus_readHoldingRegisters(int32_t id, int32_t slave, int32_t address,
 
 int32_t _modbus_regsToUInt32(const int32_t* regs, double* value)
 {
+    if (regs == nullptr || value == nullptr) {
+        return FENNICK_READ_ERROR;
+    }
     const uint16_t words[2] = {static_cast<uint16_t>(regs[0] & 0xFFFF), static_cast<uint16_t>(regs[1] & 0xFFFF)};
     *value = static_cast<double>(codec::toUInt32(words));
     return FENNICK_OK;
@@ -361,6 +420,9 @@ int32_t _modbus_regsToUInt32(const int32_t* regs, double* value)
 
 int32_t _modbus_regsToTotalType(const int32_t* regs, double* value)
 {
+    if (regs == nullptr || value == nullptr) {
+        return FENNICK_READ_ERROR;
+    }
     uint16_t words[4] = {};
     for (int i = 0; i < 4; ++i) {
         words[i] = static_cast<uint16_t>(regs[i] & 0xFFFF);

@@ -57,6 +57,21 @@ int IrdaTransport::transact(int requestLength, int expectedLength, int& received
 {
     received = 0;
     std::memset(reply_.data(), 0, reply_.size());
+    if (shutDown_) {
+        return irdaResultCode(ECONNRESET);
+    }
+    const int rc = exchange(requestLength, expectedLength, received);
+    if (rc == irdaResultCode(ETIMEDOUT)) {
+        // The reply may still come; on a link that stays up it would be read
+        // as the answer to the next request. Only a new connection talks again.
+        (void)::shutdown(socket_, SHUT_RDWR);
+        shutDown_ = true;
+    }
+    return rc;
+}
+
+int IrdaTransport::exchange(int requestLength, int expectedLength, int& received)
+{
     const Clock::time_point deadline = Clock::now() + kReplyTimeout;
     if (const int rc = discardStaleBytes(); rc != FENNICK_OK) {
         return rc;

@@ -31,11 +31,15 @@ public:
     // pieces it comes in: an exception reply after its three bytes, a reply
     // with a byte count after the bytes it declares (at most expectedLength),
     // any other after expectedLength bytes.
-    // Returns 0 or the code of the failed call (1101..1110).
+    // Returns 0 or the code of the failed call (1101..1110). A reply not
+    // complete in time (1109) shuts the link down: every later transaction
+    // gives 1110 until the connection is opened again.
     int transact(int requestLength, int expectedLength, int& received) override;
 
 private:
     explicit IrdaTransport(int socket) : socket_(socket) {}
+
+    int exchange(int requestLength, int expectedLength, int& received);
 
     // Drops what an earlier reply left behind (bytes beyond its expected
     // length, or a reply that came after its transaction gave up), so every
@@ -46,6 +50,7 @@ private:
     int receiveUntil(int from, int to, Clock::time_point deadline, int& received);
 
     int socket_;
+    bool shutDown_ = false;
 };
 
 } // namespace fennick

@@ -10,6 +10,8 @@ namespace fennick {
 namespace {
 
 constexpr int kExceptionFrameLength = 5; // address, function | 0x80, code, CRC
+constexpr std::uint8_t kWriteSingleCoil = 0x05;
+constexpr int kBitsPerCharacter = 11; // start, eight data, parity or a second stop bit, stop
 
 // An exception reply is complete after five bytes; no need to wait for the
 // length a normal reply would have.
@@ -18,21 +20,25 @@ bool isCompleteExceptionFrame(const std::uint8_t* frame, int length)
     return length == kExceptionFrameLength && (frame[1] & 0x80U) != 0 && hasValidCrc16(frame, kExceptionFrameLength);
 }
 
+std::chrono::nanoseconds characterTimeAt(int baudRate)
+{
+    return std::chrono::nanoseconds(1000000000LL * kBitsPerCharacter / std::max(baudRate, 1));
+}
+
 } // namespace
 
 std::unique_ptr<RtuTransport> RtuTransport::open(const ModbusRtuSettings& settings)
 {
-    std::unique_ptr<RtuTransport> transport(
-        new RtuTransport(std::chrono::milliseconds(std::max(settings.TimeOut, 0)),
-                         std::chrono::milliseconds(std::max(settings.SilentPeriod, 0))));
+    std::unique_ptr<RtuTransport> transport(new RtuTransport(settings));
     if (!transport->port_.open(SerialPort::pathOfComPort(settings.ComPort), settings)) {
         return nullptr;
     }
     return transport;
 }
 
-RtuTransport::RtuTransport(std::chrono::milliseconds timeout, std::chrono::milliseconds silentPeriod)
-    : timeout_(timeout), silentPeriod_(silentPeriod)
+RtuTransport::RtuTransport(const ModbusRtuSettings& settings)
+    : timeout_(std::max(settings.TimeOut, 0)), silentPeriod_(std::max(settings.SilentPeriod, 0)),
+      characterTime_(characterTimeAt(settings.BaudRate))
 {
 }
 
@@ -40,83 +46,141 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
 {
     appendCrc16(request_.data(), static_cast<std::size_t>(requestLength));
     start_ = Clock::now();
-    for (;;) {
-        int got = 0;
-        const int rc = attempt(requestLength + 2, expectedLength + 2, got);
-        if (rc == FENNICK_TIMEOUT) {
-            received = 0;
-            return FENNICK_TIMEOUT;
+    const Clock::time_point deadline = start_ + timeout_;
+    const int sendLength = requestLength + 2;
+    const int replyLength = expectedLength + 2;
+    received = 0;
+    if (silentPeriod_ < timeout_) {
+        std::this_thread::sleep_until(start_ + silentPeriod_);
+        if (lastTimedOut_) {
+            // The reply the last transaction gave up on may still be coming:
+            // let it pass before this request goes out.
+            waitForQuietLine(kReplyGap, deadline);
         }
-        // Failed writes and reads, short replies and bad CRCs all mean: try again.
-        if (rc == 0 && got >= 3 && hasValidCrc16(reply_.data(), static_cast<std::size_t>(got))) {
-            // Beyond the reply's own bytes the frame reads as zeros, CRC included.
-            received = got - 2;
-            reply_[static_cast<std::size_t>(received)] = 0;
-            reply_[static_cast<std::size_t>(received) + 1] = 0;
-            return FENNICK_OK;
+        // The meter needs 3.5 characters of quiet to see the end of a frame;
+        // a resend waits for them and for the silent period.
+        const Clock::duration quietBeforeResend = std::max<Clock::duration>(
+            characterTime_ * 7 / 2, std::chrono::duration_cast<Clock::duration>(silentPeriod_));
+        while (Clock::now() <= deadline) {
+            std::memset(reply_.data(), 0, reply_.size());
+            if (!sendRequest(sendLength, deadline)) {
+                // Pace the retries of a failing port.
+                std::this_thread::sleep_until(std::min(deadline, Clock::now() + kReplyGap));
+                continue;
+            }
+            const int got = receiveFrame(sendLength, replyLength, deadline);
+            if (got == 0) {
+                break; // nothing came before the deadline: sending again would only talk over a slow meter
+            }
+            if (got >= 3 && hasValidCrc16(reply_.data(), static_cast<std::size_t>(got))) {
+                // Beyond the reply's own bytes the frame reads as zeros, CRC included.
+                received = got - 2;
+                reply_[static_cast<std::size_t>(received)] = 0;
+                reply_[static_cast<std::size_t>(received) + 1] = 0;
+                lastTimedOut_ = false;
+                return FENNICK_OK;
+            }
+            // A short or spoilt reply: ask again once the meter has finished talking.
+            if (!waitForQuietLine(quietBeforeResend, deadline)) {
+                break;
+            }
         }
     }
+    // No moment is left to send in, or no good reply came.
+    std::this_thread::sleep_until(deadline);
+    std::memset(reply_.data(), 0, reply_.size());
+    lastTimedOut_ = true;
+    return FENNICK_TIMEOUT;
 }
 
-int RtuTransport::attempt(int sendLength, int replyLength, int& received)
+bool RtuTransport::sendRequest(int sendLength, Clock::time_point deadline)
 {
-    const Clock::time_point deadline = start_ + timeout_;
-    if (silentPeriod_ >= timeout_) {
-        // No moment is left to send in.
-        std::this_thread::sleep_until(deadline);
-        return FENNICK_TIMEOUT;
-    }
-    // Only the first attempt of a transaction waits here: later ones start past the silent period.
-    std::this_thread::sleep_until(start_ + silentPeriod_);
-    if (Clock::now() > deadline) {
-        return FENNICK_TIMEOUT;
-    }
-
-    // A reply is never mixed with what an earlier one left on the line.
-    std::memset(reply_.data(), 0, reply_.size());
+    // Whatever came before this request is no part of its reply.
     port_.discardBuffers();
-
     port_.setRts(true);
     const bool written = port_.writeAll(request_.data(), static_cast<std::size_t>(sendLength), deadline);
     if (written) {
         port_.drain();
     }
     port_.setRts(false);
-    if (!written) {
-        // Pace the retry of a failing port as a read would.
-        std::this_thread::sleep_until(
-            std::min(deadline, Clock::now() + std::chrono::milliseconds(replyLength) + timeout_ / replyLength));
-        return FENNICK_WRITE_ERROR;
-    }
-    return readReply(replyLength, received);
+    return written;
 }
 
-// Reads up to replyLength bytes. The read ends when they are all there, when
-// the line stays quiet for the silent period after a byte (a silent period of
-// 0 sets no such limit), or when its own time is up: one millisecond per
-// byte plus the time-out shared out over the bytes.
-int RtuTransport::readReply(int replyLength, int& received)
+int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_point deadline)
 {
-    const Clock::time_point readEnd = Clock::now() + std::chrono::milliseconds(replyLength) + timeout_ / replyLength;
-    received = 0;
-    while (received < replyLength) {
-        Clock::time_point until = readEnd;
-        if (received > 0 && silentPeriod_.count() > 0) {
-            until = std::min(until, Clock::now() + silentPeriod_);
+    std::uint8_t* frame = reply_.data();
+    int have = 0;
+    // The first bytes may be the adapter's echo of the request, as long as
+    // they equal it.
+    bool echoPossible = true;
+    Clock::time_point lastByteAt{};
+    for (;;) {
+        if (!echoPossible && (have >= replyLength || isCompleteExceptionFrame(frame, have))) {
+            return std::min(have, replyLength); // what came behind an echoed reply is not part of it
         }
-        const int n = port_.readSome(reply_.data() + received, static_cast<std::size_t>(replyLength - received), until);
-        if (n < 0) {
-            return FENNICK_READ_ERROR;
+        const int target = echoPossible ? std::max(sendLength, replyLength) : replyLength;
+        const Clock::time_point until = have == 0 ? deadline : std::min(deadline, lastByteAt + kReplyGap);
+        const int n = port_.readSome(frame + have, static_cast<std::size_t>(target - have), until);
+        if (n <= 0) {
+            return have; // quiet for the reply gap, the deadline, or a failing line
         }
+        lastByteAt = Clock::now();
+        have += n;
+        if (!echoPossible) {
+            continue;
+        }
+        if (std::memcmp(frame, request_.data(), static_cast<std::size_t>(std::min(have, sendLength))) != 0) {
+            echoPossible = false;
+            continue;
+        }
+        if (have < sendLength) {
+            continue;
+        }
+        // A whole copy of the request. Bytes already waiting behind it mean
+        // that something follows the copy.
+        echoPossible = false;
+        const int behind = port_.readAvailable(frame + have, reply_.size() - static_cast<std::size_t>(have));
+        const bool moreFollowed = behind > 0 && frame[sendLength] == request_[0];
+        if (behind > 0) {
+            have += behind;
+            lastByteAt = Clock::now();
+        }
+        if (!isEcho(sendLength, replyLength, moreFollowed)) {
+            return std::min(have, replyLength);
+        }
+        have -= sendLength;
+        std::memmove(frame, frame + sendLength, static_cast<std::size_t>(have));
+        std::memset(frame + have, 0, reply_.size() - static_cast<std::size_t>(have));
+    }
+}
+
+bool RtuTransport::isEcho(int sendLength, int replyLength, bool moreFollowed)
+{
+    const bool replyMayRepeatRequest = request_[1] == kWriteSingleCoil && replyLength == sendLength;
+    if (!replyMayRepeatRequest || moreFollowed) {
+        // No reply of this request has its bytes, or a reply came behind the copy.
+        lineEchoes_ = true; // learnt for the write coil replies to come
+        return true;
+    }
+    // A write coil reply repeats the request. Timing cannot tell it from an
+    // echo (adapters on USB deliver both late, and some slaves answer at
+    // once), so only a line seen to echo before has its copy dropped.
+    return lineEchoes_;
+}
+
+bool RtuTransport::waitForQuietLine(Clock::duration quiet, Clock::time_point deadline)
+{
+    std::array<std::uint8_t, kReplySize> scratch{};
+    for (;;) {
+        const Clock::time_point until = std::min(deadline, Clock::now() + quiet);
+        const int n = port_.readSome(scratch.data(), scratch.size(), until);
         if (n == 0) {
-            break;
+            return until < deadline;
         }
-        received += n;
-        if (isCompleteExceptionFrame(reply_.data(), received)) {
-            break;
+        if (n < 0) {
+            return false;
         }
     }
-    return FENNICK_OK;
 }
 
 } // namespace fennick

@@ -209,4 +209,20 @@ int SerialPort::readSome(std::uint8_t* data, std::size_t max, Clock::time_point 
     }
 }
 
+int SerialPort::readAvailable(std::uint8_t* data, std::size_t max)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd_, data, max);
+        if (n >= 0) {
+            return static_cast<int>(n);
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
 } // namespace fennick

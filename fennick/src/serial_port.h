@@ -40,6 +40,9 @@ public:
     // Reads at most max bytes, waiting until some arrive or the deadline passes.
     // Returns the count (0 at the deadline) or -1 when the line fails.
     int readSome(std::uint8_t* data, std::size_t max, Clock::time_point deadline);
+    // Reads at most max bytes of what has already arrived, without waiting.
+    // Returns the count (0 when nothing waits) or -1 when the line fails.
+    int readAvailable(std::uint8_t* data, std::size_t max);
 
 private:
     int fd_ = -1;

@@ -13,8 +13,11 @@ namespace gui {
 /// "English_United States.1252" all give the same locale. Each language has
 /// one cached std::locale (classic numerics plus a CLanguageFacet), so the
 /// locales of two names of one language, and all copies, compare equal. An
-/// unknown but well-formed name gets a language of its own. An empty or
-/// malformed name throws std::runtime_error.
+/// unknown but well-formed name gets a language of its own. Well-formed: UTF-8
+/// of at most 128 bytes that begins with a letter, does not end in a blank,
+/// and holds ASCII letters, digits, blanks and "_.-@()" and letters beyond
+/// ASCII ("Français", matched without case too). An empty or malformed name
+/// throws std::runtime_error.
 std::locale makeLocale(std::string_view name);
 
 /// The canonical language name that makeLocale would file `name` under

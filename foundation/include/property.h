@@ -22,9 +22,10 @@ public:
     /// Takes ownership of `value`; the locale is the application locale and is
     /// not given to the value here.
     CProperty(const std::string& name, std::unique_ptr<IPropertyValue> value, int access, bool valueSet);
-    /// Copies name, access, flag and the value (same dynamic class), then takes
-    /// the source's locale. A property without a value cannot be copied:
-    /// throws std::bad_typeid.
+    /// Copies name, access, flag and the value (same dynamic class), takes the
+    /// source's locale and always gives it to the new value, so the copy
+    /// shows the texts of the property's locale. A property without a value
+    /// cannot be copied: throws std::bad_typeid.
     CProperty(const CProperty& other);
     CProperty& operator=(const CProperty& other);
     CProperty(CProperty&& other) noexcept;

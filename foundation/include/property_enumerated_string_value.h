@@ -69,7 +69,8 @@ public:
     CPropertyEnumeratedStringValue& operator=(float rhs) override;
     CPropertyEnumeratedStringValue& operator=(int rhs) override;
     /// Selects the first item, in key order, whose current text equals the
-    /// text ignoring case; none throws std::range_error and changes nothing.
+    /// text ignoring case, letters beyond ASCII included ("ÄNDERN" selects
+    /// "ändern"); none throws std::range_error and changes nothing.
     CPropertyEnumeratedStringValue& operator=(const std::string& rhs) override;
 
     void resetToDefault() override { key_ = defaultKey_; }

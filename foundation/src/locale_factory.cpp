@@ -6,7 +6,7 @@
 #include <string>
 
 #include "language_facet.h"
-#include "number_text.h"
+#include "text_case.h"
 
 namespace gui {
 namespace {
@@ -43,6 +43,9 @@ constexpr LanguageAlias kAliases[] = {
     {"dan", "Danish"},
     {"dansk", "Danish"},
     {"french", "French"},
+    {"fran\xC3\xA7"
+     "ais",
+     "French"},
     {"fr", "French"},
     {"fra", "French"},
     {"fre", "French"},
@@ -50,6 +53,9 @@ constexpr LanguageAlias kAliases[] = {
     {"frc", "French"},
     {"frs", "French"},
     {"spanish", "Spanish"},
+    {"espa\xC3\xB1"
+     "ol",
+     "Spanish"},
     {"es", "Spanish"},
     {"esp", "Spanish"},
     {"spa", "Spanish"},
@@ -77,6 +83,9 @@ constexpr LanguageAlias kAliases[] = {
     {"fi", "Finnish"},
     {"fin", "Finnish"},
     {"portuguese", "Portuguese"},
+    {"portugu\xC3\xAA"
+     "s",
+     "Portuguese"},
     {"pt", "Portuguese"},
     {"ptg", "Portuguese"},
     {"por", "Portuguese"},
@@ -103,15 +112,34 @@ constexpr std::size_t kMaxNameLength = 128;
 // "C" and "POSIX" name the classic locale itself, whose name() is "C".
 constexpr const char* kClassicName = "C";
 
+bool isAscii(char c)
+{
+    return static_cast<unsigned char>(c) < 0x80U;
+}
+
+// ASCII characters a name may hold; beyond ASCII, letters only.
 bool isNameChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-           c == '-' || c == ' ' || c == '@' || c == '(' || c == ')';
+           c == '-' || c == ' ' || c == '@' || c == '(' || c == ')' || !isAscii(c);
 }
 
-bool isLetter(char c)
+// A name begins with a letter: an ASCII letter or the lead byte of one
+// beyond ASCII (which hasOnlyLettersBeyondAscii has checked).
+bool startsWithLetter(std::string_view name)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const char c = name.front();
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || !isAscii(c);
+}
+
+// At most `length` bytes of `name`, cut before a character, not inside one.
+std::string_view headOf(std::string_view name, std::size_t length)
+{
+    if (name.size() <= length)
+        return name;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0U) == 0x80U)
+        --length;
+    return name.substr(0, length);
 }
 
 [[noreturn]] void malformed(std::string_view name, const char* why)
@@ -119,7 +147,7 @@ bool isLetter(char c)
     std::string text = "makeLocale -- ";
     text += why;
     text += ": \"";
-    text += name.substr(0, kMaxNameLength);
+    text += headOf(name, kMaxNameLength);
     text += '"';
     throw std::runtime_error(text);
 }
@@ -133,13 +161,13 @@ std::string canonicalName(std::string_view name)
     for (char c : name)
         if (!isNameChar(c))
             malformed(name, "malformed locale name");
-    if (!isLetter(name.front()) || name.back() == ' ')
+    if (!hasOnlyLettersBeyondAscii(name) || !startsWithLetter(name) || name.back() == ' ')
         malformed(name, "malformed locale name");
 
     // The language is what comes before the country, code page or modifier:
     // "English_United States.1252", "en_US.UTF-8", "de-DE", "de@euro".
     const std::string_view language = name.substr(0, name.find_first_of("_.-@"));
-    const std::string lower = toLowerAscii(language);
+    const std::string lower = toLowerMultibyte(language);
     if (lower == "c" || lower == "posix")
         return kClassicName;
     for (const auto& entry : kAliases)
@@ -147,9 +175,7 @@ std::string canonicalName(std::string_view name)
             return std::string(entry.language);
 
     // An unknown language: its own name, capitalised as the known ones.
-    std::string key = lower;
-    key.front() = static_cast<char>(key.front() - 'a' + 'A');
-    return key;
+    return capitalizeMultibyte(lower);
 }
 
 std::mutex& cacheMutex()

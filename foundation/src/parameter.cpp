@@ -130,8 +130,15 @@ void CParameter::load(std::istream& is, std::locale loc)
         property.load(is, loc);
         if (!property.hasValue())
             throwLoadError(kClass, "property \"" + property.getName() + "\" holds a value of an unknown class");
+        // The map takes a copy, which hands the property's locale to the
+        // value: the value loaded with the record's locale (classic in a
+        // project file) and would show the texts of that one.
         const std::string name = property.getName();
-        properties.emplace(name, std::move(property));
+        try {
+            properties.emplace(name, property);
+        } catch (const std::runtime_error& error) {
+            throwLoadError(kClass, error.what());
+        }
     }
 
     detachAll();

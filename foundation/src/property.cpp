@@ -33,10 +33,13 @@ CProperty::CProperty(const std::string& name, std::unique_ptr<IPropertyValue> va
 }
 
 CProperty::CProperty(const CProperty& other)
-    : IMemento(other), locale_(applicationLocale()), value_(copyValue(other.value_)), access_(other.access_),
+    : IMemento(other), locale_(other.locale_), value_(copyValue(other.value_)), access_(other.access_),
       name_(other.name_), valueSet_(other.valueSet_)
 {
-    setLocale(other.locale_);
+    // The new value always hears the property's locale, also when it is the
+    // application locale: a value loaded with another locale (the classic
+    // one of the project file) would otherwise keep the texts of that one.
+    value_->setLocale(locale_);
 }
 
 CProperty& CProperty::operator=(const CProperty& other)

@@ -9,6 +9,7 @@
 #include "number_text.h"
 #include "record_io.h"
 #include "scaled_number.h"
+#include "text_case.h"
 
 namespace gui {
 namespace {
@@ -170,7 +171,7 @@ CPropertyEnumeratedStringValue& CPropertyEnumeratedStringValue::operator=(int rh
 CPropertyEnumeratedStringValue& CPropertyEnumeratedStringValue::operator=(const std::string& rhs)
 {
     for (const auto& [key, item] : items_) {
-        if (equalsIgnoreCase(item.getText(), rhs)) {
+        if (equalsIgnoreCaseMultibyte(item.getText(), rhs)) {
             key_ = key;
             return *this;
         }

@@ -48,9 +48,11 @@ public:
     /// A block whose access or data type is unknown, or whose register lies
     /// outside 0..465536, is skipped silently. A block that cannot be made
     /// shows "Could not create parameter: <ID>" and is skipped; the build goes
-    /// on. When reading the files throws, the build ends: no parameters, and
-    /// isBuilt() is false. A group locale name that no locale can be made of
-    /// throws std::runtime_error "bad locale name" out of this call.
+    /// on. When reading the files throws, the build ends: no parameters, no
+    /// groups, and isBuilt() is false. A locale name of the device file's
+    /// "locales" that no locale can be made of throws std::runtime_error
+    /// "bad locale name" out of this call and leaves the persona the same way,
+    /// with or without group lines.
     std::vector<std::unique_ptr<gui::CParameter>> getParameters();
 
     /// The groups of the last build, in the order of the description's group

@@ -41,7 +41,7 @@ constexpr std::array<DataTypeEntry, 13> kDataTypes = {{
 
 // The locale of a locale name in a description; the build reports a name
 // that makes no locale as the standard library would.
-std::locale groupLocale(const std::string& name)
+std::locale descriptionLocale(const std::string& name)
 {
     try {
         return gui::makeLocale(name);
@@ -144,7 +144,8 @@ std::vector<CParameterGroup> CFlowMeterPersona::makeGroups(const CDeviceDescript
             continue; // no group, but the number is taken
         CParameterGroup group(static_cast<std::int32_t>(i));
         for (std::size_t j = 0; j < localeCount; ++j)
-            group.addName(groupLocale(description.locales[j]), j < names.size() ? names[j] : std::string(kNoText));
+            group.addName(descriptionLocale(description.locales[j]),
+                          j < names.size() ? names[j] : std::string(kNoText));
         groups.push_back(std::move(group));
     }
     return groups;
@@ -167,7 +168,10 @@ std::optional<std::size_t> CFlowMeterPersona::findGroupPosition(int number) cons
 std::vector<std::unique_ptr<gui::CParameter>> CFlowMeterPersona::getParameters()
 {
     std::vector<std::unique_ptr<gui::CParameter>> parameters;
+    // A build that fails (a file that throws, a group locale that is no
+    // locale) leaves no groups of an earlier build behind.
     built_ = false;
+    groups_.clear();
     built_ = build(parameters);
     return parameters;
 }
@@ -184,6 +188,11 @@ bool CFlowMeterPersona::build(std::vector<std::unique_ptr<gui::CParameter>>& par
         return false;
     }
     mergeDescription(device, optionModule);
+    // Every name and text of a parameter is kept under these names, and a
+    // stored text whose locale name makes no locale cannot be read back: a
+    // project holding such a meter could not be opened again.
+    for (const std::string& name : device.locales)
+        (void)descriptionLocale(name);
     groups_ = makeGroups(device);
     sortBlocks(device.blocks);
     makeParameters(device, parameters);

@@ -1,5 +1,7 @@
 #include "pty_responder.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -176,9 +178,9 @@ void PtyResponder::serve(const Bytes& frame, Clock::time_point first)
         return;
     }
     const Reply reply = handler(frame);
-    if (reply.delay.count() > 0) {
-        std::this_thread::sleep_for(reply.delay);
-    }
+    // A meter answers only after it has seen the request's frame end and
+    // worked on it; an adapter's echo comes sooner.
+    std::this_thread::sleep_for(std::max(reply.delay, kTurnaround));
     if (!reply.bytes.empty() && master_ >= 0) {
         (void)!::write(master_, reply.bytes.data(), reply.bytes.size());
     }

@@ -28,9 +28,12 @@ using Clock = std::chrono::steady_clock;
 // else after 5 ms of quiet.
 class PtyResponder {
 public:
+    // The least time between a request and its reply, as a meter takes.
+    static constexpr std::chrono::milliseconds kTurnaround{5};
+
     struct Reply {
         Bytes bytes;                        // written as they are (nothing: no answer)
-        std::chrono::milliseconds delay{0}; // before writing
+        std::chrono::milliseconds delay{0}; // before writing (at least kTurnaround)
     };
     using Handler = std::function<Reply(const Bytes& request)>;
     struct Logged {

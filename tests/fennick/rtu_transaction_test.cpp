@@ -135,19 +135,27 @@ TEST_P(SilentPeriodNotBelowTimeOut, LeavesNoMomentToSendAndEndsWithTimeOut)
 
 INSTANTIATE_TEST_SUITE_P(SilentPeriods, SilentPeriodNotBelowTimeOut, ::testing::Values(100, 2000));
 
-TEST_F(RtuTransaction, RetriesGoOutAtOnceAfterTheFirstAttempt)
+// The meter must see the end of the bad reply's frame before the request
+// comes again: the resend waits until the line has been quiet for the
+// silent period (here far longer than 3.5 characters).
+TEST_F(RtuTransaction, ResendAfterABadReplyWaitsForTheLineToBeQuiet)
 {
-    open(3000, 600);
+    open(3000, 300);
     responder_.setHandler(badCrcFirst(slave_, 1));
+    slave_->setRegister(0, 0x0A0B);
     uint16_t value = 0;
     ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
+    EXPECT_EQ(value, 0x0A0B);
     const auto log = responder_.log();
     ASSERT_EQ(log.size(), 2U);
-    // No second silent period (a wide one, so that a loaded machine's delays stay well below it).
-    EXPECT_LT(log[1].time - log[0].time, milliseconds(450));
+    EXPECT_GE(log[1].time - log[0].time, milliseconds(300));
+    // Not a whole time-out either (generous for a loaded machine).
+    EXPECT_LT(log[1].time - log[0].time, milliseconds(300 + 700));
 }
 
-TEST_F(RtuTransaction, TransactionWithoutReplyEndsWithinOneAttemptOfItsTimeOut)
+// A meter that stays silent is not talked over: the request goes out once
+// and the transaction listens until its time-out.
+TEST_F(RtuTransaction, SilentMeterIsAskedOnceUntilTheTimeOut)
 {
     open(300, 2);
     responder_.setHandler({});
@@ -156,9 +164,29 @@ TEST_F(RtuTransaction, TransactionWithoutReplyEndsWithinOneAttemptOfItsTimeOut)
     const auto elapsed = timed([&] { rc = modbus_readHoldingRegisters(id_, 1, 0, 2, values); });
     EXPECT_EQ(rc, FENNICK_TIMEOUT);
     EXPECT_GE(elapsed, milliseconds(300));
-    EXPECT_LE(elapsed, milliseconds(300) + attemptTime(9, 300) + milliseconds(100));
-    // The request went out once per attempt.
-    EXPECT_GE(frames().size(), static_cast<size_t>(300 / attemptTime(9, 300).count() / 2));
+    EXPECT_LE(elapsed, milliseconds(300 + 100));
+    EXPECT_EQ(frames().size(), 1U);
+}
+
+// The meter answers after 60 % of the time-out, every time: each request
+// goes out once and each read gets its own register.
+TEST_F(RtuTransaction, SlowMeterWithinTheTimeOutIsAskedOnce)
+{
+    open(500, 2);
+    responder_.setHandler([slave = slave_](const Bytes& request) {
+        PtyResponder::Reply reply = (*slave)(request);
+        reply.delay = milliseconds(300);
+        return reply;
+    });
+    for (int address : {10, 20, 30}) {
+        slave_->setRegister(address, static_cast<uint16_t>(address * 3));
+    }
+    for (int address : {10, 20, 30}) {
+        uint16_t value = 0;
+        EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, address, 1, &value), FENNICK_OK);
+        EXPECT_EQ(value, address * 3);
+    }
+    EXPECT_EQ(frames().size(), 3U);
 }
 
 TEST_F(RtuTransaction, WaitingForATimeOutSleepsInsteadOfSpinning)
@@ -168,7 +196,7 @@ TEST_F(RtuTransaction, WaitingForATimeOutSleepsInsteadOfSpinning)
     const MeasuredRead read = measuredRead(id_);
     EXPECT_EQ(read.rc, FENNICK_TIMEOUT);
     EXPECT_GE(read.elapsed, milliseconds(2000));
-    EXPECT_LT(read.cpuSeconds, 0.1 * 2.0) << "CPU seconds used while waiting";
+    EXPECT_LT(read.cpuSeconds, 0.05 * 2.0) << "CPU seconds used while waiting";
 }
 
 TEST_F(RtuTransaction, HungUpLineEndsWithTimeOutWithoutSpinning)

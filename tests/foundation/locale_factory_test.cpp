@@ -44,13 +44,56 @@ TEST(LocaleFactory, UnknownButWellFormedNameGetsALanguageOfItsOwn)
 
 TEST(LocaleFactory, EmptyOrMalformedNamesThrow)
 {
-    for (const std::string& name : {std::string(), std::string(" English"), std::string("English "),
-                                    std::string("Eng\tlish"), std::string("1252"),
-                                    std::string("Fran\xC3\xA7"
-                                                "ais"),
-                                    std::string("a;rm -rf"), std::string(300, 'a')}) {
+    for (const std::string& name :
+         {std::string(), std::string(" English"), std::string("English "), std::string("Eng\tlish"),
+          std::string("1252"),
+          std::string("Fran\xE7"
+                      "ais"),      // Windows-1252, not UTF-8
+          std::string("Fran\xC3"), // a character cut short
+          std::string("Fran\xC2\xBD"
+                      "ais"),                  // "½" is no letter
+          std::string("\xC3\xA9\xE2\x82\xAC"), // "é€"
+          std::string("\xC3\xA9" + std::string(127, 'a')), std::string("a;rm -rf"), std::string(300, 'a')}) {
         EXPECT_THROW(gui::makeLocale(name), std::runtime_error) << name;
     }
+}
+
+TEST(LocaleFactory, NamesWithLettersBeyondAsciiAreLanguagesMatchedWithoutCase)
+{
+    struct Case {
+        const char* name;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"Fran\xC3\xA7"
+         "ais",
+         "French"},
+        {"FRAN\xC3\x87"
+         "AIS",
+         "French"},
+        {"fran\xC3\xA7"
+         "ais_Canada.1252",
+         "French"},
+        {"Espa\xC3\xB1"
+         "ol",
+         "Spanish"},
+        {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC", // Ελληνικά
+         "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC"},
+        {"\xCE\xB5\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC", // ελληνικά
+         "\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCE\xAC"},
+        {"\xC3\x96sterreichisch", "\xC3\x96sterreichisch"}, // Österreichisch
+        {"\xC3\xB6STERREICHISCH", "\xC3\x96sterreichisch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::locale loc = gui::makeLocale(c.name);
+        EXPECT_EQ(gui::localeKey(loc), c.key);
+        EXPECT_EQ(gui::canonicalLocaleName(c.name), c.key);
+        EXPECT_EQ(loc, gui::makeLocale(c.key));
+    }
+    EXPECT_NE(gui::makeLocale("Fran\xC3\xA7"
+                              "ais"),
+              gui::makeLocale("English"));
 }
 
 TEST(LocaleFactory, LocalesKeepClassicNumbers)

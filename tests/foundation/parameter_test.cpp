@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "application_locale.h"
+#include "locale_factory.h"
 #include "parameter.h"
 #include "property_bit_value.h"
+#include "property_enumerated_string_value.h"
 #include "property_string_value.h"
 #include "setup_parameter.h"
 #include "test_support.h"
@@ -78,6 +81,63 @@ TEST(Parameter, StoreLoadStoreGivesIdenticalBytes)
     EXPECT_TRUE(loaded.isSetupSelected(3));
     EXPECT_EQ(loaded.getDeviceAddress(), 17);
     EXPECT_EQ(loaded.getDependencies().at(2), CParameterDependencies(true, false, true));
+}
+
+// A parameter of a meter whose description lists German before English: a
+// name, and a setup value with two coded items.
+CParameter germanFirstParameter()
+{
+    using persona::CLocaleString;
+    CParameter p;
+    p.addProperty(CProperty("Name",
+                            std::make_unique<CPropertyStringValue>(
+                                std::vector<CLocaleString>{{"German", "Durchfluss"}, {"English", "Flow"}}, 0, 16),
+                            0, false));
+    gui::CPropertyEnumeratedStringValue mode(1);
+    mode.addItem(
+        gui::CPropertyEnumeratedStringValueItem(0, std::vector<CLocaleString>{{"German", "Aus"}, {"English", "Off"}}));
+    mode.addItem(
+        gui::CPropertyEnumeratedStringValueItem(1, std::vector<CLocaleString>{{"German", "Ein"}, {"English", "On"}}));
+    p.addProperty(CProperty("Setup 1", std::make_unique<gui::CPropertyEnumeratedStringValue>(mode), 1, true));
+    return p;
+}
+
+TEST(Parameter, LoadedTextsAreThoseOfThePropertysLocale)
+{
+    // The project file is written and read with the classic locale; the
+    // program runs in English.
+    ASSERT_EQ(gui::localeKey(gui::applicationLocale()), "English");
+    CParameter stored = germanFirstParameter();
+    ASSERT_EQ(stored.getProperty("Name", gui::applicationLocale()).getString(), "Flow");
+    CParameter loaded;
+    std::istringstream in(recordOf(stored));
+    loaded.load(in, std::locale::classic());
+
+    CProperty& name = loaded.getProperty("Name", gui::applicationLocale());
+    CProperty& setup = loaded.getProperty("Setup 1", gui::applicationLocale());
+    EXPECT_EQ(name.getString(), "Flow");
+    EXPECT_EQ(setup.getString(), "On");
+
+    // Edits change the English entry and leave the German one alone.
+    name.setString("Rate");
+    EXPECT_EQ(recordOf(name), "0\t1\tName\tCPropertyStringValue\t2\tGerman\tDurchfluss\tEnglish\tRate\t\t");
+    setup.setString("off");
+    EXPECT_EQ(setup.getInt(), 0);
+    EXPECT_THROW(setup.setString("Ein"), std::range_error); // a German text is not the current one
+    EXPECT_EQ(setup.getString(), "Off");
+
+    // Copies of the loaded property and parameter show the same.
+    const CProperty nameCopy(name);
+    EXPECT_EQ(nameCopy.getString(), "Rate");
+    const CProperty setupCopy(setup);
+    EXPECT_EQ(setupCopy.getString(), "Off");
+    CParameter parameterCopy(loaded);
+    EXPECT_EQ(parameterCopy.getProperty("Name", gui::applicationLocale()).getString(), "Rate");
+    EXPECT_EQ(parameterCopy.getProperty("Setup 1", gui::applicationLocale()).getString(), "Off");
+
+    // The German texts are still there for a German program.
+    EXPECT_EQ(loaded.getProperty("Name", gui::makeLocale("German")).getString(), "Durchfluss");
+    EXPECT_EQ(loaded.getProperty("Setup 1", gui::makeLocale("German")).getString(), "Aus");
 }
 
 TEST(Parameter, LoadedDependenciesAreNumberedFromOne)

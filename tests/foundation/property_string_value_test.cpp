@@ -218,3 +218,25 @@ TEST(StringValue, FieldsLongerThanTheOldBuffersLoad)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StringValue, RecordWithALanguageNameBeyondAsciiLoads)
+{
+    // "Français" / "Débit" before "English" / "Flow", as a French-first
+    // description writes them.
+    const std::string record = "2\tFran\xC3\xA7"
+                               "ais\tD\xC3\xA9"
+                               "bit\tEnglish\tFlow\t\t";
+    CPropertyStringValue value;
+    std::istringstream is(record);
+    value.load(is, std::locale::classic());
+    value.setLocale(gui::applicationLocale());
+    EXPECT_EQ(static_cast<std::string>(value), "Flow");
+    value.setLocale(gui::makeLocale("French"));
+    EXPECT_EQ(static_cast<std::string>(value), "D\xC3\xA9"
+                                               "bit");
+    EXPECT_EQ(recordOf(value), std::string("CPropertyStringValue\t") + record);
+}
+
+} // namespace

@@ -133,6 +133,30 @@ TEST(Property, CopyHasItsOwnValueAndTheSourcesLocale)
     EXPECT_NE(copy.getValue(), source.getValue());
 }
 
+TEST(Property, CopyOfAPropertyInTheApplicationLocaleGivesItToItsValue)
+{
+    // The common case: the property holds the application locale while its
+    // value was left in another one, as a load with the classic locale of the
+    // project file leaves it. German comes first, so that locale shows German.
+    ASSERT_EQ(gui::localeKey(gui::applicationLocale()), "English");
+    std::vector<persona::CLocaleString> texts = {persona::CLocaleString("German", "Durchfluss"),
+                                                 persona::CLocaleString("English", "Flow")};
+    auto value = std::make_unique<CPropertyStringValue>(texts, 0, 16);
+    value->setLocale(std::locale::classic());
+    CProperty source("Name", std::move(value), 0, true);
+    ASSERT_EQ(source.getLocale(), gui::applicationLocale());
+    ASSERT_EQ(source.getString(), "Durchfluss");
+
+    CProperty copy(source);
+    EXPECT_EQ(copy.getString(), "Flow");
+    copy.setString("Rate");
+    EXPECT_EQ(recordOf(copy), "0\t1\tName\tCPropertyStringValue\t2\tGerman\tDurchfluss\tEnglish\tRate\t\t");
+
+    CProperty assigned("Other", std::make_unique<CPropertyBitValue>(true), 1, false);
+    assigned = source;
+    EXPECT_EQ(assigned.getString(), "Flow");
+}
+
 TEST(Property, TypedSettersSetTheFlagEvenWhenTheValueRefuses)
 {
     CProperty property("Setup 1", std::make_unique<CPropertyBitValue>(false), 1, false);

@@ -52,10 +52,30 @@ TEST(EnumeratedValue, TextAssignmentIgnoresCaseAndRefusesUnknownTexts)
         const char* text;
         int key; // -2: refused
     };
-    const Case cases[] = {{"On", 1},   {"on", 1},     {"ON", 1}, {"oFF", 0},
-                          {"Ein", -2}, {"maybe", -2}, {"", -2},  {"On ", -2}};
+    const Case cases[] = {
+        {"On", 1},
+        {"on", 1},
+        {"ON", 1},
+        {"oFF", 0},
+        {"Ein", -2},
+        {"maybe", -2},
+        {"", -2},
+        {"On ", -2},
+        {"\xC3\x84NDERN", 2},                                    // ÄNDERN
+        {"\xC3\xA4ndern", 2},                                    // ändern
+        {"\xC3\x84nDeRn", 2},                                    // ÄnDeRn
+        {"andern", -2},                                          // no accent folding
+        {"\xC3\x89LAN", 3},                                      // ÉLAN
+        {"\xD0\xA0\xD0\x90\xD0\xA1\xD0\xA5\xD0\x9E\xD0\x94", 4}, // РАСХОД
+        {"\xD1\x80\xD0\xB0\xD1\x81\xD1\x85\xD0\xBE\xD0\xB4", 4}, // расход
+        {"\xC3", -2},                                            // cut short
+        {"\xC4NDERN", -2},                                       // Windows-1252 Ä
+    };
     for (const auto& c : cases) {
         auto value = onOff(1);
+        value.addItem(CPropertyEnumeratedStringValueItem(2, "\xC3\xA4ndern"));
+        value.addItem(CPropertyEnumeratedStringValueItem(3, "\xC3\xA9lan"));
+        value.addItem(CPropertyEnumeratedStringValueItem(4, "\xD0\xA0\xD0\xB0\xD1\x81\xD1\x85\xD0\xBE\xD0\xB4"));
         value = std::string("Off");
         if (c.key == -2) {
             EXPECT_EQ(errorOf<std::range_error>([&] { value = std::string(c.text); }),

@@ -594,6 +594,94 @@ TEST_F(FlowMeterPersonaTest, AGroupLocaleThatIsNoLocaleEndsTheBuild)
     }
 }
 
+TEST_F(FlowMeterPersonaTest, ABadLocaleNameLeavesThePersonaUnbuilt)
+{
+    const std::string good = "[fileinfo]\nlocales=English,German\n[groupnames]\ng0=Main,Haupt\n"
+                             "[#1]\nregister=1\naccess=r\ndatatype=uint8\ngroup=g0\n";
+    CFlowMeterPersona meter = persona(good);
+    ASSERT_EQ(meter.getParameters().size(), 1u);
+    ASSERT_TRUE(meter.isBuilt());
+    ASSERT_EQ(meter.getGroups().size(), 1u);
+
+    // The same description with a locale name that is none: nothing of the
+    // earlier build is left to show.
+    write("device.dsc", "[fileinfo]\nlocales=English,Eng;lish\n[groupnames]\ng0=Main,Haupt\n"
+                        "[#1]\nregister=1\naccess=r\ndatatype=uint8\ngroup=g0\n");
+    setDescriptionSection(DescriptionSection::None);
+    EXPECT_THROW(meter.getParameters(), std::runtime_error);
+    EXPECT_FALSE(meter.isBuilt());
+    EXPECT_TRUE(meter.getGroups().empty());
+    EXPECT_EQ(meter.findGroup(0), nullptr);
+
+    // Without group lines too: the English names would show, but the
+    // parameters' records could not be read back from a project file.
+    CFlowMeterPersona noGroups = persona("[fileinfo]\nlocales=English,Eng;lish\n"
+                                         "[#1]\nregister=1\naccess=r\ndatatype=uint8\nname=Flow,Fluss\n");
+    try {
+        const Parameters none = noGroups.getParameters();
+        ADD_FAILURE() << "built " << none.size() << " parameters";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "bad locale name");
+    }
+    EXPECT_FALSE(noGroups.isBuilt());
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(FlowMeterPersonaTest, LocaleNamesWithLettersBeyondAsciiBuild)
+{
+    CFlowMeterPersona meter = persona("[fileinfo]\nlocales=Fran\xC3\xA7"
+                                      "ais,English\n[groupnames]\ng0=Principal,Main\n"
+                                      "[#1]\nregister=1\naccess=rw\ndatatype=uint8\ngroup=g0\n"
+                                      "name=D\xC3\xA9"
+                                      "bit,Flow\n");
+    Parameters parameters = meter.getParameters();
+    ASSERT_TRUE(meter.isBuilt());
+    ASSERT_EQ(parameters.size(), 1u);
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_EQ(text(*parameters[0], "Name"), "Flow");
+    EXPECT_EQ(parameters[0]->getProperty("Name", gui::makeLocale("French")).getString(), "D\xC3\xA9"
+                                                                                         "bit");
+    ASSERT_NE(meter.findGroup(0), nullptr);
+    EXPECT_EQ(meter.findGroup(0)->getName(gui::applicationLocale()), "Main");
+    EXPECT_EQ(meter.findGroup(0)->getName(gui::makeLocale("FRAN\xC3\x87"
+                                                          "AIS")),
+              "Principal");
+}
+
+TEST_F(FlowMeterPersonaTest, AnOptionFileStartsInTheSectionTheDeviceFileEndedIn)
+{
+    // The option file's first line comes before any header: it belongs to
+    // the section in which the device file ended.
+    const std::string option = "g1=Bus\n[groupnames]\ng2=Service\n"
+                               "[#30001]\nregister=4:30001\naccess=rw\ndatatype=uint8\ngroup=g2\n";
+    const std::string block = "[#1]\nregister=1\naccess=r\ndatatype=uint8\ngroup=g0\n";
+
+    // Ending in "[groupnames]": the line is a group, and "Service" is number 2.
+    CFlowMeterPersona endsInGroups = persona(std::string(kOneLocale) + block + "[groupnames]\ng0=Main\n", option);
+    Parameters parameters = endsInGroups.getParameters();
+    ASSERT_EQ(parameters.size(), 2u);
+    const std::vector<CParameterGroup> groups = endsInGroups.getGroups();
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[1].getNumber(), 1);
+    EXPECT_EQ(groups[1].getName(gui::applicationLocale()), "Bus");
+    const gui::CParameter& service = find(parameters, "30001");
+    ASSERT_NE(endsInGroups.findGroup(service.getGroup()), nullptr);
+    EXPECT_EQ(endsInGroups.findGroup(service.getGroup())->getName(gui::applicationLocale()), "Service");
+
+    // Ending in a parameter block: the line is no group, "Service" is number
+    // 1, and the option's parameter names a group that does not exist.
+    setDescriptionSection(DescriptionSection::None);
+    CFlowMeterPersona endsInBlock = persona(std::string(kOneLocale) + "[groupnames]\ng0=Main\n" + block, option);
+    Parameters others = endsInBlock.getParameters();
+    ASSERT_EQ(others.size(), 2u);
+    const std::vector<CParameterGroup> otherGroups = endsInBlock.getGroups();
+    ASSERT_EQ(otherGroups.size(), 2u);
+    EXPECT_EQ(otherGroups[1].getNumber(), 1);
+    EXPECT_EQ(otherGroups[1].getName(gui::applicationLocale()), "Service");
+    EXPECT_EQ(find(others, "30001").getGroup(), 2);
+    EXPECT_EQ(endsInBlock.findGroup(2), nullptr);
+}
+
 TEST_F(FlowMeterPersonaTest, AnIdGivenTwiceMakesTwoParametersAndLinksFindTheFirst)
 {
     Parameters parameters = build("[#7]\nregister=1\naccess=rw\ndatatype=uint8\ndefault=1\n"

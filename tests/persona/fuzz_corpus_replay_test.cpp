@@ -47,6 +47,18 @@ TEST(FuzzCorpusReplay, DescriptionParser)
     setDescriptionSection(DescriptionSection::None);
 }
 
+TEST(FuzzCorpusReplay, PersonaBuild)
+{
+    const std::vector<fs::path> files = corpus("build");
+    ASSERT_GE(files.size(), 5u) << "the stored corpus is missing";
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        const std::vector<std::uint8_t> bytes = bytesOf(file);
+        EXPECT_EQ(fuzz::buildPersona(bytes.data(), bytes.size()), 0);
+    }
+    EXPECT_EQ(currentDescriptionSection(), DescriptionSection::None);
+}
+
 TEST(FuzzCorpusReplay, PersonaRecords)
 {
     const std::vector<fs::path> files = corpus("records");

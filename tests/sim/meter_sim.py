@@ -183,10 +183,11 @@ def parse_int(value, what):
 # Faults
 # --------------------------------------------------------------------------- #
 class Fault:
-    def __init__(self, kind, count, param):
+    def __init__(self, kind, count, param, gap_s=None):
         self.kind = kind
         self.remaining = count
         self.param = param
+        self.gap_s = gap_s  # split: pause between pieces (None: SPLIT_GAP_S)
 
 
 class Plan:
@@ -194,6 +195,10 @@ class Plan:
 
     def __init__(self, faults):
         self.kinds = {f.kind: f.param for f in faults}
+        self.gaps = {f.kind: f.gap_s for f in faults if f.gap_s is not None}
+
+    def gap_s(self, kind, default):
+        return self.gaps.get(kind, default)
 
     def has(self, kind):
         return kind in self.kinds
@@ -215,6 +220,7 @@ class Simulator:
         self.decoder = ServerDecoder()
         self.irda = None  # IrdaMedium when the infrared front-end runs
         self.rtu = None  # RtuFrontEnd when the RTU front-end runs
+        self.line_echo = False  # RTU: the line echoes what the master sends
 
     # -- requests --------------------------------------------------------- #
     def log_request(self, t, frame, front, **extra):
@@ -387,8 +393,19 @@ class Simulator:
             raise SimError("count must be at least 1 and param not negative")
         if kind == "split" and param < 2:
             param = 2
+        gap_s = None
+        if "gap_ms" in command:
+            gap_ms = parse_int(command["gap_ms"], "gap_ms")
+            if gap_ms < 0:
+                raise SimError("gap_ms must not be negative")
+            gap_s = gap_ms / 1000.0
         with self.lock:
-            self.faults.append(Fault(kind, count, param))
+            self.faults.append(Fault(kind, count, param, gap_s))
+
+    def cmd_set_line(self, command):
+        """Line properties: echo (RTU) sends every received byte straight back."""
+        with self.lock:
+            self.line_echo = bool(command.get("echo", False))
 
     def cmd_clear_faults(self, _command):
         with self.lock:
@@ -557,6 +574,10 @@ class RtuFrontEnd:
                     time.sleep(0.01)
                     continue
                 if chunk:
+                    with self.sim.lock:
+                        echo = self.sim.line_echo
+                    if echo:
+                        self.write(chunk)
                     if not buffer:
                         first_byte_time = time.monotonic()
                     self.pacer.received(len(chunk), time.monotonic())
@@ -613,7 +634,7 @@ class RtuFrontEnd:
         parts = pieces(plan, data)
         for i, piece in enumerate(parts):
             if i:
-                time.sleep(SPLIT_GAP_S)
+                time.sleep(plan.gap_s("split", SPLIT_GAP_S))
             if i == len(parts) - 1:
                 # Logged before the last byte leaves: a master that has the
                 # whole reply finds it in the log.
@@ -627,7 +648,7 @@ class RtuFrontEnd:
         parts, starts = pieces(plan, data), []
         end = self.pacer.reply_start(delay_s)
         for i, piece in enumerate(parts):
-            starts.append(end + (SPLIT_GAP_S if i else 0.0))
+            starts.append(end + (plan.gap_s("split", SPLIT_GAP_S) if i else 0.0))
             end = starts[-1] + len(piece) * character
         # Logged ahead with its deadlines: a master that has the whole reply
         # finds it in the log.
@@ -804,7 +825,7 @@ class IrdaDevice:
             parts = pieces(plan, data)
             for i, piece in enumerate(parts):
                 if i:
-                    time.sleep(SPLIT_GAP_S)
+                    time.sleep(plan.gap_s("split", SPLIT_GAP_S))
                 if i == len(parts) - 1:
                     # Logged before the last byte leaves (see the RTU front-end).
                     self.sim.log_reply(start, time.monotonic(), data, "irda", irda_device=self.device_id)

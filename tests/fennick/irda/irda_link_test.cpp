@@ -25,6 +25,20 @@ protected:
         EXPECT_EQ(modbus_readUInt16(id_, 1, address, &value), FENNICK_OK);
         EXPECT_EQ(value, address + 1) << "the reply belongs to this request";
     }
+
+    // After a time-out the link is shut down: transfers give 1110 until the
+    // connection is opened again, which then works.
+    void expectShutDownUntilReopened()
+    {
+        std::uint16_t value = 0;
+        EXPECT_EQ(modbus_readUInt16(id_, 1, 6, &value), FENNICK_IRDA_CONNECTION_RESET);
+        EXPECT_EQ(modbus_writeUInt16(id_, 1, 6, 99), FENNICK_IRDA_CONNECTION_RESET);
+        EXPECT_EQ(sim_->holding(kMeterUnit, 6, 1), std::vector<std::uint16_t>{7}) << "nothing reached the meter";
+        closeConnection(id_);
+        id_ = openEntry();
+        ASSERT_GT(id_, 0);
+        expectLinkInStep();
+    }
 };
 
 TEST_F(IrdaLink, ReplyInManyPiecesIsReadWhole)
@@ -71,21 +85,25 @@ TEST_F(IrdaLink, MeterThatNeverAnswersTimesOutAfterThreeSeconds)
     EXPECT_GE(seconds, 3.0);
     EXPECT_LT(seconds, 4.0);
     EXPECT_EQ(value, 77) << "a failed read leaves its value alone";
-    expectLinkInStep();
+    expectShutDownUntilReopened();
 }
 
 // A reply that comes after its transaction gave up is never taken for the
 // reply of a later request.
 TEST_F(IrdaLink, LateReplyDoesNotAnswerTheNextRequest)
 {
-    // The reply comes a quarter of a second after the transaction gave up.
+    // The reply comes a quarter of a second after the transaction gave up;
+    // the next request, of the same shape, goes out at once.
     sim_->injectFault("delay", 1, 3250);
     std::uint16_t value = 0;
     EXPECT_EQ(modbus_readUInt16(id_, 1, 0, &value), FENNICK_IRDA_TIMED_OUT);
-    // Nothing tells when the late reply (register 0) is in; give it half a
-    // second beyond its time, enough for a loaded machine.
-    std::this_thread::sleep_for(750ms);
-    expectLinkInStep(6);
+    value = 0;
+    EXPECT_EQ(modbus_readUInt16(id_, 1, 6, &value), FENNICK_IRDA_CONNECTION_RESET);
+    EXPECT_EQ(value, 0) << "the late reply of register 0 was not taken";
+    std::this_thread::sleep_for(400ms); // the late reply has gone to the closed link
+    EXPECT_EQ(modbus_readUInt16(id_, 1, 6, &value), FENNICK_IRDA_CONNECTION_RESET);
+    EXPECT_EQ(value, 0);
+    expectShutDownUntilReopened();
 }
 
 struct SpoiltReply {
@@ -112,7 +130,11 @@ TEST_F(IrdaLink, SpoiltRepliesGiveTheirCodeAndTheLinkStaysInStep)
             EXPECT_EQ(value, 0x00030004U) << c.kind;
         }
         std::this_thread::sleep_for(100ms); // whatever else was sent has arrived
-        expectLinkInStep();
+        if (c.expected == FENNICK_IRDA_TIMED_OUT) {
+            expectShutDownUntilReopened();
+        } else {
+            expectLinkInStep();
+        }
     }
 }
 

@@ -83,6 +83,12 @@ public:
     void setSlaveIdRaw(int unit, const std::vector<uint8_t>& dataBytes);
 
     void injectFault(const std::string& kind, int count = 1, int param = 0);
+    /// The next `count` replies come in `pieces` pieces (1-byte pieces when
+    /// pieces is at least the reply's length), gapMs apart.
+    void injectSplitReply(int count, int pieces, int gapMs);
+    /// RTU: the line echoes every byte the master sends, before any reply,
+    /// as an RS-485 adapter without echo suppression does.
+    void setLineEcho(bool on);
     void clearFaults();
 
     struct LoggedRequest {

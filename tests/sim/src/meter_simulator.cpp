@@ -251,6 +251,17 @@ void MeterSimulator::injectFault(const std::string& kind, int count, int param)
             ",\"param\":" + std::to_string(param) + "}");
 }
 
+void MeterSimulator::injectSplitReply(int count, int pieces, int gapMs)
+{
+    command("{\"cmd\":\"fault\",\"kind\":\"split\",\"count\":" + std::to_string(count) +
+            ",\"param\":" + std::to_string(pieces) + ",\"gap_ms\":" + std::to_string(gapMs) + "}");
+}
+
+void MeterSimulator::setLineEcho(bool on)
+{
+    command(std::string("{\"cmd\":\"set_line\",\"echo\":") + (on ? "true" : "false") + "}");
+}
+
 void MeterSimulator::clearFaults()
 {
     command("{\"cmd\":\"clear_faults\"}");
