@@ -106,7 +106,7 @@ protected:
         persona::setDescriptionSection(persona::DescriptionSection::None);
         meter_ = persona::CFlowMeterPersona(describe(kMeter, kModule), [](const std::string&) {});
         parameters_ = meter_.getParameters();
-        std::lock_guard lock(link_.linkMutex());
+        const comm::CLinkLease::Hold hold = link_.lease().acquire();
         link_.open();
     }
 
@@ -121,7 +121,7 @@ protected:
 TEST_F(SimMapTest, ServesEveryDataTypeWithTheDescriptionsDefault)
 {
     auto numberOf = [&](const std::string& id) { return std::stod(descriptionDefault(kMeter, id)); };
-    std::lock_guard lock(link_.linkMutex());
+    const comm::CLinkLease::Hold hold = link_.lease().acquire();
 
     std::uint16_t u16 = 0;
     ASSERT_EQ(link_.readUInt16(kUnit, reg("1"), u16), 0);
@@ -169,7 +169,7 @@ TEST_F(SimMapTest, ServesEveryDataTypeWithTheDescriptionsDefault)
 
 TEST_F(SimMapTest, ValuesWithoutADefaultLieInsideTheirLimits)
 {
-    std::lock_guard lock(link_.linkMutex());
+    const comm::CLinkLease::Hold hold = link_.lease().acquire();
     float lowest = 0;
     float highest = 0;
     float fullScale = 0;
@@ -193,7 +193,7 @@ TEST_F(SimMapTest, ValuesWithoutADefaultLieInsideTheirLimits)
 
 TEST_F(SimMapTest, OnlyDeclaredRegistersExistAndWritesStay)
 {
-    std::lock_guard lock(link_.linkMutex());
+    const comm::CLinkLease::Hold hold = link_.lease().acquire();
     std::uint16_t u16 = 0;
     EXPECT_EQ(link_.readUInt16(kUnit, 400001 + 1500, u16), 2); // declared by no parameter
     EXPECT_EQ(link_.writeUInt16(kUnit, 400001 + 1500, 1), 2);
@@ -214,7 +214,7 @@ TEST_F(SimMapTest, ReportSlaveIdPassesTheIdentificationOfTheSameDescription)
 {
     std::string identification;
     {
-        std::lock_guard lock(link_.linkMutex());
+        const comm::CLinkLease::Hold hold = link_.lease().acquire();
         ASSERT_EQ(link_.getDeviceIdentification(kUnit, identification), 0);
     }
     std::vector<std::string> shown;
@@ -251,7 +251,7 @@ TEST_F(SimMapTest, LoadMapPlaysAnotherDescriptionOnAnotherUnit)
     for (const std::uint8_t unit : {std::uint8_t{1}, std::uint8_t{2}}) {
         std::string identification;
         {
-            std::lock_guard lock(link_.linkMutex());
+            const comm::CLinkLease::Hold hold = link_.lease().acquire();
             ASSERT_EQ(link_.getDeviceIdentification(unit, identification), 0);
         }
         identifier.parseIdentification(identification);
@@ -260,7 +260,7 @@ TEST_F(SimMapTest, LoadMapPlaysAnotherDescriptionOnAnotherUnit)
     }
     EXPECT_EQ(shown.size(), 2u);
 
-    std::lock_guard lock(link_.linkMutex());
+    const comm::CLinkLease::Hold hold = link_.lease().acquire();
     std::string tag;
     ASSERT_EQ(link_.readString(2, 400010, tag, 20), 0);
     EXPECT_EQ(tag, ""); // no default: an empty text
@@ -320,7 +320,7 @@ TEST_F(SimMapTest, ValuesAreChosenInsideTheirLimits)
     }
     EXPECT_EQ(sim_.coils(3, 6, 1), std::vector<bool>{true});
 
-    std::lock_guard lock(link_.linkMutex());
+    const comm::CLinkLease::Hold hold = link_.lease().acquire();
     std::uint16_t u16 = 0;
     EXPECT_EQ(link_.readUInt16(3, 400050, u16), 2); // the skipped block declares nothing
     std::string identification;
@@ -337,7 +337,7 @@ TEST_F(SimMapTest, TheLogHoldsEveryReply)
     sim_.clearLog();
     std::uint16_t u16 = 0;
     {
-        std::lock_guard lock(link_.linkMutex());
+        const comm::CLinkLease::Hold hold = link_.lease().acquire();
         ASSERT_EQ(link_.readUInt16(kUnit, reg("1"), u16), 0);
         ASSERT_EQ(link_.readUInt16(kUnit, 400001 + 1500, u16), 2);
     }

@@ -65,7 +65,7 @@ TEST_P(SimPacingTest, ReadOfTenRegistersTakesItsWireTimeAndLittleMore)
     sim.exportAsComPort(kComPort);
     sim.setPacing(true, c.pacingBaud, c.pacingBits);
     comm::CModbusRtuDataLink link(lineSettings(c.masterBaud, c.stopBits));
-    std::lock_guard lock(link.linkMutex());
+    const comm::CLinkLease::Hold hold = link.lease().acquire();
     link.open();
 
     const double characterS = c.characterBits / c.lineBaud;
@@ -125,7 +125,7 @@ TEST(SimPacing, UnpacedRepliesComeFasterThanTheLine)
     MeterSimulator sim(MeterSimulator::Options{}, kMeter);
     sim.exportAsComPort(kComPort);
     comm::CModbusRtuDataLink link(lineSettings(9600));
-    std::lock_guard lock(link.linkMutex());
+    const comm::CLinkLease::Hold hold = link.lease().acquire();
     link.open();
     double fastest = 1.0;
     for (int i = 0; i < 5; ++i) {
