@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "command_target.h"
+
+class QAction;
+class QMenu;
+class QTimer;
+
+namespace gui {
+
+/// Routes the program's commands to its command targets. Every command id
+/// has one QAction, shared by its menu items, toolbar buttons and shortcuts.
+/// The frame names the chain of targets (active view, document, visitors,
+/// application); the first target that handles an id runs it or answers its
+/// update, and an id no target handles is disabled.
+///
+/// Actions are brought up to date when a watched menu is about to show and
+/// on idle: after each input event and every 100 ms while the program runs.
+/// A command runs only when its update, asked right before, enables it. An
+/// exception thrown by a handler is shown in an error box.
+class CCommandRouter : public QObject {
+    Q_OBJECT
+
+public:
+    using TargetChain = std::function<std::vector<ICommandTarget*>()>;
+
+    explicit CCommandRouter(QObject* parent = nullptr);
+    ~CCommandRouter() override;
+
+    /// The action of id, made on first use with text (later calls keep the
+    /// first text). Owned by the router.
+    QAction* action(CommandId id, const QString& text = {});
+
+    /// The targets asked, in order, for each command and update; the chain is
+    /// asked afresh each time, so it may follow the active view.
+    void setTargetChain(TargetChain chain);
+    /// A fixed chain (the targets must outlive the router or be replaced).
+    void setTargets(std::vector<ICommandTarget*> targets);
+
+    /// Brings the menu's actions up to date each time before it shows.
+    void watchMenu(QMenu* menu);
+
+    /// Asks the chain for the state of every action and applies it.
+    void updateActions();
+    /// Runs id through the chain when its update enables it; true when a
+    /// target ran it.
+    bool run(CommandId id);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void customEvent(QEvent* event) override;
+
+private:
+    struct Entry {
+        QAction* action = nullptr;
+        QString text; // the action's own text, put back when no update changes it
+    };
+
+    std::vector<ICommandTarget*> targets() const;
+    /// The state of id; nobody handling it gives a disabled state.
+    CCommandState stateOf(CommandId id, const std::vector<ICommandTarget*>& chain) const;
+    void apply(Entry& entry, const CCommandState& state);
+    void updateMenu(QMenu* menu);
+    void requestIdleUpdate();
+
+    std::map<CommandId, Entry> entries_;
+    TargetChain chain_;
+    QTimer* idleTimer_ = nullptr;
+    bool idleUpdatePosted_ = false;
+};
+
+} // namespace gui

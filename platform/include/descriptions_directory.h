@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace gui {
+
+/// Where the device-description files live, or why that is not known.
+struct DescriptionsDirectoryLookup {
+    /// The directory as stored, used as a prefix to which file names are
+    /// appended; empty when it could not be read.
+    std::string directory;
+    /// Empty on success; else "Could not open registry handle" (no settings
+    /// file or no group "1.0") or "Could not open registry key" (the group
+    /// has no value "DeviceDescriptionsDirectory").
+    std::string error;
+
+    bool found() const { return error.empty(); }
+};
+
+/// Reads "1.0/DeviceDescriptionsDirectory" from the settings of organisation
+/// "VORLUND", application "Calvora": the user's own file when it holds the
+/// value, else the machine-wide file under the system configuration
+/// directories.
+DescriptionsDirectoryLookup readDescriptionsDirectory();
+
+} // namespace gui

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include "file_dialog_service.h"
+
+namespace gui {
+
+/// File dialogs as Qt's own (not the desktop's) modal file dialog over the
+/// active window, so they behave the same everywhere and tests can drive
+/// them. Runs on the user-interface thread.
+class CQtFileDialogService : public IFileDialogService {
+public:
+    std::optional<std::string> getOpenFileName(const FileDialogRequest& request) override;
+    std::optional<std::string> getSaveFileName(const FileDialogRequest& request) override;
+
+    /// The program's filter text ("Text Document (*.txt)|*.txt|All Files
+    /// (*.*)|*.*||": a name and its patterns, each followed by "|") as Qt's
+    /// filter list ("Text Document (*.txt);;All Files (*.*)"). A name that
+    /// does not show its patterns gets them added in brackets.
+    static QString qtFilter(const std::string& filter);
+
+private:
+    std::optional<std::string> run(const FileDialogRequest& request, bool save);
+};
+
+} // namespace gui

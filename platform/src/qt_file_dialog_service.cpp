@@ -1,0 +1,54 @@
+#include "qt_file_dialog_service.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QStringList>
+
+namespace gui {
+
+QString CQtFileDialogService::qtFilter(const std::string& filter)
+{
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString name = parts[i].trimmed();
+        if (name.isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        patterns = patterns.simplified();
+        // Qt takes the patterns from the brackets of the name.
+        filters << (name.contains('(' + patterns + ')') ? name : name + " (" + patterns + ')');
+    }
+    return filters.join(";;");
+}
+
+std::optional<std::string> CQtFileDialogService::getOpenFileName(const FileDialogRequest& request)
+{
+    return run(request, false);
+}
+
+std::optional<std::string> CQtFileDialogService::getSaveFileName(const FileDialogRequest& request)
+{
+    return run(request, true);
+}
+
+std::optional<std::string> CQtFileDialogService::run(const FileDialogRequest& request, bool save)
+{
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QString filters = qtFilter(request.filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters.split(";;"));
+    if (!request.defaultExtension.empty())
+        dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    if (!request.initialPath.empty())
+        dialog.selectFile(QString::fromStdString(request.initialPath));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+} // namespace gui

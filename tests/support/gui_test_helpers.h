@@ -1,0 +1,64 @@
+#pragma once
+
+// Helpers for tests that drive real widgets: answering a modal window that a
+// call under test opens, and saving screenshots under the build tree.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace testing_support {
+
+/// Runs action on the next modal window that opens (looked for every 10 ms
+/// from the event loop that the window's exec runs). When none opens within
+/// waitMs, or the window is still open waitMs after the action, the test
+/// fails and the window is closed, so a test can never hang on a dialog.
+/// Windows in skip are not taken (a dialog that is already open).
+inline void onNextModal(std::function<void(QWidget*)> action, int waitMs = 5000, QWidget* skip = nullptr)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    auto waited = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, waitMs, skip, action = std::move(action)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == skip) {
+            *waited += 10;
+            if (*waited > waitMs) {
+                timer->deleteLater();
+                timer->stop();
+                ADD_FAILURE() << "no modal window opened";
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        QPointer<QWidget> window = modal;
+        action(modal);
+        QTimer::singleShot(waitMs, qApp, [window] {
+            if (window && window->isVisible()) {
+                ADD_FAILURE() << "modal window " << window->windowTitle().toStdString() << " stayed open";
+                window->close();
+            }
+        });
+    });
+    timer->start();
+}
+
+/// Saves what widget shows as <build>/screenshots/<name>.png and returns the
+/// path (empty when it could not be saved).
+inline QString saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString dir = QStringLiteral(CALVORA_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(dir);
+    const QString path = dir + '/' + name + ".png";
+    return widget->grab().save(path) ? path : QString();
+}
+
+} // namespace testing_support
