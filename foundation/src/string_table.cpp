@@ -29,6 +29,10 @@ constexpr StringEntry kStrings[] = {
     // Communication: network scan.
     {33051, "None"},
     {33187, "Brisa Tarvo"},
+
+    // Application shell: About box and application title.
+    {33058, "Calvora version"},
+    {57344, "Calvora"},
 };
 
 constexpr bool idsAreUnique()
