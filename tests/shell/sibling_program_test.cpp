@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,14 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-/// Writes its argument vector ($0 first) to record.txt and where its three
-/// standard streams go to streams.txt, both beside itself; then waits.
+/// Writes its argument vector ($0 first) to record.txt beside itself, then
+/// waits as the same process.
 constexpr const char* kRecordingScript = R"(#!/bin/sh
 here=$(dirname "$0")
 { printf '%s\n' "$0"; for a in "$@"; do printf '%s\n' "$a"; done; } > "$here/record.txt.part"
-exec 3> "$here/streams.txt"
-for n in 0 1 2; do readlink "/proc/$$/fd/$n" >&3; done
-exec 3>&-
 mv "$here/record.txt.part" "$here/record.txt"
 exec sleep 60
 )";
@@ -109,8 +107,11 @@ TEST_F(SiblingProgramTest, GetsExactlyItsPathAndOurProcessIdAndEndsWithTheApplic
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 5000));
 
     EXPECT_EQ(readLines(record), (QStringList{script, QString::number(QCoreApplication::applicationPid())}));
-    EXPECT_EQ(readLines(QDir(programDir).filePath("streams.txt")),
-              (QStringList{"/dev/null", "/dev/null", "/dev/null"}));
+    // Where the running sibling's standard streams go.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget().endsWith("sleep"); }, 5000));
+    for (int fd = 0; fd <= 2; ++fd)
+        EXPECT_EQ(QFileInfo(QString("/proc/%1/fd/%2").arg(pid).arg(fd)).symLinkTarget(), "/dev/null") << fd;
 
     app->exitInstance();
     EXPECT_TRUE(processGone(pid));

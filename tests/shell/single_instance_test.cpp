@@ -69,8 +69,8 @@ protected:
         second.start();
         if (!second.waitForStarted(5000))
             return -2;
-        const bool ended = QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; },
-                                           static_cast<int>(within.count()));
+        const bool ended =
+            QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, static_cast<int>(within.count()));
         secondTook = std::chrono::steady_clock::now() - start;
         if (!ended) {
             second.kill();
@@ -162,8 +162,13 @@ TEST_F(SingleInstanceTest, AnythingButTheRequestOnTheSocketChangesNothing)
     QSignalSpy activation(&first, &gui::CSingleInstance::activationRequested);
 
     const QByteArray garbage[] = {
-        "garbage\n",  "ACTIVATE\n", "activate now\n", " activate\n", "activate\r\n", QByteArray(500, 'a'),
-        "activate",   // no end of line, then the peer goes
+        "garbage\n",
+        "ACTIVATE\n",
+        "activate now\n",
+        " activate\n",
+        "activate\r\n",
+        QByteArray(500, 'a'),
+        "activate", // no end of line, then the peer goes
         QByteArray("activ\0ate\n", 10),
     };
     for (const QByteArray& message : garbage) {
