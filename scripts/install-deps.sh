@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libmodbus-dev python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll socat
   xvfb binutils locales clang-format-14
+  fonts-dejavu-core poppler-utils
 )
 
 missing=()

@@ -30,6 +30,10 @@ constexpr StringEntry kStrings[] = {
     {33051, "None"},
     {33187, "Brisa Tarvo"},
 
+    // Report printing.
+    {33138, "Could not acquire device context"},
+    {33165, "Page"},
+
     // Application shell: About box and application title.
     {33058, "Calvora version"},
     {57344, "Calvora"},

@@ -34,8 +34,8 @@ public:
     explicit CCommandRouter(QObject* parent = nullptr);
     ~CCommandRouter() override;
 
-    /// The action of id, made on first use with text (later calls keep the
-    /// first text). Owned by the router.
+    /// The action of id, made on first use with text; a later call keeps the
+    /// first text unless there was none. Owned by the router.
     QAction* action(CommandId id, const QString& text = {});
 
     /// The targets asked, in order, for each command and update; the chain is

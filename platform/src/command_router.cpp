@@ -62,6 +62,10 @@ QAction* CCommandRouter::action(CommandId id, const QString& text)
         entry.text = text;
         connect(entry.action, &QAction::triggered, this, [this, id] { run(id); });
         apply(entry, stateOf(id, targets()));
+    } else if (entry.text.isEmpty() && !text.isEmpty()) {
+        // Made first by something without a text (a toolbar button).
+        entry.text = text;
+        entry.action->setText(text);
     }
     return entry.action;
 }

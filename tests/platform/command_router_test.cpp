@@ -67,6 +67,9 @@ TEST(CommandRouterTest, OneActionPerIdKeepsItsFirstText)
     EXPECT_EQ(router.action(gui::cmd::kCopy, "Copy Params"), copy);
     EXPECT_EQ(copy->text(), "Copy");
     EXPECT_NE(router.action(gui::cmd::kPaste, "Paste"), copy);
+    QAction* print = router.action(gui::cmd::kPrintProjectButton);
+    EXPECT_EQ(router.action(gui::cmd::kPrintProjectButton, "Print project"), print);
+    EXPECT_EQ(print->text(), "Print project");
 }
 
 TEST(CommandRouterTest, TheFirstTargetOfTheChainThatHandlesAnIdDecides)

@@ -1,0 +1,22 @@
+#include "page_num.h"
+
+#include "easy_report.h"
+#include "string_table.h"
+
+namespace gui {
+
+CPageNum::CPageNum(const ReportRect& rect, int font, ReportAlignment alignment)
+    : CTextBox(rect, font, std::string(), alignment)
+{
+}
+
+std::string CPageNum::getText() const
+{
+    const CEasyReport* report = getReport();
+    if (report == nullptr)
+        return {};
+    return loadResourceString(33165) + ": " + std::to_string(report->getCurrentPage() + 1) + " of " +
+           std::to_string(report->getPageCount());
+}
+
+} // namespace gui
