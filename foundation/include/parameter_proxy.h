@@ -41,15 +41,22 @@ public:
     void setTarget(const std::string& alias, const std::string& id);
     /// Forgets the target, takes the alias and resolves at once.
     void setAlias(const std::string& alias);
+    /// Forgets the target and takes the alias; the parameter is found on
+    /// first use. For renames, which must reach proxies of meters that cannot
+    /// be found now.
+    void renameAlias(const std::string& alias);
 
     const std::string& getAlias() const { return alias_; }
     const std::string& getId() const { return id_; }
 
     /// Resolves when needed, takes the target's current "ID" and "DRIVE
     /// ALIAS" texts (so a renamed device folder is saved under its new path)
-    /// and writes alias TAB ID TAB.
+    /// and writes alias TAB ID TAB. A proxy that cannot be resolved writes
+    /// its alias and ID unchanged: a missing meter never fails a save.
     void store(std::ostream& os, std::locale loc) override;
-    /// Reads alias and ID and resolves at once (setTarget).
+    /// Reads alias and ID and forgets the target; the parameter is found on
+    /// first use, so a record may name a meter that is loaded later. A
+    /// truncated record throws std::runtime_error and changes nothing.
     void load(std::istream& is, std::locale loc) override;
 
     bool isSynchronized() const override;
@@ -100,6 +107,7 @@ private:
     CParameter& target() const;
     /// Forgets the old target first: on failure there is none.
     void resolve() const;
+    void forgetTarget();
 
     // Resolution happens lazily, also inside const operations.
     mutable CParameter* target_ = nullptr;

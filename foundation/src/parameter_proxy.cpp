@@ -81,6 +81,18 @@ void CParameterProxy::setAlias(const std::string& alias)
     resolve();
 }
 
+void CParameterProxy::renameAlias(const std::string& alias)
+{
+    forgetTarget();
+    alias_ = alias;
+}
+
+void CParameterProxy::forgetTarget()
+{
+    target_ = nullptr;
+    targetToken_.reset();
+}
+
 IParameter& CParameterProxy::assign(const IParameter& source)
 {
     auto properties = source.getProperties();
@@ -92,20 +104,35 @@ IParameter& CParameterProxy::assign(const IParameter& source)
 
 void CParameterProxy::store(std::ostream& os, std::locale loc)
 {
-    CParameter& parameter = target();
-    std::string id = parameter.getProperty(kIdProperty, loc).getString();
-    std::string alias = parameter.getProperty(kAliasProperty, loc).getString();
-    id_ = std::move(id);
-    alias_ = std::move(alias);
-    writeField(os, alias_);
-    writeField(os, id_);
+    // A meter that cannot be found (deleted, or not loaded yet) must not
+    // stop a save nor lose the proxy: its texts are written as they are.
+    CParameter* parameter = nullptr;
+    try {
+        parameter = &target();
+    } catch (const std::exception&) {
+        parameter = nullptr;
+    }
+    if (parameter != nullptr) {
+        std::string id = parameter->getProperty(kIdProperty, loc).getString();
+        std::string alias = parameter->getProperty(kAliasProperty, loc).getString();
+        id_ = std::move(id);
+        alias_ = std::move(alias);
+    }
+    std::string alias = alias_;
+    std::string id = id_;
+    replaceTabs(alias);
+    replaceTabs(id);
+    writeField(os, alias);
+    writeField(os, id);
 }
 
 void CParameterProxy::load(std::istream& is, std::locale)
 {
     std::string alias = readField(is, kClass);
     std::string id = readField(is, kClass);
-    setTarget(alias, id);
+    forgetTarget();
+    alias_ = std::move(alias);
+    id_ = std::move(id);
 }
 
 bool CParameterProxy::isSynchronized() const

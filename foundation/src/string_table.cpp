@@ -26,6 +26,28 @@ constexpr StringEntry kStrings[] = {
     {33189, "Max"},
     {33190, "Description"},
 
+    // Project tree: folder names.
+    {33054, "All Parameters"},
+
+    // Document, context menus and copy and paste of folders.
+    {32956, "Copy"},
+    {33053, "Network"},
+    {33102, "Could not write to the drive. Invalid drive address."},
+    {33105, "Operation canceled by the user."},
+    {33114, "An error occured while loading the project file.  The version of the file may be incompatiable, or the "
+            "file may be corrupt."},
+    {33123, "Project"},
+    {33125, "Select a Tessel project file to Import"},
+    {33126, "Tessel Project Files"},
+    {33127, "Error in importing the project file"},
+    {33150, "File Folder"},
+    {33153, "Parameter Folder"},
+    {33154, "&New"},
+    {33155, "Show Device Aliases"},
+    {33166, "Could not read from the drive. Invalid drive address."},
+    {33174, "Flow Meter"},
+    {33184, "Device Folder"},
+
     // Communication: network scan.
     {33051, "None"},
     {33187, "Brisa Tarvo"},

@@ -42,6 +42,15 @@ public:
     /// does not hold throws as createFolder does.
     std::string_view getClassName(std::type_index folderClass) const;
 
+    /// A new folder of the first class, in table order, whose class name
+    /// occurs anywhere in `text`: the bare name of a project file record
+    /// ("CProjectDriveFolder") and a longer type name ("class
+    /// gui::CProjectDriveFolder") make the same folder. No class name occurs
+    /// inside an earlier one, so the order decides only for a text that
+    /// holds two names. A text that holds none throws std::out_of_range
+    /// "CFactory::createFolder -- invalid folder type specified".
+    std::unique_ptr<IFolder> createFolderByName(std::string_view text) const;
+
 private:
     CFactory() = default;
 };

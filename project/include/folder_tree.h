@@ -1,6 +1,8 @@
 #pragma once
 
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -18,6 +20,7 @@ class CMessageExpandFolder;
 class CMessageFileFolderAddLink;
 class CMessageFileFolderDeleteLink;
 class CMessageImport;
+class CMessageLoadProject;
 class CMessageRenameFolder;
 class CMessageSelectionChangeFolder;
 
@@ -41,6 +44,12 @@ public:
     /// The class name of the project device folder, the only folder class
     /// findDeviceFolder gives out.
     static constexpr std::string_view kDeviceFolderClassName = "CProjectDriveFolder";
+    /// The number at the head of every project file.
+    static constexpr int kProjectFileVersion = 1;
+    /// How many levels of folders a project file may hold, its top folder
+    /// (the project folder) being level 1. Deeper trees are neither written
+    /// nor read, so a crafted file cannot exhaust the stack.
+    static constexpr int kMaxFolderNesting = 128;
 
     /// An empty observer set, no current folder, and a root made by the
     /// factory with an empty name.
@@ -57,8 +66,9 @@ public:
     /// any change and before any broadcast, except where a folder operation
     /// fails halfway (noted below). Observers' exceptions never reach it.
     ///
-    /// - CMessageRenameFolder: the folder at the path gets the new name;
-    ///   marks modified (also when the name is unchanged).
+    /// - CMessageRenameFolder: the folder at the path gets the new name; the
+    ///   aliases of the meters below it follow (renameAliasesBelow); marks
+    ///   modified (also when the name is unchanged).
     /// - CMessageDeleteFolder: destroys the folder at the path with its
     ///   subtree; a current folder inside it becomes the deleted folder's
     ///   parent; marks modified. The root cannot be deleted
@@ -73,8 +83,9 @@ public:
     ///   exact class, the same parent path, the name given and an empty group
     ///   (number -1); marks modified.
     /// - CMessageAddFolder: names the carried folder, attaches it under the
-    ///   folder at the parent path (the parent owns it from then on); marks
-    ///   modified. A null folder throws std::invalid_argument; a folder that
+    ///   folder at the parent path (the parent owns it from then on); the
+    ///   meters in it take their new paths as aliases (renameAliasesBelow);
+    ///   marks modified. A null folder throws std::invalid_argument; a folder that
     ///   is already in a tree (the root, or a child of its parent)
     ///   std::runtime_error "IFolder::addChild >> attempt to add duplicate
     ///   child".
@@ -83,6 +94,16 @@ public:
     ///   class of folder throws std::bad_cast; the link operation's refusals
     ///   propagate); marks modified.
     /// - CMessageImport: importFile, then broadcast.
+    /// - CMessageLoadProject: with the busy animation running, reads the
+    ///   project file at the path (loadProject); the animation stops on
+    ///   every way out. A file that cannot be opened or read, or whose first
+    ///   number is not 1, throws std::runtime_error "CFolderTree::notify() --
+    ///   incompatiable document version" before anything else is read; a
+    ///   damaged file throws as loadFolder does. Either way the project, the
+    ///   current folder and the observers are untouched. On success the new
+    ///   project folder is current; the message is broadcast, then a
+    ///   CMessageSelectionChangeFolder from the tree with the new project
+    ///   folder's path (to the observers only). Not marked modified.
     ///
     /// Rename and add refuse a name that checkFolderName refuses (empty
     /// included), create a non-empty one, with std::invalid_argument. A path
@@ -123,6 +144,60 @@ public:
     /// CMessageDeleteFolder.
     void destroyFolder(IFolder* folder);
 
+    /// Writes `folder`'s subtree in pre-order: each folder's record
+    /// (IMemento::store, classic locale), the number of its children and a
+    /// TAB, then each child's subtree. A null folder throws std::logic_error
+    /// "CFolderTree::saveToStructuredStorage() NULL pointer argument", a
+    /// subtree deeper than kMaxFolderNesting levels std::logic_error; both
+    /// before anything is written.
+    static void saveToStructuredStorage(std::ostream& os, IFolder* folder);
+
+    /// Reads one subtree as saveToStructuredStorage writes it: for each
+    /// folder the class name (the factory makes the folder,
+    /// CFactory::createFolderByName), its record (IMemento::load, classic
+    /// locale), the child count and the children. The subtree is built
+    /// apart from any tree and handed to the caller only when complete;
+    /// while a folder's record is read, its parent is set but the subtree's
+    /// top has none, so a record reader must not depend on its path. A
+    /// damaged file throws and leaves nothing behind: std::out_of_range
+    /// "CFactory::createFolder -- invalid folder type specified" for a
+    /// record of no known class; std::runtime_error "<Class>::load --
+    /// <reason>" for a truncated or malformed record, a child count the
+    /// rest of the stream cannot hold or nesting deeper than
+    /// kMaxFolderNesting levels.
+    static std::unique_ptr<IFolder> loadFolder(std::istream& is);
+    /// Reads a subtree (as above) and, once complete, appends it to
+    /// `parent`, which owns it from then on. On failure `parent` is
+    /// unchanged.
+    static IFolder* loadFolder(std::istream& is, IFolder& parent);
+
+    /// Reads a subtree and puts it in the place of `folder`: `folder` and its
+    /// subtree are destroyed (destroyFolder; a current folder inside goes to
+    /// the parent) and the new folder is appended to the parent's children;
+    /// when `folder` is the root, the new folder becomes the root (and a
+    /// current folder is cleared). Reading comes first: when it fails, as
+    /// loadFolder says, nothing has changed. A null folder, or one that is
+    /// neither the root nor has a parent, throws std::logic_error before
+    /// anything is read. Notifies nobody. Returns the new folder.
+    IFolder* replaceFolder(std::istream& is, IFolder* folder);
+
+    /// Writes the project file: the version number and a TAB, then the
+    /// subtree of the root's first child (the project folder). A root
+    /// without children throws std::logic_error "CMainFrame::saveProject()
+    /// -- could not save project file because the custom view folder was
+    /// not found" before anything is written; a stream that failed while
+    /// writing std::runtime_error.
+    void saveProject(std::ostream& os);
+
+    /// Reads a project file in place of the root's first child (appended
+    /// when the root has none) and makes the new project folder current;
+    /// returns it. The version is read first: unreadable, or not
+    /// kProjectFileVersion, throws std::runtime_error "CFolderTree::notify()
+    /// -- incompatiable document version"; the rest fails as loadFolder
+    /// does. On any failure the project and the current folder stay as they
+    /// were. Notifies nobody: the program loads through CMessageLoadProject.
+    IFolder* loadProject(std::istream& is);
+
     /// The folder at `path` (findFolder from the root, whose lookup error
     /// propagates) when its class is exactly the project device folder
     /// (getClassName() is kDeviceFolderClassName) and it is an
@@ -139,6 +214,7 @@ private:
     void applyAddLink(const CMessageFileFolderAddLink& message);
     void applyDeleteLink(const CMessageFileFolderDeleteLink& message);
     void applyImport(const CMessageImport& message);
+    void applyLoadProject(const CMessageLoadProject& message);
 
     std::unique_ptr<IFolder> root_;
     IFolder* current_ = nullptr;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <vector>
+
 #include "ifolder.h"
+#include "receiver_handle.h"
+#include "setup_parameter.h"
 
 namespace gui {
 
@@ -28,6 +32,10 @@ public:
     void shallowCopy(const IFolder& source) override;
     /// visitProjectFolder.
     void accept(IFolderVisitor& visitor) override;
+
+    /// The request lists of every device folder below (collectDriveRequests,
+    /// drive_walks.h); 0 reading, 1 writing.
+    std::vector<CSetupParameter> collectParameters(int direction) const;
 };
 
 } // namespace gui

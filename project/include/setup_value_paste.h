@@ -19,7 +19,8 @@ std::map<int, int> identitySetupMap();
 /// "Setup 4" that it has. A value its limits refuse throws the value's
 /// std::range_error and ends the paste there; values set before stay. A
 /// source without "Setup k", or a per-setup target without "Setup v",
-/// throws the parameter's lookup error.
+/// throws the parameter's lookup error. A refused value is put back to
+/// what it was before the error is passed on.
 void pasteSetupValues(const std::map<int, int>& setupMap, const std::set<int>& setups, IParameter& source,
                       IParameter& target, const std::locale& loc);
 

@@ -3,9 +3,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "custom_parameter_folder.h"
 #include "file_folder.h"
 #include "generic_folder.h"
+#include "modbus_driver_folder.h"
+#include "project_drive_folder.h"
 #include "project_folder.h"
+#include "project_parameter_folder.h"
 
 namespace gui {
 namespace {
@@ -27,12 +31,20 @@ FolderClass folderClass()
 // parameter folder.
 const std::vector<FolderClass>& folderClasses()
 {
+    // One class a line.
+    // clang-format off
     static const std::vector<FolderClass> classes = {
-        folderClass<CGenericFolder>(),
-        folderClass<CFileFolder>(),
-        folderClass<CProjectFolder>(),
+        folderClass<CGenericFolder>(),         folderClass<CProjectParameterFolder>(), folderClass<CFileFolder>(),
+        folderClass<CModbusDriverFolder>(),    folderClass<CProjectDriveFolder>(),     folderClass<CProjectFolder>(),
+        folderClass<CCustomParameterFolder>(),
     };
+    // clang-format on
     return classes;
+}
+
+[[noreturn]] void unknownClass()
+{
+    throw std::out_of_range("CFactory::createFolder -- invalid folder type specified");
 }
 
 const FolderClass& findClass(std::type_index type)
@@ -40,7 +52,7 @@ const FolderClass& findClass(std::type_index type)
     for (const FolderClass& entry : folderClasses())
         if (entry.type == type)
             return entry;
-    throw std::out_of_range("CFactory::createFolder -- invalid folder type specified");
+    unknownClass();
 }
 
 } // namespace
@@ -59,6 +71,14 @@ std::unique_ptr<IFolder> CFactory::createFolder(std::type_index folderClass) con
 std::string_view CFactory::getClassName(std::type_index folderClass) const
 {
     return findClass(folderClass).name;
+}
+
+std::unique_ptr<IFolder> CFactory::createFolderByName(std::string_view text) const
+{
+    for (const FolderClass& entry : folderClasses())
+        if (text.find(entry.name) != std::string_view::npos)
+            return entry.make();
+    unknownClass();
 }
 
 } // namespace gui

@@ -1,9 +1,14 @@
 #include "folder_tree.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <locale>
 #include <stdexcept>
 #include <typeinfo>
 
+#include "alias_rename.h"
+#include "busy_animation_scope.h"
 #include "document_modified.h"
 #include "factory.h"
 #include "file_folder.h"
@@ -16,15 +21,25 @@
 #include "message_file_folder_add_link.h"
 #include "message_file_folder_delete_link.h"
 #include "message_import.h"
+#include "message_load_project.h"
 #include "message_rename_folder.h"
 #include "message_selection_change_folder.h"
 #include "message_selection_view.h"
 #include "message_update_folder.h"
 #include "message_service.h"
 #include "number_text.h"
+#include "record_io.h"
 
 namespace gui {
 namespace {
+
+// The owner named in the project file reader's own load errors.
+constexpr std::string_view kReader = "CFolderTree";
+
+// A lower bound of the bytes a child subtree takes in the file: some class
+// name and its TAB, then at least a child count and its TAB. Child counts
+// the rest of the file cannot hold are refused before they are looped over.
+constexpr std::size_t kMinChildBytes = 4;
 
 [[noreturn]] void folderNotFound()
 {
@@ -50,6 +65,84 @@ IFolder* childNamed(const IFolder& folder, std::string_view name)
 CFileFolder& fileFolderAt(const CFolderTree& tree, const std::string& path)
 {
     return dynamic_cast<CFileFolder&>(*tree.findFolder(path));
+}
+
+// The class name at the head of a record, up to its TAB, which is left in
+// the stream: every record reader starts by skipping up to it.
+std::string readClassName(std::istream& is)
+{
+    std::string name;
+    std::streambuf* buffer = is.good() ? is.rdbuf() : nullptr;
+    if (buffer == nullptr)
+        throwLoadError(kReader, "truncated record");
+    for (int c = buffer->sgetc(); c != '\t'; c = buffer->snextc()) {
+        if (c == std::char_traits<char>::eof()) {
+            is.setstate(std::ios::eofbit | std::ios::failbit);
+            throwLoadError(kReader, "truncated record");
+        }
+        if (name.size() >= kMaxRecordFieldLength) {
+            is.setstate(std::ios::failbit);
+            throwLoadError(kReader, "class name longer than 1 MiB");
+        }
+        name.push_back(static_cast<char>(c));
+    }
+    return name;
+}
+
+// Reads the subtree below `folder`, whose class name was taken: its record,
+// its child count and its children, each attached to `folder` before its own
+// record is read. `level` is the folder's depth, the subtree's top being 1.
+void readSubtree(std::istream& is, IFolder& folder, int level)
+{
+    if (level > CFolderTree::kMaxFolderNesting)
+        throwLoadError(kReader,
+                       "folders nested deeper than " + std::to_string(CFolderTree::kMaxFolderNesting) + " levels");
+    folder.load(is, std::locale::classic());
+    const std::uint32_t count = readCountField(is, kReader, kMinChildBytes);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::unique_ptr<IFolder> made = CFactory::getInstance().createFolderByName(readClassName(is));
+        IFolder& child = *made;
+        folder.addChild(made.release());
+        readSubtree(is, child, level + 1);
+    }
+}
+
+// True when the subtree of `folder`, at depth `level`, reaches below
+// kMaxFolderNesting; looks no deeper than that.
+bool nestsTooDeeply(const IFolder& folder, int level)
+{
+    if (level > CFolderTree::kMaxFolderNesting)
+        return true;
+    return std::any_of(folder.childrenBegin(), folder.childrenEnd(),
+                       [level](const IFolder* child) { return nestsTooDeeply(*child, level + 1); });
+}
+
+// A file the reader would refuse must not be written in the first place.
+void checkSavable(const IFolder* folder)
+{
+    if (folder == nullptr)
+        throw std::logic_error("CFolderTree::saveToStructuredStorage() NULL pointer argument");
+    if (nestsTooDeeply(*folder, 1))
+        throw std::logic_error("CFolderTree::saveToStructuredStorage() -- folders nested deeper than " +
+                               std::to_string(CFolderTree::kMaxFolderNesting) + " levels cannot be saved");
+}
+
+void writeSubtree(std::ostream& os, IFolder& folder)
+{
+    folder.store(os, std::locale::classic());
+    writeUIntField(os, folder.getChildren().size());
+    for (IFolder* child : folder.getChildren())
+        writeSubtree(os, *child);
+}
+
+// The number at the head of a project file; 0 when it cannot be read.
+int readProjectFileVersion(std::istream& is)
+{
+    try {
+        return readIntField(is, kReader);
+    } catch (const std::runtime_error&) {
+        return 0;
+    }
 }
 
 } // namespace
@@ -88,13 +181,20 @@ void CFolderTree::notify(const IMessage& message)
         broadcast(message);
     else if (const auto* import = exactly<CMessageImport>(message))
         applyImport(*import);
+    else if (const auto* load = exactly<CMessageLoadProject>(message))
+        applyLoadProject(*load);
 }
 
 void CFolderTree::applyRename(const CMessageRenameFolder& message)
 {
     const std::string name = message.getNewName();
     checkFolderName(name, false);
-    findFolder(message.getPath())->setName(name);
+    IFolder* folder = findFolder(message.getPath());
+    const std::string oldPath = IFolder::getPath(folder);
+    folder->setName(name);
+    // Meters below the folder now have another path: their parameters and
+    // every proxy naming them must follow, or they are lost on the next load.
+    renameAliasesBelow(*folder, oldPath, *root_);
     broadcast(message);
     markDocumentModified();
 }
@@ -149,8 +249,11 @@ void CFolderTree::applyAdd(const CMessageAddFolder& message)
     if (attached)
         throw std::runtime_error("IFolder::addChild >> attempt to add duplicate child");
     folder->setName(name);
+    const std::string detachedPath = IFolder::getPath(folder);
     folder->setParent(parent);
     parent->addChild(folder);
+    // A meter named while still detached took its detached path as alias.
+    renameAliasesBelow(*folder, detachedPath, *root_);
     broadcast(message);
     markDocumentModified();
 }
@@ -174,6 +277,81 @@ void CFolderTree::applyImport(const CMessageImport& message)
 {
     importFile(message.getFilePath());
     broadcast(message);
+}
+
+void CFolderTree::applyLoadProject(const CMessageLoadProject& message)
+{
+    CBusyAnimationScope busy;
+    std::ifstream file(message.getFilePath(), std::ios::binary);
+    IFolder* project = loadProject(file);
+    file.close();
+    busy.stop();
+    broadcast(message);
+    // Observers only: the tree made the new project folder current already.
+    broadcast(CMessageSelectionChangeFolder(typeid(CFolderTree), IFolder::getPath(project)));
+}
+
+void CFolderTree::saveToStructuredStorage(std::ostream& os, IFolder* folder)
+{
+    checkSavable(folder);
+    writeSubtree(os, *folder);
+}
+
+std::unique_ptr<IFolder> CFolderTree::loadFolder(std::istream& is)
+{
+    std::unique_ptr<IFolder> top = CFactory::getInstance().createFolderByName(readClassName(is));
+    readSubtree(is, *top, 1);
+    return top;
+}
+
+IFolder* CFolderTree::loadFolder(std::istream& is, IFolder& parent)
+{
+    std::unique_ptr<IFolder> loaded = loadFolder(is);
+    parent.addChild(loaded.get());
+    return loaded.release();
+}
+
+IFolder* CFolderTree::replaceFolder(std::istream& is, IFolder* folder)
+{
+    if (folder == nullptr || (folder != root_.get() && folder->getParent() == nullptr))
+        throw std::logic_error("CFolderTree::replaceFolder -- the folder is not in the tree");
+    std::unique_ptr<IFolder> loaded = loadFolder(is);
+    if (folder == root_.get()) {
+        current_ = nullptr;
+        root_ = std::move(loaded);
+        return root_.get();
+    }
+    IFolder* parent = folder->getParent();
+    // Attached before the old folder goes, so nothing after the read can
+    // leave the parent without one of them.
+    parent->addChild(loaded.get());
+    IFolder* replacement = loaded.release();
+    destroyFolder(folder);
+    return replacement;
+}
+
+void CFolderTree::saveProject(std::ostream& os)
+{
+    if (root_->getChildren().empty())
+        throw std::logic_error("CMainFrame::saveProject() -- could not save project file because the custom view "
+                               "folder was not found");
+    IFolder* project = root_->getChildren().front();
+    checkSavable(project);
+    writeIntField(os, kProjectFileVersion);
+    writeSubtree(os, *project);
+    os.flush();
+    if (!os)
+        throw std::runtime_error("CFolderTree::saveProject -- the project file could not be written");
+}
+
+IFolder* CFolderTree::loadProject(std::istream& is)
+{
+    if (readProjectFileVersion(is) != kProjectFileVersion)
+        throw std::runtime_error("CFolderTree::notify() -- incompatiable document version");
+    IFolder* project =
+        root_->getChildren().empty() ? loadFolder(is, *root_) : replaceFolder(is, root_->getChildren().front());
+    current_ = project;
+    return project;
 }
 
 IFolder* CFolderTree::findFolder(const std::string& path, const IFolder* start) const

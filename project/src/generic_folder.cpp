@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "drive_walks.h"
 #include "folder_record.h"
 #include "ifolder_visitor.h"
 
@@ -35,6 +36,16 @@ void CGenericFolder::shallowCopy(const IFolder& source)
 void CGenericFolder::accept(IFolderVisitor& visitor)
 {
     visitor.visitGenericFolder(*this);
+}
+
+std::vector<CSetupParameter> CGenericFolder::collectDriveRequests(int direction) const
+{
+    return gui::collectDriveRequests(*this, direction);
+}
+
+void CGenericFolder::writeFactorySetup(comm::ReceiverHandle handle) const
+{
+    writeDriveFactorySetups(*this, handle);
 }
 
 } // namespace gui

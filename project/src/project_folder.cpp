@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "drive_walks.h"
 #include "folder_record.h"
 #include "ifolder_visitor.h"
 
@@ -36,6 +37,11 @@ void CProjectFolder::shallowCopy(const IFolder& source)
 void CProjectFolder::accept(IFolderVisitor& visitor)
 {
     visitor.visitProjectFolder(*this);
+}
+
+std::vector<CSetupParameter> CProjectFolder::collectParameters(int direction) const
+{
+    return collectDriveRequests(*this, direction);
 }
 
 } // namespace gui

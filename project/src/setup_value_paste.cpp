@@ -1,5 +1,6 @@
 #include "setup_value_paste.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "property.h"
@@ -14,6 +15,24 @@ std::string setupName(int setup)
     return "Setup " + std::to_string(setup);
 }
 
+// Sets the property's text. The value classes keep a refused number before
+// they throw, so the old value is put back first: a refused value must never
+// stay shown as good.
+void setTextOrKeep(CProperty& property, const std::string& text)
+{
+    if (!property.hasValue()) {
+        property.setString(text); // reports the missing value
+        return;
+    }
+    const CProperty before = property;
+    try {
+        property.setString(text);
+    } catch (const std::range_error&) {
+        property = before;
+        throw;
+    }
+}
+
 // Every setup property the target has: a parameter without per-setup values
 // need not carry all four.
 void setEverySetup(IParameter& target, const std::string& text, const std::locale& loc)
@@ -22,7 +41,7 @@ void setEverySetup(IParameter& target, const std::string& text, const std::local
     for (int setup = 1; setup <= kSetupCount; ++setup) {
         const std::string name = setupName(setup);
         if (properties.count(name) != 0)
-            target.getProperty(name, loc).setString(text);
+            setTextOrKeep(target.getProperty(name, loc), text);
     }
 }
 
@@ -45,7 +64,7 @@ void pasteSetupValues(const std::map<int, int>& setupMap, const std::set<int>& s
             continue;
         const std::string text = source.getProperty(setupName(setup), loc).getString();
         if (target.hasSetups())
-            target.getProperty(setupName(mapped->second), loc).setString(text);
+            setTextOrKeep(target.getProperty(setupName(mapped->second), loc), text);
         else
             setEverySetup(target, text, loc);
     }

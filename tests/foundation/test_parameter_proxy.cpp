@@ -253,9 +253,10 @@ TEST_F(ParameterProxyTest, ExpiredTargetIsFoundAgainOrFailsWithTheLookupError)
     meter_.parameters.clear();
     EXPECT_EQ(errorOf<std::range_error>([&] { static_cast<void>(proxy.getDataType()); }),
               "CProjectDriveFolder::findParameterID -- Parameter ID not found");
+    // A save does not fail on a parameter that is gone: alias and ID stay.
     std::ostringstream os;
-    EXPECT_THROW(proxy.store(os, applicationLocale()), std::range_error);
-    EXPECT_EQ(os.str(), "");
+    proxy.store(os, applicationLocale());
+    EXPECT_EQ(os.str(), std::string(kMeterPath) + "\t2.1\t");
 
     tree_.removeFolder(kMeterPath);
     EXPECT_EQ(errorOf<std::logic_error>([&] { static_cast<void>(proxy.isSynchronized()); }),
@@ -287,18 +288,37 @@ TEST_F(ParameterProxyTest, AssignTakesIdAndAliasFromTheSource)
               "CParameter::getProperty could not find property");
 }
 
-TEST_F(ParameterProxyTest, LoadResolvesAtOnceAndBrokenRecordsThrow)
+TEST_F(ParameterProxyTest, LoadDefersResolutionAndBrokenRecordsThrow)
 {
     CParameterProxy proxy;
     std::istringstream is("\\root\\project\\meter 1\t1\t");
     proxy.load(is, applicationLocale());
     EXPECT_EQ(&proxy.getParameter(), &parameter(0));
 
+    // A meter that is not there loads; the first use reports it, and a save
+    // keeps the texts as they were read.
     std::istringstream missingFolder("\\root\\Project\\Gone\t1\t");
-    EXPECT_THROW(proxy.load(missingFolder, applicationLocale()), std::logic_error);
+    proxy.load(missingFolder, applicationLocale());
+    EXPECT_EQ(proxy.getAlias(), "\\root\\Project\\Gone");
+    EXPECT_EQ(proxy.getId(), "1");
+    EXPECT_THROW(static_cast<void>(proxy.getAccess()), std::logic_error);
+    std::ostringstream os;
+    proxy.store(os, applicationLocale());
+    EXPECT_EQ(os.str(), "\\root\\Project\\Gone\t1\t");
 
     std::istringstream truncated("\\root\\Project\\Meter 1");
     EXPECT_THROW(proxy.load(truncated, applicationLocale()), std::runtime_error);
+    EXPECT_EQ(proxy.getAlias(), "\\root\\Project\\Gone");
+}
+
+TEST_F(ParameterProxyTest, RenameAliasTakesTheAliasWithoutResolving)
+{
+    CParameterProxy proxy(parameter(0));
+    proxy.renameAlias("\\root\\Project\\Not yet");
+    EXPECT_EQ(proxy.getAlias(), "\\root\\Project\\Not yet");
+    EXPECT_THROW(static_cast<void>(proxy.getAccess()), std::logic_error);
+    proxy.renameAlias(kMeterPath);
+    EXPECT_EQ(&proxy.getParameter(), &parameter(0));
 }
 
 } // namespace

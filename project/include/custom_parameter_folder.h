@@ -1,0 +1,41 @@
+#pragma once
+
+#include "project_parameter_folder.h"
+
+namespace gui {
+
+/// A parameter folder the user makes below a device folder (or another
+/// custom folder) and fills by pasting rows copied from other parameter
+/// folders, of one meter or several.
+///
+/// Record: as the project parameter folder's, with the class name
+/// "CCustomParameterFolder" and without the filter-active field. A custom
+/// folder keeps its stored name.
+class CCustomParameterFolder : public CProjectParameterFolder {
+public:
+    static constexpr const char* kClassName = "CCustomParameterFolder";
+
+    CCustomParameterFolder() = default;
+
+    std::string_view getClassName() const override { return kClassName; }
+
+    /// Sets the parent; below a device folder the columns become that
+    /// device's default columns. Without a device folder above, the folder
+    /// keeps its columns.
+    void setParent(IFolder* parent) override;
+
+    /// Pastes the clipboard's parameter rows: a row whose "ID" the folder
+    /// lacks gets a new proxy (alias: the device folder above), then the
+    /// row's setups are copied into the proxy; `view` is refreshed at the
+    /// end. A clipboard that is empty or holds folders does nothing. A value
+    /// its limits refuse stops the paste with std::range_error (no refresh);
+    /// the values pasted before stay.
+    void pasteFromClipboard(IRefreshableView& view) override;
+
+    void store(std::ostream& os, std::locale loc) override;
+    void load(std::istream& is, std::locale loc) override;
+    /// visitCustomParameterFolder.
+    void accept(IFolderVisitor& visitor) override;
+};
+
+} // namespace gui

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace gui {
+
+/// Writes a whole file so that the file at the target path is either the old
+/// one, byte for byte, or the new one, never a mixture: the bytes go into a
+/// temporary file in the target's directory, every write is checked, the file
+/// is flushed to disk and then renamed over the target.
+class CFileReplaceWriter {
+public:
+    /// Replaces the file at `path` by `bytes`. Any failure removes the
+    /// temporary file, leaves the target as it was and throws
+    /// std::runtime_error "Could not write "<path>": <reason>".
+    static void replaceFile(const std::string& path, const std::string& bytes);
+
+    /// For tests: every write after `limit` bytes of a file fails as a full
+    /// disk does; no value removes the limit.
+    static void setWriteLimitForTesting(std::optional<std::size_t> limit);
+};
+
+} // namespace gui

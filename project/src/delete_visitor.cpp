@@ -1,0 +1,134 @@
+#include "delete_visitor.h"
+
+#include <typeinfo>
+
+#include "custom_parameter_folder.h"
+#include "command_ids.h"
+#include "file_folder.h"
+#include "folder_tree.h"
+#include "generic_folder.h"
+#include "message_delete_folder.h"
+#include "message_load_project.h"
+#include "message_selection_change_folder.h"
+#include "message_service.h"
+#include "modbus_driver_folder.h"
+#include "project_drive_folder.h"
+#include "project_folder.h"
+#include "project_parameter_folder.h"
+
+namespace gui {
+namespace {
+
+// Looks for the pointer among the folders of the tree without touching the
+// object it points to, which may be gone.
+bool isInTree(const IFolder* top, const IFolder* wanted)
+{
+    if (top == wanted)
+        return true;
+    for (const IFolder* child : top->getChildren())
+        if (isInTree(child, wanted))
+            return true;
+    return false;
+}
+
+} // namespace
+
+CDeleteVisitor::CDeleteVisitor(CFolderTree& tree) : tree_(tree)
+{
+    tree_.attach(this);
+}
+
+CDeleteVisitor::~CDeleteVisitor()
+{
+    tree_.detach(this);
+}
+
+void CDeleteVisitor::visitDeletable(IFolder& folder)
+{
+    folder_ = &folder;
+    deletable_ = true;
+}
+
+void CDeleteVisitor::visitUndeletable(IFolder& folder)
+{
+    folder_ = &folder;
+    deletable_ = false;
+}
+
+void CDeleteVisitor::forget()
+{
+    folder_ = nullptr;
+    deletable_ = false;
+}
+
+void CDeleteVisitor::visitProjectFolder(CProjectFolder& folder)
+{
+    visitUndeletable(folder);
+}
+void CDeleteVisitor::visitProjectDriveFolder(CProjectDriveFolder& folder)
+{
+    visitDeletable(folder);
+}
+void CDeleteVisitor::visitCustomParameterFolder(CCustomParameterFolder& folder)
+{
+    visitDeletable(folder);
+}
+void CDeleteVisitor::visitProjectParameterFolder(CProjectParameterFolder& folder)
+{
+    visitUndeletable(folder);
+}
+void CDeleteVisitor::visitGenericFolder(CGenericFolder& folder)
+{
+    visitDeletable(folder);
+}
+void CDeleteVisitor::visitFileFolder(CFileFolder& folder)
+{
+    visitDeletable(folder);
+}
+void CDeleteVisitor::visitModbusDriverFolder(CModbusDriverFolder& folder)
+{
+    visitUndeletable(folder);
+}
+
+bool CDeleteVisitor::onCommand(CommandId id)
+{
+    if (id != cmd::kDelete)
+        return false;
+    onDelete();
+    return true;
+}
+
+bool CDeleteVisitor::onUpdateCommand(CommandId id, CCommandState& state)
+{
+    if (id != cmd::kDelete)
+        return false;
+    state.enable(isDeletable());
+    return true;
+}
+
+void CDeleteVisitor::onDelete()
+{
+    if (!isDeletable())
+        return;
+    IFolder* folder = folder_;
+    const std::string path = IFolder::getPath(folder);
+    const std::string parentPath = IFolder::getPath(folder->getParent());
+    if (folder->getClassName() == CGenericFolder::kClassName && IFolder::getChildCount(folder) != 0) {
+        const MessageAnswer answer = showMessage("This folder is not empty. Delete anyway?", MessageIcon::Warning,
+                                                 MessageButtons::YesNo, "Delete folder...");
+        if (answer != MessageAnswer::Yes)
+            return;
+    }
+    tree_.notify(CMessageSelectionChangeFolder(typeid(CDeleteVisitor), parentPath));
+    tree_.notify(CMessageDeleteFolder(typeid(CDeleteVisitor), path));
+}
+
+void CDeleteVisitor::update(const IMessage& message)
+{
+    const bool treeShrank = dynamic_cast<const CMessageDeleteFolder*>(&message) != nullptr ||
+                            dynamic_cast<const CMessageLoadProject*>(&message) != nullptr;
+    if (treeShrank && folder_ != nullptr && !isInTree(tree_.getRoot(), folder_))
+        forget();
+}
+
+} // namespace gui

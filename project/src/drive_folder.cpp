@@ -1,0 +1,155 @@
+#include "drive_folder.h"
+
+#include <charconv>
+#include <map>
+#include <stdexcept>
+#include <typeinfo>
+
+#include "application_locale.h"
+#include "driver_manager.h"
+#include "folder_name.h"
+#include "folder_tree.h"
+#include "message_create_folder.h"
+#include "parameter_proxy.h"
+#include "project_parameter_folder.h"
+#include "property_string_value.h"
+#include "string_table.h"
+
+namespace gui {
+namespace {
+
+constexpr unsigned kAllParametersText = 33054;
+constexpr unsigned kNameText = 33168;
+constexpr unsigned kIdText = 33169;
+constexpr unsigned kSetupText = 33170;
+constexpr unsigned kFactorySetupText = 33171;
+constexpr unsigned kUnitText = 33172;
+constexpr const char* kAliasProperty = "DRIVE ALIAS";
+// A description object always describes one setup.
+constexpr int kSetupCount = 1;
+
+// The "ID" text read as a decimal number; 0 when it is none.
+long idNumber(CParameter& parameter)
+{
+    const std::string text = parameter.getProperty("ID", applicationLocale()).getString();
+    long number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    static_cast<void>(end);
+    return error == std::errc() ? number : 0;
+}
+
+// The group folder for a parameter: the group numbered g, or for g < 0 the
+// group numbered by the whole hundreds of its "ID"; null when there is none.
+CParameterFolder* groupFolderOf(CParameter& parameter, const std::map<int, CParameterFolder*>& folders)
+{
+    long number = parameter.getGroup();
+    if (number < 0) {
+        const long id = idNumber(parameter);
+        number = id < 0 ? 0 : id / 100;
+    }
+    const auto found = folders.find(static_cast<int>(number));
+    return found == folders.end() ? nullptr : found->second;
+}
+
+// The child the tree's create message just made below `parent`: the last.
+CParameterFolder& lastChildFolder(const IFolder& parent)
+{
+    auto* folder = dynamic_cast<CParameterFolder*>(parent.getChildren().back());
+    if (folder == nullptr)
+        throw std::logic_error("CDriveFolder::createParameterFolders -- not a parameter folder class");
+    return *folder;
+}
+
+} // namespace
+
+CDriveFolder::~CDriveFolder()
+{
+    destroyChildren(this);
+}
+
+void CDriveFolder::createColumns(CParameterFolder& folder) const
+{
+    CColumnManager& columns = folder.getColumnManager();
+    columns.createColumn(loadResourceString(kIdText), "ID", true);
+    columns.createColumn(loadResourceString(kNameText), "Name", true);
+    for (int setup = 1; setup <= kSetupCount; ++setup)
+        columns.createColumn(loadResourceString(kSetupText) + " " + std::to_string(setup),
+                             "Setup " + std::to_string(setup), true);
+    if (!flowMeter_)
+        columns.createColumn(loadResourceString(kFactorySetupText), "Factory Setup",
+                             typeid(folder) == typeid(CProjectParameterFolder));
+    columns.createColumn(loadResourceString(kUnitText), "Unit", true);
+}
+
+void CDriveFolder::addParameter(std::unique_ptr<CParameter> parameter)
+{
+    if (parameter == nullptr)
+        throw std::invalid_argument("CDriveFolder::addParameter -- no parameter");
+    parameter->addProperty(
+        CProperty(kAliasProperty, std::make_unique<CPropertyStringValue>(getPath(this), 0, 16), 0, false));
+    parameters_.push_back(std::move(parameter));
+}
+
+void CDriveFolder::createParameterFolders(std::type_index folderClass, CFolderTree& tree)
+{
+    std::vector<std::unique_ptr<CParameter>> built = persona_.getParameters();
+    const std::string path = getPath(this);
+    tree.notify(CMessageCreateFolder(typeid(CDriveFolder), folderClass, path, loadResourceString(kAllParametersText),
+                                     persona::CParameterGroup(-1)));
+    CParameterFolder& all = lastChildFolder(*this);
+    all.setFilterActive(true);
+    createColumns(all);
+
+    const std::string allPath = getPath(&all);
+    std::map<int, CParameterFolder*> groupFolders;
+    for (const persona::CParameterGroup& group : persona_.getGroups()) {
+        const std::string name = blankFolderNameCharacters(group.getName(applicationLocale()));
+        tree.notify(CMessageCreateFolder(typeid(CDriveFolder), folderClass, allPath, name, group));
+        CParameterFolder& folder = lastChildFolder(all);
+        createColumns(folder);
+        groupFolders.emplace(group.getNumber(), &folder);
+    }
+
+    for (auto& parameter : built) {
+        CParameter& added = *parameter;
+        addParameter(std::move(parameter));
+        all.addParameter(std::make_unique<CParameterProxy>(added));
+        if (CParameterFolder* folder = groupFolderOf(added, groupFolders))
+            folder->addParameter(std::make_unique<CParameterProxy>(added));
+    }
+    bindParameters(parameters_);
+}
+
+void CDriveFolder::setPersona(const persona::CFlowMeterPersona& persona)
+{
+    persona_ = persona;
+    flowMeter_ = true;
+}
+
+void CDriveFolder::bindParameters(const ParameterList& parameters) const
+{
+    for (const auto& parameter : parameters) {
+        parameter->setDriverId(driverId_);
+        parameter->setDeviceAddress(deviceAddress_);
+    }
+}
+
+comm::IFieldbusDriver* CDriveFolder::getDriver() const
+{
+    if (parameters_.empty())
+        return nullptr;
+    try {
+        return &comm::CDriverManager::instance().getDriver(parameters_.front()->getDriverId());
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void CDriveFolder::updateParameterAliases()
+{
+    const std::string path = getPath(this);
+    for (auto& parameter : parameters_)
+        parameter->getProperty(kAliasProperty, applicationLocale()).setString(path);
+}
+
+} // namespace gui

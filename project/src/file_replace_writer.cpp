@@ -1,0 +1,142 @@
+#include "file_replace_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace gui {
+namespace {
+
+std::optional<std::size_t>& writeLimit()
+{
+    static std::optional<std::size_t> limit;
+    return limit;
+}
+
+[[noreturn]] void fail(const std::string& path, int error)
+{
+    throw std::runtime_error("Could not write \"" + path + "\": " + std::strerror(error));
+}
+
+std::string directoryOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// write() until every byte is out; the test limit cuts the file short as a
+// full disk would.
+int writeAll(int fd, const std::string& bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        std::size_t chunk = bytes.size() - written;
+        if (writeLimit()) {
+            if (written >= *writeLimit())
+                return ENOSPC;
+            chunk = std::min(chunk, *writeLimit() - written);
+        }
+        const ssize_t n = ::write(fd, bytes.data() + written, chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// The mode a new file gets: the old file's when there is one, so a save does
+// not change who may read the project.
+mode_t modeFor(const std::string& path)
+{
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        return old.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Owns the temporary file until it has been renamed over the target.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& target) : target_(target)
+    {
+        std::string pattern = target + ".saving-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        fd_ = ::mkstemp(name.data());
+        if (fd_ < 0)
+            fail(target, errno);
+        path_ = name.data();
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!path_.empty())
+            ::unlink(path_.c_str());
+    }
+
+    void write(const std::string& bytes)
+    {
+        if (const int error = writeAll(fd_, bytes))
+            fail(target_, error);
+        if (::fchmod(fd_, modeFor(target_)) != 0 || ::fsync(fd_) != 0)
+            fail(target_, errno);
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            fail(target_, errno);
+    }
+
+    void renameOverTarget()
+    {
+        if (::rename(path_.c_str(), target_.c_str()) != 0)
+            fail(target_, errno);
+        path_.clear();
+        // The rename itself reaches the disk with the directory.
+        const int dir = ::open(directoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+
+private:
+    std::string target_;
+    std::string path_;
+    int fd_ = -1;
+};
+
+} // namespace
+
+void CFileReplaceWriter::replaceFile(const std::string& path, const std::string& bytes)
+{
+    if (path.empty())
+        throw std::runtime_error("Could not write \"\": no file name");
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+        fail(path, EISDIR);
+    TemporaryFile file(path);
+    file.write(bytes);
+    file.renameOverTarget();
+}
+
+void CFileReplaceWriter::setWriteLimitForTesting(std::optional<std::size_t> limit)
+{
+    writeLimit() = limit;
+}
+
+} // namespace gui

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "custom_parameter_folder.h"
+#include "delete_visitor.h"
+#include "command_ids.h"
+#include "factory.h"
+#include "file_folder.h"
+#include "folder_test_support.h"
+#include "generic_folder.h"
+#include "message_create_folder.h"
+#include "message_delete_folder.h"
+#include "message_selection_change_folder.h"
+#include "string_table.h"
+#include "meter_test_support.h"
+#include "modbus_driver_folder.h"
+#include "new_folder_visitor.h"
+#include "parameter_proxy.h"
+#include "project_drive_folder.h"
+#include "project_folder.h"
+#include "project_parameter_folder.h"
+#include "scripted_message_service.h"
+
+namespace {
+
+using gui::CMenuItem;
+using gui::CMenuModel;
+using gui::IFolder;
+using project_test::MeterProject;
+
+const std::string kProject = "\\root\\Project";
+
+struct MessagesScope {
+    MessagesScope() { gui::setMessageService(messages); }
+    ~MessagesScope() { gui::setMessageService(nullptr); }
+    std::shared_ptr<testing_support::CScriptedMessageService> messages =
+        std::make_shared<testing_support::CScriptedMessageService>();
+};
+
+bool deleteEnabled(gui::CDeleteVisitor& visitor)
+{
+    gui::CCommandState state;
+    EXPECT_TRUE(visitor.onUpdateCommand(gui::cmd::kDelete, state));
+    return state.enabled;
+}
+
+TEST(DeleteVisitor, AnEmptyGenericFolderGoesWithoutAQuestion)
+{
+    MessagesScope scope;
+    project_test::ProjectTree t;
+    IFolder& folder = t.create(typeid(gui::CGenericFolder), kProject, "empty");
+    gui::CDeleteVisitor visitor(t.tree);
+    folder.accept(visitor);
+    ASSERT_TRUE(deleteEnabled(visitor));
+    EXPECT_TRUE(visitor.onCommand(gui::cmd::kDelete));
+    EXPECT_EQ(project_test::describe(t.project()), "CProjectFolder:Project-[]");
+    EXPECT_EQ(t.tree.getCurrentFolder(), &t.project());
+    EXPECT_TRUE(scope.messages->shown().empty());
+    EXPECT_FALSE(deleteEnabled(visitor)); // the folder is gone, and forgotten
+}
+
+TEST(DeleteVisitor, ANonEmptyGenericFolderAsksAndNoKeepsIt)
+{
+    MessagesScope scope;
+    project_test::ProjectTree t;
+    IFolder& folder = t.create(typeid(gui::CGenericFolder), kProject, "full");
+    t.create(typeid(gui::CFileFolder), kProject + "\\full", "files");
+    gui::CDeleteVisitor visitor(t.tree);
+    folder.accept(visitor);
+    const std::string before = project_test::describe(*t.tree.getRoot());
+
+    scope.messages->expect("This folder is not empty. Delete anyway?", gui::MessageAnswer::No);
+    visitor.onDelete();
+    EXPECT_EQ(project_test::describe(*t.tree.getRoot()), before);
+    ASSERT_EQ(scope.messages->shown().size(), 1u);
+    EXPECT_EQ(scope.messages->shown()[0].caption, "Delete folder...");
+    EXPECT_EQ(scope.messages->shown()[0].buttons, gui::MessageButtons::YesNo);
+    EXPECT_EQ(scope.messages->shown()[0].icon, gui::MessageIcon::Warning);
+
+    scope.messages->expect("This folder is not empty. Delete anyway?", gui::MessageAnswer::Yes);
+    visitor.onDelete();
+    EXPECT_EQ(project_test::describe(t.project()), "CProjectFolder:Project-[]");
+    EXPECT_EQ(scope.messages->pending(), 0u);
+}
+
+// A meter goes with its parameter folders; what refers to it afterwards (a
+// save, a proxy elsewhere) must not reach freed memory.
+TEST(DeleteVisitor, ADeviceFolderGoesWithItsSubtreeAndNothingRefersToFreedFolders)
+{
+    MessagesScope scope;
+    scope.messages->answerAll(gui::MessageAnswer::Ok);
+    MeterProject p;
+    gui::CProjectDriveFolder& meter = p.addMeter(kProject, "A", "korrin_mf32_v205.dsc");
+    p.addMeter(kProject, "B", "request_matrix.dsc");
+    p.project.tree.notify(gui::CMessageCreateFolder(typeid(MeterProject), typeid(gui::CCustomParameterFolder),
+                                                    kProject + "\\B", "Picks", persona::CParameterGroup(-1)));
+    auto& picks = dynamic_cast<gui::CCustomParameterFolder&>(p.folder(kProject + "\\B\\Picks"));
+    auto proxy = std::make_unique<gui::CParameterProxy>();
+    proxy->setTarget(kProject + "\\A", "12");
+    gui::CParameterProxy& foreign = *proxy;
+    picks.addParameter(std::move(proxy));
+    p.project.tree.notify(gui::CMessageSelectionChangeFolder(typeid(MeterProject), kProject + "\\A\\All Parameters"));
+
+    gui::CDeleteVisitor visitor(p.project.tree);
+    meter.accept(visitor);
+    ASSERT_TRUE(deleteEnabled(visitor));
+    visitor.onDelete();
+    EXPECT_TRUE(scope.messages->shown().empty());
+    EXPECT_EQ(p.project.tree.getCurrentFolder(), &p.folder(kProject));
+    EXPECT_THROW(p.folder(kProject + "\\A"), std::logic_error);
+
+    std::ostringstream saved;
+    p.project.tree.saveProject(saved);
+    EXPECT_NE(saved.str().find(kProject + "\\A\t12\t"), std::string::npos); // the proxy keeps its texts
+    EXPECT_THROW(foreign.getParameter(), std::exception);
+    EXPECT_FALSE(deleteEnabled(visitor));
+    visitor.onDelete(); // nothing to delete
+}
+
+TEST(DeleteVisitor, TheDeletableClassesFormOneTable)
+{
+    struct Case {
+        std::type_index folderClass;
+        bool deletable;
+    };
+    project_test::ProjectTree t;
+    gui::CDeleteVisitor visitor(t.tree);
+    for (const Case& c : std::vector<Case>{{typeid(gui::CProjectFolder), false},
+                                           {typeid(gui::CProjectDriveFolder), true},
+                                           {typeid(gui::CCustomParameterFolder), true},
+                                           {typeid(gui::CProjectParameterFolder), false},
+                                           {typeid(gui::CGenericFolder), true},
+                                           {typeid(gui::CFileFolder), true},
+                                           {typeid(gui::CModbusDriverFolder), false}}) {
+        SCOPED_TRACE(c.folderClass.name());
+        std::unique_ptr<IFolder> folder = gui::CFactory::getInstance().createFolder(c.folderClass);
+        t.project().addChild(folder.get());
+        IFolder* added = folder.release();
+        added->accept(visitor);
+        EXPECT_EQ(deleteEnabled(visitor), c.deletable);
+        EXPECT_EQ(visitor.getVisitedFolder(), added);
+        IFolder::destroyChild(&t.project(), added);
+        visitor.update(gui::CMessageDeleteFolder(typeid(t), "\\gone")); // as the tree tells after a delete
+        EXPECT_FALSE(deleteEnabled(visitor));
+    }
+    EXPECT_FALSE(visitor.onCommand(4711));
+}
+
+CMenuItem item(unsigned int text, gui::CommandId id)
+{
+    return CMenuItem::command(::loadResourceString(text), id);
+}
+
+TEST(NewFolderVisitor, TheMenuOfEachFolderClassFormsOneTable)
+{
+    const CMenuItem flowMeter = item(33174, 32856);
+    const CMenuItem deviceFolder = item(33184, 32850);
+    const CMenuItem fileFolder = item(33150, 32851);
+    const CMenuItem parameterFolder = item(33153, 32855);
+    struct Case {
+        std::type_index folderClass;
+        CMenuModel popup;
+        bool aliases;
+        bool greyed;
+    };
+    for (const Case& c :
+         std::vector<Case>{{typeid(gui::CProjectFolder), {flowMeter, deviceFolder, fileFolder}, true, false},
+                           {typeid(gui::CProjectDriveFolder), {fileFolder, parameterFolder}, false, false},
+                           {typeid(gui::CCustomParameterFolder), {parameterFolder}, false, false},
+                           {typeid(gui::CProjectParameterFolder), {}, false, true},
+                           {typeid(gui::CGenericFolder), {flowMeter, deviceFolder, fileFolder}, false, false},
+                           {typeid(gui::CFileFolder), {fileFolder}, false, false},
+                           {typeid(gui::CModbusDriverFolder), {}, false, true}}) {
+        SCOPED_TRACE(c.folderClass.name());
+        std::unique_ptr<IFolder> folder = gui::CFactory::getInstance().createFolder(c.folderClass);
+        gui::CNewFolderVisitor visitor;
+        folder->accept(visitor);
+        EXPECT_EQ(visitor.getPopup(), c.popup);
+        EXPECT_EQ(visitor.isShowAliases(), c.aliases);
+        EXPECT_EQ(visitor.isNewGreyed(), c.greyed);
+
+        CMenuModel menu = {CMenuItem::command("New", gui::cmd::kNew), CMenuItem::command("Rename", 32778)};
+        visitor.applyToMenu(menu);
+        CMenuItem newPopup;
+        newPopup.text = "&New";
+        newPopup.popup = true;
+        newPopup.greyed = c.greyed;
+        newPopup.items = c.popup;
+        CMenuModel expected = {newPopup};
+        if (c.aliases) {
+            expected.push_back(CMenuItem::makeSeparator());
+            expected.push_back(CMenuItem::command("Show Device Aliases", gui::cmd::kShowDeviceAliases));
+        }
+        expected.push_back(CMenuItem::command("Rename", 32778));
+        EXPECT_EQ(menu, expected);
+    }
+}
+
+} // namespace
