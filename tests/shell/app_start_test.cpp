@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <clocale>
 #include <cstdio>
 #include <sstream>
 
@@ -51,36 +50,11 @@ std::string printed(double value)
 
 // ---------------------------------------------------------------- locale
 
-/// Builds a locale with "," as its decimal point in a private directory and
-/// makes it the C library's, as a QApplication does from LC_ALL.
-class CommaLocale {
-public:
-    CommaLocale()
-    {
-        const int rc = QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", dir_.filePath("de_DE.UTF-8")});
-        made_ = rc == 0 || QFile::exists(dir_.filePath("de_DE.UTF-8/LC_NUMERIC"));
-        setenv("LOCPATH", dir_.path().toLocal8Bit().constData(), 1);
-        setenv("LC_ALL", "de_DE.UTF-8", 1);
-        active_ = std::setlocale(LC_ALL, "") != nullptr;
-    }
-    ~CommaLocale()
-    {
-        unsetenv("LC_ALL");
-        unsetenv("LOCPATH");
-        std::setlocale(LC_ALL, "C");
-    }
-    bool active() const { return made_ && active_; }
-
-private:
-    QTemporaryDir dir_;
-    bool made_ = false;
-    bool active_ = false;
-};
-
-TEST(AppStartTest, UnderACommaDecimalLcAllTheLocaleIsEnglishAndFloatsKeepThePoint)
+// Run in a child process of this test program whose environment names a
+// locale with "," as its decimal point (LC_ALL), so the QApplication of that
+// process takes it up at its start, as the program's would.
+TEST(LocaleChild, DISABLED_UnderTheCommaDecimalEnvironment)
 {
-    CommaLocale comma;
-    ASSERT_TRUE(comma.active()) << "could not make the de_DE.UTF-8 locale";
     ASSERT_EQ(printed(1.5), "1,50") << "the environment's locale did not take";
     gui::setApplicationLocale(std::locale::classic());
 
@@ -99,6 +73,30 @@ TEST(AppStartTest, UnderACommaDecimalLcAllTheLocaleIsEnglishAndFloatsKeepThePoin
     EXPECT_NE(record.str().find("2.25"), std::string::npos) << record.str();
     EXPECT_EQ(record.str().find("2,25"), std::string::npos) << record.str();
     EXPECT_EQ(QLocale().decimalPoint(), ".");
+}
+
+TEST(AppStartTest, UnderACommaDecimalLcAllTheLocaleIsEnglishAndFloatsKeepThePoint)
+{
+    QTemporaryDir locales;
+    ASSERT_TRUE(locales.isValid());
+    const int made = QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", locales.filePath("de_DE.UTF-8")});
+    ASSERT_TRUE(made == 0 || QFile::exists(locales.filePath("de_DE.UTF-8/LC_NUMERIC"))) << "localedef failed";
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LOCPATH", locales.path());
+    environment.insert("LC_ALL", "de_DE.UTF-8");
+    // The C library keeps what it read from LOCPATH for good.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_filter=LocaleChild.DISABLED_UnderTheCommaDecimalEnvironment", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 // ---------------------------------------------------------------- services

@@ -29,6 +29,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A second start must be done within 2 s; a sanitizer build starts slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::chrono::milliseconds kSecondStartLimit = 6000ms;
+#else
+constexpr std::chrono::milliseconds kSecondStartLimit = 2000ms;
+#endif
+
 /// A private runtime directory and home for the program and this test.
 class SingleInstanceTest : public ::testing::Test {
 protected:
@@ -55,7 +62,7 @@ protected:
     /// Runs the real program as a second start and returns its exit code, or
     /// -1 when it did not end within the time (this thread's events run
     /// meanwhile, so the first instance answers).
-    int runSecondStart(std::chrono::milliseconds within = 2000ms)
+    int runSecondStart(std::chrono::milliseconds within = kSecondStartLimit)
     {
         QProcess second;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
