@@ -7,7 +7,9 @@
 #include <QTest>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "parameter.h"
 #include "property.h"
 #include "property_string_value.h"
+#include "qt_ui_thread.h"
 #include "receiver_registry.h"
 #include "settings_store.h"
 #include "setup_parameter.h"
@@ -84,6 +87,29 @@ TEST(ShutdownTest, EndsWithinOneTimeOutAndASecondDuringAThousandQueuedReadsToASi
     QTest::qWait(kTimeOutMs + 200);
     EXPECT_EQ(sim.requestLog().size(), requestsAtExit) << "a worker still sends after the exit";
     receiver.reset();
+}
+
+TEST(ShutdownTest, AClosedInvokerLetsAWaitingWorkerGoAndRefusesLaterCalls)
+{
+    gui::CQtUiThread invoker;
+    std::atomic<bool> ran{false};
+    std::atomic<int> first{-1};
+    std::atomic<int> later{-1};
+    std::jthread worker([&] {
+        first = invoker.invokeAndWait([&] { ran = true; }, {}) ? 1 : 0;
+        later = invoker.invokeAndWait([&] { ran = true; }, {}) ? 1 : 0;
+    });
+    // This thread runs no event loop: the call waits.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (invoker.waitingCalls() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(invoker.waitingCalls(), 1U);
+    invoker.close();
+    worker.join();
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(later, 0);
+    QTest::qWait(50);
+    EXPECT_FALSE(ran);
 }
 
 } // namespace
