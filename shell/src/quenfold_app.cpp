@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <clocale>
+#include <stdexcept>
 
 #include "about_dlg.h"
 #include "application_locale.h"
@@ -25,6 +26,7 @@
 #include "folder_image_list.h"
 #include "locale_factory.h"
 #include "message_service.h"
+#include "persona_manager_access.h"
 #include "message_callbacks.h"
 #include "print_dialog_service.h"
 #include "qsettings_store.h"
@@ -114,6 +116,11 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString());
     CQuenfoldDoc& document = getDocument();
     document.setShell(this);
+    setPersonaManagerAccessor([this]() -> const persona::CFlowMeterPersonaManager& {
+        if (!personaManager_)
+            throw std::logic_error("CQuenfoldApp::getPersonaManager -- no persona manager yet");
+        return *personaManager_;
+    });
 
     const MainWindowFactory factory =
         options_.mainWindowFactory ? options_.mainWindowFactory : MainWindowFactory(makePlainMainWindow);
@@ -174,6 +181,7 @@ void CQuenfoldApp::exitInstance()
     CFolderImageList::deleteInstance();
     comm::CReceiverRegistry::release();
     copyPasteClipboard().clear();
+    setPersonaManagerAccessor({});
     personaManager_.reset();
     if (mainWindow_)
         mainWindow_->removeEventFilter(this);
