@@ -80,6 +80,7 @@ constexpr CommandId kFileOpen = 57601;       // "Open..."
 constexpr CommandId kFileSave = 57603;       // "Save"
 constexpr CommandId kEditUndo = 57643;       // Undo (always disabled)
 constexpr CommandId kAppAbout = 57664;       // "About..."
+constexpr CommandId kAppExit = 57665;        // "Exit"
 constexpr CommandId kHelpIndex = 57667;      // help (always disabled)
 constexpr CommandId kHelpContext = 57669;    // context help (always disabled)
 constexpr CommandId kHelp = 57670;           // help (always disabled)

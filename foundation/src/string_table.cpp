@@ -55,6 +55,9 @@ constexpr StringEntry kStrings[] = {
     // Report printing.
     {33138, "Could not acquire device context"},
     {33165, "Page"},
+
+    // Application shell: About box and application title.
+    {33058, "Calvora version"},
     {57344, "Calvora"},
 };
 

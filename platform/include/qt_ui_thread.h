@@ -39,6 +39,12 @@ public:
     /// The calls that wait for the user-interface thread and have not started.
     std::size_t waitingCalls() const;
 
+    /// Ends all service before the program shuts its workers down: calls
+    /// still waiting are dropped (their callers get false) and every later
+    /// call returns false at once, so no worker waits for a user-interface
+    /// thread that no longer runs its queue.
+    void close();
+
 private:
     std::shared_ptr<CUiCallQueue> queue_;
     std::unique_ptr<QObject> receiver_;

@@ -180,4 +180,9 @@ std::size_t CQtUiThread::waitingCalls() const
     return queue_->waitingCalls();
 }
 
+void CQtUiThread::close()
+{
+    queue_->close();
+}
+
 } // namespace gui

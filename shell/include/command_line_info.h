@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+#include <string>
+
+namespace gui {
+
+/// What the program's command line asks for, read by the usual rules: the
+/// first argument that is not a switch names a project file to open; the
+/// switches "-Embedding" and "-Automation" (any case, one or two dashes)
+/// start the program for another program and turn the splash window off;
+/// other switches are ignored.
+struct CCommandLineInfo {
+    bool showSplash = true;
+    /// Empty: start with a new project.
+    std::string fileName;
+
+    /// arguments[0] is the program itself.
+    static CCommandLineInfo parse(const QStringList& arguments);
+};
+
+} // namespace gui

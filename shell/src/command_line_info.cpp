@@ -1,0 +1,23 @@
+#include "command_line_info.h"
+
+namespace gui {
+
+CCommandLineInfo CCommandLineInfo::parse(const QStringList& arguments)
+{
+    CCommandLineInfo info;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument.startsWith('-') && argument.size() > 1) {
+            QString name = argument.mid(argument.startsWith("--") ? 2 : 1);
+            if (name.compare("Embedding", Qt::CaseInsensitive) == 0 ||
+                name.compare("Automation", Qt::CaseInsensitive) == 0)
+                info.showSplash = false;
+            continue;
+        }
+        if (info.fileName.empty())
+            info.fileName = argument.toStdString();
+    }
+    return info;
+}
+
+} // namespace gui

@@ -1,0 +1,372 @@
+#include "quenfold_app.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QLocale>
+#include <QMainWindow>
+#include <QSessionManager>
+#include <QTimer>
+#include <QWidget>
+
+#include <clocale>
+#include <stdexcept>
+
+#include "about_dlg.h"
+#include "application_locale.h"
+#include "command_ids.h"
+#include "copy_paste_clipboard.h"
+#include "copy_paste_folder_container.h"
+#include "document.h"
+#include "driver_manager.h"
+#include "flow_meter_persona_manager.h"
+#include "flow_meter_persona_manager_builder.h"
+#include "folder_image_list.h"
+#include "locale_factory.h"
+#include "message_service.h"
+#include "persona_manager_access.h"
+#include "message_callbacks.h"
+#include "print_dialog_service.h"
+#include "qsettings_store.h"
+#include "qt_file_dialog_service.h"
+#include "qt_message_service.h"
+#include "qt_print_dialog_service.h"
+#include "qt_ui_thread.h"
+#include "receiver_registry.h"
+#include "recent_file_list.h"
+#include "settings_store.h"
+#include "sibling_program.h"
+#include "single_instance.h"
+#include "splash_wnd.h"
+#include "string_table.h"
+
+namespace gui {
+namespace {
+
+// Text ids of the application's language and title.
+constexpr unsigned int kLanguageTextId = 33167;
+constexpr unsigned int kTitleTextId = 57344;
+
+CQuenfoldApp* g_app = nullptr;
+
+std::unique_ptr<QWidget> makePlainMainWindow(CQuenfoldApp&)
+{
+    auto window = std::make_unique<QMainWindow>();
+    window->setWindowTitle(QString::fromStdString(loadResourceString(kTitleTextId)));
+    window->resize(800, 560);
+    return window;
+}
+
+} // namespace
+
+CQuenfoldApp::CQuenfoldApp() : CQuenfoldApp(Options()) {}
+
+CQuenfoldApp::CQuenfoldApp(Options options) : options_(std::move(options))
+{
+    g_app = this;
+}
+
+CQuenfoldApp::~CQuenfoldApp()
+{
+    exitInstance();
+    sibling_.reset();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+CQuenfoldApp* CQuenfoldApp::instance()
+{
+    return g_app;
+}
+
+CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& arguments)
+{
+    // The language of every value text and project record is the program's
+    // own, whatever LANG or LC_* say; the C library's numbers likewise.
+    setApplicationLocale(makeLocale(loadResourceString(kLanguageTextId)));
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale::c());
+
+    const QString title = QString::fromStdString(loadResourceString(kTitleTextId));
+    QCoreApplication::setOrganizationName(title);
+    QCoreApplication::setApplicationName(title);
+    installServices();
+
+    if (options_.singleInstance) {
+        singleInstance_ = std::make_unique<CSingleInstance>(options_.runtimeDirectory);
+        switch (singleInstance_->claim()) {
+        case CSingleInstance::Role::Second:
+            return StartResult::AnotherInstanceRunning;
+        case CSingleInstance::Role::Failed:
+            return StartResult::Failed;
+        case CSingleInstance::Role::First:
+            break;
+        }
+        connect(singleInstance_.get(), &CSingleInstance::activationRequested, this, &CQuenfoldApp::bringForward);
+    }
+
+    commandLine_ = CCommandLineInfo::parse(arguments);
+    CSplashWnd::enable(commandLine_.showSplash);
+    recentFiles_ = std::make_unique<CRecentFileList>(settingsStore());
+
+    // The document and its hooks before the main window shows it.
+    CCopyPasteFolderContainer::setClipboardDirectory(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString());
+    CQuenfoldDoc& document = getDocument();
+    document.setShell(this);
+    setPersonaManagerAccessor([this]() -> const persona::CFlowMeterPersonaManager& {
+        if (!personaManager_)
+            throw std::logic_error("CQuenfoldApp::getPersonaManager -- no persona manager yet");
+        return *personaManager_;
+    });
+
+    const MainWindowFactory factory =
+        options_.mainWindowFactory ? options_.mainWindowFactory : MainWindowFactory(makePlainMainWindow);
+    mainWindow_ = factory(*this);
+    if (!mainWindow_)
+        return StartResult::Failed;
+    mainWindow_->installEventFilter(this);
+    if (commandLine_.fileName.empty())
+        document.onNewDocument();
+    else if (!openDocumentFile(commandLine_.fileName))
+        return StartResult::Failed;
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
+        if (!queryEndSession())
+            session.cancel();
+    });
+    mainWindow_->show();
+    CSplashWnd::show(mainWindow_.get(), options_.splashTimer ? options_.splashTimer() : nullptr);
+
+    if (options_.startSibling) {
+        sibling_ = std::make_unique<CSiblingProgram>(programDirectory());
+        sibling_->start(QCoreApplication::applicationPid());
+    }
+    started_ = true;
+    return StartResult::Running;
+}
+
+void CQuenfoldApp::installServices()
+{
+    setSettingsStore(std::make_shared<CQSettingsStore>());
+    setMessageService(std::make_shared<CQtMessageService>());
+    setFileDialogService(std::make_shared<CQtFileDialogService>());
+    setPrintDialogService(std::make_shared<CQtPrintDialogService>());
+    // Before anything makes the driver manager: its workers reach this
+    // thread through the invoker.
+    uiThread_ = std::make_shared<CQtUiThread>();
+    comm::CDriverManager::setUiThread(uiThread_);
+}
+
+QString CQuenfoldApp::programDirectory() const
+{
+    return options_.programDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : options_.programDirectory;
+}
+
+void CQuenfoldApp::exitInstance()
+{
+    if (exited_ || uiThread_ == nullptr)
+        return;
+    exited_ = true;
+    CSplashWnd::hide();
+    // No worker may wait for this thread once it stops serving them: the
+    // invoker lets waiting calls go before the workers are stopped.
+    uiThread_->close();
+    comm::CDriverManager::release();
+    comm::CDriverManager::setUiThread(nullptr);
+    getDocument().setShell(nullptr);
+    resetDocument();
+    singleInstance_.reset();
+    CFolderImageList::deleteInstance();
+    comm::CReceiverRegistry::release();
+    copyPasteClipboard().clear();
+    setPersonaManagerAccessor({});
+    personaManager_.reset();
+    if (mainWindow_)
+        mainWindow_->removeEventFilter(this);
+    mainWindow_.reset();
+    if (sibling_)
+        sibling_->stop();
+    uiThread_.reset();
+}
+
+std::locale CQuenfoldApp::getLocale() const
+{
+    return applicationLocale();
+}
+
+void CQuenfoldApp::loadPersonaManager()
+{
+    persona::CFlowMeterPersonaManagerBuilder builder(userMessageCallback());
+    builder.buildPersona();
+    personaManager_ = builder.getPersona();
+}
+
+void CQuenfoldApp::bringForward()
+{
+    if (!mainWindow_)
+        return;
+    if (mainWindow_->isMinimized())
+        mainWindow_->showNormal();
+    QWidget* target = QApplication::activeModalWidget();
+    if (target == nullptr)
+        target = QApplication::activePopupWidget();
+    if (target == nullptr)
+        target = mainWindow_.get();
+    target->raise();
+    target->activateWindow();
+    emit broughtForward(target);
+}
+
+void CQuenfoldApp::onAppAbout()
+{
+    CAboutDlg dialog(mainWindow_.get());
+    dialog.exec();
+}
+
+void CQuenfoldApp::onAppExit()
+{
+    if (mainWindow_)
+        mainWindow_->close();
+}
+
+FileDialogRequest CQuenfoldApp::saveRequest()
+{
+    FileDialogRequest request;
+    request.title = "Save As";
+    request.filter = kProjectFilter;
+    request.defaultExtension = "cvz";
+    request.initialPath = getDocument().getTitle();
+    return request;
+}
+
+bool CQuenfoldApp::onFileSave()
+{
+    CQuenfoldDoc& document = getDocument();
+    if (!document.doSave(saveRequest()))
+        return false;
+    recentFiles_->add(document.getPathName());
+    return true;
+}
+
+bool CQuenfoldApp::saveModified()
+{
+    const CQuenfoldDoc& document = getDocument();
+    if (!document.isModified())
+        return true;
+    const std::string name = document.getTitle().empty() ? "Untitled" : document.getTitle();
+    switch (showMessage("Save changes to " + name + "?", MessageIcon::Warning, MessageButtons::YesNoCancel)) {
+    case MessageAnswer::Yes:
+        // A save that fails (or whose file dialog is cancelled) keeps the
+        // project open and modified.
+        return onFileSave();
+    case MessageAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CQuenfoldApp::onFileOpen()
+{
+    FileDialogRequest request;
+    request.title = "Open";
+    request.filter = kProjectFilter;
+    request.defaultExtension = "cvz";
+    const std::optional<std::string> chosen = fileDialogService()->getOpenFileName(request);
+    if (!chosen)
+        return;
+    const QFileInfo file(QString::fromStdString(*chosen));
+    const std::string path = file.absoluteFilePath().toStdString();
+    CQuenfoldDoc& document = getDocument();
+    if (document.isModified()) {
+        if (document.getPathName() == path) {
+            const std::string question = "Do you want to revert to the saved '" + file.fileName().toStdString() + "' ?";
+            if (showMessage(question, MessageIcon::Question, MessageButtons::YesNo, "Calvora") != MessageAnswer::Yes)
+                return;
+        } else if (!saveModified()) {
+            return;
+        }
+    }
+    // By its full path: the current directory stays as it is. A file that
+    // cannot be read says so once and leaves a fresh project without a file.
+    document.onOpenDocument(path);
+}
+
+bool CQuenfoldApp::openDocumentFile(const std::string& path)
+{
+    const std::string fullPath = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+    CQuenfoldDoc& document = getDocument();
+    if (!document.onOpenDocument(fullPath))
+        return false;
+    if (document.getPathName() == fullPath)
+        recentFiles_->add(fullPath);
+    return true;
+}
+
+void CQuenfoldApp::runFileNew()
+{
+    if (saveModified())
+        getDocument().onNewDocument();
+}
+
+void CQuenfoldApp::showDeviceAliases(IFolder& root)
+{
+    if (deviceAliases_)
+        deviceAliases_(root);
+}
+
+void CQuenfoldApp::runNewFlowMeter()
+{
+    if (newFlowMeter_)
+        newFlowMeter_();
+}
+
+bool CQuenfoldApp::queryEndSession()
+{
+    return saveModified();
+}
+
+bool CQuenfoldApp::onCommand(CommandId id)
+{
+    switch (id) {
+    case cmd::kAppAbout:
+        onAppAbout();
+        return true;
+    case cmd::kAppExit:
+        onAppExit();
+        return true;
+    case cmd::kFileNew:
+        runFileNew();
+        return true;
+    case cmd::kFileOpen:
+        onFileOpen();
+        return true;
+    case cmd::kFileSave:
+        onFileSave();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CQuenfoldApp::onUpdateCommand(CommandId id, CCommandState& state)
+{
+    if (id != cmd::kAppAbout && id != cmd::kAppExit && id != cmd::kFileNew && id != cmd::kFileOpen &&
+        id != cmd::kFileSave)
+        return false;
+    state.enable();
+    return true;
+}
+
+bool CQuenfoldApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mainWindow_.get() && event->type() == QEvent::Close && !saveModified()) {
+        event->ignore();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace gui

@@ -1,0 +1,312 @@
+// Start-up of the application: its locale whatever the environment says, the
+// services it installs, the splash window and its switches, the About box,
+// the command line, the recent files and the save question on every way out.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <sstream>
+
+#include "about_dlg.h"
+#include "application_locale.h"
+#include "command_ids.h"
+#include "command_line_info.h"
+#include "command_router.h"
+#include "file_dialog_service.h"
+#include "gui_test_helpers.h"
+#include "locale_factory.h"
+#include "memory_settings_store.h"
+#include "message_service.h"
+#include "property_float_value.h"
+#include "qsettings_store.h"
+#include "qt_file_dialog_service.h"
+#include "qt_message_service.h"
+#include "recent_file_list.h"
+#include "settings_store.h"
+#include "shell_test_support.h"
+#include "splash_wnd.h"
+
+namespace {
+
+using shell_test::quietOptions;
+using shell_test::startApp;
+
+std::string printed(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+// ---------------------------------------------------------------- locale
+
+// Run in a child process of this test program whose environment names a
+// locale with "," as its decimal point (LC_ALL), so the QApplication of that
+// process takes it up at its start, as the program's would.
+TEST(LocaleChild, DISABLED_UnderTheCommaDecimalEnvironment)
+{
+    ASSERT_EQ(printed(1.5), "1,50") << "the environment's locale did not take";
+    gui::setApplicationLocale(std::locale::classic());
+
+    auto app = startApp(quietOptions(), {"-Embedding"});
+
+    EXPECT_TRUE(gui::applicationLocale() == gui::makeLocale("english"));
+    EXPECT_TRUE(app->getLocale() == gui::makeLocale("english"));
+    EXPECT_EQ(gui::localeKey(app->getLocale()), "English");
+    EXPECT_EQ(printed(1.5), "1.50");
+    gui::CPropertyFloatValue value(0.0F, app->getLocale(), 3, 1.0F);
+    value = std::string("2.25");
+    EXPECT_EQ(static_cast<float>(value), 2.25F);
+    EXPECT_EQ(static_cast<std::string>(value), "2.25");
+    std::ostringstream record;
+    value.store(record, app->getLocale());
+    EXPECT_NE(record.str().find("2.25"), std::string::npos) << record.str();
+    EXPECT_EQ(record.str().find("2,25"), std::string::npos) << record.str();
+    EXPECT_EQ(QLocale().decimalPoint(), ".");
+}
+
+TEST(AppStartTest, UnderACommaDecimalLcAllTheLocaleIsEnglishAndFloatsKeepThePoint)
+{
+    QTemporaryDir locales;
+    ASSERT_TRUE(locales.isValid());
+    const int made = QProcess::execute("localedef", {"-i", "de_DE", "-f", "UTF-8", locales.filePath("de_DE.UTF-8")});
+    ASSERT_TRUE(made == 0 || QFile::exists(locales.filePath("de_DE.UTF-8/LC_NUMERIC"))) << "localedef failed";
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LOCPATH", locales.path());
+    environment.insert("LC_ALL", "de_DE.UTF-8");
+    // The C library keeps what it read from LOCPATH for good.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_filter=LocaleChild.DISABLED_UnderTheCommaDecimalEnvironment", "--gtest_also_run_disabled_tests"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// ---------------------------------------------------------------- services
+
+TEST(AppStartTest, InstallsTheQtServicesAndTheSettingsFile)
+{
+    auto app = startApp(quietOptions(), {"-Embedding"});
+    EXPECT_NE(std::dynamic_pointer_cast<gui::CQSettingsStore>(gui::settingsStore()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<gui::CQtMessageService>(gui::messageService()), nullptr);
+    EXPECT_NE(std::dynamic_pointer_cast<gui::CQtFileDialogService>(gui::fileDialogService()), nullptr);
+    EXPECT_EQ(QCoreApplication::applicationName(), "Calvora");
+    EXPECT_EQ(QCoreApplication::organizationName(), "Calvora");
+    ASSERT_NE(app->mainWindow(), nullptr);
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_EQ(app->mainWindow()->windowTitle(), "Calvora");
+}
+
+TEST(AppStartTest, TheMainWindowComesFromTheFactory)
+{
+    auto options = quietOptions();
+    QWidget* made = nullptr;
+    options.mainWindowFactory = [&made](gui::CQuenfoldApp&) {
+        auto window = std::make_unique<QWidget>();
+        made = window.get();
+        return window;
+    };
+    auto app = startApp(std::move(options), {"-Embedding"});
+    EXPECT_EQ(app->mainWindow(), made);
+}
+
+// ---------------------------------------------------------------- command line
+
+TEST(CommandLineInfoTest, SwitchesAndFileName)
+{
+    struct Case {
+        QStringList arguments;
+        bool showSplash;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {{"calvora"}, true, ""},
+        {{"calvora", "-Embedding"}, false, ""},
+        {{"calvora", "-automation"}, false, ""},
+        {{"calvora", "--Embedding", "/tmp/a b;c.cvz"}, false, "/tmp/a b;c.cvz"},
+        {{"calvora", "/data/plant.cvz", "-x", "second.cvz"}, true, "/data/plant.cvz"},
+        {{"calvora", "-EmbeddingX"}, true, ""},
+    };
+    for (const Case& c : cases) {
+        const auto info = gui::CCommandLineInfo::parse(c.arguments);
+        EXPECT_EQ(info.showSplash, c.showSplash) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(info.fileName, c.fileName) << c.arguments.join(' ').toStdString();
+    }
+}
+
+// ---------------------------------------------------------------- splash
+
+/// A main window with one button that counts its clicks.
+struct ButtonWindow {
+    QPushButton* button = nullptr;
+    int clicks = 0;
+
+    gui::CQuenfoldApp::MainWindowFactory factory()
+    {
+        return [this](gui::CQuenfoldApp&) {
+            auto window = std::make_unique<QMainWindow>();
+            window->resize(640, 480);
+            button = new QPushButton("Press me", window.get());
+            window->setCentralWidget(button);
+            QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+            return window;
+        };
+    }
+};
+
+/// A splash timer that never fires by itself.
+std::function<QTimer*()> heldTimer()
+{
+    return [] {
+        auto* timer = new QTimer;
+        timer->setInterval(60 * 60 * 1000);
+        return timer;
+    };
+}
+
+TEST(SplashTest, ShowsOverTheMainWindowForOneAndAHalfSeconds)
+{
+    auto app = startApp(quietOptions());
+    CSplashWnd* splash = CSplashWnd::current();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->isVisible());
+    EXPECT_TRUE(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(splash->isWindow());
+    EXPECT_EQ(splash->parentWidget(), app->mainWindow());
+    EXPECT_EQ(splash->size(), QSize(420, 240));
+    EXPECT_EQ(splash->geometry().center(), app->mainWindow()->frameGeometry().center());
+    ASSERT_NE(splash->timer(), nullptr);
+    EXPECT_EQ(splash->timer()->interval(), 1500);
+    EXPECT_TRUE(splash->timer()->isActive());
+    const QString shot = testing_support::saveScreenshot(splash, "splash");
+    EXPECT_FALSE(shot.isEmpty());
+    const QImage image = splash->grab().toImage();
+    // The picture is there: the top border is gold, the sky dark blue.
+    EXPECT_EQ(image.pixelColor(200, 1), QColor(250, 196, 64));
+    EXPECT_LT(image.pixelColor(10, 20).red(), 60);
+}
+
+TEST(SplashTest, ItsTimerTakesItAway)
+{
+    auto options = quietOptions();
+    options.splashTimer = [] {
+        auto* timer = new QTimer;
+        timer->setSingleShot(true);
+        timer->setInterval(50);
+        return timer;
+    };
+    auto app = startApp(std::move(options));
+    ASSERT_NE(CSplashWnd::current(), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([] { return CSplashWnd::current() == nullptr; }, 3000));
+}
+
+TEST(SplashTest, AClickOnAButtonOnlyTakesTheSplashAway)
+{
+    ButtonWindow window;
+    auto options = quietOptions();
+    options.mainWindowFactory = window.factory();
+    options.splashTimer = heldTimer();
+    auto app = startApp(std::move(options));
+    ASSERT_NE(CSplashWnd::current(), nullptr);
+
+    QTest::mouseClick(window.button, Qt::LeftButton);
+    EXPECT_EQ(CSplashWnd::current(), nullptr);
+    EXPECT_EQ(window.clicks, 0);
+
+    QTest::mouseClick(window.button, Qt::LeftButton);
+    EXPECT_EQ(window.clicks, 1);
+}
+
+TEST(SplashTest, AKeyOnlyTakesTheSplashAway)
+{
+    ButtonWindow window;
+    auto options = quietOptions();
+    options.mainWindowFactory = window.factory();
+    options.splashTimer = heldTimer();
+    auto app = startApp(std::move(options));
+    ASSERT_NE(CSplashWnd::current(), nullptr);
+
+    QTest::keyClick(window.button, Qt::Key_Space);
+    EXPECT_EQ(CSplashWnd::current(), nullptr);
+    EXPECT_EQ(window.clicks, 0);
+
+    QTest::keyClick(window.button, Qt::Key_Space);
+    EXPECT_EQ(window.clicks, 1);
+}
+
+TEST(SplashTest, TheEmbeddingAndAutomationSwitchesShowNone)
+{
+    for (const QString& argument : {QString("-Embedding"), QString("-Automation"), QString("--embedding")}) {
+        auto app = startApp(quietOptions(), {argument});
+        EXPECT_EQ(CSplashWnd::current(), nullptr) << argument.toStdString();
+        EXPECT_FALSE(CSplashWnd::isEnabled());
+        app.reset();
+    }
+    auto app = startApp(quietOptions());
+    EXPECT_NE(CSplashWnd::current(), nullptr);
+}
+
+// ---------------------------------------------------------------- About
+
+TEST(AboutTest, Command57664ShowsTheVersionLine)
+{
+    auto app = startApp(quietOptions(), {"-Embedding"});
+    gui::CCommandRouter router;
+    router.setTargets({app.get()});
+    QString version;
+    QString title;
+    testing_support::onNextModal([&](QWidget* modal) {
+        auto* about = qobject_cast<gui::CAboutDlg*>(modal);
+        ASSERT_NE(about, nullptr);
+        title = about->windowTitle();
+        version = about->versionLabel()->text();
+        EXPECT_FALSE(about->findChild<QLabel*>("logo")->pixmap().isNull());
+        EXPECT_EQ(about->findChild<QLabel*>("navigate")->text(), "Navigate to: Tools & Downloads");
+        EXPECT_FALSE(testing_support::saveScreenshot(about, "about").isEmpty());
+        QTest::keyClick(about, Qt::Key_Return);
+    });
+    EXPECT_TRUE(router.run(57664));
+    EXPECT_EQ(title, "About Calvora");
+    EXPECT_EQ(version, "Calvora version 1.0");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// ---------------------------------------------------------------- recent files
+
+TEST(RecentFileListTest, KeepsFourNewestFirstInTheSettings)
+{
+    auto store = std::make_shared<gui::CMemorySettingsStore>();
+    gui::CRecentFileList list(store);
+    for (const char* path : {"/p/a.cvz", "/p/b.cvz", "/p/c.cvz", "/p/d.cvz", "/p/e.cvz", "/p/c.cvz"})
+        list.add(path);
+    const std::vector<std::string> expected{"/p/c.cvz", "/p/e.cvz", "/p/d.cvz", "/p/b.cvz"};
+    EXPECT_EQ(list.files(), expected);
+    EXPECT_EQ(store->getProfileString("Recent File List", "File1", ""), "/p/c.cvz");
+    EXPECT_EQ(store->getProfileString("Recent File List", "File4", ""), "/p/b.cvz");
+    EXPECT_EQ(store->getProfileString("Recent File List", "File5", "none"), "none");
+    EXPECT_EQ(gui::CRecentFileList(store).files(), expected);
+
+    list.remove(1);
+    list.remove(9);
+    EXPECT_EQ(gui::CRecentFileList(store).files(), (std::vector<std::string>{"/p/c.cvz", "/p/d.cvz", "/p/b.cvz"}));
+    EXPECT_EQ(store->getProfileString("Recent File List", "File4", "x"), "");
+}
+
+} // namespace
