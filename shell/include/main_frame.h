@@ -124,6 +124,8 @@ private:
     void createPanes();
     void fillNewFolderMenu();
     void fillRecentFilesMenu();
+    /// Whether the new-folder popup offers id for the current folder.
+    bool offersNewFolder(CommandId id) const;
     QAction* addCommand(QMenu* menu, CommandId id, const QString& text, const QKeySequence& shortcut = {});
     void setListMode(int mode);
     void onActivated();

@@ -96,7 +96,8 @@ CMainFrame::CMainFrame(Options options) : options_(std::move(options))
         } catch (...) {
             // Without meter descriptions the program cannot work: it ends
             // with an error code once its event loop runs.
-            QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
         }
     }
 }
@@ -376,6 +377,22 @@ void CMainFrame::fillNewFolderMenu()
             addCommand(newMenu_, item.id, QString::fromStdString(item.text));
     }
     newMenu_->setEnabled(folder != nullptr && !visitor.isNewGreyed() && !visitor.getPopup().empty());
+    router_->updateActions();
+}
+
+bool CMainFrame::offersNewFolder(CommandId id) const
+{
+    IFolder* folder = document().getFolderTree().getCurrentFolder();
+    if (folder == nullptr)
+        return false;
+    CNewFolderVisitor visitor;
+    folder->accept(visitor);
+    if (visitor.isNewGreyed())
+        return false;
+    for (const CMenuItem& item : visitor.getPopup())
+        if (!item.separator && item.id == id)
+            return true;
+    return false;
 }
 
 void CMainFrame::fillRecentFilesMenu()
@@ -469,6 +486,12 @@ bool CMainFrame::onUpdateCommand(CommandId id, CCommandState& state)
     default:
         break;
     }
+    if (id >= cmd::kNewFolderFirst && id <= cmd::kNewFolderLast) {
+        // The document makes the folder; what may be made where is the
+        // new-folder popup's choice.
+        state.enable(offersNewFolder(id));
+        return true;
+    }
     if (id >= kFileRecentFirst && id < kFileRecentFirst + kRecentFileCount) {
         const auto index = static_cast<std::size_t>(id - kFileRecentFirst);
         const bool present = options_.recentFiles != nullptr && index < options_.recentFiles->files().size();
@@ -496,8 +519,7 @@ void CMainFrame::runFileNew()
             showMessage("Save changes to " + title + "?", MessageIcon::Warning, MessageButtons::YesNoCancel);
         if (answer == MessageAnswer::Cancel)
             return;
-        if (answer == MessageAnswer::Yes &&
-            !doc.doSave({"Save As", kProjectFilter, kProjectExtension, doc.getTitle()}))
+        if (answer == MessageAnswer::Yes && !doc.doSave({"Save As", kProjectFilter, kProjectExtension, doc.getTitle()}))
             return;
     }
     doc.onNewDocument();

@@ -254,11 +254,16 @@ TEST_F(MainFrameTest, ShortcutsAreTheListedOnes)
 
 TEST_F(MainFrameTest, ToolbarHoldsTheButtonsInOrderAndStaysPut)
 {
-    std::vector<QAction*> expected = {action(cmd::kFileNew),    action(cmd::kFileOpen),
-                                      action(cmd::kFileSave),   nullptr,
-                                      action(cmd::kCopy),       action(cmd::kPaste),
-                                      nullptr,                  action(cmd::kPrintProjectButton),
-                                      action(cmd::kViewLargeIcons), action(cmd::kViewList),
+    std::vector<QAction*> expected = {action(cmd::kFileNew),
+                                      action(cmd::kFileOpen),
+                                      action(cmd::kFileSave),
+                                      nullptr,
+                                      action(cmd::kCopy),
+                                      action(cmd::kPaste),
+                                      nullptr,
+                                      action(cmd::kPrintProjectButton),
+                                      action(cmd::kViewLargeIcons),
+                                      action(cmd::kViewList),
                                       action(cmd::kViewDetails)};
     const QList<QAction*> actual = frame->toolBar()->actions();
     ASSERT_EQ(actual.size(), static_cast<qsizetype>(expected.size()));
@@ -322,11 +327,11 @@ TEST_F(MainFrameTest, MenusShowTheStatesOfTheCurrentFolder)
         std::vector<CommandId> newItems;
         for (QAction* item : frame->newFolderMenu()->actions())
             if (!item->isSeparator())
-                newItems.push_back(item == action(cmd::kNewFlowMeter)                       ? cmd::kNewFlowMeter
-                                   : item == action(cmd::kNewDeviceFolder)                  ? cmd::kNewDeviceFolder
-                                   : item == action(cmd::kNewFileFolder)                    ? cmd::kNewFileFolder
-                                   : item == action(cmd::kNewParameterFolder)               ? cmd::kNewParameterFolder
-                                                                                            : 0);
+                newItems.push_back(item == action(cmd::kNewFlowMeter)         ? cmd::kNewFlowMeter
+                                   : item == action(cmd::kNewDeviceFolder)    ? cmd::kNewDeviceFolder
+                                   : item == action(cmd::kNewFileFolder)      ? cmd::kNewFileFolder
+                                   : item == action(cmd::kNewParameterFolder) ? cmd::kNewParameterFolder
+                                                                              : 0);
         EXPECT_EQ(newItems, expected.newItems);
         EXPECT_EQ(frame->newFolderMenu()->isEnabled(), !expected.newItems.empty());
     }
@@ -346,14 +351,20 @@ TEST_F(MainFrameTest, AltMnemonicsOpenTheMenus)
 {
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-    for (const auto& [key, title] : std::vector<std::pair<Qt::Key, QString>>{
-             {Qt::Key_F, "File"}, {Qt::Key_E, "Edit"}, {Qt::Key_V, "View"}, {Qt::Key_T, "Tools"}, {Qt::Key_H, "Help"}}) {
+    for (const auto& [key, title] : std::vector<std::pair<Qt::Key, QString>>{{Qt::Key_F, "File"},
+                                                                             {Qt::Key_E, "Edit"},
+                                                                             {Qt::Key_V, "View"},
+                                                                             {Qt::Key_T, "Tools"},
+                                                                             {Qt::Key_H, "Help"}}) {
         QTest::keyClick(frame.get(), key, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == frame->menu(title); }, 2000))
             << title.toStdString();
+        // Escape closes the menu, a second one leaves the menu bar.
         if (QWidget* popup = QApplication::activePopupWidget())
-            popup->close();
-        QApplication::processEvents();
+            QTest::keyClick(popup, Qt::Key_Escape);
+        QTest::keyClick(frame->menuBar(), Qt::Key_Escape);
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
     }
 }
 
@@ -367,9 +378,11 @@ TEST_F(MainFrameTest, ShortcutsTriggerTheirCommands)
     // Ctrl+N makes a new project: the file folder below the project goes.
     gui::IFolder& files = makeFolder(typeid(gui::CFileFolder), "Files");
     document.getFolderTree().setCurrentFolder(&files);
+    document.setModifiedFlag(true);
+    messages->expect("Save changes to", gui::MessageAnswer::No);
     QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(document.getFolderTree().findFolder("\\root\\Project\\Files"), nullptr);
-    EXPECT_NE(document.getFolderTree().findFolder("\\root\\Project"), nullptr);
+    EXPECT_EQ(messages->pending(), 0u);
+    EXPECT_TRUE(document.getFolderTree().findFolder("\\root\\Project")->getChildren().empty());
 }
 
 TEST_F(MainFrameTest, ActivationTellsTheTreeWhichPaneWasActive)
@@ -456,7 +469,7 @@ struct PrintFailure {
     bool failDocument;
     int failPageFrom; // 0: pages start
     const char* text;
-    int pagesStarted;
+    int pagesStarted; // pages that did start
     bool aborted;
 };
 
@@ -464,8 +477,8 @@ TEST_F(MainFrameTest, PrintFailuresShowTheirTextsAndSendNothingMore)
 {
     const PrintFailure cases[] = {
         {"job", true, 0, "Printer wouldn't initalize", 0, false},
-        {"first page", false, 1, "Could not start page", 1, true},
-        {"second page", false, 2, "Could not start page", 2, true},
+        {"first page", false, 1, "Could not start page", 0, true},
+        {"second page", false, 2, "Could not start page", 1, true},
     };
     for (const PrintFailure& failure : cases) {
         SCOPED_TRACE(failure.name);
