@@ -486,6 +486,19 @@ bool CMainFrame::onUpdateCommand(CommandId id, CCommandState& state)
     default:
         break;
     }
+    if (id == cmd::kImport || id == cmd::kUnarchive || id == cmd::kNewProjectFromNetwork) {
+        // The document runs these at any time but leaves their update open.
+        state.enable();
+        return true;
+    }
+    if (id == cmd::kShowDeviceAliases) {
+        IFolder* folder = document().getFolderTree().getCurrentFolder();
+        CNewFolderVisitor visitor;
+        if (folder != nullptr)
+            folder->accept(visitor);
+        state.enable(visitor.isShowAliases());
+        return true;
+    }
     if (id >= cmd::kNewFolderFirst && id <= cmd::kNewFolderLast) {
         // The document makes the folder; what may be made where is the
         // new-folder popup's choice.

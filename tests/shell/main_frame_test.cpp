@@ -284,6 +284,7 @@ TEST_F(MainFrameTest, ToolbarHoldsTheButtonsInOrderAndStaysPut)
 struct FolderCase {
     const char* kind;
     bool printSelected;
+    bool aliases;
     std::vector<CommandId> newItems;
 };
 
@@ -293,16 +294,19 @@ TEST_F(MainFrameTest, MenusShowTheStatesOfTheCurrentFolder)
     gui::IFolder& files = makeFolder(typeid(gui::CFileFolder), "Files");
     gui::IFolder& custom = makeFolder(typeid(gui::CCustomParameterFolder), "Mine");
     const std::vector<std::pair<gui::IFolder*, FolderCase>> cases = {
-        {&project, {"project", false, {cmd::kNewFlowMeter, cmd::kNewDeviceFolder, cmd::kNewFileFolder}}},
-        {&files, {"file", false, {cmd::kNewFileFolder}}},
-        {&custom, {"custom", false, {cmd::kNewParameterFolder}}},
-        {nullptr, {"none", false, {}}},
+        {&project, {"project", false, true, {cmd::kNewFlowMeter, cmd::kNewDeviceFolder, cmd::kNewFileFolder}}},
+        {&files, {"file", false, false, {cmd::kNewFileFolder}}},
+        {&custom, {"custom", false, false, {cmd::kNewParameterFolder}}},
+        {nullptr, {"none", false, false, {}}},
     };
     for (const auto& [folder, expected] : cases) {
         SCOPED_TRACE(expected.kind);
         document.getFolderTree().setCurrentFolder(folder);
         EXPECT_EQ(shownIn("File", cmd::kPrintSelected)->isEnabled(), expected.printSelected);
         EXPECT_TRUE(shownIn("File", cmd::kPrintProject)->isEnabled());
+        for (CommandId id : {cmd::kImport, cmd::kUnarchive, cmd::kNewProjectFromNetwork, cmd::kFileArchive})
+            EXPECT_TRUE(shownIn("File", id)->isEnabled()) << id;
+        EXPECT_EQ(shownIn("Tools", cmd::kShowDeviceAliases)->isEnabled(), expected.aliases);
         for (CommandId id : {cmd::kEditUndo, cmd::kCut})
             EXPECT_FALSE(shownIn("Edit", id)->isEnabled()) << id;
         for (CommandId id : {cmd::kSortAscending, cmd::kSortDescending, cmd::kViewLargeIcons, cmd::kViewList,
