@@ -10,6 +10,8 @@
 
 #include "command_line_info.h"
 #include "command_target.h"
+#include "document_shell.h"
+#include "file_dialog_service.h"
 
 class QTimer;
 class QWidget;
@@ -28,18 +30,18 @@ class CSingleInstance;
 /// The program's one application object: starts the program as a single
 /// instance per user, sets up the services every part of the program uses,
 /// makes the main window, shows the splash, starts the sibling program,
-/// answers "About..." and "Exit", and shuts everything down in order.
+/// opens projects, answers "About...", "Save" and "Exit", asks to save a
+/// modified project before it goes, and shuts everything down in order.
 /// User-interface thread only; a QApplication must exist.
-class CQuenfoldApp : public QObject, public ICommandTarget {
+class CQuenfoldApp : public QObject, public ICommandTarget, public IDocumentShell {
     Q_OBJECT
 
 public:
     /// Makes the main window; the main frame fills this in. The application
     /// keeps the window.
     using MainWindowFactory = std::function<std::unique_ptr<QWidget>(CQuenfoldApp&)>;
-    /// Asks the save question of a modified project; false keeps the program
-    /// running (Cancel, or a save that failed).
-    using SaveQuestion = std::function<bool()>;
+    /// The project files' filter of the file dialogs.
+    static constexpr const char* kProjectFilter = "Calvora Projects (*.cvz)|*.cvz|All files (*.*)|*.*||";
 
     struct Options {
         /// Empty: a plain main window titled "Calvora".
@@ -106,12 +108,31 @@ public:
     /// Closes the main window; the save question may keep it open.
     void onAppExit();
 
-    /// What decides whether a modified project may be closed.
-    void setSaveQuestion(SaveQuestion question) { saveQuestion_ = std::move(question); }
-    /// Asks the save question; true when the program may end.
+    /// "Open...": a project file the user chooses replaces the open project
+    /// (a modified one asks first).
+    void onFileOpen();
+    /// Opens path as the project, by its full path; false when the file
+    /// cannot be opened at all.
+    bool openDocumentFile(const std::string& path);
+    /// "Save": to the project's file, or to one the user names.
+    bool onFileSave();
+    /// The save question of a modified project: Yes saves, No drops the
+    /// changes, Cancel keeps them. True when the project may go (not
+    /// modified, No, or Yes and the save succeeded).
     bool saveModified();
     /// The desktop asks whether the session may end: the save question.
     bool queryEndSession();
+    /// The request of the save dialog for a project without a file.
+    static FileDialogRequest saveRequest();
+
+    // What the document asks of the windows. File New asks the save question
+    // first; the device aliases dialog and the new-meter command belong to
+    // the main frame, which installs them.
+    void runFileNew() override;
+    void showDeviceAliases(IFolder& root) override;
+    void runNewFlowMeter() override;
+    void setDeviceAliasesHandler(std::function<void(IFolder&)> handler) { deviceAliases_ = std::move(handler); }
+    void setNewFlowMeterHandler(std::function<void()> handler) { newFlowMeter_ = std::move(handler); }
 
     bool onCommand(CommandId id) override;
     bool onUpdateCommand(CommandId id, CCommandState& state) override;
@@ -136,7 +157,8 @@ private:
     std::unique_ptr<QWidget> mainWindow_;
     std::unique_ptr<persona::CFlowMeterPersonaManager> personaManager_;
     std::unique_ptr<CSiblingProgram> sibling_;
-    SaveQuestion saveQuestion_;
+    std::function<void(IFolder&)> deviceAliases_;
+    std::function<void()> newFlowMeter_;
     bool started_ = false;
     bool exited_ = false;
 };

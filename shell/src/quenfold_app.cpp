@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QLocale>
 #include <QMainWindow>
 #include <QSessionManager>
@@ -15,11 +17,14 @@
 #include "application_locale.h"
 #include "command_ids.h"
 #include "copy_paste_clipboard.h"
+#include "copy_paste_folder_container.h"
+#include "document.h"
 #include "driver_manager.h"
 #include "flow_meter_persona_manager.h"
 #include "flow_meter_persona_manager_builder.h"
 #include "folder_image_list.h"
 #include "locale_factory.h"
+#include "message_service.h"
 #include "message_callbacks.h"
 #include "print_dialog_service.h"
 #include "qsettings_store.h"
@@ -104,12 +109,22 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
     CSplashWnd::enable(commandLine_.showSplash);
     recentFiles_ = std::make_unique<CRecentFileList>(settingsStore());
 
+    // The document and its hooks before the main window shows it.
+    CCopyPasteFolderContainer::setClipboardDirectory(
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation).toStdString());
+    CQuenfoldDoc& document = getDocument();
+    document.setShell(this);
+
     const MainWindowFactory factory =
         options_.mainWindowFactory ? options_.mainWindowFactory : MainWindowFactory(makePlainMainWindow);
     mainWindow_ = factory(*this);
     if (!mainWindow_)
         return StartResult::Failed;
     mainWindow_->installEventFilter(this);
+    if (commandLine_.fileName.empty())
+        document.onNewDocument();
+    else if (!openDocumentFile(commandLine_.fileName))
+        return StartResult::Failed;
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
         if (!queryEndSession())
             session.cancel();
@@ -153,6 +168,8 @@ void CQuenfoldApp::exitInstance()
     uiThread_->close();
     comm::CDriverManager::release();
     comm::CDriverManager::setUiThread(nullptr);
+    getDocument().setShell(nullptr);
+    resetDocument();
     singleInstance_.reset();
     CFolderImageList::deleteInstance();
     comm::CReceiverRegistry::release();
@@ -206,9 +223,96 @@ void CQuenfoldApp::onAppExit()
         mainWindow_->close();
 }
 
+FileDialogRequest CQuenfoldApp::saveRequest()
+{
+    FileDialogRequest request;
+    request.title = "Save As";
+    request.filter = kProjectFilter;
+    request.defaultExtension = "cvz";
+    request.initialPath = getDocument().getTitle();
+    return request;
+}
+
+bool CQuenfoldApp::onFileSave()
+{
+    CQuenfoldDoc& document = getDocument();
+    if (!document.doSave(saveRequest()))
+        return false;
+    recentFiles_->add(document.getPathName());
+    return true;
+}
+
 bool CQuenfoldApp::saveModified()
 {
-    return !saveQuestion_ || saveQuestion_();
+    const CQuenfoldDoc& document = getDocument();
+    if (!document.isModified())
+        return true;
+    const std::string name = document.getTitle().empty() ? "Untitled" : document.getTitle();
+    switch (showMessage("Save changes to " + name + "?", MessageIcon::Warning, MessageButtons::YesNoCancel)) {
+    case MessageAnswer::Yes:
+        // A save that fails (or whose file dialog is cancelled) keeps the
+        // project open and modified.
+        return onFileSave();
+    case MessageAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CQuenfoldApp::onFileOpen()
+{
+    FileDialogRequest request;
+    request.title = "Open";
+    request.filter = kProjectFilter;
+    request.defaultExtension = "cvz";
+    const std::optional<std::string> chosen = fileDialogService()->getOpenFileName(request);
+    if (!chosen)
+        return;
+    const QFileInfo file(QString::fromStdString(*chosen));
+    const std::string path = file.absoluteFilePath().toStdString();
+    CQuenfoldDoc& document = getDocument();
+    if (document.isModified()) {
+        if (document.getPathName() == path) {
+            const std::string question = "Do you want to revert to the saved '" + file.fileName().toStdString() + "' ?";
+            if (showMessage(question, MessageIcon::Question, MessageButtons::YesNo, "Calvora") != MessageAnswer::Yes)
+                return;
+        } else if (!saveModified()) {
+            return;
+        }
+    }
+    // By its full path: the current directory stays as it is. A file that
+    // cannot be read says so once and leaves a fresh project without a file.
+    document.onOpenDocument(path);
+}
+
+bool CQuenfoldApp::openDocumentFile(const std::string& path)
+{
+    const std::string fullPath = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+    CQuenfoldDoc& document = getDocument();
+    if (!document.onOpenDocument(fullPath))
+        return false;
+    if (document.getPathName() == fullPath)
+        recentFiles_->add(fullPath);
+    return true;
+}
+
+void CQuenfoldApp::runFileNew()
+{
+    if (saveModified())
+        getDocument().onNewDocument();
+}
+
+void CQuenfoldApp::showDeviceAliases(IFolder& root)
+{
+    if (deviceAliases_)
+        deviceAliases_(root);
+}
+
+void CQuenfoldApp::runNewFlowMeter()
+{
+    if (newFlowMeter_)
+        newFlowMeter_();
 }
 
 bool CQuenfoldApp::queryEndSession()
@@ -225,6 +329,15 @@ bool CQuenfoldApp::onCommand(CommandId id)
     case cmd::kAppExit:
         onAppExit();
         return true;
+    case cmd::kFileNew:
+        runFileNew();
+        return true;
+    case cmd::kFileOpen:
+        onFileOpen();
+        return true;
+    case cmd::kFileSave:
+        onFileSave();
+        return true;
     default:
         return false;
     }
@@ -232,7 +345,8 @@ bool CQuenfoldApp::onCommand(CommandId id)
 
 bool CQuenfoldApp::onUpdateCommand(CommandId id, CCommandState& state)
 {
-    if (id != cmd::kAppAbout && id != cmd::kAppExit)
+    if (id != cmd::kAppAbout && id != cmd::kAppExit && id != cmd::kFileNew && id != cmd::kFileOpen &&
+        id != cmd::kFileSave)
         return false;
     state.enable();
     return true;

@@ -261,7 +261,7 @@ TEST(SplashTest, TheEmbeddingAndAutomationSwitchesShowNone)
         EXPECT_FALSE(CSplashWnd::isEnabled());
         app.reset();
     }
-    auto app = startApp(quietOptions(), {"project.cvz"});
+    auto app = startApp(quietOptions());
     EXPECT_NE(CSplashWnd::current(), nullptr);
 }
 
