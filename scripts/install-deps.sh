@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libmodbus-dev python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll socat
+  libmodbus-dev nlohmann-json3-dev python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll socat
   xvfb binutils locales clang-format-14
   fonts-dejavu-core poppler-utils
 )

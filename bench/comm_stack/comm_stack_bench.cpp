@@ -1,22 +1,30 @@
 // Reads the same 500 parameters of a simulated meter twice: through the
 // driver stack (the driver builds the items, the worker thread performs them
 // through the data link and fennick, the responses are delivered on the
-// thread that plays the user-interface thread) and by direct fennick calls.
-// Prints both times and their ratio, the stack's overhead.
+// thread that plays the user-interface thread) and by direct fennick calls,
+// at 19200 and at 115200 baud. Both paths check every value they read.
+// Prints both times, their ratio, and the stack's own cost per read in
+// microseconds (the difference of the two, divided by the reads).
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "driver_manager.h"
+#include "fake_data_link.h"
 #include "fake_ui_thread.h"
+#include "modbus_rtu_data_link.h"
+#include "modbus_rtu_transport.h"
+#include "modbus_transport.h"
 #include "fennick.h"
 #include "memory_settings_store.h"
 #include "message_receiver.h"
@@ -35,6 +43,7 @@ constexpr int kParameters = 500;
 constexpr int kComPort = 9;
 constexpr int kTimeOutMs = 500;
 constexpr int kSilentPeriodMs = 0;
+constexpr int kRepetitions = 5;
 
 /// Wire address of parameter n: 32-bit values side by side from 100 on.
 int wireAddress(int n)
@@ -53,15 +62,18 @@ public:
             registers.push_back(static_cast<std::uint16_t>(n));
         }
         m_sim.setHolding(1, wireAddress(0), registers);
-        auto store = std::make_shared<gui::CMemorySettingsStore>();
-        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-        store->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
-        store->writeProfileInt("Pirnet Settings", "SilentPeriod", kSilentPeriodMs);
-        gui::setSettingsStore(store);
+        m_pStore = std::make_shared<gui::CMemorySettingsStore>();
+        m_pStore->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
+        m_pStore->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
+        m_pStore->writeProfileInt("Pirnet Settings", "SilentPeriod", kSilentPeriodMs);
+        gui::setSettingsStore(m_pStore);
     }
+    /// The speed the driver's link opens with from now on.
+    void setBaudRate(int baudRate) { m_pStore->writeProfileInt("Pirnet Settings", "BaudRate", baudRate); }
 
 private:
     calvora::test::MeterSimulator m_sim;
+    std::shared_ptr<gui::CMemorySettingsStore> m_pStore;
 };
 
 Meter& meter()
@@ -75,13 +87,13 @@ gui::CProperty textProperty(const std::string& name, const std::string& text)
     return gui::CProperty(name, std::make_unique<gui::CPropertyStringValue>(text, 0, 40), 1, true);
 }
 
-std::vector<gui::CSetupParameter> makeRequests()
+std::vector<gui::CSetupParameter> makeRequests(int dataType = gui::CParameter::kSint32)
 {
     std::vector<gui::CSetupParameter> requests;
     requests.reserve(kParameters);
     for (int n = 0; n < kParameters; ++n) {
         gui::CParameter parameter;
-        parameter.setDataType(gui::CParameter::kSint32);
+        parameter.setDataType(dataType);
         parameter.addProperty(textProperty("ID", std::to_string(1000 + n)));
         parameter.addProperty(textProperty("Modbus Register", std::to_string(400001 + wireAddress(n))));
         parameter.addProperty(textProperty("DRIVE ALIAS", "\\root\\Project\\Meter"));
@@ -97,30 +109,31 @@ public:
     void receive(const gui::IMessage& message) override
     {
         const auto& response = dynamic_cast<const comm::CParameterReadResponse&>(message);
-        if (!response.succeeded())
-            throw std::runtime_error("read failed: " + response.getErrorText());
         ++received;
+        // Parameter 1000 + n holds n on the meter; a link without a line reads 0.
+        const int expected = withoutLine ? 0 : response.getParameterNumber() - 1000;
+        if (!response.succeeded() || response.getValueText() != std::to_string(expected))
+            ++wrong;
     }
     comm::ReceiverHandle handle;
     int received = 0;
+    int wrong = 0;
+    bool withoutLine = false;
 };
 
-void BM_DriverStack(benchmark::State& state)
+/// Reads every request through driver once per iteration, pumping the
+/// worker's passes on this thread.
+void readThroughStack(benchmark::State& state, comm::IFieldbusDriver& driver, calvora::test::FakeUiThread& ui,
+                      const std::vector<gui::CSetupParameter>& requests, CountingReceiver& receiver)
 {
-    meter();
-    const auto requests = makeRequests();
-    auto ui = std::make_shared<calvora::test::FakeUiThread>();
-    comm::CDriverManager manager(ui);
-    comm::IFieldbusDriver& driver = manager.getDriver(0);
-    CountingReceiver receiver;
     int failures = 0;
     for (auto _ : state) {
         receiver.received = 0;
         for (const auto& request : requests)
             driver.readParameter(1, receiver.handle, request);
         while (receiver.received < kParameters) {
-            if (ui->waitForPending(1, std::chrono::seconds(5))) {
-                ui->pumpOne();
+            if (ui.waitForPending(1, std::chrono::seconds(5))) {
+                ui.pumpOne();
             } else {
                 ++failures;
                 break;
@@ -129,6 +142,77 @@ void BM_DriverStack(benchmark::State& state)
     }
     if (failures != 0)
         state.SkipWithError("the driver stack stalled");
+    else if (receiver.wrong != 0)
+        state.SkipWithError("the driver stack read a wrong value or failed");
+}
+
+/// The program's RTU link that also adds up the time its reads spend in the
+/// library (on the worker thread), so the stack's own time is the rest.
+class TimedRtuDataLink : public comm::CModbusRtuDataLink {
+public:
+    int readInt32(std::uint8_t deviceAddress, std::int32_t registerNumber, std::int32_t& value) override
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const int result = CModbusRtuDataLink::readInt32(deviceAddress, registerNumber, value);
+        inLibraryNs +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        return result;
+    }
+    std::atomic<long long> inLibraryNs{0};
+};
+
+class TimedRtuTransport : public comm::CModbusTransport {
+public:
+    TimedRtuTransport(comm::CModbusDriver& driver, comm::IUiThread& ui, std::unique_ptr<TimedRtuDataLink> link)
+        : CModbusTransport(driver, ui, std::move(link), typeid(comm::CModbusRtuTransport))
+    {
+    }
+    int getDriverId() const override { return 0; }
+};
+
+/// The RTU driver of the program, over the timed link.
+class TimedRtuDriver : public comm::CModbusDriver {
+public:
+    explicit TimedRtuDriver(comm::IUiThread& ui)
+    {
+        auto link = std::make_unique<TimedRtuDataLink>();
+        m_pLink = link.get();
+        setTransport(std::make_unique<TimedRtuTransport>(*this, ui, std::move(link)));
+    }
+    int getDriverId() const override { return 0; }
+    TimedRtuDataLink& link() { return *m_pLink; }
+
+private:
+    TimedRtuDataLink* m_pLink;
+};
+
+void BM_DriverStack(benchmark::State& state)
+{
+    meter().setBaudRate(static_cast<int>(state.range(0)));
+    const auto requests = makeRequests();
+    auto ui = std::make_shared<calvora::test::FakeUiThread>();
+    TimedRtuDriver driver(*ui);
+    CountingReceiver receiver;
+    const auto start = std::chrono::steady_clock::now();
+    readThroughStack(state, driver, *ui, requests, receiver);
+    const auto total = std::chrono::steady_clock::now() - start;
+    const double reads = static_cast<double>(state.iterations()) * kParameters;
+    // The whole time less the time in the library: building the items,
+    // queueing, the worker, the responses and their delivery.
+    state.counters["own_us_per_read"] =
+        (std::chrono::duration<double, std::micro>(total).count() - driver.link().inLibraryNs.load() / 1000.0) / reads;
+}
+
+/// The same stack over a data link without a line: what the stack itself costs.
+void BM_DriverStackWithoutLine(benchmark::State& state)
+{
+    meter();
+    const auto requests = makeRequests(gui::CParameter::kUint16);
+    auto ui = std::make_shared<calvora::test::FakeUiThread>();
+    calvora::test::FakeDriver driver(*ui);
+    CountingReceiver receiver;
+    receiver.withoutLine = true;
+    readThroughStack(state, driver, *ui, requests, receiver);
 }
 
 void BM_DirectFennick(benchmark::State& state)
@@ -136,7 +220,7 @@ void BM_DirectFennick(benchmark::State& state)
     meter();
     ModbusRtuSettings settings{};
     settings.ComPort = kComPort;
-    settings.BaudRate = 19200;
+    settings.BaudRate = static_cast<std::int32_t>(state.range(0));
     settings.TimeOut = kTimeOutMs;
     settings.SilentPeriod = kSilentPeriodMs;
     for (auto _ : state) {
@@ -156,10 +240,28 @@ void BM_DirectFennick(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_DriverStack)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_DirectFennick)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// The machine is shared: each is repeated, and the fastest repetition counts.
+BENCHMARK(BM_DriverStack)
+    ->Arg(19200)
+    ->Arg(115200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(kRepetitions);
+BENCHMARK(BM_DirectFennick)
+    ->Arg(19200)
+    ->Arg(115200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(kRepetitions);
+BENCHMARK(BM_DriverStackWithoutLine)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(kRepetitions);
 
-/// Keeps the real time per iteration of each benchmark, for the ratio.
+/// Keeps the fastest real time per iteration of each benchmark and speed.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     RatioReporter() : ConsoleReporter(OO_None) {}
@@ -167,14 +269,30 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.error_occurred || run.iterations == 0)
+            if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration)
                 continue;
+            // "BM_DriverStack/19200/min_time:1.000/...": name and speed (0 without one).
             const std::string name = run.benchmark_name();
-            times_[name.substr(0, name.find('/'))] = run.GetAdjustedRealTime();
+            const auto first = name.find('/');
+            const auto second = name.find('/', first + 1);
+            const std::string argument = name.substr(first + 1, second - first - 1);
+            const int speed = argument.find(':') == std::string::npos ? std::stoi(argument) : 0;
+            const std::pair<std::string, int> key{name.substr(0, first), speed};
+            const double time = run.GetAdjustedRealTime();
+            const auto known = times_.find(key);
+            if (known == times_.end() || time < known->second)
+                times_[key] = time;
+            const auto own = run.counters.find("own_us_per_read");
+            if (own != run.counters.end()) {
+                const auto knownOwn = ownCost_.find(speed);
+                if (knownOwn == ownCost_.end() || own->second.value < knownOwn->second)
+                    ownCost_[speed] = own->second.value;
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times_;
+    std::map<std::pair<std::string, int>, double> times_; // milliseconds per 500 reads
+    std::map<int, double> ownCost_;                       // the stack's own microseconds per read, by speed
 };
 
 } // namespace
@@ -184,11 +302,21 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto stack = reporter.times_.find("BM_DriverStack");
-    const auto direct = reporter.times_.find("BM_DirectFennick");
-    if (stack != reporter.times_.end() && direct != reporter.times_.end() && direct->second > 0) {
-        std::printf("reading %d parameters: driver stack %.1f ms, direct fennick %.1f ms, ratio %.3f\n", kParameters,
-                    stack->second, direct->second, stack->second / direct->second);
+    const auto withoutLine = reporter.times_.find({"BM_DriverStackWithoutLine", 0});
+    if (withoutLine != reporter.times_.end()) {
+        std::printf("the stack over a link without a line: %.1f us per read\n",
+                    withoutLine->second * 1000.0 / kParameters);
+    }
+    for (const int baudRate : {19200, 115200}) {
+        const auto stack = reporter.times_.find({"BM_DriverStack", baudRate});
+        const auto direct = reporter.times_.find({"BM_DirectFennick", baudRate});
+        if (stack == reporter.times_.end() || direct == reporter.times_.end() || direct->second <= 0)
+            continue;
+        const auto own = reporter.ownCost_.find(baudRate);
+        std::printf("%6d baud, reading %d parameters: driver stack %.1f ms, direct fennick %.1f ms, ratio %.3f, the "
+                    "stack's own cost %.1f us per read (outside the library)\n",
+                    baudRate, kParameters, stack->second, direct->second, stack->second / direct->second,
+                    own != reporter.ownCost_.end() ? own->second : -1.0);
     }
     benchmark::Shutdown();
     return 0;

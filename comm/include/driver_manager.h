@@ -18,6 +18,10 @@ public:
     /// Makes both drivers, RTU first; they are destroyed in the opposite order,
     /// each stopping its worker and closing its link.
     explicit CDriverManager(std::shared_ptr<IUiThread> uiThread);
+    /// Asks both workers to stop at once, then waits for each (an attempt
+    /// under way is finished; an infrared device search ends within a slice).
+    /// From inside a delivery of responses the program ends with
+    /// std::logic_error, as a worker would wait for that delivery forever.
     virtual ~CDriverManager();
 
     CDriverManager(const CDriverManager&) = delete;
@@ -29,9 +33,14 @@ public:
     /// The program's manager, made on first use. Throws std::logic_error when
     /// no user-interface thread was installed.
     static CDriverManager& instance();
-    /// Deletes the program's manager (at exit, and between tests); not from
-    /// inside a delivery of responses.
+    /// Deletes the program's manager (at exit, and between tests). From inside
+    /// a delivery of responses (a receiver or an observer that a worker's pass
+    /// called) it is refused with std::logic_error and the manager stays.
     static void release();
+
+    /// Whether the calling thread is inside a delivery of either driver's
+    /// responses.
+    bool isDeliveringOnThisThread() const;
 
     /// 0 gives the RTU driver, 1 the infrared driver; any other id throws
     /// std::logic_error "Invalid driver Id".

@@ -38,8 +38,9 @@ public:
     /// driver with driverId (CDriverManager), at once on the calling thread,
     /// and parses it. Returns 0, or the library's result code of a failed
     /// transfer, which leaves the parsed fields as they were (its text comes
-    /// from CModbusDataLink::getErrorText). Must not overlap a transfer batch
-    /// of the same driver (the driver's link lock keeps them apart). Throws
+    /// from CModbusDataLink::getErrorText). A batch of the same driver's
+    /// worker hands the link over after its attempt under way (the link's
+    /// lease keeps them apart). Throws
     /// std::logic_error for an unknown driver id.
     int readIdentification(int driverId, std::uint8_t deviceAddress);
     /// The same through a given driver.

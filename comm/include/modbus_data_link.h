@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
+#include <stop_token>
 #include <string>
 
 #include "fennick.h"
+#include "link_lease.h"
 
 namespace comm {
 
@@ -15,10 +16,10 @@ namespace comm {
 /// everything else: holding register 4NNNNN to NNNNN - 1) and returns the
 /// library's result code; a link that is not open gives -1.
 ///
-/// One thread at a time: whoever opens, closes or transfers holds
-/// linkMutex() for the whole of it (a worker for an item with its retries,
-/// identification and scan on the user-interface thread). A link is closed
-/// when made and closes itself when destroyed.
+/// One thread at a time: whoever opens, closes or transfers holds the link's
+/// lease() for the whole of it (the worker for a batch, identification and
+/// the scan's reset on the user-interface thread, the RTU settings dialog's
+/// reopening). A link is closed when made and closes itself when destroyed.
 class CModbusDataLink {
 public:
     CModbusDataLink() = default;
@@ -27,15 +28,18 @@ public:
     virtual ~CModbusDataLink();
 
     /// Opens the connection unless it is open already.
-    virtual void open() = 0;
+    void open() { open(std::stop_token()); }
+    /// The same; a stop request on stop cuts a long open short (the infrared
+    /// device search), leaving the link closed.
+    virtual void open(std::stop_token stop) = 0;
     /// Closes the connection when it is open.
     void close();
     bool isOpen() const { return connectionId_ != -1; }
     /// The library's connection id, -1 while closed.
     std::int32_t getConnectionId() const { return connectionId_; }
 
-    /// The lock that keeps the link to one thread at a time.
-    std::mutex& linkMutex() const { return mutex_; }
+    /// The lease that keeps the link to one thread at a time.
+    CLinkLease& lease() const { return lease_; }
 
     virtual int reportSlaveId(std::uint8_t deviceAddress, ModbusSlaveIdInfo& info);
 
@@ -87,7 +91,7 @@ protected:
     std::int32_t connectionId_ = -1;
 
 private:
-    mutable std::mutex mutex_;
+    mutable CLinkLease lease_;
 };
 
 } // namespace comm

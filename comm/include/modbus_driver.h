@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <set>
 
 #include "fieldbus_driver.h"
+#include "link_lease.h"
 #include "message_callback.h"
 #include "modbus_parameter_read_request_item.h"
 #include "modbus_parameter_write_request_item.h"
@@ -87,6 +89,13 @@ public:
     /// The transport that carries out the driver's requests.
     CModbusTransport& getTransport() const { return *m_pTransport; }
 
+    /// Takes the driver's link for the caller alone, waiting at most timeout;
+    /// an empty Hold when it did not come free in time. The access-password
+    /// change takes the infrared driver's link this way before it talks to
+    /// the meter on a connection of its own. Contract: CModbusTransport::
+    /// leaseLink and CLinkLease.
+    CLinkLease::Hold leaseLink(std::chrono::milliseconds timeout);
+
     /// Builds the request items as readParameter and writeParameter queue them.
     static CModbusParameterReadRequestItem makeReadItem(std::uint8_t deviceAddress, ReceiverHandle handle,
                                                         const gui::CSetupParameter& request);
@@ -100,6 +109,10 @@ protected:
     CModbusDriver();
 
     void setTransport(std::unique_ptr<CModbusTransport> transport);
+
+    /// The mutex of the response queues, for derived drivers (and tests that
+    /// hold it to see the worker wait for it).
+    std::mutex& responseMutex() { return m_responseMutex; }
 
 private:
     template <class Response>

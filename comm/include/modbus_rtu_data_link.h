@@ -23,13 +23,16 @@ public:
     /// Opens the serial connection with the settings unless the link is open.
     /// Throws std::runtime_error "Error Connecting to COM port" when the
     /// library cannot open it.
-    void open() override;
+    using CModbusDataLink::open;
+    void open(std::stop_token stop) override;
 
-    /// Closes the link, lets the user change the settings in dialog, stores
-    /// the six settings (also after Cancel) and opens the link again. Takes
-    /// linkMutex() itself for the whole of it: call it without holding it.
-    /// An open that fails afterwards throws as open does; the settings are
-    /// stored all the same.
+    /// Closes the link, lets the user change a copy of the settings in
+    /// dialog, then closes the link again (a batch may have reopened it),
+    /// takes the copy over, stores the six settings (also after Cancel) and
+    /// opens the link again. Takes the lease itself, only to close and to
+    /// take over and reopen: the dialog runs without it, so the worker goes on
+    /// meanwhile. Call it without holding the lease. An open that fails
+    /// afterwards throws as open does; the settings are stored all the same.
     void configure(IRtuSettingsDialog& dialog);
 
     const ModbusRtuSettings& getSettings() const { return settings_; }

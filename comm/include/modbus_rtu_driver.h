@@ -15,7 +15,8 @@ public:
     /// 0.
     int getDriverId() const override;
 
-    /// Runs the serial settings dialog of the data link (under the link lock).
+    /// Runs the serial settings dialog of the data link (on a copy of the
+    /// settings; no lock is held while the dialog runs).
     void configure(IRtuSettingsDialog& dialog);
 };
 

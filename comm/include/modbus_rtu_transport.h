@@ -15,8 +15,9 @@ public:
     /// 0.
     int getDriverId() const override;
 
-    /// Runs the data link's settings dialog under the link lock: it waits for
-    /// the item the worker may be performing, and the worker waits for it.
+    /// Runs the data link's settings dialog on a copy of the settings; the
+    /// lease is taken only to close the link and to take the copy over and
+    /// reopen (each waits for at most one attempt of the worker).
     void configure(IRtuSettingsDialog& dialog);
 };
 

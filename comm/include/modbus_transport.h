@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <thread>
 #include <typeinfo>
 
+#include "link_lease.h"
 #include "modbus_parameter_read_request_item.h"
 #include "modbus_parameter_write_request_item.h"
 #include "parameter_read_response.h"
@@ -26,24 +29,29 @@ class IUiThread;
 /// Carries out the read and write items that its driver queues, on a worker
 /// thread of its own, over the one data link it owns.
 ///
-/// The worker sleeps until an item is queued. Then it opens the link and runs
-/// passes: each pass performs at most one write and then one read (up to
-/// kMaxAttempts attempts each), hands the responses to the driver and waits
-/// until the user-interface thread has delivered them. The batch ends when a
-/// pass saw at most one item in each queue; the link is closed between batches.
+/// The worker sleeps until an item is queued. Then it takes the link's lease,
+/// opens the link and runs passes: each pass performs at most one write and
+/// then one read (up to kMaxAttempts attempts each), hands the responses to
+/// the driver and waits until the user-interface thread has delivered them.
+/// The batch ends when a pass saw at most one item in each queue; the link is
+/// closed between batches.
 ///
 /// Locks: the queue lock is held only for a moment (append, count and take,
-/// erase). The link lock is held by the worker for one item with its retries
-/// and for opening and closing, and by whoever else uses the link (device
-/// identification, a reset of the link, configuration), so the link is never
-/// used by two threads at once. No lock is held while the worker waits for the
-/// user-interface thread.
+/// erase). The link's lease (CLinkLease) is held by the worker from opening
+/// the link to closing it; the worker gives it up between two attempts when
+/// someone waits for it, and while it waits for the user-interface thread.
+/// Whoever else uses the link (identification, a reset of the link, the RTU
+/// settings, the access-password change through leaseLink) takes the lease
+/// too, so the link is never used by two threads at once, and a caller waits
+/// for at most one attempt of the worker.
 class CModbusTransport {
 public:
     static constexpr int kMaxAttempts = 5;
 
     /// Stops the worker (a wait for the user-interface thread is cancelled; an
-    /// attempt under way is finished) and waits until it has ended.
+    /// attempt under way is finished, a device search is cut short) and waits
+    /// until it has ended. From inside a delivery of this transport's
+    /// responses the program ends with std::logic_error (stopThread).
     virtual ~CModbusTransport();
 
     CModbusTransport(const CModbusTransport&) = delete;
@@ -70,68 +78,93 @@ public:
 
     /// Starts the worker when it does not run.
     void startThread();
-    /// Stops the worker and waits until it has ended: it ends before its next
-    /// item (an attempt under way is finished), and a wait for the
-    /// user-interface thread is cancelled. Queued items stay queued; the next
-    /// queued item starts a new worker. Not from inside a delivery of this
-    /// transport's responses (a receiver or an observer): the worker waits for
-    /// that delivery to end.
+    /// Asks the worker to stop without waiting for it: it ends before its next
+    /// attempt, a device search of the infrared link ends within a slice, and
+    /// a wait for the user-interface thread or for the lease is cancelled. The
+    /// driver manager asks all its workers at once and then waits for each.
+    void requestStop();
+    /// Stops the worker and waits until it has ended (see requestStop). Queued
+    /// items stay queued; the next queued item starts a new worker. Refused
+    /// with std::logic_error from inside a delivery of this transport's
+    /// responses (the worker waits for that delivery to end) and by a thread
+    /// that holds the link's lease (the worker may wait for it).
     void stopThread();
     bool isRunning() const;
+    /// Whether the calling thread is inside a delivery of this transport's
+    /// responses (a receiver or an observer called by the worker's pass).
+    bool isDeliveringOnThisThread() const;
 
-    /// Open and close the data link under the link lock (used to reset the link
-    /// from outside the worker; a batch under way reopens it on its next item).
+    /// Open and close the data link under the lease (used to reset the link
+    /// from outside the worker; a batch under way reopens it on its next
+    /// attempt). Wait for at most one attempt of the worker.
     void openLink();
     void closeLink();
-    /// Whether the data link is open (waits for the item under way).
+    /// Whether the data link is open (waits for at most one attempt).
     bool isLinkOpen() const;
 
-    /// Reads the identification text of a device at once on the caller's thread,
-    /// under the link lock (waiting for the item the worker may be performing),
-    /// and puts it into the response's value text. Opens the link for the read
-    /// and closes it again unless a batch of the worker had it open.
+    /// Reads the identification text of a device at once on the caller's
+    /// thread, under the lease (waiting for at most one attempt of the
+    /// worker), and puts it into the response's value text. Opens the link for
+    /// the read and closes it again unless a batch of the worker had it open.
     /// Returns the library's result code (0 on success).
     int readDeviceIdentification(std::uint8_t deviceAddress, CParameterReadResponse& response);
+
+    /// Takes the link for the caller alone, waiting at most timeout (the
+    /// worker hands it over after its current attempt). While the returned
+    /// Hold holds it, no one else talks on the link: the worker performs no
+    /// attempt and identification, the scan's reset and the settings wait.
+    /// The driver's own connection keeps its state (it may be open, unused);
+    /// the holder may open a library connection of its own to the same meter.
+    /// An empty Hold: the link did not come free in time. See CLinkLease for
+    /// the rest of the contract (no second take by the same thread, no stop of
+    /// the driver while held, hold it only for an exchange with the meter).
+    CLinkLease::Hold leaseLink(std::chrono::milliseconds timeout);
 
 protected:
     /// sender is the type that the responses name as their sender.
     CModbusTransport(CModbusDriver& driver, IUiThread& uiThread, std::unique_ptr<CModbusDataLink> dataLink,
                      const std::type_info& sender);
 
-    /// The data link; its linkMutex() is the link lock.
+    /// The data link; its lease() keeps it to one thread at a time.
     CModbusDataLink& dataLink() const { return *m_pDataLink; }
 
 private:
     bool waitForWork(std::stop_token stop);
     void workerThread(std::stop_token stop);
     void runBatch(std::stop_token stop);
-    bool tellUserInterface(std::stop_token stop);
+    /// Hands the pass's responses over; the lease is given up meanwhile and
+    /// taken back after. False when a stop ended the wait (hold may be empty).
+    bool tellUserInterface(CLinkLease::Hold& hold, std::stop_token stop);
 
     std::optional<CModbusParameterWriteRequestItem> takeFirstWrite(std::size_t& queued);
     std::optional<CModbusParameterReadRequestItem> takeFirstRead(std::size_t& queued);
 
     std::optional<CParameterWriteResponse> performWrite(const CModbusParameterWriteRequestItem& item,
-                                                        std::stop_token stop);
+                                                        CLinkLease::Hold& hold, std::stop_token stop);
     std::optional<CParameterReadResponse> performRead(const CModbusParameterReadRequestItem& item,
-                                                      std::stop_token stop);
+                                                      CLinkLease::Hold& hold, std::stop_token stop);
     int writeOnce(const CModbusParameterWriteRequestItem& item);
     int readOnce(const CModbusParameterReadRequestItem& item, ReadValueBuffer& buffer);
 
-    /// Runs attempt up to kMaxAttempts times by the retry rules; the link lock is held.
+    /// Runs attempt up to kMaxAttempts times by the retry rules, hold holding
+    /// the lease; between two attempts the lease goes to whoever waits for it.
     /// Returns no code when a stop request ended the attempts.
     template <class Attempt>
-    std::optional<int> attemptWithRetries(Attempt&& attempt, std::stop_token stop);
-    void openLinkLocked();
-    void reopenLinkLocked();
+    std::optional<int> attemptWithRetries(Attempt&& attempt, CLinkLease::Hold& hold, std::stop_token stop);
+    void openLinkHeld(std::stop_token stop);
 
     CModbusDriver& m_driver;
     IUiThread& m_uiThread;
     const std::type_info* m_pSender;
 
-    std::mutex& linkMutex() const;
+    CLinkLease& lease() const;
+    /// Refuses (std::logic_error) a stop that would wait for the caller itself.
+    void checkMayWaitForWorker(const char* operation) const;
 
     std::unique_ptr<CModbusDataLink> m_pDataLink;
-    bool m_bBatchOpen = false; // guarded by the link lock
+    bool m_bBatchOpen = false; // guarded by the lease
+    /// The thread that runs a delivery of this transport's responses, while it does.
+    std::atomic<std::thread::id> m_deliveringThread;
 
     mutable std::mutex m_queueMutex;
     std::condition_variable_any m_wake;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "modbus_transport.h"
 #include "uithread.h"
 
 namespace comm {
@@ -21,7 +22,19 @@ CDriverManager::CDriverManager(std::shared_ptr<IUiThread> uiThread)
 {
 }
 
-CDriverManager::~CDriverManager() = default;
+CDriverManager::~CDriverManager()
+{
+    // Both workers are asked to stop first, so their ends overlap; each
+    // driver then waits for its own as it is destroyed.
+    m_irdaDriver.getTransport().requestStop();
+    m_rtuDriver.getTransport().requestStop();
+}
+
+bool CDriverManager::isDeliveringOnThisThread() const
+{
+    return m_rtuDriver.getTransport().isDeliveringOnThisThread() ||
+           m_irdaDriver.getTransport().isDeliveringOnThisThread();
+}
 
 void CDriverManager::setUiThread(std::shared_ptr<IUiThread> uiThread)
 {
@@ -45,6 +58,10 @@ void CDriverManager::release()
     std::unique_ptr<CDriverManager> manager;
     {
         std::lock_guard lock(g_managerMutex);
+        if (g_pManager && g_pManager->isDeliveringOnThisThread()) {
+            throw std::logic_error("CDriverManager::release -- called from inside a delivery of responses, which a "
+                                   "worker waits for; release the manager after the delivery has ended");
+        }
         manager = std::move(g_pManager);
     }
     // Destroyed outside the lock: stopping the workers waits for them.

@@ -134,6 +134,11 @@ int CModbusDriver::readDeviceIdentification(std::uint8_t deviceAddress, Receiver
     return m_pTransport->readDeviceIdentification(deviceAddress, response);
 }
 
+CLinkLease::Hold CModbusDriver::leaseLink(std::chrono::milliseconds timeout)
+{
+    return m_pTransport->leaseLink(timeout);
+}
+
 int CModbusDriver::getPendingReadCount(ReceiverHandle handle)
 {
     return m_pTransport->getPendingReadCount(handle);

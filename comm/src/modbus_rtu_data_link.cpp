@@ -41,7 +41,7 @@ void CModbusRtuDataLink::writeSettings()
         store_->writeProfileInt(kSection, key.name, settings_.*key.field);
 }
 
-void CModbusRtuDataLink::open()
+void CModbusRtuDataLink::open(std::stop_token)
 {
     if (connectionId_ != -1)
         return;
@@ -53,9 +53,19 @@ void CModbusRtuDataLink::open()
 
 void CModbusRtuDataLink::configure(IRtuSettingsDialog& dialog)
 {
-    std::lock_guard lock(linkMutex());
+    // The port is closed while the dialog runs, so the dialog can offer it;
+    // the dialog itself runs without the lease, so no lock is held while it
+    // runs its own event loop.
+    ModbusRtuSettings chosen{};
+    {
+        const CLinkLease::Hold hold = lease().acquire();
+        close();
+        chosen = settings_;
+    }
+    dialog.runModal(chosen);
+    const CLinkLease::Hold hold = lease().acquire();
     close();
-    dialog.runModal(settings_);
+    settings_ = chosen;
     writeSettings();
     open();
 }

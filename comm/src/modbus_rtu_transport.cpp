@@ -19,7 +19,7 @@ int CModbusRtuTransport::getDriverId() const
 
 void CModbusRtuTransport::configure(IRtuSettingsDialog& dialog)
 {
-    // The link takes its lock itself for the whole of the dialog.
+    // The link takes its lease itself, around the dialog and not across it.
     static_cast<CModbusRtuDataLink&>(dataLink()).configure(dialog);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "modbus_data_link.h"
@@ -115,15 +116,15 @@ CModbusTransport::CModbusTransport(CModbusDriver& driver, IUiThread& uiThread,
 {
 }
 
-std::mutex& CModbusTransport::linkMutex() const
+CLinkLease& CModbusTransport::lease() const
 {
-    return m_pDataLink->linkMutex();
+    return m_pDataLink->lease();
 }
 
 CModbusTransport::~CModbusTransport()
 {
     stopThread();
-    std::lock_guard lock(linkMutex());
+    const CLinkLease::Hold hold = lease().acquire();
     m_pDataLink->close();
 }
 
@@ -213,8 +214,34 @@ void CModbusTransport::startThread()
     m_worker = std::jthread([this](std::stop_token stop) { workerThread(stop); });
 }
 
+void CModbusTransport::requestStop()
+{
+    std::lock_guard lock(m_threadMutex);
+    if (m_worker.joinable())
+        m_worker.request_stop();
+}
+
+bool CModbusTransport::isDeliveringOnThisThread() const
+{
+    return m_deliveringThread.load() == std::this_thread::get_id();
+}
+
+void CModbusTransport::checkMayWaitForWorker(const char* operation) const
+{
+    if (isDeliveringOnThisThread()) {
+        throw std::logic_error(std::string(operation) +
+                               " -- called from inside a delivery of the driver's responses, which the worker waits "
+                               "for; do it after the delivery has ended");
+    }
+    if (lease().isHeldByThisThread()) {
+        throw std::logic_error(std::string(operation) +
+                               " -- called while holding the link's lease, which the worker may wait for");
+    }
+}
+
 void CModbusTransport::stopThread()
 {
+    checkMayWaitForWorker("CModbusTransport::stopThread");
     std::jthread worker;
     {
         std::lock_guard lock(m_threadMutex);
@@ -250,18 +277,21 @@ void CModbusTransport::workerThread(std::stop_token stop)
 
 void CModbusTransport::runBatch(std::stop_token stop)
 {
-    {
-        std::lock_guard lock(linkMutex());
-        openLinkLocked();
-        m_bBatchOpen = true;
-    }
+    CLinkLease::Hold hold = lease().acquire(stop);
+    if (!hold)
+        return;
+    openLinkHeld(stop);
+    m_bBatchOpen = true;
+    // Opening may have taken a whole device search: let those who wait go first.
+    if (!lease().yieldToWaiters(hold, stop))
+        hold = lease().acquire();
     while (!stop.stop_requested()) {
         std::size_t writes = 0;
         std::size_t reads = 0;
         bool performed = false;
 
         if (auto item = takeFirstWrite(writes)) {
-            auto response = performWrite(*item, stop);
+            auto response = performWrite(*item, hold, stop);
             if (!response)
                 break;
             m_driver.queueWriteResponse(*response);
@@ -270,71 +300,89 @@ void CModbusTransport::runBatch(std::stop_token stop)
         if (stop.stop_requested())
             break;
         if (auto item = takeFirstRead(reads)) {
-            auto response = performRead(*item, stop);
+            auto response = performRead(*item, hold, stop);
             if (!response)
                 break;
             m_driver.queueReadResponse(*response);
             performed = true;
         }
-        if (performed && !tellUserInterface(stop))
+        if (performed && !tellUserInterface(hold, stop))
             break;
         if (writes <= 1 && reads <= 1)
             break;
     }
-    std::lock_guard lock(linkMutex());
+    // A stop may have ended a wait for the lease; closing needs it all the
+    // same, and every other holder gives it back within an exchange.
+    if (!hold)
+        hold = lease().acquire();
     m_bBatchOpen = false;
     m_pDataLink->close();
 }
 
-bool CModbusTransport::tellUserInterface(std::stop_token stop)
+bool CModbusTransport::tellUserInterface(CLinkLease::Hold& hold, std::stop_token stop)
 {
+    // The delivery may identify a meter or reset the link on this very link:
+    // the lease is free while the user-interface thread runs it.
+    hold.release();
+    bool delivered = true;
     try {
-        return m_uiThread.invokeAndWait([this] { m_driver.notify(); }, stop);
+        delivered = m_uiThread.invokeAndWait(
+            [this] {
+                m_deliveringThread.store(std::this_thread::get_id());
+                struct EndOfDelivery {
+                    std::atomic<std::thread::id>& thread;
+                    ~EndOfDelivery() { thread.store(std::thread::id()); }
+                } endOfDelivery{m_deliveringThread};
+                m_driver.notify();
+            },
+            stop);
     } catch (...) {
         // What the delivery threw belongs to the user-interface side; the
         // transfer goes on.
-        return true;
     }
+    if (!delivered)
+        return false;
+    hold = lease().acquire(stop);
+    return hold.holds();
 }
 
 // ---------------------------------------------------------------- link
 
-void CModbusTransport::openLinkLocked()
+void CModbusTransport::openLinkHeld(std::stop_token stop)
 {
     try {
-        m_pDataLink->open();
+        m_pDataLink->open(stop);
     } catch (...) {
         // The link stays closed; the items fail with -1 and reopen it.
     }
 }
 
-void CModbusTransport::reopenLinkLocked()
-{
-    m_pDataLink->close();
-    openLinkLocked();
-}
-
 void CModbusTransport::openLink()
 {
-    std::lock_guard lock(linkMutex());
+    const CLinkLease::Hold hold = lease().acquire();
     m_pDataLink->open();
 }
 
 void CModbusTransport::closeLink()
 {
-    std::lock_guard lock(linkMutex());
+    const CLinkLease::Hold hold = lease().acquire();
     m_pDataLink->close();
 }
 
 bool CModbusTransport::isLinkOpen() const
 {
-    std::lock_guard lock(linkMutex());
+    const CLinkLease::Hold hold = lease().acquire();
     return m_pDataLink->isOpen();
+}
+
+CLinkLease::Hold CModbusTransport::leaseLink(std::chrono::milliseconds timeout)
+{
+    return lease().acquireFor(timeout);
 }
 
 int CModbusTransport::readDeviceIdentification(std::uint8_t deviceAddress, CParameterReadResponse& response)
 {
-    std::lock_guard lock(linkMutex());
+    const CLinkLease::Hold hold = lease().acquire();
     const bool keepOpen = m_bBatchOpen;
     m_pDataLink->open();
     std::string text;
@@ -349,7 +397,7 @@ int CModbusTransport::readDeviceIdentification(std::uint8_t deviceAddress, CPara
 // ---------------------------------------------------------------- items
 
 template <class Attempt>
-std::optional<int> CModbusTransport::attemptWithRetries(Attempt&& attempt, std::stop_token stop)
+std::optional<int> CModbusTransport::attemptWithRetries(Attempt&& attempt, CLinkLease::Hold& hold, std::stop_token stop)
 {
     int code = kInvalidConnection;
     for (int n = 0; n < kMaxAttempts; ++n) {
@@ -362,20 +410,22 @@ std::optional<int> CModbusTransport::attemptWithRetries(Attempt&& attempt, std::
         }
         if (code == 0 || endsAttemptsAtOnce(code))
             break;
-        if (needsReopen(code))
-            reopenLinkLocked();
+        const bool reopen = needsReopen(code);
+        if (reopen)
+            m_pDataLink->close();
+        // Whoever waits for the link gets it now, not after the five attempts.
+        if (!lease().yieldToWaiters(hold, stop) || stop.stop_requested())
+            return std::nullopt;
+        if (reopen)
+            openLinkHeld(stop);
     }
     return code;
 }
 
 std::optional<CParameterWriteResponse> CModbusTransport::performWrite(const CModbusParameterWriteRequestItem& item,
-                                                                      std::stop_token stop)
+                                                                      CLinkLease::Hold& hold, std::stop_token stop)
 {
-    std::optional<int> code;
-    {
-        std::lock_guard lock(linkMutex());
-        code = attemptWithRetries([&] { return writeOnce(item); }, stop);
-    }
+    const std::optional<int> code = attemptWithRetries([&] { return writeOnce(item); }, hold, stop);
     if (!code)
         return std::nullopt;
     CParameterWriteResponse response(item, *m_pSender, *code == 0, m_pDataLink->getErrorText(*code));
@@ -384,14 +434,10 @@ std::optional<CParameterWriteResponse> CModbusTransport::performWrite(const CMod
 }
 
 std::optional<CParameterReadResponse> CModbusTransport::performRead(const CModbusParameterReadRequestItem& item,
-                                                                    std::stop_token stop)
+                                                                    CLinkLease::Hold& hold, std::stop_token stop)
 {
     ReadValueBuffer buffer{};
-    std::optional<int> code;
-    {
-        std::lock_guard lock(linkMutex());
-        code = attemptWithRetries([&] { return readOnce(item, buffer); }, stop);
-    }
+    const std::optional<int> code = attemptWithRetries([&] { return readOnce(item, buffer); }, hold, stop);
     if (!code)
         return std::nullopt;
     return CParameterReadResponse(item, buffer, *m_pSender, *code == 0, m_pDataLink->getErrorText(*code));

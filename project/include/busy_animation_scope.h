@@ -2,9 +2,12 @@
 
 namespace gui {
 
-/// Runs the busy animation (busy_animation.h) while it lives: starts it on
-/// construction and stops it when it goes, on every path out of the work,
-/// exceptions included; stop() ends it earlier.
+class IBusyAnimation;
+
+/// Runs the busy animation (busy_animation.h) while it lives: starts the
+/// installed one on construction and stops that same one when it goes, on
+/// every path out of the work, exceptions included, even when another was
+/// installed meanwhile; stop() ends it earlier.
 class CBusyAnimationScope {
 public:
     CBusyAnimationScope();
@@ -16,7 +19,8 @@ public:
     void stop();
 
 private:
-    bool running_ = true;
+    // The animation that was started, null once stopped or when none was installed.
+    IBusyAnimation* animation_;
 };
 
 } // namespace gui

@@ -33,7 +33,8 @@ public:
     CCopyPasteFolderContainer();
     /// Uses the file at `filePath` (tests).
     explicit CCopyPasteFolderContainer(std::string filePath);
-    /// Empties the file (it stays, empty).
+    /// Empties the file (it stays, empty) when it still holds this
+    /// container's copy; a later copy of another container is left alone.
     ~CCopyPasteFolderContainer() override;
     CCopyPasteFolderContainer(const CCopyPasteFolderContainer&) = delete;
     CCopyPasteFolderContainer& operator=(const CCopyPasteFolderContainer&) = delete;
@@ -70,6 +71,8 @@ private:
 
     std::string filePath_;
     CCopiedFolderNode root_;
+    /// Which copy this container wrote into the file; 0 before any.
+    unsigned long copyNumber_ = 0;
 };
 
 } // namespace gui

@@ -10,8 +10,8 @@ class IFolder;
 
 /// Carries out "Delete" (command 32915) for the folder it visited last, when
 /// that folder's class may be deleted: generic, file, device and custom
-/// parameter folders. The project folder, project parameter folders and the
-/// driver folder stay; the command is disabled for them.
+/// parameter folders. The project folder, project parameter folders, the
+/// driver folder and the root stay; the command is disabled for them.
 ///
 /// The visitor watches the tree: when the visited folder leaves the tree (a
 /// delete, a load), it forgets it, so a stale selection never reaches a

@@ -13,7 +13,8 @@ public:
 
     /// The main window's File New: asks whether to save a modified project
     /// and, unless the user cancels, makes a new project
-    /// (CQuenfoldDoc::onNewDocument); returns when done.
+    /// (CQuenfoldDoc::onNewDocument); returns when done. Without a shell the
+    /// document makes a new project only when nothing would be lost.
     virtual void runFileNew() = 0;
     /// The device aliases dialog over the tree's root, modal.
     virtual void showDeviceAliases(IFolder& root) = 0;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -86,7 +88,14 @@ public:
     void load(std::istream& is, std::locale loc) override;
 
 private:
+    /// Indexes the parameters by "ID" text (first one wins) for
+    /// findParameterID, which every proxy resolves through.
+    void rebuildLookup();
+
     std::map<std::string, IParameter*> idMap_;
+    std::unordered_map<std::string, CParameter*> lookup_;
+    /// The parameter count the lookup was built for; npos: not built.
+    std::size_t lookupCount_ = static_cast<std::size_t>(-1);
 };
 
 } // namespace gui

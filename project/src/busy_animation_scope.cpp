@@ -4,9 +4,10 @@
 
 namespace gui {
 
-CBusyAnimationScope::CBusyAnimationScope()
+CBusyAnimationScope::CBusyAnimationScope() : animation_(getBusyAnimation())
 {
-    startBusyAnimation();
+    if (animation_ != nullptr)
+        animation_->startBusyAnimation();
 }
 
 CBusyAnimationScope::~CBusyAnimationScope()
@@ -16,10 +17,10 @@ CBusyAnimationScope::~CBusyAnimationScope()
 
 void CBusyAnimationScope::stop()
 {
-    if (!running_)
-        return;
-    running_ = false;
-    stopBusyAnimation();
+    IBusyAnimation* const started = animation_;
+    animation_ = nullptr;
+    if (started != nullptr)
+        started->stopBusyAnimation();
 }
 
 } // namespace gui

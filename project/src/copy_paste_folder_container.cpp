@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <locale>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -21,6 +22,21 @@ namespace {
 
 constexpr std::size_t kMaxTypeNameLength = 1000;
 constexpr std::string_view kJoiningWord = "of";
+
+// Which copy wrote each clipboard file last: a container empties the file
+// only while it still holds its own copy, whatever order containers are made
+// and destroyed in.
+std::map<std::string, unsigned long>& lastWriters()
+{
+    static std::map<std::string, unsigned long> writers;
+    return writers;
+}
+
+unsigned long nextCopyNumber()
+{
+    static unsigned long number = 0;
+    return ++number;
+}
 
 std::string& namedDirectory()
 {
@@ -83,6 +99,10 @@ CCopyPasteFolderContainer::CCopyPasteFolderContainer(std::string filePath) : fil
 
 CCopyPasteFolderContainer::~CCopyPasteFolderContainer()
 {
+    const auto writer = lastWriters().find(filePath_);
+    if (copyNumber_ == 0 || writer == lastWriters().end() || writer->second != copyNumber_)
+        return; // another container's copy is in the file now
+    lastWriters().erase(writer);
     // The content goes with the container; the file stays, empty.
     std::ofstream empty(filePath_, std::ios::out | std::ios::trunc);
 }
@@ -116,6 +136,8 @@ bool CCopyPasteFolderContainer::copyFolders(const std::vector<IFolder*>& folders
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(filePath_).parent_path(), ignored);
         CFileReplaceWriter::replaceFile(filePath_, records.str());
+        copyNumber_ = nextCopyNumber();
+        lastWriters()[filePath_] = copyNumber_;
     } catch (const std::exception& error) {
         showMessage(std::string("Could not copy the folders. ") + error.what(), MessageIcon::Warning);
         return false;

@@ -79,7 +79,11 @@ void CDeleteVisitor::visitProjectParameterFolder(CProjectParameterFolder& folder
 }
 void CDeleteVisitor::visitGenericFolder(CGenericFolder& folder)
 {
-    visitDeletable(folder);
+    // The root is a generic folder too, and the tree never deletes it.
+    if (folder.getParent() == nullptr)
+        visitUndeletable(folder);
+    else
+        visitDeletable(folder);
 }
 void CDeleteVisitor::visitFileFolder(CFileFolder& folder)
 {

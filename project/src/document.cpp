@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <typeinfo>
 
+#include "busy_animation_scope.h"
 #include "custom_parameter_folder.h"
 #include "command_ids.h"
 #include "document_modified.h"
@@ -163,6 +164,9 @@ void CQuenfoldDoc::saveProject(const std::string& path)
 {
     std::ostringstream bytes(std::ios::binary);
     tree_.saveProject(bytes);
+    // The check for a project folder comes first: a refused save shows no
+    // animation.
+    CBusyAnimationScope busy;
     CFileReplaceWriter::replaceFile(path, bytes.str());
 }
 
@@ -380,8 +384,8 @@ void CQuenfoldDoc::fileNew()
 {
     if (shell_ != nullptr)
         shell_->runFileNew();
-    else
-        onNewDocument();
+    else if (!isModified())
+        onNewDocument(); // nobody to ask: changes are never thrown away unasked
 }
 
 std::string CQuenfoldDoc::selectImportFile(const std::string& defaultExtension, const std::string& filter,

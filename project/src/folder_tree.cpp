@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <locale>
+#include <sstream>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -282,9 +283,16 @@ void CFolderTree::applyImport(const CMessageImport& message)
 void CFolderTree::applyLoadProject(const CMessageLoadProject& message)
 {
     CBusyAnimationScope busy;
-    std::ifstream file(message.getFilePath(), std::ios::binary);
-    IFolder* project = loadProject(file);
-    file.close();
+    // Read whole, then parsed from memory: the record readers' size checks
+    // seek, which on a file stream would throw its buffer away each time.
+    std::ostringstream content;
+    {
+        std::ifstream file(message.getFilePath(), std::ios::binary);
+        if (file)
+            content << file.rdbuf();
+    }
+    std::istringstream is(std::move(content).str());
+    IFolder* project = loadProject(is);
     busy.stop();
     broadcast(message);
     // Observers only: the tree made the new project folder current already.

@@ -112,15 +112,32 @@ int CProjectDriveFolder::findParameterByName(const std::string& name) const
 
 IParameter* CProjectDriveFolder::findParameterID(std::string id)
 {
+    // Parameters are only ever appended between loads, so a changed count
+    // means new ones; the hit is checked against the parameter's own text.
+    if (lookupCount_ != getParameters().size())
+        rebuildLookup();
+    if (const auto found = lookup_.find(id); found != lookup_.end() && textOf(*found->second, kIdProperty) == id)
+        return found->second;
     for (const auto& parameter : getParameters())
         if (textOf(*parameter, kIdProperty) == id)
             return parameter.get();
     throw std::range_error("CProjectDriveFolder::findParameterID -- Parameter ID not found");
 }
 
+void CProjectDriveFolder::rebuildLookup()
+{
+    lookup_.clear();
+    for (const auto& parameter : getParameters())
+        if (const std::optional<std::string> id = textOf(*parameter, kIdProperty))
+            lookup_.emplace(*id, parameter.get());
+    lookupCount_ = getParameters().size();
+}
+
 void CProjectDriveFolder::clearParameters()
 {
     idMap_.clear();
+    lookup_.clear();
+    lookupCount_ = static_cast<std::size_t>(-1);
     parameters().clear();
 }
 
@@ -267,6 +284,8 @@ void CProjectDriveFolder::load(std::istream& is, std::locale loc)
     setFlowMeter(fromManager || flowMeter);
     setReservedTexts(std::move(reserved1), std::move(reserved2));
     idMap_.clear();
+    lookup_.clear();
+    lookupCount_ = static_cast<std::size_t>(-1);
     parameters() = std::move(loaded);
     for (const auto& parameter : getParameters())
         if (const std::optional<std::string> id = textOf(*parameter, kIdProperty))

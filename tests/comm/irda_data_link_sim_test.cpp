@@ -49,7 +49,7 @@ TEST_F(IrdaDataLinkTest, OpensTheFirstDeviceInRangeAndWakesTheMeter)
 {
     sim_->addIrdaDevice(kUnit, 0x0A0B0C0D, "Meter One");
     comm::CModbusIrdaDataLink link;
-    std::lock_guard lock(link.linkMutex());
+    const comm::CLinkLease::Hold hold = link.lease().acquire();
     link.open();
     ASSERT_TRUE(link.isOpen());
     EXPECT_EQ(link.getDeviceList().deviceCount, 1u);
@@ -71,7 +71,7 @@ TEST_F(IrdaDataLinkTest, ReadsAndWritesThroughTheInfraredLink)
 {
     sim_->addIrdaDevice(kUnit, 0x0A0B0C0D, "Meter One");
     comm::CModbusIrdaDataLink link;
-    std::lock_guard lock(link.linkMutex());
+    const comm::CLinkLease::Hold hold = link.lease().acquire();
     link.open();
     ASSERT_TRUE(link.isOpen());
 
@@ -94,7 +94,7 @@ TEST_F(IrdaDataLinkTest, ReadsAndWritesThroughTheInfraredLink)
 TEST_F(IrdaDataLinkTest, WithNoDeviceInRangeTheOpenWaitsForTheDiscoveryAndStaysClosed)
 {
     comm::CModbusIrdaDataLink link;
-    std::lock_guard lock(link.linkMutex());
+    const comm::CLinkLease::Hold hold = link.lease().acquire();
     const auto start = Clock::now();
     EXPECT_NO_THROW(link.open());
     const auto waited = Clock::now() - start;

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         sim.exportAsComPort(kComPort);
-        std::lock_guard lock(link.linkMutex());
+        const comm::CLinkLease::Hold hold = link.lease().acquire();
         link.open();
     }
 
@@ -199,7 +199,7 @@ TEST_F(RtuDataLinkTest, ConfigureStoresTheChosenSettingsAndOpensAgain)
     dialog.whileShown = [&] { openWhileShown = configured.isOpen(); };
     dialog.choice = ModbusRtuSettings{kComPort, 9600, 2, 2, 800, 3};
     {
-        std::lock_guard lock(configured.linkMutex());
+        const comm::CLinkLease::Hold hold = configured.lease().acquire();
         configured.open();
     }
     configured.configure(dialog);

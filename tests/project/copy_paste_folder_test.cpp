@@ -269,6 +269,22 @@ TEST_F(FolderPasteTest, TheFileHoldsTypeNamesAndRecordsInPreOrderAndIsEmptiedWit
     EXPECT_EQ(readFile(file), "");
 }
 
+// The clipboard may take a new container before or after the old one goes:
+// the old one never empties a file that holds the new copy.
+TEST_F(FolderPasteTest, AnOldContainerLeavesANewerCopyInTheFile)
+{
+    auto older = std::make_unique<CCopyPasteFolderContainer>(file.string());
+    ASSERT_TRUE(older->copyFolders({&p.folder(kProject + "\\Plant")}));
+    CCopyPasteFolderContainer newer(file.string());
+    ASSERT_TRUE(newer.copyFolders({meter}));
+    const std::string copied = readFile(file);
+    older.reset();
+    EXPECT_EQ(readFile(file), copied);
+    ASSERT_EQ(newer.pasteFolders(p.folder(kProject + "\\Plant")).size(), 1u);
+    expectProxiesReachOwnParameters(meterAt(kProject + "\\Plant\\A"));
+    EXPECT_TRUE(messages->shown().empty());
+}
+
 TEST(FolderCopyNames, CountsFromTheNamesOwnCount)
 {
     project_test::ProjectTree t;

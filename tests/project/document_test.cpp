@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "busy_animation_recorder.h"
 #include "document.h"
 #include "command_ids.h"
 #include "document_shell.h"
@@ -128,7 +129,11 @@ TEST_F(DocumentTest, ASavedProjectIsUnmodifiedAndLoadsBackAsSaved)
 {
     addFolders("meters");
     const auto path = directory.path() / "plant.cvz";
+    project_test::BusyAnimationRecorder busy;
+    busy.onStop = [&] { EXPECT_TRUE(std::filesystem::exists(path)); };
     ASSERT_TRUE(document->onSaveDocument(path.string()));
+    EXPECT_EQ(busy.starts, 1);
+    EXPECT_EQ(busy.stops, 1);
     EXPECT_FALSE(document->isModified());
     EXPECT_EQ(document->getPathName(), path.string());
     EXPECT_EQ(document->getTitle(), "plant.cvz");
@@ -442,6 +447,21 @@ TEST_F(DocumentTest, ImportOfAMnuFileStartsANewProjectUnlessTheUserKeepsTheOldOn
         }
         document->setShell(nullptr);
     }
+    gui::setFileDialogService(nullptr);
+}
+
+// With no window to ask whether to save, a modified project is kept.
+TEST_F(DocumentTest, ImportOfAMnuFileWithoutAShellKeepsAModifiedProject)
+{
+    auto dialogs = std::make_shared<testing_support::CScriptedFileDialogService>();
+    gui::setFileDialogService(dialogs);
+    addFolders("unsaved");
+    const std::string before = project_test::describe(*document->getFolderTree().getRoot());
+    dialogs->expectOpen("/somewhere/old.mnu");
+    EXPECT_TRUE(document->onCommand(gui::cmd::kImport));
+    EXPECT_EQ(project_test::describe(*document->getFolderTree().getRoot()), before);
+    EXPECT_TRUE(document->isModified());
+    EXPECT_EQ(messageCount(), 0u);
     gui::setFileDialogService(nullptr);
 }
 

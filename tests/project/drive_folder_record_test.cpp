@@ -100,6 +100,28 @@ TEST_F(DriveFolderRecord, GoldenBytesLoadAndStoreAgain)
     EXPECT_EQ(storedRecord(*folder), deviceRecord());
 }
 
+TEST_F(DriveFolderRecord, LookupsFindTheParametersOfTheLastLoadAndNewOnes)
+{
+    auto folder = loadedDevice(deviceRecord());
+    EXPECT_EQ(folder->findParameterID("20"), folder->getParameters()[1].get());
+    RecordFields other;
+    other.unitLink = "12";
+    std::istringstream again(deviceRecord(other));
+    folder->load(again, std::locale::classic());
+    EXPECT_EQ(folder->findParameterID("20"), folder->getParameters()[1].get());
+    EXPECT_EQ(folder->findParameterID("12"), folder->getParameters()[0].get());
+
+    // A parameter added later is found; of two with one ID the first wins.
+    auto twin = std::make_unique<gui::CParameter>(*folder->getParameters()[0]);
+    folder->addParameter(std::move(twin));
+    EXPECT_EQ(folder->findParameterID("12"), folder->getParameters()[0].get());
+    folder->getParameters()[2]->getProperty("ID", gui::applicationLocale()).setString("77");
+    folder->addParameter(std::make_unique<gui::CParameter>(*folder->getParameters()[2]));
+    EXPECT_EQ(folder->findParameterID("77"), folder->getParameters()[2].get());
+    folder->clearParameters();
+    EXPECT_THROW(folder->findParameterID("12"), std::range_error);
+}
+
 TEST_F(DriveFolderRecord, AnEnteredPasswordLeavesNoTrace)
 {
     auto folder = loadedDevice(deviceRecord());

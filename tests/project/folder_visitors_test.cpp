@@ -149,6 +149,12 @@ TEST(DeleteVisitor, TheDeletableClassesFormOneTable)
         EXPECT_FALSE(deleteEnabled(visitor));
     }
     EXPECT_FALSE(visitor.onCommand(4711));
+
+    // The root is a generic folder, but never deleted.
+    t.tree.getRoot()->accept(visitor);
+    EXPECT_FALSE(deleteEnabled(visitor));
+    visitor.onDelete();
+    EXPECT_EQ(project_test::describe(t.project()), "CProjectFolder:Project-[]");
 }
 
 CMenuItem item(unsigned int text, gui::CommandId id)

@@ -79,6 +79,9 @@ const GoldenFile kGoldenFiles[] = {
                                  "sheet one.pdf;/srv/flow/Z\xc3\xa4hler-2.txt;)[],CFileFolder:Certificates+()[],],]"},
     {"modbus_driver.cvz", "CProjectFolder:Project+[CModbusDriverFolder:Modbus RTU+[CGenericFolder:Found on the bus-[],"
                           "],CGenericFolder:Hall 2-[],]"},
+    {"device_subtree.cvz", "CProjectFolder:Project+[CGenericFolder:Plant+[CProjectDriveFolder:Meter 1+["
+                           "CProjectParameterFolder:All Parameters+[CProjectParameterFolder:Setup-[],],],],"
+                           "CCustomParameterFolder:Favourites-[],]"},
 };
 
 // How a refused load must fail.

@@ -21,6 +21,7 @@
 #include "modbus_transport.h"
 #include "parameter_read_response.h"
 #include "read_value_buffer.h"
+#include "settings_store.h"
 #include "transport_fixture.h"
 
 namespace calvora::test {
@@ -466,7 +467,7 @@ TEST_F(TransportTest, NoResponseIsLostWhileTheUserInterfaceCancelsOthers)
         EXPECT_EQ(a.received[n].parameterNumber, n);
 }
 
-// ---------------------------------------------------------------- the link lock
+// ---------------------------------------------------------------- the link's lease
 
 TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay)
 {
@@ -493,10 +494,10 @@ TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay)
     EXPECT_EQ(std::find(firstIdentification, functions.end(), kReadHolding), functions.end());
 }
 
-// The settings dialog closes and reopens the link under the link lock: it
-// waits for the end of the item the worker performs. A silent meter makes the
-// item one transaction in which the library sends the read again and again
-// until its time-out; the meter logs each send as it comes in.
+// Before the settings dialog, the link is closed under the link's lease: that
+// waits for the end of the attempt the worker performs. A silent meter makes the
+// item one transaction that ends with the time-out; the meter logs each send
+// as it comes in.
 TEST_F(TransportTest, ConfigureWaitsForTheItemUnderWay)
 {
     RecordingReceiver receiver;
@@ -513,9 +514,35 @@ TEST_F(TransportTest, ConfigureWaitsForTheItemUnderWay)
     m_pSim->clearFaults();
     EXPECT_EQ(receiver.received[0].errorText, "Time out\n");
     const auto log = m_pSim->requestLog();
-    ASSERT_GE(log.size(), 2u) << "the library sent the read only once";
+    ASSERT_FALSE(log.empty());
     for (const auto& request : log)
         EXPECT_LT(request.time, shownAt) << "a send after the dialog appeared";
+    EXPECT_GE(shownAt - log.front().time, std::chrono::milliseconds(kTimeOutMs * 9 / 10))
+        << "the dialog appeared before the attempt under way had ended";
+}
+
+// The dialog runs its own event loop; the worker goes on meanwhile, and the
+// new settings are taken over after the dialog.
+TEST_F(TransportTest, TheWorkerGoesOnWhileTheSettingsDialogIsShown)
+{
+    RecordingReceiver receiver;
+    m_pSim->setHolding(1, 70, {31});
+    FakeRtuSettingsDialog dialog;
+    ModbusRtuSettings chosen{kComPort, 38400, 0, 0, kTimeOutMs, 0};
+    dialog.choice = chosen;
+    dialog.whileShown = [&] {
+        transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(70), 6));
+        pumpUntil([&] { return receiver.received.size() == 1; }, 10s);
+    };
+    driver().configure(dialog);
+    ASSERT_EQ(receiver.received.size(), 1u) << "the worker stood still while the dialog was shown";
+    EXPECT_TRUE(receiver.received[0].success) << receiver.received[0].errorText;
+    EXPECT_EQ(receiver.received[0].valueText, "31");
+    EXPECT_EQ(gui::settingsStore()->getProfileInt("Pirnet Settings", "BaudRate", -1), 38400);
+    // The next batch reads at the new speed.
+    transport().queueReadRequest(readItem(receiver.handle(), 2, holdingRegister(70), 6));
+    pumpUntil([&] { return receiver.received.size() == 2; });
+    EXPECT_TRUE(receiver.received[1].success) << receiver.received[1].errorText;
 }
 
 // ---------------------------------------------------------------- shutdown

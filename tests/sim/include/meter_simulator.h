@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace calvora::test {
 
 class ChildProcess;
-class SimJson;
 
 /// Absolute path of tests/sim/meter_sim.py.
 std::string simulatorScript();
@@ -100,7 +101,7 @@ public:
     void clearLog();
 
 private:
-    SimJson command(const std::string& json);
+    nlohmann::json command(const std::string& json);
 
     std::mutex mutex_;
     std::unique_ptr<ChildProcess> process_;

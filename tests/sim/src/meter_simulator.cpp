@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "child_process.h"
-#include "sim_json.h"
 
 namespace calvora::test {
 
@@ -50,6 +51,42 @@ std::vector<uint8_t> bytesOfHex(const std::string& hex)
     return out;
 }
 
+using Json = nlohmann::json;
+
+/// One control line as JSON; throws std::runtime_error when it is not JSON.
+Json parseLine(const std::string& line)
+{
+    try {
+        return Json::parse(line);
+    } catch (const Json::exception& error) {
+        fail("not a JSON line (" + std::string(error.what()) + "): " + line);
+    }
+}
+
+/// The text of a member that holds a string, or fallback.
+std::string textOf(const Json& object, const char* key, const std::string& fallback)
+{
+    const auto member = object.find(key);
+    return member != object.end() && member->is_string() ? member->get<std::string>() : fallback;
+}
+
+/// A member that must be there, with the type asked for.
+template <class T>
+T memberOf(const Json& object, const char* key)
+{
+    try {
+        return object.at(key).get<T>();
+    } catch (const Json::exception& error) {
+        fail("bad member \"" + std::string(key) + "\" in " + object.dump() + ": " + error.what());
+    }
+}
+
+/// The text as a JSON string literal, quotes included.
+std::string quote(const std::string& text)
+{
+    return Json(text).dump();
+}
+
 std::string unitCommand(const char* cmd, int unit)
 {
     return std::string("{\"cmd\":\"") + cmd + "\",\"unit\":" + std::to_string(unit);
@@ -87,17 +124,12 @@ MeterSimulator::MeterSimulator(Options options)
         args.push_back(options.irdaDir);
     }
     process_ = std::make_unique<ChildProcess>(args);
-    const SimJson ready = SimJson::parse(process_->readLine(kStartTimeout));
-    const SimJson* ok = ready.find("ready");
-    if (!ok || ok->type() != SimJson::Type::Bool || !ok->asBool()) {
-        const SimJson* error = ready.find("error");
-        fail("did not start: " +
-             (error && error->type() == SimJson::Type::String ? error->asString() : "no reason given"));
-    }
-    if (const SimJson* pty = ready.find("pty"); pty && !pty->isNull())
-        ptyPath_ = pty->asString();
-    if (const SimJson* dir = ready.find("irda_dir"); dir && !dir->isNull())
-        irdaDir_ = dir->asString();
+    const Json ready = parseLine(process_->readLine(kStartTimeout));
+    const auto ok = ready.find("ready");
+    if (ok == ready.end() || !ok->is_boolean() || !ok->get<bool>())
+        fail("did not start: " + textOf(ready, "error", "no reason given"));
+    ptyPath_ = textOf(ready, "pty", "");
+    irdaDir_ = textOf(ready, "irda_dir", "");
 }
 
 MeterSimulator::MeterSimulator() : MeterSimulator(Options{}) {}
@@ -113,19 +145,16 @@ MeterSimulator::~MeterSimulator()
     }
 }
 
-SimJson MeterSimulator::command(const std::string& json)
+nlohmann::json MeterSimulator::command(const std::string& json)
 {
     const std::lock_guard lock(mutex_);
     process_->writeLine(json);
-    SimJson reply = SimJson::parse(process_->readLine(kReplyTimeout));
-    const SimJson* ok = reply.find("ok");
-    if (!ok || ok->type() != SimJson::Type::Bool)
+    Json reply = parseLine(process_->readLine(kReplyTimeout));
+    const auto ok = reply.find("ok");
+    if (ok == reply.end() || !ok->is_boolean())
         fail("reply without \"ok\" to " + json);
-    if (!ok->asBool()) {
-        const SimJson* error = reply.find("error");
-        fail((error && error->type() == SimJson::Type::String ? error->asString() : "unknown error") + " (command " +
-             json + ")");
-    }
+    if (!ok->get<bool>())
+        fail(textOf(reply, "error", "unknown error") + " (command " + json + ")");
     return reply;
 }
 
@@ -167,8 +196,7 @@ void MeterSimulator::addIrdaDevice(int unit, uint32_t deviceId, const std::strin
 {
     char id[9];
     std::snprintf(id, sizeof id, "%08X", static_cast<unsigned>(deviceId));
-    command(unitCommand("add_slave", unit) + ",\"irda_device\":\"" + id + "\",\"irda_name\":" + SimJson::quote(name) +
-            "}");
+    command(unitCommand("add_slave", unit) + ",\"irda_device\":\"" + id + "\",\"irda_name\":" + quote(name) + "}");
 }
 
 void MeterSimulator::setHolding(int unit, int address, const std::vector<uint16_t>& values)
@@ -179,11 +207,11 @@ void MeterSimulator::setHolding(int unit, int address, const std::vector<uint16_
 
 std::vector<uint16_t> MeterSimulator::holding(int unit, int address, int count)
 {
-    const SimJson reply = command(unitCommand("get_holding", unit) + ",\"address\":" + std::to_string(address) +
-                                  ",\"count\":" + std::to_string(count) + "}");
+    const Json reply = command(unitCommand("get_holding", unit) + ",\"address\":" + std::to_string(address) +
+                               ",\"count\":" + std::to_string(count) + "}");
     std::vector<uint16_t> values;
-    for (const SimJson& v : reply.at("values").asArray())
-        values.push_back(static_cast<uint16_t>(v.asInt()));
+    for (const int v : memberOf<std::vector<int>>(reply, "values"))
+        values.push_back(static_cast<uint16_t>(v));
     return values;
 }
 
@@ -195,18 +223,18 @@ void MeterSimulator::setCoils(int unit, int address, const std::vector<bool>& va
 
 std::vector<bool> MeterSimulator::coils(int unit, int address, int count)
 {
-    const SimJson reply = command(unitCommand("get_coils", unit) + ",\"address\":" + std::to_string(address) +
-                                  ",\"count\":" + std::to_string(count) + "}");
+    const Json reply = command(unitCommand("get_coils", unit) + ",\"address\":" + std::to_string(address) +
+                               ",\"count\":" + std::to_string(count) + "}");
     std::vector<bool> values;
-    for (const SimJson& v : reply.at("values").asArray())
-        values.push_back(v.asBool());
+    for (const bool v : memberOf<std::vector<bool>>(reply, "values"))
+        values.push_back(v);
     return values;
 }
 
 void MeterSimulator::setRange(int unit, const std::string& table, int address, int count)
 {
-    command(unitCommand("set_range", unit) + ",\"table\":" + SimJson::quote(table) +
-            ",\"address\":" + std::to_string(address) + ",\"count\":" + std::to_string(count) + "}");
+    command(unitCommand("set_range", unit) + ",\"table\":" + quote(table) + ",\"address\":" + std::to_string(address) +
+            ",\"count\":" + std::to_string(count) + "}");
 }
 
 void MeterSimulator::setSlaveId(int unit, const std::map<std::string, std::string>& fields)
@@ -217,7 +245,7 @@ void MeterSimulator::setSlaveId(int unit, const std::map<std::string, std::strin
         if (!first)
             json += ',';
         first = false;
-        json += SimJson::quote(name) + ":" + SimJson::quote(value);
+        json += quote(name) + ":" + quote(value);
     }
     command(json + "}}");
 }
@@ -229,7 +257,7 @@ void MeterSimulator::setSlaveIdRaw(int unit, const std::vector<uint8_t>& dataByt
 
 void MeterSimulator::injectFault(const std::string& kind, int count, int param)
 {
-    command("{\"cmd\":\"fault\",\"kind\":" + SimJson::quote(kind) + ",\"count\":" + std::to_string(count) +
+    command("{\"cmd\":\"fault\",\"kind\":" + quote(kind) + ",\"count\":" + std::to_string(count) +
             ",\"param\":" + std::to_string(param) + "}");
 }
 
@@ -251,19 +279,22 @@ void MeterSimulator::clearFaults()
 
 std::vector<MeterSimulator::LoggedRequest> MeterSimulator::requestLog()
 {
-    const SimJson reply = command("{\"cmd\":\"log\"}");
+    const Json reply = command("{\"cmd\":\"log\"}");
     std::vector<LoggedRequest> entries;
-    for (const SimJson& e : reply.at("log").asArray()) {
+    const auto log = reply.find("log");
+    if (log == reply.end() || !log->is_array())
+        fail("log reply without a log: " + reply.dump());
+    for (const Json& e : *log) {
         LoggedRequest entry;
-        const std::chrono::duration<double> seconds(e.at("t").asNumber());
+        const std::chrono::duration<double> seconds(memberOf<double>(e, "t"));
         entry.time = std::chrono::steady_clock::time_point(
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(seconds));
-        entry.unit = e.at("unit").asInt();
-        entry.function = e.at("function").asInt();
-        entry.raw = bytesOfHex(e.at("raw").asString());
-        entry.front = e.at("front").asString();
-        if (const SimJson* crc = e.find("crc_ok"))
-            entry.crcOk = crc->asBool();
+        entry.unit = memberOf<int>(e, "unit");
+        entry.function = memberOf<int>(e, "function");
+        entry.raw = bytesOfHex(memberOf<std::string>(e, "raw"));
+        entry.front = memberOf<std::string>(e, "front");
+        if (e.contains("crc_ok"))
+            entry.crcOk = memberOf<bool>(e, "crc_ok");
         entries.push_back(std::move(entry));
     }
     return entries;

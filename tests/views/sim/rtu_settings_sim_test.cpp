@@ -81,7 +81,7 @@ TEST_F(RtuSettingsSimTest, TheChosenSettingsAreStoredAndTheLinkReadsTheMeterOnTh
         EXPECT_EQ(settings.value(QString::fromStdString(key)).toInt(), value) << key;
     }
 
-    std::lock_guard lock(link.linkMutex());
+    const comm::CLinkLease::Hold hold = link.lease().acquire();
     ASSERT_TRUE(link.isOpen());
     std::uint16_t value = 0;
     EXPECT_EQ(link.readUInt16(1, 400018, value), 0);

@@ -1,0 +1,275 @@
+// The whole stack under load against the simulated meter: thousands of mixed
+// reads and writes while the line misbehaves in every way the simulator
+// knows, receivers are cancelled from another thread and, at the end, the
+// driver manager is deleted in the middle of a run. No response may be lost,
+// doubled or carry another register's value.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "driver_manager.h"
+#include "fake_ui_thread.h"
+#include "memory_settings_store.h"
+#include "meter_simulator.h"
+#include "modbus_transport.h"
+#include "settings_store.h"
+#include "transport_fixture.h"
+
+namespace calvora::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kComPort = 11;
+constexpr int kTimeOutMs = 300;
+constexpr int kReceivers = 30;
+constexpr int kRequests = 2000;
+/// Reads go to registers 0.., writes to registers kWriteBase.., one register each.
+constexpr int kWriteBase = 3000;
+
+/// The value register a holds: distinct for every register.
+std::uint16_t valueOfRegister(int address)
+{
+    return static_cast<std::uint16_t>(10000 + address);
+}
+/// The value write i writes: distinct for every write, and from every register value.
+std::uint16_t valueOfWrite(int i)
+{
+    return static_cast<std::uint16_t>(40000 + i);
+}
+
+/// One request of the run: the parameter number i names it.
+struct Request {
+    bool isWrite = false;
+    int address = 0;
+    int receiver = 0;
+};
+
+/// Every fault kind of the simulator, with a parameter that makes it bite.
+const std::vector<std::pair<std::string, int>> kFaults = {
+    {"bad_crc", 0}, {"truncate", 3},  {"extra_byte", 0},    {"delay", kTimeOutMs / 3},
+    {"silence", 0}, {"exception", 4}, {"other_address", 9}, {"garbage", 4},
+    {"split", 3},   {"drop", 0},
+};
+
+class StressTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pSim = std::make_unique<MeterSimulator>();
+        m_pSim->exportAsComPort(kComPort);
+        auto store = std::make_shared<gui::CMemorySettingsStore>();
+        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
+        store->writeProfileInt("Pirnet Settings", "BaudRate", 115200);
+        store->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
+        store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
+        gui::setSettingsStore(store);
+        m_pUi = std::make_shared<FakeUiThread>();
+        m_pManager = std::make_unique<comm::CDriverManager>(m_pUi);
+        for (int n = 0; n < kReceivers; ++n)
+            m_receivers.push_back(std::make_unique<RecordingReceiver>());
+    }
+    void TearDown() override
+    {
+        m_pManager.reset();
+        m_receivers.clear();
+        gui::setSettingsStore(nullptr);
+        m_pSim.reset();
+    }
+
+    comm::CModbusRtuDriver& driver() { return m_pManager->getRtuDriver(); }
+
+    void queue(int i, const Request& request)
+    {
+        const comm::ReceiverHandle handle = m_receivers[request.receiver]->handle();
+        if (request.isWrite) {
+            driver().getTransport().queueWriteRequest(
+                writeItem(handle, i, holdingRegister(request.address), 6, valueOfWrite(i)));
+        } else {
+            driver().getTransport().queueReadRequest(readItem(handle, i, holdingRegister(request.address), 6));
+        }
+    }
+
+    /// Pumps the worker's passes until done() holds or timeout passes.
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds timeout)
+    {
+        const auto deadline = Clock::now() + timeout;
+        while (!done()) {
+            if (Clock::now() > deadline)
+                return false;
+            if (m_pUi->waitForPending(1, 20ms))
+                m_pUi->pumpOne();
+        }
+        return true;
+    }
+
+    /// Responses per request, and the checks that hold for every one of them:
+    /// at most one each, and a successful read carries its own register's value.
+    std::map<int, int> checkResponses(const std::vector<Request>& requests)
+    {
+        std::map<int, int> count;
+        for (const auto& receiver : m_receivers) {
+            for (const ReceivedResponse& response : receiver->received) {
+                const int i = response.parameterNumber;
+                EXPECT_TRUE(i >= 0 && i < static_cast<int>(requests.size())) << "an unknown response " << i;
+                if (i < 0 || i >= static_cast<int>(requests.size()))
+                    continue;
+                ++count[i];
+                const Request& request = requests[i];
+                EXPECT_EQ(response.isRead, !request.isWrite) << "request " << i;
+                if (response.isRead && response.success) {
+                    EXPECT_EQ(response.valueText, std::to_string(valueOfRegister(request.address)))
+                        << "read " << i << " of register " << request.address << " carries another value";
+                }
+            }
+        }
+        for (const auto& [i, n] : count)
+            EXPECT_EQ(n, 1) << "request " << i << " got " << n << " responses";
+        return count;
+    }
+
+    std::unique_ptr<MeterSimulator> m_pSim;
+    std::shared_ptr<FakeUiThread> m_pUi;
+    std::unique_ptr<comm::CDriverManager> m_pManager;
+    std::vector<std::unique_ptr<RecordingReceiver>> m_receivers;
+};
+
+TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversCancel)
+{
+    std::mt19937 random(20261217);
+    std::vector<std::uint16_t> registers;
+    for (int a = 0; a < kRequests; ++a)
+        registers.push_back(valueOfRegister(a));
+    m_pSim->setHolding(1, 0, registers);
+
+    std::vector<Request> requests;
+    int nextRead = 0;
+    int nextWrite = kWriteBase;
+    for (int i = 0; i < kRequests; ++i) {
+        Request request;
+        request.isWrite = random() % 3 == 0;
+        request.address = request.isWrite ? nextWrite++ : nextRead++;
+        request.receiver = static_cast<int>(random() % kReceivers);
+        requests.push_back(request);
+    }
+    // Receivers 0, 3, 6, ... are cancelled during the run.
+    std::set<int> cancelled;
+    for (int r = 0; r < kReceivers; r += 3)
+        cancelled.insert(r);
+
+    // One fault of the next kind for every kFaultEvery responses delivered, so
+    // the line misbehaves all through the run, whatever its pace.
+    constexpr int kFaultEvery = 15;
+    int faultsInjected = 0;
+    const auto injectAsTheRunGoes = [&] {
+        int delivered = 0;
+        for (const auto& receiver : m_receivers)
+            delivered += static_cast<int>(receiver->received.size());
+        while (faultsInjected <= delivered / kFaultEvery) {
+            const auto& [name, param] = kFaults[faultsInjected % kFaults.size()];
+            m_pSim->injectFault(name, 1, param);
+            ++faultsInjected;
+        }
+    };
+    injectAsTheRunGoes();
+    std::thread canceller([&] {
+        for (const int r : cancelled) {
+            std::this_thread::sleep_for(300ms);
+            driver().cancelRequests(m_receivers[r]->handle());
+        }
+    });
+
+    const auto start = Clock::now();
+    for (int i = 0; i < kRequests; ++i)
+        queue(i, requests[i]);
+    const auto answered = [&] {
+        injectAsTheRunGoes();
+        for (int r = 0; r < kReceivers; ++r) {
+            if (cancelled.count(r) != 0)
+                continue;
+            int expected = 0;
+            for (const Request& request : requests)
+                expected += request.receiver == r ? 1 : 0;
+            if (static_cast<int>(m_receivers[r]->received.size()) < expected)
+                return false;
+        }
+        return true;
+    };
+    canceller.join();
+    const bool done = pumpUntil(answered, 600s);
+    m_pSim->clearFaults();
+    // Anything still on its way would show up as a second response.
+    pumpUntil([] { return false; }, 1s);
+    ASSERT_TRUE(done) << "the run did not finish";
+
+    const std::map<int, int> count = checkResponses(requests);
+    int failed = 0;
+    int succeeded = 0;
+    for (int i = 0; i < kRequests; ++i) {
+        if (cancelled.count(requests[i].receiver) == 0) {
+            EXPECT_EQ(count.count(i), 1u) << "request " << i << " of a receiver never cancelled got no response";
+        }
+    }
+    for (const auto& receiver : m_receivers) {
+        for (const ReceivedResponse& response : receiver->received) {
+            (response.success ? succeeded : failed) += 1;
+            // A write that succeeded left its value in its register.
+            if (!response.isRead && response.success) {
+                const Request& request = requests[response.parameterNumber];
+                EXPECT_EQ(m_pSim->holding(1, request.address, 1),
+                          std::vector<std::uint16_t>{valueOfWrite(response.parameterNumber)});
+            }
+        }
+    }
+    std::printf("stress: %d requests, %d faults injected, %d responses (%d failed), %zu receivers cancelled, %.1f s\n",
+                kRequests, faultsInjected, succeeded + failed, failed, cancelled.size(),
+                std::chrono::duration<double>(Clock::now() - start).count());
+    EXPECT_GT(failed, 0) << "the injected faults never made a request fail";
+    EXPECT_GT(succeeded, failed);
+}
+
+TEST_F(StressTest, DeletingTheManagerMidRunLosesNothingTwiceAndReturnsPromptly)
+{
+    std::vector<std::uint16_t> registers;
+    for (int a = 0; a < 400; ++a)
+        registers.push_back(valueOfRegister(a));
+    m_pSim->setHolding(1, 0, registers);
+    std::vector<Request> requests;
+    for (int i = 0; i < 400; ++i)
+        requests.push_back(Request{i % 4 == 0, i % 4 == 0 ? kWriteBase + i : i, i % kReceivers});
+    for (int i = 0; i < static_cast<int>(requests.size()); ++i)
+        queue(i, requests[i]);
+    m_pSim->injectFault("delay", 50, kTimeOutMs / 3);
+
+    int delivered = 0;
+    const auto someDelivered = [&] {
+        delivered = 0;
+        for (const auto& receiver : m_receivers)
+            delivered += static_cast<int>(receiver->received.size());
+        return delivered >= 100;
+    };
+    ASSERT_TRUE(pumpUntil(someDelivered, 120s));
+    const auto start = Clock::now();
+    m_pManager.reset();
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("deleting the manager after %d of %zu responses took %.3f s\n", delivered, requests.size(), took);
+    // At most the transaction under way, which ends by its time-out.
+    EXPECT_LT(took, 2.0 * kTimeOutMs / 1000.0 + 0.5);
+    EXPECT_EQ(m_pUi->pending(), 0u);
+    checkResponses(requests);
+}
+
+} // namespace
+} // namespace calvora::test

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "application_locale.h"
+#include "custom_parameter_folder.h"
+#include "file_folder.h"
+#include "message_create_folder.h"
+#include "message_file_folder_add_link.h"
+#include "message_load_project.h"
+#include "meter_test_support.h"
+#include "parameter_proxy.h"
+
+namespace gui {
+namespace {
+
+using project_test::MeterProject;
+using project_test::TemporaryDirectory;
+
+struct TestView {};
+
+std::string savedProject(CFolderTree& tree)
+{
+    std::ostringstream os;
+    tree.saveProject(os);
+    return os.str();
+}
+
+std::string setup1(IParameter& parameter)
+{
+    return parameter.getProperty("Setup 1", applicationLocale()).getString();
+}
+
+// Gives the first parameter whose "Setup 1" takes `text` that value; returns
+// its index.
+std::size_t changeSomeValue(CProjectDriveFolder& meter, const std::string& text)
+{
+    for (std::size_t i = 0; i < meter.getParameters().size(); ++i) {
+        IParameter& parameter = *meter.getParameters()[i];
+        try {
+            CProperty& value = parameter.getProperty("Setup 1", applicationLocale());
+            const std::string before = value.getString();
+            value.setString(text);
+            if (value.getString() != before)
+                return i;
+        } catch (const std::exception&) {
+        }
+    }
+    throw std::logic_error("no parameter takes the value");
+}
+
+TEST(ProjectRoundTripTest, AProjectBuiltThroughTheApiSavesLoadsAndSavesToTheSameBytes)
+{
+    TemporaryDirectory dir;
+    std::string bytes;
+    std::string changedId;
+    std::string changedValue;
+    {
+        MeterProject m;
+        CProjectDriveFolder& meter = m.addMeter("\\root\\Project", "Meter 1", "korrin_mf32_v205.dsc");
+        const std::size_t changed = changeSomeValue(meter, "3");
+        changedId = project_test::idOf(*meter.getParameters()[changed]);
+        changedValue = setup1(*meter.getParameters()[changed]);
+        meter.getPersona().setEnteredPassword("Quill-2718");
+
+        m.project.tree.notify(CMessageCreateFolder(typeid(TestView), typeid(CCustomParameterFolder), "\\root\\Project",
+                                                   "Favourites", persona::CParameterGroup(-1)));
+        auto& custom = dynamic_cast<CCustomParameterFolder&>(m.folder("\\root\\Project\\Favourites"));
+        custom.addParameter(std::make_unique<CParameterProxy>(*meter.getParameters()[changed]));
+
+        m.project.tree.notify(CMessageCreateFolder(typeid(TestView), typeid(CFileFolder), "\\root\\Project", "Files",
+                                                   persona::CParameterGroup(-1)));
+        m.project.tree.notify(
+            CMessageFileFolderAddLink(typeid(TestView), "\\root\\Project\\Files", dir.file("manual.pdf", 10)));
+
+        bytes = savedProject(m.project.tree);
+        EXPECT_EQ(bytes.find("Quill-2718"), std::string::npos) << "an entered password leaves no trace";
+    }
+    const std::string path = (dir.path() / "project.cvz").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    MeterProject loaded;
+    loaded.project.tree.notify(CMessageLoadProject(typeid(TestView), path));
+    EXPECT_EQ(savedProject(loaded.project.tree), bytes);
+
+    auto& meter = dynamic_cast<CProjectDriveFolder&>(loaded.folder("\\root\\Project\\Meter 1"));
+    EXPECT_FALSE(meter.getPersona().isPasswordEntered());
+    IParameter& value = *meter.findParameterID(changedId);
+    EXPECT_EQ(setup1(value), changedValue);
+    EXPECT_EQ(value.getProperty("DRIVE ALIAS", applicationLocale()).getString(), "\\root\\Project\\Meter 1");
+
+    auto& custom = dynamic_cast<CCustomParameterFolder&>(loaded.folder("\\root\\Project\\Favourites"));
+    ASSERT_EQ(custom.getParameterList().size(), 1u);
+    EXPECT_EQ(&custom.getParameter(0).getParameter(), &value.getParameter()) << "the proxy finds the loaded meter";
+    auto& files = dynamic_cast<CFileFolder&>(loaded.folder("\\root\\Project\\Files"));
+    EXPECT_EQ(files.getLinkCount(), 1);
+}
+
+TEST(ProjectRoundTripTest, TheDeviceGoldenFileBringsBackValuesLinksGroupsColumnsAndProxies)
+{
+    MeterProject m;
+    m.project.tree.notify(
+        CMessageLoadProject(typeid(TestView), std::string(CALVORA_TEST_DATA_DIR) + "/projects/device_subtree.cvz"));
+
+    auto& meter = dynamic_cast<CProjectDriveFolder&>(m.folder("\\root\\Project\\Plant\\Meter 1"));
+    EXPECT_EQ(meter.getDeviceAddress(), 5);
+    ASSERT_EQ(meter.getParameters().size(), 3u);
+    IParameter& fullScale = *meter.findParameterID("20");
+    EXPECT_EQ(setup1(fullScale), "1500");
+    EXPECT_EQ(fullScale.getProperty("Unit", applicationLocale()).getString(), "m3/h") << "the #12 link is bound";
+
+    CProjectParameterFolder& group = m.parameterFolder("\\root\\Project\\Plant\\Meter 1\\All Parameters\\Setup");
+    EXPECT_EQ(group.getParameterGroup().getNumber(), 1);
+    EXPECT_TRUE(group.isGroupShown(0));
+    EXPECT_FALSE(group.isGroupShown(1));
+    ASSERT_EQ(group.getColumnManager().getColumnCount(), 2);
+    std::string caption;
+    std::string property;
+    bool visible = true;
+    group.getColumnManager().getColumn(1, caption, property, visible);
+    EXPECT_EQ(caption, "Setup 1");
+    EXPECT_FALSE(visible);
+    EXPECT_EQ(&group.getParameter(1).getParameter(), &fullScale.getParameter());
+
+    auto& custom = dynamic_cast<CCustomParameterFolder&>(m.folder("\\root\\Project\\Favourites"));
+    ASSERT_EQ(custom.getParameterList().size(), 2u);
+    EXPECT_EQ(&custom.getParameter(0).getParameter(), &meter.findParameterID("30")->getParameter());
+    EXPECT_THROW(custom.getParameter(1).getParameter(), std::exception)
+        << "a proxy of a deleted meter stays unresolved";
+}
+
+} // namespace
+} // namespace gui

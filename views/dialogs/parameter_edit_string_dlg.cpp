@@ -1,0 +1,54 @@
+#include "parameter_edit_string_dlg.h"
+
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace gui {
+
+namespace {
+
+// QLineEdit's own largest length.
+constexpr int kNoLimit = 32767;
+
+} // namespace
+
+CParameterEditStringDlg::CParameterEditStringDlg(QWidget* pParent)
+    : CParameterEditDlg("Edit Parameter", pParent), m_pValue(new QLineEdit)
+{
+    m_pValue->setObjectName("value");
+    fieldLayout()->addWidget(m_pValue);
+}
+
+void CParameterEditStringDlg::initDialog()
+{
+    m_pValue->setReadOnly(isReadOnly());
+    const QString text = QString::fromStdString(m_valueText);
+    // A limit applies to typing: a stored text longer than it is shown whole.
+    const int limit = m_maxLength > 1 ? std::max(m_maxLength - 1, static_cast<int>(text.size())) : kNoLimit;
+    m_pValue->setMaxLength(limit);
+    m_pValue->setText(text);
+    m_pValue->setFocus();
+    if (m_continueTyping) {
+        // Showing the dialog selects the focused field's text; the caret goes
+        // after the text once the dialog is up.
+        QTimer::singleShot(0, m_pValue, [field = m_pValue] {
+            field->deselect();
+            field->end(false);
+        });
+    }
+}
+
+void CParameterEditStringDlg::accept()
+{
+    if (isReadOnly()) {
+        QDialog::accept();
+        return;
+    }
+    m_valueText = m_pValue->text().trimmed().toStdString();
+    QDialog::accept();
+}
+
+} // namespace gui
