@@ -7,7 +7,6 @@
 #include <string>
 
 #include "command_target.h"
-#include "document_shell.h"
 #include "main_frame_services.h"
 
 class QMenu;
@@ -35,7 +34,7 @@ class IReportDevice;
 /// long as it lives: when it goes, calls still queued are dropped and their
 /// workers let go.
 /// User-interface thread only.
-class CMainFrame : public QMainWindow, public ICommandTarget, public IMainFrameServices, public IDocumentShell {
+class CMainFrame : public QMainWindow, public ICommandTarget, public IMainFrameServices {
     Q_OBJECT
 
 public:
@@ -46,6 +45,9 @@ public:
         ICommandTarget* application = nullptr;
         /// The files of File 1 to 4; null: no recent files.
         CRecentFileList* recentFiles = nullptr;
+        /// Opens a recent file as the project (the application's open, with
+        /// its save question).
+        std::function<void(const std::string&)> openRecentFile;
         /// Closed when the frame goes.
         std::shared_ptr<CQtUiThread> uiThread;
         /// Makes the persona manager; when it throws the program ends with
@@ -92,11 +94,6 @@ public:
     bool onCommand(CommandId id) override;
     bool onUpdateCommand(CommandId id, CCommandState& state) override;
 
-    // IDocumentShell
-    void runFileNew() override;
-    void showDeviceAliases(IFolder& root) override;
-    void runNewFlowMeter() override;
-
     void onPrintProject();
     void onPrintSelected();
     void onConfigureRtuDriver();
@@ -129,9 +126,7 @@ private:
     QAction* addCommand(QMenu* menu, CommandId id, const QString& text, const QKeySequence& shortcut = {});
     void setListMode(int mode);
     void onActivated();
-    void onFileOpen();
     void onFileSaveAs();
-    void openProject(const std::string& path);
     void updateTitle();
     /// Prints with a new report on a printer the user chooses; `fill` lays
     /// out the report's contents.

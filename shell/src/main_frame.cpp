@@ -19,6 +19,7 @@
 #include "document.h"
 #include "driver_manager.h"
 #include "easy_report.h"
+#include "file_dialog_service.h"
 #include "iprint_report.h"
 #include "main_frame_icons.h"
 #include "message_selection_view.h"
@@ -50,9 +51,6 @@ constexpr unsigned int kPrinterWouldNotStartText = 33140;
 constexpr unsigned int kPageWouldNotStartText = 33141;
 constexpr unsigned int kNoFolderSelectedText = 33142;
 constexpr unsigned int kDocumentNameText = 57344;
-
-constexpr const char* kProjectFilter = "Calvora Projects (*.cvz)|*.cvz|All Files (*.*)|*.*||";
-constexpr const char* kProjectExtension = "cvz";
 
 constexpr const char* kDriverSection = "Modbus Driver";
 constexpr const char* kScanLowKey = "Scan Range Low";
@@ -87,7 +85,6 @@ CMainFrame::CMainFrame(Options options) : options_(std::move(options))
     resize(kLeftPaneWidth + kRightPaneWidth + 16, 560);
     setBusyAnimation(this);
     setMainFrameServices(this);
-    document().setShell(this);
     updateTitle();
 
     if (options_.loadPersonaManager) {
@@ -112,7 +109,6 @@ CMainFrame::~CMainFrame()
         setBusyAnimation(nullptr);
     if (mainFrameServices() == this)
         setMainFrameServices(nullptr);
-    document().setShell(nullptr);
 }
 
 CQuenfoldDoc& CMainFrame::document() const
@@ -405,16 +401,6 @@ void CMainFrame::fillRecentFilesMenu()
 bool CMainFrame::onCommand(CommandId id)
 {
     switch (id) {
-    case cmd::kFileNew:
-        runFileNew();
-        return true;
-    case cmd::kFileOpen:
-        onFileOpen();
-        return true;
-    case cmd::kFileSave:
-        document().doSave({"Save As", kProjectFilter, kProjectExtension, document().getTitle()});
-        updateTitle();
-        return true;
     case kFileSaveAs:
         onFileSaveAs();
         return true;
@@ -448,8 +434,12 @@ bool CMainFrame::onCommand(CommandId id)
     }
     if (id >= kFileRecentFirst && id < kFileRecentFirst + kRecentFileCount && options_.recentFiles != nullptr) {
         const auto index = static_cast<std::size_t>(id - kFileRecentFirst);
-        if (index < options_.recentFiles->files().size())
-            openProject(options_.recentFiles->files()[index]);
+        if (index < options_.recentFiles->files().size() && options_.openRecentFile) {
+            // A copy: opening reorders the list.
+            const std::string path = options_.recentFiles->files()[index];
+            options_.openRecentFile(path);
+        }
+        updateTitle();
         return true;
     }
     return false;
@@ -458,10 +448,12 @@ bool CMainFrame::onCommand(CommandId id)
 bool CMainFrame::onUpdateCommand(CommandId id, CCommandState& state)
 {
     switch (id) {
-    case cmd::kFileNew:
-    case cmd::kFileOpen:
-    case cmd::kFileSave:
     case kFileSaveAs:
+        // The project changes under the application's file commands too; the
+        // title follows it when the commands are brought up to date.
+        updateTitle();
+        state.enable();
+        return true;
     case cmd::kPrintProject:
     case cmd::kPrintProjectButton:
     case cmd::kConfigureRtuDriver:
@@ -523,45 +515,9 @@ void CMainFrame::setListMode(int mode)
     listMode_ = mode;
 }
 
-void CMainFrame::runFileNew()
-{
-    CQuenfoldDoc& doc = document();
-    if (doc.isModified()) {
-        const std::string title = doc.getTitle().empty() ? "Untitled" : doc.getTitle();
-        const MessageAnswer answer =
-            showMessage("Save changes to " + title + "?", MessageIcon::Warning, MessageButtons::YesNoCancel);
-        if (answer == MessageAnswer::Cancel)
-            return;
-        if (answer == MessageAnswer::Yes && !doc.doSave({"Save As", kProjectFilter, kProjectExtension, doc.getTitle()}))
-            return;
-    }
-    doc.onNewDocument();
-    updateTitle();
-}
-
-void CMainFrame::showDeviceAliases(IFolder&) {}
-
-void CMainFrame::runNewFlowMeter() {}
-
-void CMainFrame::onFileOpen()
-{
-    const std::optional<std::string> path =
-        fileDialogService()->getOpenFileName({"Open", kProjectFilter, kProjectExtension, {}});
-    if (path)
-        openProject(*path);
-}
-
-void CMainFrame::openProject(const std::string& path)
-{
-    if (document().onOpenDocument(path) && options_.recentFiles != nullptr && !document().getPathName().empty())
-        options_.recentFiles->add(path);
-    updateTitle();
-}
-
 void CMainFrame::onFileSaveAs()
 {
-    const std::optional<std::string> path =
-        fileDialogService()->getSaveFileName({"Save As", kProjectFilter, kProjectExtension, document().getTitle()});
+    const std::optional<std::string> path = fileDialogService()->getSaveFileName(CQuenfoldApp::saveRequest());
     if (path && document().onSaveDocument(*path) && options_.recentFiles != nullptr)
         options_.recentFiles->add(*path);
     updateTitle();
@@ -679,6 +635,10 @@ std::unique_ptr<QWidget> makeMainFrame(CQuenfoldApp& app)
     options.recentFiles = &app.recentFiles();
     options.uiThread = app.uiThread();
     options.loadPersonaManager = [&app] { app.loadPersonaManager(); };
+    options.openRecentFile = [&app](const std::string& path) {
+        if (app.saveModified())
+            app.openDocumentFile(path);
+    };
     return std::make_unique<CMainFrame>(std::move(options));
 }
 

@@ -52,16 +52,21 @@ namespace cmd = gui::cmd;
 // The application end of the command chain: records what reaches it.
 class RecordingApplication : public gui::ICommandTarget {
 public:
+    static bool handles(CommandId id)
+    {
+        return id == cmd::kAppExit || id == cmd::kAppAbout || id == cmd::kFileNew || id == cmd::kFileOpen ||
+               id == cmd::kFileSave;
+    }
     bool onCommand(CommandId id) override
     {
-        if (id != cmd::kAppExit && id != cmd::kAppAbout)
+        if (!handles(id))
             return false;
         ran.push_back(id);
         return true;
     }
     bool onUpdateCommand(CommandId id, gui::CCommandState& state) override
     {
-        if (id != cmd::kAppExit && id != cmd::kAppAbout)
+        if (!handles(id))
             return false;
         state.enable();
         return true;
@@ -376,17 +381,16 @@ TEST_F(MainFrameTest, ShortcutsTriggerTheirCommands)
 {
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
-    QTest::keyClick(frame.get(), Qt::Key_Q, Qt::ControlModifier);
-    EXPECT_EQ(application.ran, std::vector<CommandId>{cmd::kAppExit});
+    for (Qt::Key key : {Qt::Key_N, Qt::Key_O, Qt::Key_S, Qt::Key_Q})
+        QTest::keyClick(frame.get(), key, Qt::ControlModifier);
+    EXPECT_EQ(application.ran, (std::vector<CommandId>{cmd::kFileNew, cmd::kFileOpen, cmd::kFileSave, cmd::kAppExit}));
 
-    // Ctrl+N makes a new project: the file folder below the project goes.
-    gui::IFolder& files = makeFolder(typeid(gui::CFileFolder), "Files");
-    document.getFolderTree().setCurrentFolder(&files);
-    document.setModifiedFlag(true);
-    messages->expect("Save changes to", gui::MessageAnswer::No);
-    QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(messages->pending(), 0u);
-    EXPECT_TRUE(document.getFolderTree().findFolder("\\root\\Project")->getChildren().empty());
+    // Ctrl+P prints the project: the print dialog is asked.
+    QTemporaryDir dir;
+    auto dialog = std::make_shared<PdfPrintDialog>(dir.filePath("keys.pdf"));
+    gui::setPrintDialogService(dialog);
+    QTest::keyClick(frame.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialog->asked, 1);
 }
 
 TEST_F(MainFrameTest, ActivationTellsTheTreeWhichPaneWasActive)
