@@ -3,14 +3,18 @@
 
 #include <exception>
 #include <iostream>
+#include <utility>
 
+#include "main_frame.h"
 #include "quenfold_app.h"
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     try {
-        gui::CQuenfoldApp app;
+        gui::CQuenfoldApp::Options options;
+        options.mainWindowFactory = gui::makeMainFrame;
+        gui::CQuenfoldApp app(std::move(options));
         switch (app.initInstance(QApplication::arguments())) {
         case gui::CQuenfoldApp::StartResult::AnotherInstanceRunning:
             return 0;

@@ -54,6 +54,10 @@ constexpr StringEntry kStrings[] = {
 
     // Report printing.
     {33138, "Could not acquire device context"},
+    {33139, "Wenlo Project (BR Tarvo edition) -- "},
+    {33140, "Printer wouldn't initalize"},
+    {33141, "Could not start page"},
+    {33142, "No folder selected!"},
     {33165, "Page"},
 
     // Application shell: About box and application title.

@@ -88,6 +88,9 @@ public:
     CRecentFileList& recentFiles() { return *recentFiles_; }
     CSiblingProgram* sibling() const { return sibling_.get(); }
     CSingleInstance* singleInstance() const { return singleInstance_.get(); }
+    /// The drivers' way to this thread; null before initInstance and after
+    /// exitInstance.
+    std::shared_ptr<CQtUiThread> uiThread() const { return uiThread_; }
 
     /// The persona manager, null before loadPersonaManager.
     persona::CFlowMeterPersonaManager* getPersonaManager() const { return personaManager_.get(); }

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "command_target.h"
+#include "main_frame_services.h"
+
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QToolBar;
+
+namespace gui {
+
+class CCommandRouter;
+class CEasyReport;
+class CQtUiThread;
+class CQuenfoldApp;
+class CQuenfoldDoc;
+class CRecentFileList;
+class IFolder;
+class IReportDevice;
+
+/// The program's main window: the folder tree pane on the left and the right
+/// pane beside it, the menu bar, the toolbar and the status bar with its busy
+/// indicator. It asks its command chain (active pane, the frame itself, the
+/// document with its folders and visitors, the application) for every command
+/// through one command router, prints the project or the current folder, and
+/// keeps the user-interface thread's service to the drivers' workers for as
+/// long as it lives: when it goes, calls still queued are dropped and their
+/// workers let go.
+/// User-interface thread only.
+class CMainFrame : public QMainWindow, public ICommandTarget, public IMainFrameServices {
+    Q_OBJECT
+
+public:
+    struct Options {
+        /// The document; null: the program's document.
+        CQuenfoldDoc* document = nullptr;
+        /// Offered the commands nobody before it handles (the application).
+        ICommandTarget* application = nullptr;
+        /// The files of File 1 to 4; null: no recent files.
+        CRecentFileList* recentFiles = nullptr;
+        /// Opens a recent file as the project (the application's open, with
+        /// its save question).
+        std::function<void(const std::string&)> openRecentFile;
+        /// Closed when the frame goes.
+        std::shared_ptr<CQtUiThread> uiThread;
+        /// Makes the persona manager; when it throws the program ends with
+        /// exit code 1.
+        std::function<void()> loadPersonaManager;
+    };
+
+    /// Widths of the two panes at start.
+    static constexpr int kLeftPaneWidth = 300;
+    static constexpr int kRightPaneWidth = 500;
+    /// Width of the busy indicator in the status bar.
+    static constexpr int kBusyIndicatorWidth = 120;
+
+    explicit CMainFrame(Options options);
+    ~CMainFrame() override;
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    /// The pane slots; empty until the views are put in.
+    QWidget* getLeftView() const { return leftView_; }
+    QWidget* getRightView() const { return rightView_; }
+    /// Puts a view into a pane (the frame keeps it); null leaves the slot
+    /// empty again.
+    void setLeftView(QWidget* view);
+    void setRightView(QWidget* view);
+
+    CCommandRouter& commandRouter() const { return *router_; }
+    QToolBar* toolBar() const { return toolBar_; }
+    QProgressBar* busyIndicator() const { return busyIndicator_; }
+    /// The menu bar's menus by their title without the mnemonic ("File").
+    QMenu* menu(const QString& title) const;
+    QMenu* newFolderMenu() const { return newMenu_; }
+
+    // IMainFrameServices
+    void activateLeftView() override;
+    void activateRightView() override;
+    bool isLeftPaneActive() const override { return leftPaneActive_; }
+    int getListMode() const override { return listMode_; }
+    void startBusyAnimation() override;
+    void stopBusyAnimation() override;
+    bool isBusy() const;
+
+    // ICommandTarget: the frame's own commands.
+    bool onCommand(CommandId id) override;
+    bool onUpdateCommand(CommandId id, CCommandState& state) override;
+
+    void onPrintProject();
+    void onPrintSelected();
+    void onConfigureRtuDriver();
+    /// Prints `folder` when it prints itself, then its children in order,
+    /// depth first; returns the first-device flag for what follows (false
+    /// once a device folder printed with it true).
+    static bool printFolders(CEasyReport& report, IFolder* folder, bool firstDevice);
+    /// Sends the laid-out pages of `report` to the device. A job that cannot
+    /// be started, or whose first page cannot, shows why and sends nothing
+    /// more; false then.
+    bool printReport(CEasyReport& report, IReportDevice& device);
+
+    /// Brings the menus' and toolbar's states up to date now.
+    void updateCommands();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    CQuenfoldDoc& document() const;
+    std::vector<ICommandTarget*> commandChain();
+    void createMenus();
+    void createToolBar();
+    void createStatusBar();
+    void createPanes();
+    void fillNewFolderMenu();
+    void fillRecentFilesMenu();
+    /// Whether the new-folder popup offers id for the current folder.
+    bool offersNewFolder(CommandId id) const;
+    QAction* addCommand(QMenu* menu, CommandId id, const QString& text, const QKeySequence& shortcut = {});
+    void setListMode(int mode);
+    void onActivated();
+    void onFileSaveAs();
+    void updateTitle();
+    /// Prints with a new report on a printer the user chooses; `fill` lays
+    /// out the report's contents.
+    void print(const std::function<void(CEasyReport&)>& fill);
+
+    Options options_;
+    CCommandRouter* router_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWidget* leftView_ = nullptr;
+    QWidget* rightView_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    QProgressBar* busyIndicator_ = nullptr;
+    QMenu* newMenu_ = nullptr;
+    QMenu* recentMenuAnchor_ = nullptr;
+    std::vector<QAction*> recentActions_;
+    bool leftPaneActive_ = true;
+    int listMode_ = kListModeDetails;
+};
+
+/// The main window factory of the application: a frame over the program's
+/// document, the application's recent files and user-interface thread.
+std::unique_ptr<QWidget> makeMainFrame(CQuenfoldApp& app);
+
+} // namespace gui

@@ -1,0 +1,645 @@
+#include "main_frame.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <typeinfo>
+
+#include "command_ids.h"
+#include "command_router.h"
+#include "document.h"
+#include "driver_manager.h"
+#include "easy_report.h"
+#include "file_dialog_service.h"
+#include "iprint_report.h"
+#include "main_frame_icons.h"
+#include "message_selection_view.h"
+#include "message_service.h"
+#include "new_folder_visitor.h"
+#include "printer_report_device.h"
+#include "print_dialog_service.h"
+#include "project_drive_folder.h"
+#include "project_parameter_folder.h"
+#include "qt_rtu_settings_dialog.h"
+#include "qt_ui_thread.h"
+#include "quenfold_app.h"
+#include "recent_file_list.h"
+#include "settings_store.h"
+#include "string_table.h"
+
+namespace gui {
+namespace {
+
+// Commands of the framework that the command list leaves to the frame.
+constexpr CommandId kFileSaveAs = 57604;
+constexpr CommandId kFileRecentFirst = 57616;
+constexpr int kRecentFileCount = 4;
+
+// Texts of the string table the frame shows.
+constexpr unsigned int kNoPrinterContextText = 33138;
+constexpr unsigned int kPageHeaderText = 33139;
+constexpr unsigned int kPrinterWouldNotStartText = 33140;
+constexpr unsigned int kPageWouldNotStartText = 33141;
+constexpr unsigned int kNoFolderSelectedText = 33142;
+constexpr unsigned int kDocumentNameText = 57344;
+
+constexpr const char* kDriverSection = "Modbus Driver";
+constexpr const char* kScanLowKey = "Scan Range Low";
+constexpr const char* kScanHighKey = "Scan Range High";
+
+QString resourceText(unsigned int id)
+{
+    return QString::fromStdString(loadResourceString(id));
+}
+
+// What a status tip says about a command: its menu text without the
+// mnemonic and the dots of a dialog.
+QString statusTipOf(QString text)
+{
+    text.remove('&');
+    if (text.endsWith("..."))
+        text.chop(3);
+    return text.trimmed();
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(Options options) : options_(std::move(options))
+{
+    setWindowTitle(resourceText(kDocumentNameText));
+    router_ = new CCommandRouter(this);
+    router_->setTargetChain([this] { return commandChain(); });
+    createMenus();
+    createToolBar();
+    createStatusBar();
+    createPanes();
+    resize(kLeftPaneWidth + kRightPaneWidth + 16, 560);
+    setBusyAnimation(this);
+    setMainFrameServices(this);
+    updateTitle();
+
+    if (options_.loadPersonaManager) {
+        try {
+            options_.loadPersonaManager();
+        } catch (...) {
+            // Without meter descriptions the program cannot work: it ends
+            // with an error code once its event loop runs.
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+        }
+    }
+}
+
+CMainFrame::~CMainFrame()
+{
+    // Workers waiting for this thread are let go before anything they would
+    // hand their results to goes away.
+    if (options_.uiThread)
+        options_.uiThread->close();
+    if (getBusyAnimation() == this)
+        setBusyAnimation(nullptr);
+    if (mainFrameServices() == this)
+        setMainFrameServices(nullptr);
+}
+
+CQuenfoldDoc& CMainFrame::document() const
+{
+    return options_.document != nullptr ? *options_.document : getDocument();
+}
+
+std::vector<ICommandTarget*> CMainFrame::commandChain()
+{
+    std::vector<ICommandTarget*> chain;
+    QWidget* active = leftPaneActive_ ? leftView_ : rightView_;
+    if (auto* view = dynamic_cast<ICommandTarget*>(active))
+        chain.push_back(view);
+    chain.push_back(this);
+    chain.push_back(&document());
+    if (options_.application != nullptr)
+        chain.push_back(options_.application);
+    return chain;
+}
+
+QAction* CMainFrame::addCommand(QMenu* menu, CommandId id, const QString& text, const QKeySequence& shortcut)
+{
+    QAction* action = router_->action(id, text);
+    action->setStatusTip(statusTipOf(text));
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    if (menu != nullptr)
+        menu->addAction(action);
+    return action;
+}
+
+QMenu* CMainFrame::menu(const QString& title) const
+{
+    for (QAction* action : menuBar()->actions())
+        if (action->menu() != nullptr && statusTipOf(action->text()) == title)
+            return action->menu();
+    return nullptr;
+}
+
+void CMainFrame::createMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    addCommand(file, cmd::kFileNew, "&New Project", QKeySequence(Qt::CTRL | Qt::Key_N));
+    addCommand(file, cmd::kFileOpen, "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O));
+    addCommand(file, cmd::kFileSave, "&Save", QKeySequence(Qt::CTRL | Qt::Key_S));
+    addCommand(file, kFileSaveAs, "Save &As...");
+    file->addSeparator();
+    addCommand(file, cmd::kImport, "&Import...");
+    addCommand(file, cmd::kExportParameters, "&Export parameters to file...");
+    addCommand(file, cmd::kFileArchive, "A&rchive...");
+    addCommand(file, cmd::kUnarchive, "&Unarchive...");
+    addCommand(file, cmd::kNewProjectFromNetwork, "New Project from Net&work View");
+    file->addSeparator();
+    addCommand(file, cmd::kPrintProject, "&Print project...", QKeySequence(Qt::CTRL | Qt::Key_P));
+    addCommand(file, cmd::kPrintSelected, "Print se&lected parameters...");
+    recentMenuAnchor_ = file;
+    file->addSeparator();
+    for (int i = 0; i < kRecentFileCount; ++i)
+        recentActions_.push_back(addCommand(file, kFileRecentFirst + i, QString("&%1").arg(i + 1)));
+    file->addSeparator();
+    addCommand(file, cmd::kAppExit, "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(file, &QMenu::aboutToShow, this, &CMainFrame::fillRecentFilesMenu);
+
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    addCommand(edit, cmd::kEditUndo, "&Undo");
+    edit->addSeparator();
+    addCommand(edit, cmd::kCut, "Cu&t");
+    addCommand(edit, cmd::kCopy, "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+    addCommand(edit, cmd::kPaste, "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+    addCommand(edit, cmd::kDelete, "&Delete");
+    addCommand(edit, cmd::kRename, "Re&name", QKeySequence(Qt::Key_F2));
+    edit->addSeparator();
+    newMenu_ = edit->addMenu(tr("Ne&w"));
+    edit->addSeparator();
+    addCommand(edit, cmd::kInsertLink, "Insert &Link...");
+    addCommand(edit, cmd::kInsertFile, "Insert &File...");
+    addCommand(edit, cmd::kExplore, "E&xplore");
+    addCommand(edit, cmd::kOpenLink, "&Open Link");
+    addCommand(edit, cmd::kPrintLink, "P&rint Link");
+    addCommand(edit, cmd::kDeleteLink, "Delete Lin&k");
+    edit->addSeparator();
+    addCommand(edit, cmd::kProperties, "Pr&operties");
+    connect(edit, &QMenu::aboutToShow, this, &CMainFrame::fillNewFolderMenu);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    addCommand(view, cmd::kViewLargeIcons, "Lar&ge Icons");
+    addCommand(view, cmd::kViewList, "&List");
+    addCommand(view, cmd::kViewDetails, "&Details");
+    view->addSeparator();
+    addCommand(view, cmd::kRemoveColumn, "&Remove Column");
+    addCommand(view, cmd::kCustomizeColumns, "&Customize Columns...");
+    addCommand(view, cmd::kSortAscending, "Sort &Ascending");
+    addCommand(view, cmd::kSortDescending, "Sort D&escending");
+    addCommand(view, cmd::kFilterParameter, "&Filter Parameter...");
+
+    QMenu* tools = menuBar()->addMenu(tr("&Tools"));
+    addCommand(tools, cmd::kReadFromDevice, "&Read from Device");
+    addCommand(tools, cmd::kWriteToDevice, "&Write to Device");
+    addCommand(tools, cmd::kReadValueLimits, "Read &value limits");
+    addCommand(tools, cmd::kReadSelectedParams, "Read &Selected Params...");
+    addCommand(tools, cmd::kWriteSelectedParams, "Write S&elected Params...");
+    tools->addSeparator();
+    addCommand(tools, cmd::kScanNetwork, "Scan &Network");
+    addCommand(tools, cmd::kConfigureDriver, "&Configure Driver");
+    addCommand(tools, cmd::kStopPolling, "Sto&p Polling");
+    addCommand(tools, cmd::kResumePolling, "Res&ume Polling");
+    tools->addSeparator();
+    addCommand(tools, cmd::kEnterPassword, "Enter Pass&word...");
+    addCommand(tools, cmd::kChangePassword, "C&hange password...");
+    addCommand(tools, cmd::kShowDeviceAliases, "Show Device &Aliases");
+    tools->addSeparator();
+    QMenu* options = tools->addMenu(tr("&Options"));
+    addCommand(options, cmd::kReadOptions, "&Read From Drives...");
+    addCommand(options, cmd::kWriteOptions, "&Write to Drive(s)...");
+    addCommand(options, cmd::kCommTolerance, "Communication &Fault Tolerance...");
+    addCommand(options, cmd::kConfigureRtuDriver, "Configure Modbus &RTU...");
+    addCommand(options, cmd::kInlineEdit, "&Inline Edit")->setCheckable(true);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    addCommand(help, cmd::kHelpIndex, "&Index");
+    addCommand(help, cmd::kHelp, "&Help");
+    addCommand(help, cmd::kHelpContext, "&Context Help");
+    addCommand(help, cmd::kHelpTopics, "&Using Help");
+    help->addSeparator();
+    addCommand(help, cmd::kAppAbout, "&About Calvora...");
+
+    for (QMenu* menu : {file, edit, view, tools, options, help, newMenu_})
+        router_->watchMenu(menu);
+    for (CommandId id : {cmd::kViewLargeIcons, cmd::kViewList, cmd::kViewDetails})
+        router_->action(id)->setCheckable(true);
+}
+
+void CMainFrame::createToolBar()
+{
+    toolBar_ = addToolBar(tr("Standard"));
+    toolBar_->setObjectName("toolBar");
+    toolBar_->setMovable(false);
+    toolBar_->setFloatable(false);
+    toolBar_->setIconSize(QSize(16, 16));
+    const auto button = [this](CommandId id, ToolbarIcon icon, const QString& text = {}) {
+        QAction* action = router_->action(id, text);
+        if (action->statusTip().isEmpty())
+            action->setStatusTip(statusTipOf(text));
+        action->setIcon(drawToolbarIcon(icon));
+        toolBar_->addAction(action);
+    };
+    button(cmd::kFileNew, ToolbarIcon::NewProject);
+    button(cmd::kFileOpen, ToolbarIcon::Open);
+    button(cmd::kFileSave, ToolbarIcon::Save);
+    toolBar_->addSeparator();
+    button(cmd::kCopy, ToolbarIcon::Copy);
+    button(cmd::kPaste, ToolbarIcon::Paste);
+    toolBar_->addSeparator();
+    button(cmd::kPrintProjectButton, ToolbarIcon::Print, "Print project");
+    button(cmd::kViewLargeIcons, ToolbarIcon::LargeIcons);
+    button(cmd::kViewList, ToolbarIcon::List);
+    button(cmd::kViewDetails, ToolbarIcon::Details);
+}
+
+void CMainFrame::createStatusBar()
+{
+    statusBar()->showMessage(tr("Ready"));
+    busyIndicator_ = new QProgressBar(statusBar());
+    busyIndicator_->setObjectName("busyIndicator");
+    busyIndicator_->setFixedWidth(kBusyIndicatorWidth);
+    busyIndicator_->setTextVisible(false);
+    busyIndicator_->setRange(0, 1);
+    busyIndicator_->setValue(0);
+    statusBar()->addPermanentWidget(busyIndicator_);
+}
+
+void CMainFrame::createPanes()
+{
+    splitter_ = new QSplitter(Qt::Horizontal, this);
+    splitter_->setObjectName("panes");
+    splitter_->addWidget(new QWidget(splitter_));
+    splitter_->addWidget(new QWidget(splitter_));
+    splitter_->setSizes({kLeftPaneWidth, kRightPaneWidth});
+    setCentralWidget(splitter_);
+}
+
+void CMainFrame::setLeftView(QWidget* view)
+{
+    QWidget* slot = view != nullptr ? view : new QWidget(splitter_);
+    delete splitter_->replaceWidget(0, slot);
+    leftView_ = view;
+}
+
+void CMainFrame::setRightView(QWidget* view)
+{
+    QWidget* slot = view != nullptr ? view : new QWidget(splitter_);
+    delete splitter_->replaceWidget(1, slot);
+    rightView_ = view;
+}
+
+void CMainFrame::activateLeftView()
+{
+    leftPaneActive_ = true;
+    if (leftView_ != nullptr)
+        leftView_->setFocus();
+}
+
+void CMainFrame::activateRightView()
+{
+    leftPaneActive_ = false;
+    if (rightView_ != nullptr)
+        rightView_->setFocus();
+}
+
+void CMainFrame::startBusyAnimation()
+{
+    // A range of 0 to 0 makes the bar run without end.
+    busyIndicator_->setRange(0, 0);
+}
+
+void CMainFrame::stopBusyAnimation()
+{
+    busyIndicator_->setRange(0, 1);
+    busyIndicator_->setValue(0);
+}
+
+bool CMainFrame::isBusy() const
+{
+    return busyIndicator_->maximum() == 0;
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        onActivated();
+}
+
+void CMainFrame::onActivated()
+{
+    if (leftPaneActive_)
+        activateLeftView();
+    else
+        activateRightView();
+    document().getFolderTree().notify(CMessageSelectionView(typeid(CMainFrame), leftPaneActive_ ? 1 : 0));
+}
+
+void CMainFrame::updateCommands()
+{
+    router_->updateActions();
+}
+
+void CMainFrame::fillNewFolderMenu()
+{
+    newMenu_->clear();
+    IFolder* folder = document().getFolderTree().getCurrentFolder();
+    CNewFolderVisitor visitor;
+    if (folder != nullptr)
+        folder->accept(visitor);
+    for (const CMenuItem& item : visitor.getPopup()) {
+        if (item.separator)
+            newMenu_->addSeparator();
+        else if (!item.popup)
+            addCommand(newMenu_, item.id, QString::fromStdString(item.text));
+    }
+    newMenu_->setEnabled(folder != nullptr && !visitor.isNewGreyed() && !visitor.getPopup().empty());
+    router_->updateActions();
+}
+
+bool CMainFrame::offersNewFolder(CommandId id) const
+{
+    IFolder* folder = document().getFolderTree().getCurrentFolder();
+    if (folder == nullptr)
+        return false;
+    CNewFolderVisitor visitor;
+    folder->accept(visitor);
+    if (visitor.isNewGreyed())
+        return false;
+    for (const CMenuItem& item : visitor.getPopup())
+        if (!item.separator && item.id == id)
+            return true;
+    return false;
+}
+
+void CMainFrame::fillRecentFilesMenu()
+{
+    const std::size_t count = options_.recentFiles != nullptr ? options_.recentFiles->files().size() : 0;
+    for (std::size_t i = 0; i < recentActions_.size(); ++i)
+        recentActions_[i]->setVisible(i < count);
+}
+
+bool CMainFrame::onCommand(CommandId id)
+{
+    switch (id) {
+    case kFileSaveAs:
+        onFileSaveAs();
+        return true;
+    case cmd::kPrintProject:
+    case cmd::kPrintProjectButton:
+        onPrintProject();
+        return true;
+    case cmd::kPrintSelected:
+        onPrintSelected();
+        return true;
+    case cmd::kConfigureRtuDriver:
+        onConfigureRtuDriver();
+        return true;
+    case cmd::kStopPolling:
+        showMessage("void CMainFrame::OnStopPolling()");
+        return true;
+    case cmd::kResumePolling:
+        showMessage("void CMainFrame::OnResumePolling()");
+        return true;
+    case cmd::kViewLargeIcons:
+        setListMode(kListModeIcons);
+        return true;
+    case cmd::kViewList:
+        setListMode(kListModeList);
+        return true;
+    case cmd::kViewDetails:
+        setListMode(kListModeDetails);
+        return true;
+    default:
+        break;
+    }
+    if (id >= kFileRecentFirst && id < kFileRecentFirst + kRecentFileCount && options_.recentFiles != nullptr) {
+        const auto index = static_cast<std::size_t>(id - kFileRecentFirst);
+        if (index < options_.recentFiles->files().size() && options_.openRecentFile) {
+            // A copy: opening reorders the list.
+            const std::string path = options_.recentFiles->files()[index];
+            options_.openRecentFile(path);
+        }
+        updateTitle();
+        return true;
+    }
+    return false;
+}
+
+bool CMainFrame::onUpdateCommand(CommandId id, CCommandState& state)
+{
+    switch (id) {
+    case kFileSaveAs:
+        // The project changes under the application's file commands too; the
+        // title follows it when the commands are brought up to date.
+        updateTitle();
+        state.enable();
+        return true;
+    case cmd::kPrintProject:
+    case cmd::kPrintProjectButton:
+    case cmd::kConfigureRtuDriver:
+    case cmd::kStopPolling:
+    case cmd::kResumePolling:
+        state.enable();
+        return true;
+    case cmd::kPrintSelected:
+        state.enable(dynamic_cast<IPrintReport*>(document().getFolderTree().getCurrentFolder()) != nullptr);
+        return true;
+    case cmd::kViewLargeIcons:
+    case cmd::kViewList:
+    case cmd::kViewDetails: {
+        // The styles belong to the right pane's lists: none, nothing to style.
+        state.enable(rightView_ != nullptr);
+        const int mode = id == cmd::kViewLargeIcons ? kListModeIcons
+                         : id == cmd::kViewList     ? kListModeList
+                                                    : kListModeDetails;
+        state.setRadio(rightView_ != nullptr && listMode_ == mode);
+        return true;
+    }
+    default:
+        break;
+    }
+    if (id == cmd::kImport || id == cmd::kUnarchive || id == cmd::kNewProjectFromNetwork) {
+        // The document runs these at any time but leaves their update open.
+        state.enable();
+        return true;
+    }
+    if (id == cmd::kShowDeviceAliases) {
+        IFolder* folder = document().getFolderTree().getCurrentFolder();
+        CNewFolderVisitor visitor;
+        if (folder != nullptr)
+            folder->accept(visitor);
+        state.enable(visitor.isShowAliases());
+        return true;
+    }
+    if (id >= cmd::kNewFolderFirst && id <= cmd::kNewFolderLast) {
+        // The document makes the folder; what may be made where is the
+        // new-folder popup's choice.
+        state.enable(offersNewFolder(id));
+        return true;
+    }
+    if (id >= kFileRecentFirst && id < kFileRecentFirst + kRecentFileCount) {
+        const auto index = static_cast<std::size_t>(id - kFileRecentFirst);
+        const bool present = options_.recentFiles != nullptr && index < options_.recentFiles->files().size();
+        state.enable(present);
+        if (present)
+            state.setText("&" + std::to_string(index + 1) + " " + options_.recentFiles->files()[index]);
+        return true;
+    }
+    return false;
+}
+
+void CMainFrame::setListMode(int mode)
+{
+    if (rightView_ == nullptr)
+        return;
+    listMode_ = mode;
+}
+
+void CMainFrame::onFileSaveAs()
+{
+    const std::optional<std::string> path = fileDialogService()->getSaveFileName(CQuenfoldApp::saveRequest());
+    if (path && document().onSaveDocument(*path) && options_.recentFiles != nullptr)
+        options_.recentFiles->add(*path);
+    updateTitle();
+}
+
+void CMainFrame::updateTitle()
+{
+    const std::string& title = document().getTitle();
+    setWindowTitle(QString::fromStdString(title.empty() ? "Untitled" : title) + " - " +
+                   resourceText(kDocumentNameText));
+}
+
+void CMainFrame::onConfigureRtuDriver()
+{
+    ISettingsStore& store = *settingsStore();
+    // The scan range holds bus addresses, which are one byte.
+    const int low = store.getProfileInt(kDriverSection, kScanLowKey, 1) & 0xff;
+    const int high = store.getProfileInt(kDriverSection, kScanHighKey, 10) & 0xff;
+    comm::CModbusRtuDriver& driver = comm::CDriverManager::instance().getRtuDriver();
+    driver.setScanRange(low, high);
+    CQtRtuSettingsDialog dialog(this);
+    driver.configure(dialog);
+    store.writeProfileInt(kDriverSection, kScanLowKey, low);
+    store.writeProfileInt(kDriverSection, kScanHighKey, high);
+}
+
+bool CMainFrame::printFolders(CEasyReport& report, IFolder* folder, bool firstDevice)
+{
+    if (folder == nullptr)
+        return firstDevice;
+    if (auto* printable = dynamic_cast<IPrintReport*>(folder)) {
+        printable->printReport(report, firstDevice);
+        if (dynamic_cast<CProjectDriveFolder*>(folder) != nullptr)
+            firstDevice = false;
+    }
+    for (IFolder* child : folder->getChildren())
+        firstDevice = printFolders(report, child, firstDevice);
+    return firstDevice;
+}
+
+void CMainFrame::print(const std::function<void(CEasyReport&)>& fill)
+{
+    std::unique_ptr<QPrinter> printer = printDialogService()->choosePrinter();
+    if (!printer)
+        return;
+    std::unique_ptr<CPrinterReportDevice> device = CPrinterReportDevice::acquire(*printer);
+    if (!device)
+        return;
+    CEasyReport report;
+    report.setPageHeaderText(loadResourceString(kPageHeaderText) + document().getTitle());
+    report.startReport(*device);
+    fill(report);
+    report.endReport();
+    printReport(report, *device);
+}
+
+void CMainFrame::onPrintProject()
+{
+    print([this](CEasyReport& report) { printFolders(report, document().getFolderTree().getRoot(), true); });
+}
+
+void CMainFrame::onPrintSelected()
+{
+    IFolder* folder = document().getFolderTree().getCurrentFolder();
+    if (folder == nullptr) {
+        showMessage(loadResourceString(kNoFolderSelectedText), MessageIcon::Error);
+        return;
+    }
+    auto* parameters = dynamic_cast<CProjectParameterFolder*>(folder);
+    const bool filtered = parameters != nullptr && parameters->isFilterActive();
+    if (parameters != nullptr)
+        parameters->setFilterActive(false);
+    try {
+        print([folder](CEasyReport& report) {
+            if (auto* printable = dynamic_cast<IPrintReport*>(folder))
+                printable->printReport(report, true);
+        });
+    } catch (...) {
+        if (parameters != nullptr)
+            parameters->setFilterActive(filtered);
+        throw;
+    }
+    if (parameters != nullptr)
+        parameters->setFilterActive(filtered);
+}
+
+bool CMainFrame::printReport(CEasyReport& report, IReportDevice& device)
+{
+    report.setCurrentPage(0);
+    if (!device.startDocument(loadResourceString(kDocumentNameText))) {
+        showMessage(loadResourceString(kPrinterWouldNotStartText), MessageIcon::Error);
+        return false;
+    }
+    if (!device.startPage()) {
+        showMessage(loadResourceString(kPageWouldNotStartText), MessageIcon::Error);
+        device.abortDocument();
+        return false;
+    }
+    for (int page = 0; page < report.getPageCount(); ++page) {
+        if (page > 0 && !device.startPage()) {
+            showMessage(loadResourceString(kPageWouldNotStartText), MessageIcon::Error);
+            device.abortDocument();
+            return false;
+        }
+        report.setCurrentPage(page);
+        report.printPage(device);
+    }
+    return device.endDocument();
+}
+
+std::unique_ptr<QWidget> makeMainFrame(CQuenfoldApp& app)
+{
+    CMainFrame::Options options;
+    options.application = &app;
+    options.recentFiles = &app.recentFiles();
+    options.uiThread = app.uiThread();
+    options.loadPersonaManager = [&app] { app.loadPersonaManager(); };
+    options.openRecentFile = [&app](const std::string& path) {
+        if (app.saveModified())
+            app.openDocumentFile(path);
+    };
+    return std::make_unique<CMainFrame>(std::move(options));
+}
+
+} // namespace gui
