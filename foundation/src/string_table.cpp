@@ -53,12 +53,21 @@ constexpr StringEntry kStrings[] = {
     {33187, "Brisa Tarvo"},
 
     // Report printing.
+    {33062, "N/A"},
+    {33079, "Communication Option:"},
+    {33085, "Parameter Group:"},
+    {33115, "Manufacturer name: "},
     {33138, "Could not acquire device context"},
     {33139, "Wenlo Project (BR Tarvo edition) -- "},
     {33140, "Printer wouldn't initalize"},
     {33141, "Could not start page"},
     {33142, "No folder selected!"},
+    {33159, "Optional module version: "},
     {33165, "Page"},
+    {33191, "Device name: "},
+    {33192, "Device version: "},
+    {33193, "Device Address: None"},
+    {33194, "Device Address: %d"},
 
     // Application shell: About box and application title.
     {33058, "Calvora version"},

@@ -36,6 +36,9 @@ public:
     void load(std::istream& is, std::locale loc) override;
     /// visitCustomParameterFolder.
     void accept(IFolderVisitor& visitor) override;
+    /// The table of ID, Name and "Setup 1" of every parameter, hidden ones
+    /// too, whatever the row filter (see printParameterFolder).
+    void printReport(CEasyReport& report, bool firstDevice) override;
 };
 
 } // namespace gui

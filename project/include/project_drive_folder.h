@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drive_folder.h"
+#include "iprint_report.h"
 #include "property.h"
 #include "proxy_device_folder.h"
 #include "receiver_handle.h"
@@ -24,7 +25,7 @@ namespace gui {
 /// parameter count and each parameter's record, two reserved texts, the
 /// address again (the one that is kept). An entered password is never
 /// stored.
-class CProjectDriveFolder : public CDriveFolder, public IProxyDeviceFolder {
+class CProjectDriveFolder : public CDriveFolder, public IProxyDeviceFolder, public IPrintReport {
 public:
     static constexpr const char* kClassName = "CProjectDriveFolder";
 
@@ -78,6 +79,11 @@ public:
     /// <ID> cannot be found" and leaves the link unbound.
     void resolveParameterReference(IPropertyValue* value);
 
+    /// The meter's identification: manufacturer, device name and version,
+    /// option module and its version, and the address, a line each, then two
+    /// empty rows. Every device but the first of a print (`firstDevice`
+    /// false) starts on a new page.
+    void printReport(CEasyReport& report, bool firstDevice) override;
     void store(std::ostream& os, std::locale loc) override;
     /// Reads the record into locals and commits it only when complete; a
     /// damaged record throws std::runtime_error "CProjectDriveFolder::load --

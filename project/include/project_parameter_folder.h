@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "iprint_report.h"
 #include "parameter_folder.h"
 #include "receiver_handle.h"
 #include "setup_parameter.h"
@@ -20,7 +21,7 @@ class CProjectDriveFolder;
 /// the column record, the proxy count and each proxy's record, the group's
 /// record; every field followed by a TAB. After loading, a folder that stands
 /// for a group takes the group's name in the application locale.
-class CProjectParameterFolder : public CParameterFolder {
+class CProjectParameterFolder : public CParameterFolder, public IPrintReport {
 public:
     static constexpr const char* kClassName = "CProjectParameterFolder";
     using RequestList = std::vector<CSetupParameter>;
@@ -65,6 +66,11 @@ public:
     void load(std::istream& is, std::locale loc) override;
     /// visitProjectParameterFolder.
     void accept(IFolderVisitor& visitor) override;
+    /// Nothing while the row filter is on ("All Parameters" of a device, so
+    /// a project print shows each parameter once, in its group's folder);
+    /// otherwise the table of ID, Name, "Setup 1" and Unit without the hidden
+    /// parameters (see printParameterFolder).
+    void printReport(CEasyReport& report, bool firstDevice) override;
 };
 
 } // namespace gui

@@ -4,6 +4,7 @@
 #include "copy_paste_clipboard.h"
 #include "copy_paste_parameter_container.h"
 #include "ifolder_visitor.h"
+#include "parameter_folder_report.h"
 #include "parameter_proxy.h"
 #include "project_drive_folder.h"
 #include "setup_value_paste.h"
@@ -58,6 +59,13 @@ void CCustomParameterFolder::load(std::istream& is, std::locale loc)
 void CCustomParameterFolder::accept(IFolderVisitor& visitor)
 {
     visitor.visitCustomParameterFolder(*this);
+}
+
+void CCustomParameterFolder::printReport(CEasyReport& report, bool)
+{
+    std::vector<ReportColumn> columns = parameterReportColumns();
+    columns.pop_back(); // no unit
+    printParameterFolder(report, *this, {std::move(columns), false});
 }
 
 } // namespace gui

@@ -6,6 +6,7 @@
 
 #include "application_locale.h"
 #include "device_transfer.h"
+#include "easy_report.h"
 #include "folder_record.h"
 #include "ifolder_visitor.h"
 #include "message_service.h"
@@ -15,6 +16,7 @@
 #include "property_parameter_value.h"
 #include "property_string_value.h"
 #include "record_io.h"
+#include "string_table.h"
 #include "value_links.h"
 
 namespace gui {
@@ -87,6 +89,43 @@ void CProjectDriveFolder::shallowCopy(const IFolder&)
 void CProjectDriveFolder::accept(IFolderVisitor& visitor)
 {
     visitor.visitProjectDriveFolder(*this);
+}
+
+namespace {
+
+// "Device Address: <address>", or "Device Address: None" for address 0.
+std::string addressLine(int address)
+{
+    if (address == 0)
+        return loadResourceString(33193);
+    std::string line = loadResourceString(33194);
+    const std::size_t field = line.find("%d");
+    if (field != std::string::npos)
+        line.replace(field, 2, std::to_string(address));
+    return line;
+}
+
+} // namespace
+
+void CProjectDriveFolder::printReport(CEasyReport& report, bool firstDevice)
+{
+    if (!firstDevice)
+        report.ejectPage(false);
+    const persona::CFlowMeterPersona& persona = getPersona();
+    const std::string lines[] = {
+        loadResourceString(33115) + " " + persona.getManufacturerName(),
+        loadResourceString(33191) + " " + persona.getDeviceName(),
+        loadResourceString(33192) + " " + persona.getDeviceVersionText(),
+        loadResourceString(33079) + " " + persona.getOptionModuleName(),
+        loadResourceString(33159) + " " + persona.getOptionModuleVersionText(),
+        addressLine(getDeviceAddress()),
+    };
+    for (const std::string& line : lines) {
+        report.setColumns({});
+        report.writeColumn(0, line);
+    }
+    report.atNewRow();
+    report.atNewRow();
 }
 
 std::size_t CProjectDriveFolder::createParameter(const std::string& name, int group, bool hasSetups, int nameAccess,

@@ -7,6 +7,7 @@
 #include "application_locale.h"
 #include "folder_name.h"
 #include "ifolder_visitor.h"
+#include "parameter_folder_report.h"
 #include "project_drive_folder.h"
 
 namespace gui {
@@ -158,6 +159,13 @@ void CProjectParameterFolder::load(std::istream& is, std::locale loc)
 void CProjectParameterFolder::accept(IFolderVisitor& visitor)
 {
     visitor.visitProjectParameterFolder(*this);
+}
+
+void CProjectParameterFolder::printReport(CEasyReport& report, bool)
+{
+    if (isFilterActive())
+        return;
+    printParameterFolder(report, *this, {parameterReportColumns(), true});
 }
 
 } // namespace gui

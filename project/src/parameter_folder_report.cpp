@@ -1,0 +1,108 @@
+#include "parameter_folder_report.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "application_locale.h"
+#include "easy_report.h"
+#include "iparameter.h"
+#include "parameter.h"
+#include "parameter_folder.h"
+#include "string_table.h"
+
+namespace gui {
+namespace {
+
+constexpr unsigned int kGroupCaptionString = 33085;
+constexpr unsigned int kNotAvailableString = 33062;
+constexpr unsigned int kNoneString = 33051;
+constexpr float kCaptionWidth = 0.6f;
+
+// The device parameter's property, or null when it has none (or none with a
+// value). Only the property lookup may fail here: a proxy that cannot reach
+// its parameter has already thrown in getParameter.
+CProperty* findProperty(CParameter& parameter, const std::string& name)
+{
+    try {
+        CProperty& property = parameter.getProperty(name, applicationLocale());
+        return property.hasValue() ? &property : nullptr;
+    } catch (const std::runtime_error&) {
+        return nullptr;
+    }
+}
+
+std::string textOf(CParameter& parameter, const std::string& name, const std::string& missing)
+{
+    CProperty* property = findProperty(parameter, name);
+    return property != nullptr ? property->getString() : missing;
+}
+
+bool isHidden(CParameter& parameter)
+{
+    CProperty* hide = findProperty(parameter, "Hide");
+    return hide != nullptr && hide->getInt() != 0;
+}
+
+bool isChanged(CParameter& parameter)
+{
+    CProperty* setup = findProperty(parameter, "Setup 1");
+    return setup != nullptr && !setup->getValue()->isDefault();
+}
+
+void writeCaption(CEasyReport& report, const CParameterFolder& folder)
+{
+    const ReportColumn caption{loadResourceString(kGroupCaptionString) + " " + folder.getName(), kCaptionWidth,
+                               ReportAlignment::Left};
+    report.setColumns({&caption, 1});
+    report.writeColumn(0, "");
+    report.atNewRow();
+}
+
+void writeRow(CEasyReport& report, CParameter& parameter, std::size_t columnCount)
+{
+    const std::string cells[] = {
+        textOf(parameter, "ID", ""),
+        textOf(parameter, "Name", ""),
+        textOf(parameter, "Setup 1", loadResourceString(kNotAvailableString)),
+        textOf(parameter, "Unit", ""),
+    };
+    for (std::size_t column = 0; column < columnCount && column < std::size(cells); ++column)
+        report.writeColumn(static_cast<int>(column), cells[column]);
+    report.atNewRow();
+}
+
+} // namespace
+
+std::vector<ReportColumn> parameterReportColumns()
+{
+    return {
+        {loadResourceString(33169), 0.09f, ReportAlignment::Left},
+        {loadResourceString(33168), 0.3f, ReportAlignment::Left},
+        {loadResourceString(33170) + " 1", 0.3f, ReportAlignment::Left},
+        {loadResourceString(33172), 0.3f, ReportAlignment::Left},
+    };
+}
+
+void printParameterFolder(CEasyReport& report, CParameterFolder& folder, const ParameterFolderReportLayout& layout)
+{
+    writeCaption(report, folder);
+    report.setColumns(layout.columns);
+    bool printedRow = false;
+    for (const auto& entry : folder.getParameterList()) {
+        CParameter& parameter = entry->getParameter();
+        if (report.isChangedOnly() && !isChanged(parameter))
+            continue;
+        if (layout.skipHidden && isHidden(parameter))
+            continue;
+        writeRow(report, parameter, layout.columns.size());
+        printedRow = true;
+    }
+    if (!printedRow) {
+        report.writeColumn(0, loadResourceString(kNoneString));
+        report.atNewRow();
+    }
+    report.atNewRow();
+    report.atNewRow();
+}
+
+} // namespace gui

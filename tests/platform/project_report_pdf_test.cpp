@@ -1,0 +1,228 @@
+// A project's meters printed to PDF through the printer device, read back
+// with poppler's pdftotext and pdfinfo: the device and parameter folders of
+// real meters, built from description files.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "easy_report.h"
+#include "folder_printing.h"
+#include "local_calendar.h"
+#include "meter_test_support.h"
+#include "page_num.h"
+#include "printer_report_device.h"
+#include "text_box.h"
+
+namespace {
+
+using gui::CEasyReport;
+using gui::CPrinterReportDevice;
+
+const char* const kHeader = "Plant project -- plant.cvp";
+const char* const kDate = "Thursday, December 17, 2026";
+
+std::unique_ptr<QPrinter> pdfPrinter(const QString& file)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(file);
+    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                       QPageLayout::Millimeter));
+    return printer;
+}
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int pdfPages(const QString& file)
+{
+    const QRegularExpression pages(R"(^Pages:\s+(\d+)$)", QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = pages.match(run("pdfinfo", {file}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+/// The text of one page (from 1) in reading order, row by row, blanks and
+/// line ends folded to one blank and the fonts' ligatures spelt out.
+std::string pageText(const QString& file, int page)
+{
+    return run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), file, "-"})
+        .replace(QChar(0xFB01), "fi")
+        .replace(QChar(0xFB02), "fl")
+        .simplified()
+        .toStdString();
+}
+
+std::string folded(const std::string& text)
+{
+    return QString::fromStdString(text).simplified().toStdString();
+}
+
+/// The non-empty texts the layout put on each page (from 1), page numbers
+/// left out.
+std::map<int, std::vector<std::string>> textsByPage(const CEasyReport& report)
+{
+    std::map<int, std::vector<std::string>> pages;
+    const auto& elements = report.getElements();
+    std::size_t first = 0;
+    for (std::size_t page = 0; page < report.getPageStarts().size(); ++page) {
+        const auto end = static_cast<std::size_t>(report.getPageStarts()[page]);
+        for (std::size_t i = first; i < end; ++i) {
+            const auto* box = dynamic_cast<const gui::CTextBox*>(elements[i].get());
+            if (box != nullptr && dynamic_cast<const gui::CPageNum*>(box) == nullptr && !box->getText().empty())
+                pages[static_cast<int>(page) + 1].push_back(box->getText());
+        }
+        first = end;
+    }
+    return pages;
+}
+
+/// Lays the whole project out, as the project print does, and draws it.
+void printProject(CEasyReport& report, CPrinterReportDevice& device, gui::IFolder& root)
+{
+    report.setPageHeaderText(kHeader);
+    report.startReport(device);
+    bool firstDevice = true;
+    gui::printFolders(root, report, firstDevice);
+    report.endReport();
+    ASSERT_TRUE(device.startDocument("Calvora"));
+    for (int page = 0; page < report.getPageCount(); ++page) {
+        ASSERT_TRUE(device.startPage());
+        report.setCurrentPage(page);
+        report.printPage(device);
+    }
+    ASSERT_TRUE(device.endDocument());
+}
+
+/// A description of `count` read-write parameters with IDs from 30000, in
+/// groups of 500.
+void writeLargeDescription(const std::string& path, int count)
+{
+    std::ofstream out(path);
+    out << "[fileinfo]\nversion=3.00\ndeviceclass=flowmeter\ndevicename=Large meter\nlocales=English\n[groupnames]\n";
+    const int groups = (count + 499) / 500;
+    for (int group = 0; group < groups; ++group)
+        out << "g" << group << "=Block " << group << "\n";
+    for (int i = 0; i < count; ++i)
+        out << "\n[#" << 30000 + i << "]\nregister=4:" << 1000 + i << "\naccess=rw\ndatatype=uint16\ngroup=g" << i / 500
+            << "\nmin=0\nmax=1000\nname=Value " << i << "\n";
+}
+
+class ProjectReportPdf : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        CEasyReport::setClock([] { return *gui::fromLocalCalendar(2026, 12, 17, 10, 0, 0); });
+    }
+    void TearDown() override { CEasyReport::setClock({}); }
+
+    static QString keptOutput(const QString& name)
+    {
+        const QString directory = QStringLiteral(CALVORA_BINARY_DIR) + "/test-output/report";
+        QDir().mkpath(directory);
+        return directory + "/" + name;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(ProjectReportPdf, TwoMetersShowWhatTheReportPlacedOnEachPage)
+{
+    project_test::MeterProject p;
+    p.addMeter("\\root\\Project", "Meter 1", "korrin_mf32_v205.dsc");
+    p.addMeter("\\root\\Project", "Meter 2", "korrin_mf10_v103.dsc");
+    const QString file = keptOutput("project-two-meters.pdf");
+    QFile::remove(file);
+    auto printer = pdfPrinter(file);
+    CPrinterReportDevice device(*printer);
+    CEasyReport report;
+    printProject(report, device, *p.project.tree.getRoot());
+
+    const int pages = report.getPageCount();
+    ASSERT_GE(pages, 2) << "the second meter starts a page";
+    ASSERT_EQ(pdfPages(file), pages);
+    const auto expected = textsByPage(report);
+    bool sawSecondMeter = false;
+    for (int page = 1; page <= pages; ++page) {
+        const std::string text = pageText(file, page);
+        EXPECT_NE(text.find(kHeader), std::string::npos) << "page " << page;
+        EXPECT_NE(text.find(kDate), std::string::npos) << "page " << page;
+        const std::string footer = "Page: " + std::to_string(page) + " of " + std::to_string(pages);
+        EXPECT_NE(text.find(footer), std::string::npos) << "page " << page;
+        EXPECT_EQ(text.find("Parameter Group: All Parameters"), std::string::npos) << "page " << page;
+        EXPECT_EQ(text.find("Calvora") != std::string::npos, page == 1) << "the title is on page 1 only";
+        // Every text the layout put on the page, in order.
+        std::size_t from = 0;
+        for (const std::string& placed : expected.at(page)) {
+            const std::size_t at = text.find(folded(placed), from);
+            ASSERT_NE(at, std::string::npos) << "page " << page << " lacks \"" << placed << "\"";
+            from = at + folded(placed).size();
+        }
+        if (text.find("Device name: Sample meter") != std::string::npos &&
+            text.find("Parameter Group: Main") != std::string::npos)
+            sawSecondMeter = true;
+    }
+    EXPECT_TRUE(sawSecondMeter) << "the small meter's device lines and its group folder";
+    // The small meter begins a page of its own.
+    const std::vector<std::string>& last = expected.at(pages);
+    ASSERT_GE(last.size(), 3u);
+    EXPECT_EQ(last[0], kHeader);
+    EXPECT_EQ(last[1], kDate);
+    EXPECT_EQ(last[2].rfind("Manufacturer name:", 0), 0u);
+}
+
+TEST_F(ProjectReportPdf, ThousandsOfParametersAppearOnceInOrder)
+{
+    const int count = 3000;
+    const QString descriptionDir = dir_.filePath("descriptions");
+    ASSERT_TRUE(QDir().mkpath(descriptionDir));
+    const std::string descriptionFile = descriptionDir.toStdString() + "/large.dsc";
+    writeLargeDescription(descriptionFile, count);
+
+    project_test::MeterProject p;
+    // The meter's description is named relative to the sample directory.
+    p.addMeter("\\root\\Project", "Large",
+               std::filesystem::relative(descriptionFile, project_test::descriptionDirectory()).string());
+    const QString file = dir_.filePath("large.pdf");
+    auto printer = pdfPrinter(file);
+    CPrinterReportDevice device(*printer);
+    CEasyReport report;
+    printProject(report, device, *p.project.tree.getRoot());
+
+    const int pages = report.getPageCount();
+    ASSERT_GT(pages, 30);
+    ASSERT_EQ(pdfPages(file), pages);
+    const QRegularExpression idPattern(R"(\b3\d{4}\b)");
+    std::vector<int> ids;
+    for (int page = 1; page <= pages; ++page) {
+        auto matches = idPattern.globalMatch(QString::fromStdString(pageText(file, page)));
+        while (matches.hasNext())
+            ids.push_back(matches.next().captured().toInt());
+    }
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(ids[static_cast<std::size_t>(i)], 30000 + i);
+}
+
+} // namespace
