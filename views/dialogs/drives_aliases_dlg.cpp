@@ -64,7 +64,7 @@ void CDrivesAliasesDlg::fillGrid()
     m_pGrid->verticalHeader()->hide();
     const unsigned int headers[] = {kNumberHeader, kDeviceNameHeader, kDriverNameHeader, kAddressHeader,
                                     kDevicePathHeader};
-    const int widths[] = {50, 110, 80, 60, 230};
+    const int widths[] = {50, 110, 120, 60, 230};
     for (int column = 0; column < 5; ++column) {
         m_pGrid->setHorizontalHeaderItem(
             column, new QTableWidgetItem(QString::fromStdString(loadResourceString(headers[column]))));
