@@ -52,6 +52,15 @@ constexpr StringEntry kStrings[] = {
     {33051, "None"},
     {33187, "Brisa Tarvo"},
 
+    // Export of parameters and the device aliases dialog.
+    {33062, "N/A"},
+    {33097, "No."},
+    {33099, "Driver Name"},
+    {33100, "Address"},
+    {33185, "Device Name"},
+    {33186, "Device Path"},
+    {33204, "No folder selected!"},
+
     // Report printing.
     {33062, "N/A"},
     {33079, "Communication Option:"},

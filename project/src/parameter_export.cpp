@@ -1,0 +1,112 @@
+#include "parameter_export.h"
+
+#include <stdexcept>
+
+#include "application_locale.h"
+#include "custom_parameter_folder.h"
+#include "folder_tree.h"
+#include "iparameter.h"
+#include "parameter_folder.h"
+#include "parameter_proxy.h"
+#include "project_drive_folder.h"
+#include "project_parameter_folder.h"
+#include "proxy_folder_tree.h"
+#include "string_table.h"
+#include "text_file_writer.h"
+
+namespace gui {
+namespace {
+
+constexpr unsigned int kNameText = 33168;
+constexpr unsigned int kIdText = 33169;
+constexpr unsigned int kSetupText = 33170;
+constexpr unsigned int kUnitText = 33172;
+constexpr unsigned int kNotAvailableText = 33062;
+constexpr const char* kMaskedValue = "********";
+
+struct ExportLine {
+    bool shown = false;
+    std::string text;
+};
+
+// The password parameter's ID of the meter that `parameter` belongs to, or
+// empty when it is not a proxy of a meter with one.
+std::string passwordIdOf(IParameter& parameter)
+{
+    const auto* proxy = dynamic_cast<const CParameterProxy*>(&parameter);
+    IProxyFolderTree* tree = getProxyFolderTree();
+    if (proxy == nullptr || tree == nullptr)
+        return {};
+    const auto* meter = dynamic_cast<const CProjectDriveFolder*>(tree->findDeviceFolder(proxy->getAlias()));
+    return meter == nullptr ? std::string() : meter->getPersona().getPasswordParameterId();
+}
+
+std::string setupText(IParameter& parameter, const std::locale& loc)
+{
+    try {
+        return parameter.getProperty("Setup 1", loc).getString();
+    } catch (const std::runtime_error&) {
+        return loadResourceString(kNotAvailableText);
+    }
+}
+
+std::string unitText(IParameter& parameter, const std::locale& loc)
+{
+    try {
+        return parameter.getProperty("Unit", loc).getString();
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+}
+
+// One parameter's line without its line end. A proxy whose parameter cannot
+// be reached (its meter was deleted or renamed away) throws here and is left
+// out by the caller.
+ExportLine lineOf(IParameter& parameter)
+{
+    const std::locale loc = applicationLocale();
+    if (parameter.getProperty("Hide", loc).getInt() != 0)
+        return {};
+    const std::string id = parameter.getProperty("ID", loc).getString();
+    const std::string name = parameter.getProperty("Name", loc).getString();
+    const std::string passwordId = passwordIdOf(parameter);
+    const std::string value = !passwordId.empty() && passwordId == id ? kMaskedValue : setupText(parameter, loc);
+    return {true, id + "\t" + name + "\t" + value + "\t" + unitText(parameter, loc)};
+}
+
+std::string headerLine()
+{
+    return "\"" + loadResourceString(kIdText) + "\"\t" + loadResourceString(kNameText) + "\t" +
+           loadResourceString(kSetupText) + " 1\t" + loadResourceString(kUnitText);
+}
+
+} // namespace
+
+void exportParameters(CParameterFolder& folder, const std::string& path)
+{
+    CTextFileWriter writer;
+    writer.open(path);
+    if (!writer.isOpen())
+        throw std::runtime_error(writer.getError());
+    writer.write(headerLine(), CTextFileWriter::kCrLf);
+    for (const auto& parameter : folder.getParameterList()) {
+        ExportLine line;
+        try {
+            line = lineOf(*parameter);
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (line.shown)
+            writer.write(line.text, CTextFileWriter::kCrLf);
+    }
+    if (writer.close() != 0)
+        throw std::runtime_error(writer.getError());
+}
+
+bool canExportParameters(const IFolder* folder)
+{
+    return folder != nullptr &&
+           (typeid(*folder) == typeid(CProjectParameterFolder) || typeid(*folder) == typeid(CCustomParameterFolder));
+}
+
+} // namespace gui
