@@ -224,8 +224,7 @@ TEST_F(DriverFolderScanSim, StopInTheRealDialogStopsTheScanAtTheNextResult)
     EXPECT_TRUE(dialog->isStopRequested());
     EXPECT_TRUE(comm::CDriverManager::instance().getRtuDriver().getScan().isActive());
 
-    pumpUntil([&] { return dialog->isFinished(); });
-    EXPECT_FALSE(comm::CDriverManager::instance().getRtuDriver().getScan().isActive());
+    pumpUntil([&] { return !comm::CDriverManager::instance().getRtuDriver().getScan().isActive(); });
     EXPECT_EQ(dialog->progressBar().GetPos(), 5);
     EXPECT_EQ(button->text(), "Done");
     settle();
@@ -257,6 +256,26 @@ TEST_F(DriverFolderScanSim, TheFakeWindowSeesTheSameScan)
     EXPECT_EQ(record.finishCalls, 1);
     EXPECT_EQ(record.buttonText, "Done");
     EXPECT_FALSE(record.stopRequested);
+}
+
+TEST_F(DriverFolderScanSim, StopInTheFakeWindowFinishesItAtTheUpperEndAndNothingFollows)
+{
+    testing_support::CFakeProgressWindowFactory windows;
+    folder->scanNetwork();
+    pumpUntil([&] { return windows.record(0).messages.size() == 1; });
+    windows.latest()->pressButton();
+    EXPECT_EQ(windows.record(0).finishCalls, 0);
+    pumpUntil([&] { return windows.record(0).finishCalls > 0; });
+    EXPECT_FALSE(comm::CDriverManager::instance().getRtuDriver().getScan().isActive());
+    // The result of address 2 came, then the stop moved the bar to the end.
+    EXPECT_EQ(windows.record(0).positions, (std::vector<int>{1, 1, 2, 5}));
+    settle();
+    const testing_support::FakeProgressRecord& record = windows.record(0);
+    EXPECT_EQ(record.messages, std::vector<std::string>{warning(1)});
+    EXPECT_EQ(record.positions.back(), 5);
+    EXPECT_EQ(record.finishCalls, 1);
+    EXPECT_EQ(record.buttonText, "Done");
+    EXPECT_TRUE(record.stopRequested);
 }
 
 TEST_F(DriverFolderScanSim, ASecondScanReplacesTheWindowOfTheFirst)
