@@ -33,6 +33,8 @@ public:
     /// The program's manager, made on first use. Throws std::logic_error when
     /// no user-interface thread was installed.
     static CDriverManager& instance();
+    /// The program's manager when it has been made, else null; makes none.
+    static CDriverManager* existingInstance();
     /// Deletes the program's manager (at exit, and between tests). From inside
     /// a delivery of responses (a receiver or an observer that a worker's pass
     /// called) it is refused with std::logic_error and the manager stays.

@@ -53,6 +53,12 @@ CDriverManager& CDriverManager::instance()
     return *g_pManager;
 }
 
+CDriverManager* CDriverManager::existingInstance()
+{
+    std::lock_guard lock(g_managerMutex);
+    return g_pManager.get();
+}
+
 void CDriverManager::release()
 {
     std::unique_ptr<CDriverManager> manager;

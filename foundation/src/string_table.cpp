@@ -51,6 +51,8 @@ constexpr StringEntry kStrings[] = {
     // Communication: network scan.
     {33051, "None"},
     {33187, "Brisa Tarvo"},
+    {33052, "Scanning for Devicies . . ."},
+    {33183, "Warning! Device at address %d is not present"},
 
     // Export of parameters and the device aliases dialog.
     {33062, "N/A"},

@@ -17,7 +17,7 @@ namespace {
 using project_test::describe;
 using project_test::VisitRecorder;
 
-TEST(ModbusDriverFolderTest, TheFactoryMakesItByClassAndByNameWithItsIconsVisitAndNoCommands)
+TEST(ModbusDriverFolderTest, TheFactoryMakesItByClassAndByNameWithItsIconsVisitAndCommands)
 {
     std::vector<std::unique_ptr<IFolder>> folders;
     folders.push_back(CFactory::getInstance().createFolder<CModbusDriverFolder>());
@@ -35,9 +35,15 @@ TEST(ModbusDriverFolderTest, TheFactoryMakesItByClassAndByNameWithItsIconsVisitA
 
         ICommandTarget* handler = folder->getCommandHandler();
         ASSERT_NE(handler, nullptr);
+        for (CommandId id : {32814u, 32815u}) {
+            CCommandState state;
+            state.enable(false);
+            EXPECT_TRUE(handler->onUpdateCommand(id, state)) << id;
+            EXPECT_TRUE(state.enabled) << id;
+        }
         CCommandState state;
-        EXPECT_FALSE(handler->onCommand(32814));
-        EXPECT_FALSE(handler->onUpdateCommand(32815, state));
+        EXPECT_FALSE(handler->onUpdateCommand(32816, state));
+        EXPECT_FALSE(handler->onCommand(32816));
     }
     EXPECT_EQ(CFactory::getInstance().getClassName(typeid(CModbusDriverFolder)), "CModbusDriverFolder");
 }
