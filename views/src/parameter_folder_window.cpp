@@ -19,6 +19,7 @@
 #include "parameter_edit_list_dlg.h"
 #include "parameter_edit_number_dlg.h"
 #include "parameter_edit_string_dlg.h"
+#include "parameter.h"
 #include "parameter_folder.h"
 #include "parameter_grid_delegate.h"
 #include "parameter_proxy.h"
@@ -727,8 +728,7 @@ bool CParameterFolderWindow::editInDialog(int row, int column, int character)
         setCellTextColour(row, column + 1, kOutOfStepColour);
     setCellTextColour(row, column, kOutOfStepColour);
     setCellText(row, column, scratch->getString());
-    CParameterProxy(folder->getParameter(static_cast<std::size_t>(folder->hasParameterID(getCellText(row, kIdColumn)))))
-        .setSynchronized(false);
+    CParameterProxy(parameter).setSynchronized(false);
     try {
         onCellEdited(row, column);
     } catch (const std::range_error&) {
