@@ -96,7 +96,7 @@ TEST_F(GridResponseTest, SuccessfulReadFillsTheSetupCellInStep)
     const int setup1 = column("Setup 1");
     ASSERT_GT(row, 0);
     ASSERT_GE(setup1, 0);
-    EXPECT_TRUE(grid->isCellReadOnly(row, setup1)); // never read: no value yet
+    EXPECT_EQ(grid->getCellTextColour(row, setup1), QColor(255, 0, 0)); // never read: out of step
     grid->receive(textRead(3, 1, "FT-202"));
     EXPECT_EQ(grid->getCellText(row, setup1), "FT-202");
     EXPECT_EQ(grid->getCellTextColour(row, setup1), QColor(0, 0, 0));
@@ -105,9 +105,10 @@ TEST_F(GridResponseTest, SuccessfulReadFillsTheSetupCellInStep)
 
 TEST_F(GridResponseTest, ReadOfTheFactorySetupFillsOnlyItsColumn)
 {
+    folder->getColumnManager().createColumn("Factory Setup", "Factory Setup", true);
+    grid->populateGrid();
     const int factory = column("Factory Setup");
-    if (factory < 0)
-        GTEST_SKIP() << "the folder shows no factory column";
+    ASSERT_GT(factory, 1);
     const int row = grid->findRowById("3");
     grid->receive(textRead(3, 0, "FACTORY"));
     EXPECT_EQ(grid->getCellText(row, factory), "FACTORY");

@@ -6,9 +6,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +26,7 @@
 #include "meter_test_support.h"
 #include "parameter_folder_window.h"
 #include "parameter_proxy.h"
+#include "property_string_value.h"
 #include "scripted_message_service.h"
 
 namespace {
@@ -154,15 +159,17 @@ TEST_F(ParameterGridTest, CellsShowTextColoursAndEditabilityOfTheirParameters)
         EXPECT_EQ(grid->getCellTextColour(row, 1), navy);
     }
     // A value never set leaves its cell empty and read-only.
-    const int row21 = grid->findRowById("21");
-    ASSERT_GT(row21, 0);
-    EXPECT_EQ(grid->getCellText(row21, setup1), "");
-    EXPECT_TRUE(grid->isCellReadOnly(row21, setup1));
+    folder->findParameterID("3").setProperty(
+        gui::CProperty("Setup 1", std::make_unique<gui::CPropertyStringValue>("stale", 0, 16), 1, false),
+        gui::applicationLocale());
+    grid->populateGrid();
+    const int row3 = grid->findRowById("3");
+    EXPECT_EQ(grid->getCellText(row3, setup1), "");
+    EXPECT_TRUE(grid->isCellReadOnly(row3, setup1));
     // The enumeration is a drop-down list of its texts in key order.
     const int row12 = grid->findRowById("12");
     EXPECT_TRUE(grid->isComboCell(row12, setup1));
-    EXPECT_EQ(grid->getComboOptions(row12, setup1),
-              QStringList({"l/s", "l/min", "l/h", "m3/h", "gal/min", "gal/h"}));
+    EXPECT_EQ(grid->getComboOptions(row12, setup1), QStringList({"l/s", "l/min", "l/h", "m3/h", "gal/min", "gal/h"}));
     EXPECT_FALSE(grid->isComboCell(grid->findRowById("20"), setup1));
 }
 
@@ -241,24 +248,30 @@ TEST_F(InlineEditTest, DoubleClickTypeEnterShowsTheValueAndReportsTheCell)
     editor->selectAll();
     QTest::keyClicks(editor, "2.25");
     QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits through a queued call
     EXPECT_EQ(grid->getCellText(row, setup1), "2.25");
     ASSERT_EQ(grid->edited.size(), 1u);
     EXPECT_EQ(grid->edited[0], std::make_pair(row, setup1));
     EXPECT_TRUE(messages->shown().empty());
 }
 
-TEST_F(InlineEditTest, RefusedTextSaysSoAndKeepsTheValue)
+TEST_F(InlineEditTest, RefusedTextSaysSoAndShowsTheHeldValue)
 {
-    const int row = grid->findRowById("21");
+    const int row = grid->findRowById("22");
+    ASSERT_GT(row, 0);
+    const std::string held = grid->getCellText(row, setup1);
+    ASSERT_FALSE(held.empty());
     QLineEdit* editor = startTyping(row);
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     messages->expect("Error setting value!");
     QTest::keyClicks(editor, "99");
     QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_EQ(messages->shown()[0].text, "Error setting value!");
-    EXPECT_EQ(grid->getCellText(row, setup1), "0.5");
+    EXPECT_EQ(grid->getCellText(row, setup1), held);
+    EXPECT_EQ(grid->edited.size(), 1u);
 }
 
 TEST_F(InlineEditTest, EscapeChangesAndCallsNothing)
@@ -269,6 +282,7 @@ TEST_F(InlineEditTest, EscapeChangesAndCallsNothing)
     editor->selectAll();
     QTest::keyClicks(editor, "3");
     QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
     EXPECT_EQ(grid->getCellText(row, setup1), "0.5");
     EXPECT_TRUE(grid->edited.empty());
     EXPECT_TRUE(messages->shown().empty());
@@ -286,6 +300,7 @@ TEST_F(InlineEditTest, ComboCellCommitsItsChoice)
     EXPECT_EQ(combo->currentText(), "l/s");
     QTest::keyClick(combo, Qt::Key_Down);
     QTest::keyClick(combo, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(grid->getCellText(row, setup1), "l/min");
     ASSERT_EQ(grid->edited.size(), 1u);
 }
@@ -297,6 +312,116 @@ TEST_F(InlineEditTest, ReadOnlyCellsOpenNoEditor)
     const QPoint centre = cellRect(row, 0).center();
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(grid->viewport()->findChild<QLineEdit*>(), nullptr);
+}
+
+class DialogEditTest : public InlineEditTest {
+protected:
+    void SetUp() override
+    {
+        InlineEditTest::SetUp();
+        setSetup("3", "Setup 1", "TAG");
+        grid->populateGrid();
+        grid->setInlineEdit(false);
+        row = grid->findRowById("3");
+        grid->setCurrentCell(row - 1, setup1);
+        grid->setFocus();
+    }
+
+    /// Answers the next editor: types `typed` at the caret (after recording
+    /// what it showed), then presses the button `button`.
+    void answerEditor(const std::string& typed, QDialogButtonBox::StandardButton button)
+    {
+        testing_support::onNextModal([this, typed, button](QWidget* modal) {
+            auto* value = modal->findChild<QLineEdit*>("value");
+            ASSERT_NE(value, nullptr);
+            shownText = value->text().toStdString();
+            caret = value->cursorPosition();
+            title = modal->windowTitle().toStdString();
+            QTest::keyClick(value, Qt::Key_End);
+            QTest::keyClicks(value, QString::fromStdString(typed));
+            auto* buttons = modal->findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            buttons->button(button)->click();
+        });
+    }
+
+    int row = -1;
+    std::string shownText;
+    int caret = -1;
+    std::string title;
+};
+
+TEST_F(DialogEditTest, EnterOpensTheTextEditorAndOkMarksTheCellAndItsNeighbourRed)
+{
+    gui::CParameterProxy(folder->findParameterID("3")).setSynchronized(true);
+    grid->populateGrid();
+    grid->setCurrentCell(row - 1, setup1);
+    answerEditor("-9", QDialogButtonBox::Ok);
+    QTest::keyClick(grid.get(), Qt::Key_Return);
+    EXPECT_EQ(title, "Edit Parameter");
+    EXPECT_EQ(shownText, "TAG");
+    EXPECT_EQ(grid->getCellText(row, setup1), "TAG-9");
+    EXPECT_EQ(grid->getCellTextColour(row, setup1), QColor(255, 0, 0));
+    EXPECT_EQ(grid->getCellTextColour(row, setup1 + 1), QColor(255, 0, 0));
+    EXPECT_FALSE(gui::CParameterProxy(folder->findParameterID("3")).isSynchronized());
+    ASSERT_EQ(grid->edited.size(), 1u);
+    EXPECT_EQ(grid->edited[0], std::make_pair(row, setup1));
+}
+
+TEST_F(DialogEditTest, TypedCharacterStartsTheTextWithTheCaretAfterIt)
+{
+    answerEditor("", QDialogButtonBox::Ok);
+    QTest::keyClicks(grid.get(), "7");
+    EXPECT_EQ(shownText, "7");
+    EXPECT_EQ(caret, 1);
+    EXPECT_EQ(grid->getCellText(row, setup1), "7");
+}
+
+TEST_F(DialogEditTest, CancelChangesNothing)
+{
+    answerEditor("X", QDialogButtonBox::Cancel);
+    QTest::keyClick(grid.get(), Qt::Key_Return);
+    EXPECT_EQ(shownText, "TAG");
+    EXPECT_EQ(grid->getCellText(row, setup1), "TAG");
+    EXPECT_TRUE(grid->edited.empty());
+}
+
+TEST_F(DialogEditTest, ReadOnlyParameterOpensReadOnlyAndOkChangesNothing)
+{
+    const int readOnlyRow = grid->findRowById("2");
+    ASSERT_GT(readOnlyRow, 0);
+    const std::string before = grid->getCellText(readOnlyRow, setup1);
+    grid->setCurrentCell(readOnlyRow - 1, setup1);
+    testing_support::onNextModal([](QWidget* modal) {
+        auto* value = modal->findChild<QLineEdit*>("value");
+        ASSERT_NE(value, nullptr);
+        EXPECT_TRUE(value->isReadOnly() || !value->isEnabled());
+        modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::keyClick(grid.get(), Qt::Key_Return);
+    EXPECT_EQ(grid->getCellText(readOnlyRow, setup1), before);
+    EXPECT_TRUE(grid->edited.empty());
+}
+
+TEST_F(DialogEditTest, IdNameAndUnitCellsOpenNoEditor)
+{
+    // A dialog that opens all the same is closed and counted, so the test
+    // fails instead of hanging.
+    int opened = 0;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++opened;
+            modal->close();
+        }
+    });
+    guard.start(20);
+    for (int c : {0, 1, column("Unit")}) {
+        grid->setCurrentCell(row - 1, c);
+        QTest::keyClick(grid.get(), Qt::Key_Return);
+    }
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(grid->edited.empty());
 }
 
 } // namespace

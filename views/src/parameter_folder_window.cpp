@@ -416,8 +416,8 @@ void CParameterFolderWindow::populateGrid()
     reselectSetupCells();
 }
 
-void CParameterFolderWindow::fillCell(IParameter& entry, bool inStep, int row, int column,
-                                      const std::string& caption, const std::string& propertyName)
+void CParameterFolderWindow::fillCell(IParameter& entry, bool inStep, int row, int column, const std::string& caption,
+                                      const std::string& propertyName)
 {
     try {
         const std::locale loc = applicationLocale();
@@ -579,9 +579,16 @@ void CParameterFolderWindow::onEndEditCell(int row, int column, const std::strin
             const int setup = setupOfHeader(getHeadingText(column));
             if (setup > 0) {
                 IParameter& parameter = getFolder()->findParameterID(getCellText(row, kIdColumn));
-                scratch = std::make_unique<CProperty>(
-                    parameter.getProperty("Setup " + std::to_string(setup), applicationLocale()));
-                scratch->setString(text);
+                const CProperty& held = parameter.getProperty("Setup " + std::to_string(setup), applicationLocale());
+                scratch = std::make_unique<CProperty>(held);
+                try {
+                    scratch->setString(text);
+                } catch (const std::range_error&) {
+                    // A value class may keep the refused text; the cell shows
+                    // the value the parameter still holds.
+                    scratch = std::make_unique<CProperty>(held);
+                    throw;
+                }
             }
         } catch (const std::range_error&) {
             showMessage(loadResourceString(kErrorSettingValueText));
@@ -685,7 +692,8 @@ bool CParameterFolderWindow::editInDialog(int row, int column, int character)
         dialog.setDescription(description);
         dialog.setHasDefault(hasDefault());
         auto factory = [&]() -> CProperty& { return parameter.getProperty("Factory Setup", loc); };
-        if (auto* intValue = dynamic_cast<CPropertyIntValue*>(value); intValue && typeid(*value) == typeid(CPropertyIntValue)) {
+        if (auto* intValue = dynamic_cast<CPropertyIntValue*>(value);
+            intValue && typeid(*value) == typeid(CPropertyIntValue)) {
             dialog.setValueInt(scratch->getInt());
             dialog.setMinimumInt(intValue->getMinimum());
             dialog.setMaximumInt(intValue->getMaximum());
@@ -722,6 +730,7 @@ bool CParameterFolderWindow::editInDialog(int row, int column, int character)
     try {
         scratch->setString(newText);
     } catch (const std::range_error&) {
+        scratch = std::make_unique<CProperty>(parameter.getProperty(setupName, loc));
         showMessage(loadResourceString(kErrorSettingValueText));
     }
     if (column + 1 < columnCount())
@@ -766,10 +775,10 @@ void CParameterFolderWindow::showSetupCell(int row, int column, const std::strin
     try {
         IParameter& parameter = getFolder()->findParameterID(getCellText(row, kIdColumn));
         const std::locale loc = applicationLocale();
-        const CProperty& property = parameter.getProperty(setupOfHeader(getHeadingText(column)) > 0
-                                                              ? "Setup " + std::to_string(setupOfHeader(getHeadingText(column)))
-                                                              : std::string("Factory Setup"),
-                                                          loc);
+        const CProperty& property = parameter.getProperty(
+            setupOfHeader(getHeadingText(column)) > 0 ? "Setup " + std::to_string(setupOfHeader(getHeadingText(column)))
+                                                      : std::string("Factory Setup"),
+            loc);
         readOnly = parameter.getAccess() == 0 || property.getAccess() == 0;
     } catch (const std::exception&) {
         readOnly = false;
@@ -784,13 +793,13 @@ void CParameterFolderWindow::applyReadResponse(const comm::CParameterReadRespons
     if (!response.succeeded()) {
         if (progress_) {
             progress_->addMessage(response.getErrorText());
-            progress_->addMessage(formatted(kReadFailedText, {response.getParameterNumber(), response.getSetup(),
-                                                              response.getDeviceAddress()}));
+            progress_->addMessage(formatted(
+                kReadFailedText, {response.getParameterNumber(), response.getSetup(), response.getDeviceAddress()}));
         }
         return;
     }
-    CParameterProxy proxy = CParameterUpdater::update(
-        response, [](const std::string& text, const std::string& caption) {
+    CParameterProxy proxy =
+        CParameterUpdater::update(response, [](const std::string& text, const std::string& caption) {
             showMessage(text, MessageIcon::Error, MessageButtons::Ok, caption);
         });
     const bool inStep = proxy.isSynchronized();
