@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QTableWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "folder_view.h"
+#include "grid_selection.h"
+#include "message_receiver.h"
+#include "progress_window.h"
+
+namespace comm {
+class CParameterReadResponse;
+class CParameterWriteResponse;
+} // namespace comm
+
+namespace gui {
+
+class CParameterFolder;
+class IParameter;
+
+/// The grid that shows a parameter folder: one row per shown parameter, one
+/// column per visible column of the folder's column model. Grid coordinates
+/// count the header as row 0, so grid row r is table row r - 1. Values are
+/// edited in place (the document's inline switch) or in the editor dialog of
+/// their value class; device responses land in their rows.
+///
+/// Concrete windows supply the folder and store edited cells into their
+/// parameters (getFolder, onCellEdited).
+class CParameterFolderWindow : public QTableWidget,
+                               public IFolderView,
+                               public comm::CMessageReceiver,
+                               public IGridSelection {
+public:
+    static constexpr int kIdColumn = 0;
+    static constexpr int kFirstValueColumn = 2;
+    static constexpr int kRowHeight = 18;
+    static inline const char* const kMaskedText = "********";
+
+    explicit CParameterFolderWindow(QWidget* parent = nullptr);
+    ~CParameterFolderWindow() override;
+
+    virtual CParameterFolder* getFolder() const = 0;
+    /// A cell's text was changed by an editor.
+    virtual void onCellEdited(int row, int column) = 0;
+
+    void activate() override;
+    void receive(const IMessage& message) override;
+
+    /// Rebuilds the whole grid from the folder.
+    void populateGrid();
+    bool passesFilter(int index) const;
+    static bool isHidden(IParameter& parameter);
+    void reselectSetupCells();
+    int getSelectedRows(std::vector<int>& out) const;
+    int getSelectedColumns(std::vector<int>& out) const;
+    /// The first data row whose ID text equals `id` byte for byte, or -1.
+    int findRowById(const std::string& id) const;
+
+    /// Inline editing on or off (the document's "Inline Edit" option).
+    void setInlineEdit(bool inlineEdit) { inlineEdit_ = inlineEdit; }
+    bool isInlineEdit() const { return inlineEdit_; }
+
+    /// Starts editing a cell; `character` is 13 for Enter, 1 for a click, else
+    /// the typed character. Returns whether an in-place editor opened.
+    bool onEditCell(int row, int column, int character);
+    /// An in-place editor ended with `text`.
+    void onEndEditCell(int row, int column, const std::string& text);
+
+    void openProgress(const std::string& caption);
+    void closeProgress();
+    IProgressWindow* getProgressWindow() const { return progress_.get(); }
+    void markSelectedParameters();
+
+    /// Commands of the grid (copy, paste, remove column); the state handlers
+    /// say whether each is enabled.
+    void onCopy();
+    bool onUpdateCopy() const;
+    void onPaste();
+    bool onUpdatePaste() const;
+    void onRemoveColumn();
+    bool onUpdateRemoveColumn() const { return clickedColumn_ > 1; }
+    void setClickedColumn(int column) { clickedColumn_ = column; }
+    int getClickedColumn() const { return clickedColumn_; }
+    /// Called when Tab asks for the tree pane; the frame installs it.
+    void setTabHandler(std::function<void()> handler) { tabHandler_ = std::move(handler); }
+
+    // The grid facade in grid coordinates.
+    int gridRowCount() const { return rowCount() + 1; }
+    int gridColumnCount() const { return columnCount(); }
+    std::string getCellText(int row, int column) const override;
+    void setCellText(int row, int column, const std::string& text);
+    QColor getCellTextColour(int row, int column) const;
+    void setCellTextColour(int row, int column, const QColor& colour);
+    QColor getCellBackground(int row, int column) const;
+    void setCellBackground(int row, int column, const QColor& colour);
+    bool isCellReadOnly(int row, int column) const;
+    void setCellReadOnly(int row, int column, bool readOnly);
+    /// A drop-down list cell offers `options`; empty for any other cell.
+    QStringList getComboOptions(int row, int column) const;
+    bool isComboCell(int row, int column) const;
+    /// Whether setText was ever called on the cell since the last fill.
+    bool isCellTextSet(int row, int column) const;
+    void selectCell(int row, int column, bool selected);
+    void setFocusCell(int row, int column);
+    std::pair<int, int> getFocusCell() const;
+
+    std::vector<int> getSelectedRows() const override;
+    std::vector<int> getSelectedColumns() const override;
+    bool isCellSelected(int row, int column) const override;
+    std::string getHeadingText(int column) const override;
+
+protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QTableWidgetItem* cell(int row, int column) const;
+    QTableWidgetItem* ensureCell(int row, int column);
+    void fillCell(IParameter& entry, bool inStep, int row, int column, const std::string& caption,
+                  const std::string& propertyName);
+    bool editInDialog(int row, int column, int character);
+    void applyReadResponse(const comm::CParameterReadResponse& response);
+    void applyWriteResponse(const comm::CParameterWriteResponse& response);
+    void showSetupCell(int row, int column, const std::string& text, bool inStep);
+    void showUnitCell(int row, int column, int parameterNumber, bool inStep);
+
+    std::unique_ptr<IProgressWindow> progress_;
+    int clickedColumn_ = 0;
+    bool inlineEdit_ = true;
+    std::function<void()> tabHandler_;
+};
+
+} // namespace gui

@@ -1,0 +1,51 @@
+#include "parameter_grid_delegate.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "parameter_folder_window.h"
+
+namespace gui {
+
+CParameterGridDelegate::CParameterGridDelegate(CParameterFolderWindow& grid, QObject* parent)
+    : QStyledItemDelegate(parent), grid_(grid)
+{
+}
+
+QWidget* CParameterGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                              const QModelIndex& index) const
+{
+    const QStringList options = grid_.getComboOptions(index.row() + 1, index.column());
+    if (grid_.isComboCell(index.row() + 1, index.column())) {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(false);
+        combo->addItems(options);
+        return combo;
+    }
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void CParameterGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        combo->setCurrentText(index.data().toString());
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void CParameterGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const
+{
+    QString text;
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        text = combo->currentText();
+    else if (auto* line = qobject_cast<QLineEdit*>(editor))
+        text = line->text();
+    try {
+        grid_.onEndEditCell(index.row() + 1, index.column(), text.toStdString());
+    } catch (...) {
+        // The edit ends without storing; the grid is not left editing.
+    }
+}
+
+} // namespace gui
