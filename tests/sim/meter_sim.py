@@ -8,6 +8,9 @@ Front-ends:
                    holds a "name" file and the Unix stream socket "FlowMeter";
                    frames travel over it without CRC.
 
+Options: --map FILE plays unit 1 from a meter's device description
+(description_map.py); --pace paces the RTU line (line_pacing.py).
+
 Requests are decoded and answered with pymodbus's message classes; the CRC is
 pymodbus's. The framing loops are our own so that faults can be injected on the
 wire (see Faults below).
@@ -33,6 +36,9 @@ import tty
 from pymodbus.factory import ServerDecoder
 from pymodbus.pdu import ExceptionResponse, ModbusExceptions
 from pymodbus.utilities import computeCRC
+
+import description_map
+from line_pacing import LinePacer, character_bits
 
 FUNC_READ_COILS = 0x01
 FUNC_READ_HOLDING = 0x03
@@ -103,12 +109,19 @@ class Unit:
         self.holding_range = None  # (first, count) or None for all addresses
         self.coil_range = None
         self.slave_id = bytes(SLAVE_ID_LENGTH)
+        # Addresses a description declares (None: every address exists).
+        self.holding_addresses = None
+        self.coil_addresses = None
 
     # The three methods pymodbus's request classes call in execute().
     def validate(self, function_code, address, count=1):
         table_range = (self.coil_range if function_code in (FUNC_READ_COILS, FUNC_WRITE_COIL)
                        else self.holding_range)
         if address < 0 or address + count > 0x10000:
+            return False
+        declared = (self.coil_addresses if function_code in (FUNC_READ_COILS, FUNC_WRITE_COIL)
+                    else self.holding_addresses)
+        if declared is not None and not all(address + i in declared for i in range(count)):
             return False
         if table_range is None:
             return True
@@ -203,8 +216,10 @@ class Simulator:
         self.units = {1: Unit(1)}
         self.faults = []
         self.request_log = []
+        self.reply_log = []
         self.decoder = ServerDecoder()
         self.irda = None  # IrdaMedium when the infrared front-end runs
+        self.rtu = None  # RtuFrontEnd when the RTU front-end runs
         self.line_echo = False  # RTU: the line echoes what the master sends
 
     # -- requests --------------------------------------------------------- #
@@ -215,6 +230,14 @@ class Simulator:
         entry.update(extra)
         with self.lock:
             self.request_log.append(entry)
+
+    def log_reply(self, t, t_end, data, front, **extra):
+        entry = {"t": t, "t_end": t_end, "unit": data[0] if data else -1,
+                 "function": data[1] if len(data) > 1 else -1,
+                 "raw": bytes(data).hex(), "front": front}
+        entry.update(extra)
+        with self.lock:
+            self.reply_log.append(entry)
 
     def take_plan(self):
         """Consumes one request's share of the pending faults."""
@@ -390,11 +413,32 @@ class Simulator:
 
     def cmd_log(self, _command):
         with self.lock:
-            return {"log": list(self.request_log)}
+            return {"log": list(self.request_log), "replies": list(self.reply_log)}
 
     def cmd_clear_log(self, _command):
         with self.lock:
             self.request_log = []
+            self.reply_log = []
+
+    def cmd_load_map(self, command):
+        """Plays a meter from its description on a unit (added when new)."""
+        number = parse_int(command.get("unit", 1), "unit")
+        if not 1 <= number <= 255:
+            raise SimError("unit must be 1..255")
+        with self.lock:
+            unit = self.units.setdefault(number, Unit(number))
+        load_register_map(self, unit, str(command.get("file", "")), command.get("option"))
+
+    def cmd_set_pacing(self, command):
+        """Paces the RTU line: on or off, at a fixed baud rate or bit count
+        (0 or absent: the master's line settings)."""
+        if self.rtu is None:
+            raise SimError("the RTU front-end is not running (start with --rtu)")
+        baud = parse_int(command.get("baud", 0), "baud")
+        bits = parse_int(command.get("bits", 0), "bits")
+        if baud < 0 or not 0 <= bits <= 16:
+            raise SimError("baud must not be negative and bits must be 0..16")
+        self.rtu.pacer.configure(bool(command.get("enabled", True)), baud or None, bits or None)
 
     @staticmethod
     def address(command):
@@ -490,7 +534,16 @@ class RtuFrontEnd:
         tty.setraw(self.slave)
         self.path = os.ttyname(self.slave)
         os.set_blocking(self.master, False)
+        self.pacer = LinePacer(self.line_settings)
         self.thread = threading.Thread(target=self.run, daemon=True)
+
+    def line_settings(self):
+        """(baud rate, bits per character) as the master set the line."""
+        try:
+            attributes = termios.tcgetattr(self.slave)
+        except termios.error:
+            return 9600, 10
+        return BAUD_RATES.get(attributes[5], 9600), character_bits(attributes)
 
     def char_time_s(self):
         """One character (11 bits) at the baud rate the master set."""
@@ -527,6 +580,7 @@ class RtuFrontEnd:
                         self.write(chunk)
                     if not buffer:
                         first_byte_time = time.monotonic()
+                    self.pacer.received(len(chunk), time.monotonic())
                     buffer += chunk
                     buffer, first_byte_time = self.take_frames(buffer, first_byte_time, False)
                 continue
@@ -567,15 +621,40 @@ class RtuFrontEnd:
         if reply is None:
             return
         data = shape_reply(plan, bytes([frame[0]]) + reply, with_crc=True)
+        delay_s = plan.param("delay") / 1000.0 if plan.has("delay") else 0.0
+        if self.pacer.active():
+            self.send_paced(plan, data, delay_s)
+            return
         # Like a meter on a line, leave the 3.5 characters between frames
         # before answering.
         time.sleep(3.5 * self.char_time_s())
-        if plan.has("delay"):
-            time.sleep(plan.param("delay") / 1000.0)
-        for i, piece in enumerate(pieces(plan, data)):
+        if delay_s:
+            time.sleep(delay_s)
+        start = time.monotonic()
+        parts = pieces(plan, data)
+        for i, piece in enumerate(parts):
             if i:
                 time.sleep(plan.gap_s("split", SPLIT_GAP_S))
+            if i == len(parts) - 1:
+                # Logged before the last byte leaves: a master that has the
+                # whole reply finds it in the log.
+                self.sim.log_reply(start, time.monotonic(), data, "rtu")
             self.write(piece)
+
+    def send_paced(self, plan, data, delay_s):
+        """The reply at the line's rate, 3.5 characters after the request's
+        last byte would have arrived."""
+        character = self.pacer.character_time_s()
+        parts, starts = pieces(plan, data), []
+        end = self.pacer.reply_start(delay_s)
+        for i, piece in enumerate(parts):
+            starts.append(end + (plan.gap_s("split", SPLIT_GAP_S) if i else 0.0))
+            end = starts[-1] + len(piece) * character
+        # Logged ahead with its deadlines: a master that has the whole reply
+        # finds it in the log.
+        self.sim.log_reply(starts[0], end, data, "rtu", paced=True)
+        for piece, start in zip(parts, starts):
+            self.pacer.send(self.write, piece, start, character)
 
     def write(self, data):
         view = memoryview(data)
@@ -741,10 +820,15 @@ class IrdaDevice:
         data = shape_reply(plan, bytes([frame[0]]) + reply, with_crc=False)
         if plan.has("delay"):
             time.sleep(plan.param("delay") / 1000.0)
+        start = time.monotonic()
         try:
-            for i, piece in enumerate(pieces(plan, data)):
+            parts = pieces(plan, data)
+            for i, piece in enumerate(parts):
                 if i:
                     time.sleep(plan.gap_s("split", SPLIT_GAP_S))
+                if i == len(parts) - 1:
+                    # Logged before the last byte leaves (see the RTU front-end).
+                    self.sim.log_reply(start, time.monotonic(), data, "irda", irda_device=self.device_id)
                 connection.sendall(piece)
         except OSError as error:
             log("irda: send failed:", error)
@@ -755,12 +839,24 @@ class IrdaDevice:
 # --------------------------------------------------------------------------- #
 # Main
 # --------------------------------------------------------------------------- #
-def load_register_map(_sim, path):
-    """Preloading the register model from a device description file.
-
-    Not available yet: the option is reserved so that scripts can name it.
-    """
-    raise SimError(f"--map {path}: register maps from description files are not supported yet")
+def load_register_map(sim, unit, path, option=None):
+    """Plays the meter of a description file on a unit: its declared registers
+    only, each with a value inside its limits, and a fitting Report Slave ID.
+    option: the option module's file, "none", or None for the first one the
+    meter lists that exists beside it."""
+    try:
+        register_map = description_map.load_register_map(path, option)
+    except description_map.DescriptionError as error:
+        raise SimError(str(error)) from None
+    slave_id = build_slave_id(register_map.slave_id_fields)
+    with sim.lock:
+        unit.holding = dict(register_map.holding)
+        unit.coils = dict(register_map.coils)
+        unit.holding_addresses = set(register_map.holding_addresses)
+        unit.coil_addresses = set(register_map.coil_addresses)
+        unit.holding_range = None
+        unit.coil_range = None
+        unit.slave_id = slave_id
 
 
 def reply(obj):
@@ -772,7 +868,11 @@ def main():
     parser = argparse.ArgumentParser(description="Modbus meter simulator for the tests")
     parser.add_argument("--rtu", action="store_true", help="serve Modbus RTU on a pseudo-terminal")
     parser.add_argument("--irda-dir", help="serve the emulated infrared medium in this directory")
-    parser.add_argument("--map", help="register map from a device description file (reserved)")
+    parser.add_argument("--map", help="play unit 1 from this meter description file")
+    parser.add_argument("--map-option", help="the option module's description file for --map, or 'none' "
+                        "(default: the first module the meter lists that exists beside it)")
+    parser.add_argument("--pace", action="store_true",
+                        help="pace the RTU line at the master's baud rate and character size")
     args = parser.parse_args()
     if not args.rtu and not args.irda_dir:
         parser.error("give --rtu, --irda-dir DIR or both")
@@ -780,8 +880,11 @@ def main():
     sim = Simulator()
     try:
         if args.map:
-            load_register_map(sim, args.map)
+            load_register_map(sim, sim.units[1], args.map, args.map_option)
         rtu = RtuFrontEnd(sim) if args.rtu else None
+        sim.rtu = rtu
+        if rtu and args.pace:
+            rtu.pacer.configure(True)
         if args.irda_dir:
             sim.irda = IrdaMedium(sim, args.irda_dir)
     except (SimError, OSError) as error:

@@ -261,5 +261,25 @@ TEST(SimIrdaStartTest, InfraredNeedsItsFrontEnd)
     EXPECT_THROW(sim.addIrdaDevice(1, 1, "x"), std::runtime_error);
 }
 
+TEST_F(SimIrdaTest, PlaysADescriptionAndLogsItsReplies)
+{
+    sim_->loadMap(1, std::string(CALVORA_SOURCE_DIR) + "/share/descriptions/brisa_tarvo_v302.dsc");
+    sim_->clearLog();
+    IrdaLink link(socketOf("0A0B0C0D"));
+    // Product code 30 at holding register 1; address 1500 is declared by no parameter.
+    EXPECT_EQ(link.transact({0x01, 0x03, 0x00, 0x00, 0x00, 0x01}, 5), (Bytes{0x01, 0x03, 0x02, 0x00, 0x1E}));
+    EXPECT_EQ(link.transact({0x01, 0x03, 0x05, 0xDC, 0x00, 0x01}, 3), (Bytes{0x01, 0x83, 0x02}));
+
+    const auto replies = sim_->replyLog();
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].raw, (Bytes{0x01, 0x03, 0x02, 0x00, 0x1E}));
+    EXPECT_EQ(replies[1].raw, (Bytes{0x01, 0x83, 0x02}));
+    for (const auto& reply : replies) {
+        EXPECT_EQ(reply.front, "irda");
+        EXPECT_EQ(reply.unit, 1);
+        EXPECT_LE(reply.time, reply.endTime);
+    }
+}
+
 } // namespace
 } // namespace calvora::test

@@ -47,6 +47,9 @@ public:
     explicit MeterSimulator(Options options);
     /// The same with the default options: RTU only.
     MeterSimulator();
+    /// Starts the simulator with unit 1 playing the meter of a description
+    /// file from the start (see loadMap for mapFile and mapOption).
+    MeterSimulator(Options options, const std::string& mapFile, const std::string& mapOption = {});
     /// Sends quit, waits up to 2 s, then kills the process.
     ~MeterSimulator();
     MeterSimulator(const MeterSimulator&) = delete;
@@ -99,6 +102,32 @@ public:
     };
     std::vector<LoggedRequest> requestLog();
     void clearLog();
+
+    /// Plays the meter of a description file on a unit (added when new): only
+    /// the registers and coils its parameters declare exist (others give
+    /// exception 2), each holding a value inside its parameter's limits (the
+    /// "default" when given; texts their "default", cut to their maximum
+    /// length), and Report Slave ID fits the description. option: the option
+    /// module's description, "none", or empty for the first module the meter
+    /// lists that exists beside it.
+    void loadMap(int unit, const std::string& file, const std::string& option = {});
+
+    /// Paces the RTU line: a request counts from when its last byte would
+    /// have arrived, the reply starts 3.5 characters later and its bytes reach
+    /// the master at the line's rate. baud and bits 0: the master's own line
+    /// settings (a character of 10 bits for 8 data bits, no parity, 1 stop bit).
+    void setPacing(bool enabled, int baud = 0, int bits = 0);
+
+    struct LoggedReply {
+        std::chrono::steady_clock::time_point time;    ///< first byte handed to the master
+        std::chrono::steady_clock::time_point endTime; ///< last byte handed over (paced: would arrive)
+        int unit;
+        int function;
+        std::vector<uint8_t> raw; ///< the reply as sent (RTU: with CRC), faults applied
+        std::string front;        ///< "rtu" or "irda"
+    };
+    /// Every reply sent since the last clearLog, in order.
+    std::vector<LoggedReply> replyLog();
 
 private:
     nlohmann::json command(const std::string& json);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -92,6 +93,13 @@ std::string unitCommand(const char* cmd, int unit)
     return std::string("{\"cmd\":\"") + cmd + "\",\"unit\":" + std::to_string(unit);
 }
 
+// A time.monotonic() reading as a steady_clock time point (the same clock).
+std::chrono::steady_clock::time_point steadyTime(double seconds)
+{
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds)));
+}
+
 template <typename T>
 std::string jsonList(const std::vector<T>& values)
 {
@@ -114,7 +122,9 @@ std::string simulatorScript()
     return CALVORA_SIM_SCRIPT;
 }
 
-MeterSimulator::MeterSimulator(Options options)
+MeterSimulator::MeterSimulator(Options options) : MeterSimulator(std::move(options), std::string()) {}
+
+MeterSimulator::MeterSimulator(Options options, const std::string& mapFile, const std::string& mapOption)
 {
     std::vector<std::string> args{"/usr/bin/python3", simulatorScript()};
     if (options.rtu)
@@ -122,6 +132,14 @@ MeterSimulator::MeterSimulator(Options options)
     if (!options.irdaDir.empty()) {
         args.push_back("--irda-dir");
         args.push_back(options.irdaDir);
+    }
+    if (!mapFile.empty()) {
+        args.push_back("--map");
+        args.push_back(mapFile);
+        if (!mapOption.empty()) {
+            args.push_back("--map-option");
+            args.push_back(mapOption);
+        }
     }
     process_ = std::make_unique<ChildProcess>(args);
     const Json ready = parseLine(process_->readLine(kStartTimeout));
@@ -303,6 +321,37 @@ std::vector<MeterSimulator::LoggedRequest> MeterSimulator::requestLog()
 void MeterSimulator::clearLog()
 {
     command("{\"cmd\":\"clear_log\"}");
+}
+
+void MeterSimulator::loadMap(int unit, const std::string& file, const std::string& option)
+{
+    std::string json = unitCommand("load_map", unit) + ",\"file\":" + SimJson::quote(file);
+    if (!option.empty())
+        json += ",\"option\":" + SimJson::quote(option);
+    command(json + "}");
+}
+
+void MeterSimulator::setPacing(bool enabled, int baud, int bits)
+{
+    command(std::string("{\"cmd\":\"set_pacing\",\"enabled\":") + (enabled ? "true" : "false") +
+            ",\"baud\":" + std::to_string(baud) + ",\"bits\":" + std::to_string(bits) + "}");
+}
+
+std::vector<MeterSimulator::LoggedReply> MeterSimulator::replyLog()
+{
+    const SimJson reply = command("{\"cmd\":\"log\"}");
+    std::vector<LoggedReply> entries;
+    for (const SimJson& e : reply.at("replies").asArray()) {
+        LoggedReply entry;
+        entry.time = steadyTime(e.at("t").asNumber());
+        entry.endTime = steadyTime(e.at("t_end").asNumber());
+        entry.unit = e.at("unit").asInt();
+        entry.function = e.at("function").asInt();
+        entry.raw = bytesOfHex(e.at("raw").asString());
+        entry.front = e.at("front").asString();
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 } // namespace calvora::test
