@@ -93,8 +93,9 @@ void CReadParameterVisitor::onReadFromDevice()
     markDocumentModified();
     readFailed_ = false;
     bool stopped = false;
-    runTransfer(kReadingTitle, std::move(requests), kInvalidReadAddress,
-                [this](const CSetupParameter& request) { return queueRead(request); }, stopped);
+    runTransfer(
+        kReadingTitle, std::move(requests), kInvalidReadAddress,
+        [this](const CSetupParameter& request) { return queueRead(request); }, stopped);
 }
 
 void CReadParameterVisitor::onReadValueLimits()
@@ -123,8 +124,9 @@ void CReadParameterVisitor::readDeviceWide(bool limitsOnly)
     markDocumentModified();
     readFailed_ = false;
     bool stopped = false;
-    const bool ran = runTransfer(kReadingTitle, std::move(requests), kInvalidReadAddress,
-                                 [this](const CSetupParameter& request) { return queueRead(request); }, stopped);
+    const bool ran = runTransfer(
+        kReadingTitle, std::move(requests), kInvalidReadAddress,
+        [this](const CSetupParameter& request) { return queueRead(request); }, stopped);
     if (ran && !stopped && !readFailed_)
         device->getPersona().setLimitsRead(true);
 }

@@ -81,8 +81,7 @@ bool CTransferVisitor::checkIdentification(IFolder* folder)
     CProjectDriveFolder* device = deviceFolderOf(folder);
     int result = -1;
     if (device != nullptr) {
-        CFlowMeterIdentification identification(
-            [](const std::string& text) { showMessage(text, MessageIcon::Error); });
+        CFlowMeterIdentification identification([](const std::string& text) { showMessage(text, MessageIcon::Error); });
         try {
             result = identification.readIdentification(device->getDriverId(),
                                                        static_cast<std::uint8_t>(device->getDeviceAddress()));

@@ -138,8 +138,9 @@ void CWriteParameterVisitor::onWriteToDevice()
     failuresLeft_ = settingsStore()->getProfileInt(loadResourceString(33089), loadResourceString(33088), 0);
     markDocumentModified();
     bool stopped = false;
-    runTransfer(kWritingTitle, std::move(requests), kInvalidWriteAddress,
-                [this, mode](const CSetupParameter& request) { return queueWrite(request, mode); }, stopped);
+    runTransfer(
+        kWritingTitle, std::move(requests), kInvalidWriteAddress,
+        [this, mode](const CSetupParameter& request) { return queueWrite(request, mode); }, stopped);
 }
 
 bool CWriteParameterVisitor::addPasswordAndCode(CProjectDriveFolder& device, std::vector<CSetupParameter>& requests)
