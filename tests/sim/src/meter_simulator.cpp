@@ -325,9 +325,9 @@ void MeterSimulator::clearLog()
 
 void MeterSimulator::loadMap(int unit, const std::string& file, const std::string& option)
 {
-    std::string json = unitCommand("load_map", unit) + ",\"file\":" + SimJson::quote(file);
+    std::string json = unitCommand("load_map", unit) + ",\"file\":" + quote(file);
     if (!option.empty())
-        json += ",\"option\":" + SimJson::quote(option);
+        json += ",\"option\":" + quote(option);
     command(json + "}");
 }
 
@@ -339,16 +339,19 @@ void MeterSimulator::setPacing(bool enabled, int baud, int bits)
 
 std::vector<MeterSimulator::LoggedReply> MeterSimulator::replyLog()
 {
-    const SimJson reply = command("{\"cmd\":\"log\"}");
+    const Json reply = command("{\"cmd\":\"log\"}");
     std::vector<LoggedReply> entries;
-    for (const SimJson& e : reply.at("replies").asArray()) {
+    const auto replies = reply.find("replies");
+    if (replies == reply.end() || !replies->is_array())
+        fail("log reply without replies: " + reply.dump());
+    for (const Json& e : *replies) {
         LoggedReply entry;
-        entry.time = steadyTime(e.at("t").asNumber());
-        entry.endTime = steadyTime(e.at("t_end").asNumber());
-        entry.unit = e.at("unit").asInt();
-        entry.function = e.at("function").asInt();
-        entry.raw = bytesOfHex(e.at("raw").asString());
-        entry.front = e.at("front").asString();
+        entry.time = steadyTime(memberOf<double>(e, "t"));
+        entry.endTime = steadyTime(memberOf<double>(e, "t_end"));
+        entry.unit = memberOf<int>(e, "unit");
+        entry.function = memberOf<int>(e, "function");
+        entry.raw = bytesOfHex(memberOf<std::string>(e, "raw"));
+        entry.front = memberOf<std::string>(e, "front");
         entries.push_back(std::move(entry));
     }
     return entries;
