@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document_visitor.h"
+#include "fieldbus_driver.h"
+#include "ifolder.h"
+#include "message_receiver.h"
+#include "progress_window.h"
+#include "receiver_handle.h"
+#include "setup_parameter.h"
+#include "transfer_run.h"
+
+namespace gui {
+
+class CProjectDriveFolder;
+
+/// What the read and the write visitor share: the visited folder and whether
+/// a transfer applies to it, the registration as a receiver of driver
+/// responses, and one run behind a progress window that the installed pump
+/// keeps going until the window closes. One transfer at a time: a command
+/// that arrives while a run is under way does nothing.
+class CTransferVisitor : public IDocumentVisitor, public comm::CMessageReceiver {
+public:
+    ~CTransferVisitor() override;
+    CTransferVisitor(const CTransferVisitor&) = delete;
+    CTransferVisitor& operator=(const CTransferVisitor&) = delete;
+
+    void visitProjectFolder(CProjectFolder& folder) override;
+    void visitProjectDriveFolder(CProjectDriveFolder& folder) override;
+    void visitCustomParameterFolder(CCustomParameterFolder& folder) override;
+    void visitProjectParameterFolder(CProjectParameterFolder& folder) override;
+    void visitGenericFolder(CGenericFolder& folder) override;
+    void visitFileFolder(CFileFolder& folder) override;
+    void visitModbusDriverFolder(CModbusDriverFolder& folder) override;
+
+    comm::ReceiverHandle getHandle() const { return handle_; }
+    bool isTransferAllowed() const { return transferAllowed_; }
+    bool isRunning() const { return running_; }
+
+    /// The device folder at or above `folder`, or null.
+    static CProjectDriveFolder* deviceFolderOf(IFolder* folder);
+
+protected:
+    CTransferVisitor();
+
+    IFolder* visitedFolder() const { return folder_; }
+    void setVisitedFolder(IFolder* folder) { folder_ = folder; }
+
+    /// Reads and checks the identification of the device of `folder`; shows
+    /// string 33202 and returns false when it does not answer or differs.
+    bool checkIdentification(IFolder* folder);
+
+    /// Runs `requests` behind a progress window titled with string `title`.
+    /// `queue` queues one request (false: skipped). Returns false when no
+    /// window could be made (nothing was sent), else true once the window
+    /// closed; `stopped` tells whether "Stop" ended the run.
+    bool runTransfer(unsigned int title, std::vector<CSetupParameter> requests, unsigned int invalidAddressText,
+                     const CTransferRun::Queue& queue, bool& stopped);
+
+    /// The queued requests of this visitor on both drivers.
+    virtual int pendingCount() const = 0;
+    /// Feeds one response of the running transfer.
+    void responseArrived();
+    /// The open progress window, or null.
+    IProgressWindow* progressWindow() const { return window_.get(); }
+
+private:
+    void wake();
+
+    IFolder* folder_ = nullptr;
+    comm::ReceiverHandle handle_;
+    bool transferAllowed_ = false;
+    bool running_ = false;
+    bool finished_ = false;
+    std::unique_ptr<IProgressWindow> window_;
+    std::unique_ptr<CTransferRun> run_;
+};
+
+/// The driver of a driver id (the program's driver manager).
+comm::IFieldbusDriver& transferDriver(int driverId);
+
+} // namespace gui

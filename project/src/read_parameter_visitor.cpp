@@ -1,0 +1,170 @@
+#include "read_parameter_visitor.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "command_ids.h"
+#include "custom_parameter_folder.h"
+#include "document_modified.h"
+#include "fieldbus_driver.h"
+#include "message_service.h"
+#include "parameter_read_response.h"
+#include "parameter_updater.h"
+#include "project_drive_folder.h"
+#include "project_parameter_folder.h"
+#include "settings_store.h"
+#include "shown_grid_receiver.h"
+#include "string_table.h"
+
+namespace gui {
+namespace {
+
+constexpr unsigned int kReadingTitle = 32958;
+constexpr unsigned int kInvalidReadAddress = 33166;
+constexpr unsigned int kReadError = 33086;
+constexpr unsigned int kAllParametersName = 33054;
+
+int failureCountSetting()
+{
+    return settingsStore()->getProfileInt(loadResourceString(33089), loadResourceString(33088), 0);
+}
+
+std::string formatLine(unsigned int id, int number, int address)
+{
+    const std::string format = loadResourceString(id);
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format.c_str(), number, address);
+    return buffer;
+}
+
+bool isParameterFolder(const IFolder* folder)
+{
+    return folder != nullptr && (folder->getClassName() == CProjectParameterFolder::kClassName ||
+                                 folder->getClassName() == CCustomParameterFolder::kClassName);
+}
+
+CProjectParameterFolder* allParametersFolder(CProjectDriveFolder& device)
+{
+    const std::string name = loadResourceString(kAllParametersName);
+    for (IFolder* child : device.getChildren())
+        if (child->getClassName() == CProjectParameterFolder::kClassName && child->getName() == name)
+            return static_cast<CProjectParameterFolder*>(child);
+    return nullptr;
+}
+
+} // namespace
+
+bool CReadParameterVisitor::onCommand(CommandId id)
+{
+    if (id == cmd::kReadFromDevice) {
+        onReadFromDevice();
+        return true;
+    }
+    if (id == cmd::kReadValueLimits) {
+        onReadValueLimits();
+        return true;
+    }
+    return false;
+}
+
+bool CReadParameterVisitor::onUpdateCommand(CommandId id, CCommandState& state)
+{
+    if (id != cmd::kReadFromDevice && id != cmd::kReadValueLimits)
+        return false;
+    state.enable(isTransferAllowed() && !isRunning());
+    return true;
+}
+
+void CReadParameterVisitor::onReadFromDevice()
+{
+    IFolder* folder = visitedFolder();
+    if (isRunning() || folder == nullptr)
+        return;
+    failuresLeft_ = failureCountSetting();
+    if (!checkIdentification(folder))
+        return;
+    std::vector<CSetupParameter> requests;
+    if (folder->getClassName() == CProjectDriveFolder::kClassName)
+        requests = static_cast<CProjectDriveFolder*>(folder)->getParameters(0);
+    else if (isParameterFolder(folder))
+        requests = static_cast<CProjectParameterFolder*>(folder)->getParameters(false);
+    else
+        return;
+    markDocumentModified();
+    readFailed_ = false;
+    bool stopped = false;
+    runTransfer(
+        kReadingTitle, std::move(requests), kInvalidReadAddress,
+        [this](const CSetupParameter& request) { return queueRead(request); }, stopped);
+}
+
+void CReadParameterVisitor::onReadValueLimits()
+{
+    readDeviceWide(true);
+}
+
+void CReadParameterVisitor::readAllParameters()
+{
+    readDeviceWide(false);
+}
+
+void CReadParameterVisitor::readDeviceWide(bool limitsOnly)
+{
+    CProjectDriveFolder* device = deviceFolderOf(visitedFolder());
+    if (isRunning() || device == nullptr)
+        return;
+    CProjectParameterFolder* all = allParametersFolder(*device);
+    if (all == nullptr)
+        return;
+    setVisitedFolder(all);
+    failuresLeft_ = failureCountSetting();
+    if (!checkIdentification(all))
+        return;
+    auto requests = limitsOnly ? all->getValueLimitRequests() : all->collectAllParameters(false);
+    markDocumentModified();
+    readFailed_ = false;
+    bool stopped = false;
+    const bool ran = runTransfer(
+        kReadingTitle, std::move(requests), kInvalidReadAddress,
+        [this](const CSetupParameter& request) { return queueRead(request); }, stopped);
+    if (ran && !stopped && !readFailed_)
+        device->getPersona().setLimitsRead(true);
+}
+
+bool CReadParameterVisitor::queueRead(const CSetupParameter& request)
+{
+    const CParameter& parameter = request.getParameter();
+    transferDriver(parameter.getDriverId())
+        .readParameter(static_cast<std::uint8_t>(parameter.getDeviceAddress()), getHandle(), request);
+    return true;
+}
+
+void CReadParameterVisitor::receive(const IMessage& message)
+{
+    comm::CMessageReceiver* grid = getShownGridReceiver();
+    if (grid != nullptr)
+        grid->receive(message);
+    const auto* response = dynamic_cast<const comm::CParameterReadResponse*>(&message);
+    if (response == nullptr)
+        return;
+    if (!response->succeeded())
+        readFailed_ = true;
+    IProgressWindow* window = progressWindow();
+    if (!response->succeeded() && window != nullptr) {
+        window->addMessage(formatLine(kReadError, response->getParameterNumber(), response->getDeviceAddress()));
+        if (--failuresLeft_ < 1)
+            failuresLeft_ = failureCountSetting();
+    } else if (grid == nullptr) {
+        CParameterUpdater::update(*response, [](const std::string& text, const std::string& caption) {
+            showMessage(text, MessageIcon::Error, MessageButtons::Ok, caption);
+        });
+    }
+    responseArrived();
+}
+
+int CReadParameterVisitor::pendingCount() const
+{
+    return transferDriver(0).getPendingReadCount(getHandle()) + transferDriver(1).getPendingReadCount(getHandle());
+}
+
+} // namespace gui

@@ -1,0 +1,153 @@
+#include "transfer_visitor.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "custom_parameter_folder.h"
+#include "file_folder.h"
+#include "generic_folder.h"
+#include "modbus_driver_folder.h"
+#include "project_folder.h"
+#include "driver_manager.h"
+#include "fieldbus_driver.h"
+#include "flow_meter_identification.h"
+#include "message_service.h"
+#include "project_drive_folder.h"
+#include "project_parameter_folder.h"
+#include "receiver_registry.h"
+#include "string_table.h"
+#include "transfer_pump.h"
+
+namespace gui {
+
+comm::IFieldbusDriver& transferDriver(int driverId)
+{
+    return comm::CDriverManager::instance().getDriver(driverId);
+}
+
+CTransferVisitor::CTransferVisitor() : handle_(comm::CReceiverRegistry::instance().registerReceiver(this)) {}
+
+CTransferVisitor::~CTransferVisitor()
+{
+    comm::CReceiverRegistry::instance().unregisterReceiver(handle_);
+}
+
+void CTransferVisitor::visitProjectFolder(CProjectFolder& folder)
+{
+    folder_ = &folder;
+    transferAllowed_ = false;
+}
+void CTransferVisitor::visitProjectDriveFolder(CProjectDriveFolder& folder)
+{
+    folder_ = &folder;
+    transferAllowed_ = true;
+}
+void CTransferVisitor::visitCustomParameterFolder(CCustomParameterFolder& folder)
+{
+    folder_ = &folder;
+    transferAllowed_ = true;
+}
+void CTransferVisitor::visitProjectParameterFolder(CProjectParameterFolder& folder)
+{
+    folder_ = &folder;
+    transferAllowed_ = true;
+}
+void CTransferVisitor::visitGenericFolder(CGenericFolder& folder)
+{
+    folder_ = &folder;
+    transferAllowed_ = false;
+}
+void CTransferVisitor::visitFileFolder(CFileFolder& folder)
+{
+    folder_ = &folder;
+    transferAllowed_ = false;
+}
+void CTransferVisitor::visitModbusDriverFolder(CModbusDriverFolder& folder)
+{
+    folder_ = &folder;
+    transferAllowed_ = false;
+}
+
+CProjectDriveFolder* CTransferVisitor::deviceFolderOf(IFolder* folder)
+{
+    for (IFolder* current = folder; current != nullptr; current = current->getParent())
+        if (current->getClassName() == CProjectDriveFolder::kClassName)
+            return static_cast<CProjectDriveFolder*>(current);
+    return nullptr;
+}
+
+bool CTransferVisitor::checkIdentification(IFolder* folder)
+{
+    CProjectDriveFolder* device = deviceFolderOf(folder);
+    int result = -1;
+    if (device != nullptr) {
+        CFlowMeterIdentification identification([](const std::string& text) { showMessage(text, MessageIcon::Error); });
+        try {
+            result = identification.readIdentification(device->getDriverId(),
+                                                       static_cast<std::uint8_t>(device->getDeviceAddress()));
+        } catch (const std::exception&) {
+            result = -1;
+        }
+        device->getPersona().setIdentified(true);
+        if (result == 0)
+            result = identification.checkDevice(device->getPersona());
+    }
+    if (result != 0)
+        showMessage(loadResourceString(33202), MessageIcon::None, MessageButtons::Ok);
+    return result == 0;
+}
+
+bool CTransferVisitor::runTransfer(unsigned int title, std::vector<CSetupParameter> requests,
+                                   unsigned int invalidAddressText, const CTransferRun::Queue& queue, bool& stopped)
+{
+    stopped = false;
+    ITransferPump* pump = getTransferPump();
+    window_ = makeProgressWindow();
+    if (!window_ || pump == nullptr || !window_->create()) {
+        window_.reset();
+        return false;
+    }
+    window_->setTitle(loadResourceString(title));
+    running_ = true;
+    finished_ = false;
+    IProgressWindow* window = window_.get();
+    run_ = std::make_unique<CTransferRun>(std::move(requests), loadResourceString(invalidAddressText), queue,
+                                          [window](const std::string& line) { window->addMessage(line); });
+    window_->setRange(0, run_->total() > 0 ? run_->total() : 1);
+    run_->sendNextBatch();
+    wake();
+    pump->run(*window_, [this] { wake(); });
+    stopped = run_->isStopped();
+    window_->setPosition(run_->total() > 0 ? run_->handled() : 1);
+    window_.reset();
+    run_.reset();
+    running_ = false;
+    return true;
+}
+
+void CTransferVisitor::wake()
+{
+    if (!run_ || !window_)
+        return;
+    if (window_->isStopRequested() && !run_->isStopped()) {
+        const int cancelled = pendingCount();
+        transferDriver(0).cancelRequests(handle_);
+        transferDriver(1).cancelRequests(handle_);
+        run_->stop(cancelled);
+    }
+    window_->setPosition(run_->total() > 0 ? run_->handled() : 1);
+    if (run_->isOver() && !finished_) {
+        finished_ = true;
+        window_->finish();
+    }
+}
+
+void CTransferVisitor::responseArrived()
+{
+    if (!run_)
+        return;
+    run_->onResponse();
+    wake();
+}
+
+} // namespace gui

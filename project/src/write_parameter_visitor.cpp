@@ -1,0 +1,219 @@
+#include "write_parameter_visitor.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <locale>
+#include <optional>
+#include <utility>
+
+#include "command_ids.h"
+#include "custom_parameter_folder.h"
+#include "document_modified.h"
+#include "fieldbus_driver.h"
+#include "message_service.h"
+#include "parameter_updater.h"
+#include "parameter_write_response.h"
+#include "password_entry.h"
+#include "project_drive_folder.h"
+#include "project_parameter_folder.h"
+#include "property_string_value.h"
+#include "settings_store.h"
+#include "shown_grid_receiver.h"
+#include "string_table.h"
+
+namespace gui {
+namespace {
+
+constexpr unsigned int kWritingTitle = 32959;
+constexpr unsigned int kInvalidWriteAddress = 33102;
+constexpr unsigned int kWriteError = 33156;
+constexpr unsigned int kPasswordHint = 116;
+constexpr int kIllegalDataAddress = 2;
+constexpr const char* kLimitsQuestion = "The parameter value limits may be uninitialized and \nshould be read from the "
+                                        "device. \nDo you wish to continue writing parameter/s ?";
+
+std::string formatLine(unsigned int id, int number, int address)
+{
+    const std::string format = loadResourceString(id);
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format.c_str(), number, address);
+    return buffer;
+}
+
+std::string setupName(int setup)
+{
+    return setup == 0 ? std::string("Factory Setup") : "Setup " + std::to_string(setup);
+}
+
+bool hasProperty(const CParameter& parameter, const std::string& name)
+{
+    const auto properties = parameter.getProperties();
+    return properties.find(name) != properties.end();
+}
+
+std::string propertyText(const CParameter& parameter, const std::string& name)
+{
+    const auto properties = parameter.getProperties();
+    const auto found = properties.find(name);
+    return found == properties.end() ? std::string() : found->second.getString();
+}
+
+int propertyInt(const CParameter& parameter, const std::string& name)
+{
+    const auto properties = parameter.getProperties();
+    const auto found = properties.find(name);
+    return found == properties.end() ? 0 : found->second.getInt();
+}
+
+// A setup whose value must be read first (its dependency flag) is never
+// written: the project holds no valid value for it.
+bool isMasked(const CParameter& parameter, int setup)
+{
+    const auto dependencies = parameter.getDependencies();
+    const auto found = dependencies.find(setup);
+    return found != dependencies.end() && found->second.isReadRequired();
+}
+
+int maxLengthOf(const CParameter& parameter)
+{
+    auto properties = parameter.getProperties();
+    const auto found = properties.find("Setup 1");
+    if (found == properties.end())
+        return 0;
+    const auto* value = dynamic_cast<const CPropertyStringValue*>(found->second.getValue());
+    return value == nullptr ? 0 : value->getMaxLength();
+}
+
+} // namespace
+
+CWriteParameterVisitor::CWriteParameterVisitor(std::function<int()> writeOption) : writeOption_(std::move(writeOption))
+{
+}
+
+bool CWriteParameterVisitor::onCommand(CommandId id)
+{
+    if (id != cmd::kWriteToDevice)
+        return false;
+    onWriteToDevice();
+    return true;
+}
+
+bool CWriteParameterVisitor::onUpdateCommand(CommandId id, CCommandState& state)
+{
+    if (id != cmd::kWriteToDevice)
+        return false;
+    state.enable(isTransferAllowed() && !isRunning());
+    return true;
+}
+
+void CWriteParameterVisitor::onWriteToDevice()
+{
+    IFolder* folder = visitedFolder();
+    CProjectDriveFolder* device = deviceFolderOf(folder);
+    if (isRunning() || folder == nullptr || device == nullptr)
+        return;
+    const persona::CFlowMeterPersona& persona = device->getPersona();
+    if (!persona.getLimitsRead() && persona.hasDeviceDependentLimits() &&
+        showMessage(kLimitsQuestion, MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    if (!checkIdentification(folder))
+        return;
+    const int mode = writeOption_ ? writeOption_() : 1;
+    std::vector<CSetupParameter> requests;
+    const bool isDevice = folder->getClassName() == CProjectDriveFolder::kClassName;
+    if (mode == 0) {
+        // Not provided: shows that the factory setup cannot be written.
+        if (isDevice)
+            device->writeFactorySetup(getHandle());
+        else
+            static_cast<CProjectParameterFolder*>(folder)->writeFactorySetup(getHandle());
+    }
+    if (isDevice)
+        requests = device->getParameters(1);
+    else
+        requests = static_cast<CProjectParameterFolder*>(folder)->getParameters(true);
+    if (!addPasswordAndCode(*device, requests))
+        return;
+    failuresLeft_ = settingsStore()->getProfileInt(loadResourceString(33089), loadResourceString(33088), 0);
+    markDocumentModified();
+    bool stopped = false;
+    runTransfer(
+        kWritingTitle, std::move(requests), kInvalidWriteAddress,
+        [this, mode](const CSetupParameter& request) { return queueWrite(request, mode); }, stopped);
+}
+
+bool CWriteParameterVisitor::addPasswordAndCode(CProjectDriveFolder& device, std::vector<CSetupParameter>& requests)
+{
+    persona::CFlowMeterPersona& persona = device.getPersona();
+    const std::locale classic = std::locale::classic();
+    if (persona.hasCode() && !persona.getCodeParameterId().empty()) {
+        IParameter* code = device.findParameterID(persona.getCodeParameterId());
+        code->getProperty("Setup 1", classic).setString(persona.getCodeValue());
+        requests.emplace_back(code->getParameter(), 1);
+    }
+    if (!persona.hasPasswordParameter() || persona.getPasswordParameterId().empty())
+        return true;
+    const std::string id = std::to_string(std::atoi(persona.getPasswordParameterId().c_str()));
+    IParameter* password = device.findParameterID(id);
+    if (!persona.isPasswordEntered()) {
+        IPasswordEntry* entry = getPasswordEntry();
+        std::optional<std::string> text;
+        do {
+            text = entry == nullptr ? std::nullopt : entry->askPassword(maxLengthOf(password->getParameter()));
+            if (!text)
+                return false;
+        } while (text->empty());
+        persona.setEnteredPassword(*text);
+    }
+    // Only the request's copy carries the password: the project's parameter
+    // (and with it the project file) never holds it.
+    CSetupParameter request(password->getParameter(), 1);
+    request.getParameter().getProperty("Setup 1", classic).setString(persona.getEnteredPassword());
+    requests.insert(requests.begin(), std::move(request));
+    return true;
+}
+
+bool CWriteParameterVisitor::queueWrite(const CSetupParameter& request, int mode)
+{
+    const CParameter& parameter = request.getParameter();
+    if (isMasked(parameter, request.getSetup()))
+        return false;
+    if (mode == 0) {
+        if (propertyInt(parameter, "Factory Default Read") == 0)
+            return false;
+        if (!hasProperty(parameter, "Factory Setup") ||
+            propertyText(parameter, setupName(request.getSetup())) == propertyText(parameter, "Factory Setup"))
+            return false;
+    }
+    transferDriver(parameter.getDriverId())
+        .writeParameter(static_cast<std::uint8_t>(parameter.getDeviceAddress()), getHandle(), request);
+    return true;
+}
+
+void CWriteParameterVisitor::receive(const IMessage& message)
+{
+    comm::CMessageReceiver* grid = getShownGridReceiver();
+    if (grid != nullptr)
+        grid->receive(message);
+    const auto* response = dynamic_cast<const comm::CParameterWriteResponse*>(&message);
+    if (response == nullptr)
+        return;
+    IProgressWindow* window = progressWindow();
+    if (window == nullptr || response->succeeded()) {
+        CParameterUpdater::update(*response);
+    } else {
+        window->addMessage(formatLine(kWriteError, response->getParameterNumber(), response->getDeviceAddress()));
+        if (response->getResultCode() == kIllegalDataAddress)
+            window->setHint(loadResourceString(kPasswordHint));
+        --failuresLeft_;
+    }
+    responseArrived();
+}
+
+int CWriteParameterVisitor::pendingCount() const
+{
+    return transferDriver(0).getPendingWriteCount(getHandle()) + transferDriver(1).getPendingWriteCount(getHandle());
+}
+
+} // namespace gui

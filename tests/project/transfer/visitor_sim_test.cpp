@@ -1,0 +1,342 @@
+// The read and write visitors against the simulated meter on a
+// pseudo-terminal, through the program's real drivers. The test thread plays
+// the user-interface thread: a hand pump runs the workers' deliveries until
+// the (fake) progress window closes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver_manager.h"
+#include "fake_progress_window_factory.h"
+#include "fake_ui_thread.h"
+#include "memory_settings_store.h"
+#include "message_receiver.h"
+#include "message_service.h"
+#include "meter_simulator.h"
+#include "meter_test_support.h"
+#include "parameter_read_response.h"
+#include "password_entry.h"
+#include "read_parameter_visitor.h"
+#include "receiver_registry.h"
+#include "scripted_message_service.h"
+#include "settings_store.h"
+#include "shown_grid_receiver.h"
+#include "string_table.h"
+#include "transfer_pump.h"
+#include "write_parameter_visitor.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kComPort = 11;
+constexpr int kUnit = 5; // the address the test meters get
+const char* const kDescription = "korrin_mf32_v206.dsc";
+
+/// Runs the fake user-interface thread until the window closes, pressing
+/// "Done" as soon as the button reads so.
+class HandPump : public gui::ITransferPump {
+public:
+    explicit HandPump(calvora::test::FakeUiThread& ui) : ui_(ui) {}
+
+    void run(gui::IProgressWindow& window, const std::function<void()>& wake) override
+    {
+        auto& fake = dynamic_cast<testing_support::CFakeProgressWindow&>(window);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!window.isClosed()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the transfer did not end in time";
+                fake.pressButton();
+                fake.pressButton();
+                return;
+            }
+            if (ui_.waitForPending(1, 20ms))
+                ui_.pumpOne();
+            wake();
+            if (!window.isClosed() && fake.record().buttonText == "Done")
+                fake.pressButton();
+        }
+    }
+
+private:
+    calvora::test::FakeUiThread& ui_;
+};
+
+/// Stands in for the grid window on the right pane: sees each response
+/// first, inside the delivery, and runs the test's action then.
+class ResponseWatcher : public comm::CMessageReceiver {
+public:
+    void receive(const gui::IMessage& message) override
+    {
+        if (dynamic_cast<const comm::IParameterResponse*>(&message) == nullptr)
+            return;
+        ++count;
+        if (onResponse)
+            onResponse(count);
+    }
+    int count = 0;
+    std::function<void(int)> onResponse;
+};
+
+class ScriptedPassword : public gui::IPasswordEntry {
+public:
+    std::optional<std::string> askPassword(int maxLength) override
+    {
+        maxLengths.push_back(maxLength);
+        if (answers.empty())
+            return std::nullopt;
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<std::optional<std::string>> answers;
+    std::vector<int> maxLengths;
+};
+
+class VisitorSimTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim = std::make_unique<calvora::test::MeterSimulator>();
+        sim->loadMap(kUnit, project_test::descriptionDirectory() + kDescription, "none");
+        identifyAs(7, 1);
+        sim->exportAsComPort(kComPort);
+        auto store = std::make_shared<gui::CMemorySettingsStore>();
+        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
+        store->writeProfileInt("Pirnet Settings", "TimeOut", 300);
+        store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
+        gui::setSettingsStore(store);
+        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages->answerAll(gui::MessageAnswer::Yes);
+        gui::setMessageService(messages);
+        ui = std::make_shared<calvora::test::FakeUiThread>();
+        comm::CDriverManager::setUiThread(ui);
+        pump = std::make_unique<HandPump>(*ui);
+        gui::setTransferPump(pump.get());
+        gui::setPasswordEntry(&password);
+        meter = &project.addMeter("\\root\\Project", "Meter 1", kDescription);
+        sim->clearLog();
+    }
+
+    void TearDown() override
+    {
+        gui::setShownGridReceiver(nullptr);
+        gui::setPasswordEntry(nullptr);
+        gui::setTransferPump(nullptr);
+        comm::CDriverManager::release();
+        comm::CDriverManager::setUiThread(nullptr);
+        gui::setMessageService(nullptr);
+        gui::setSettingsStore(nullptr);
+        sim.reset();
+    }
+
+    // The meter tells the identification the test's descriptor expects.
+    void identifyAs(int productCode, int major)
+    {
+        sim->setSlaveId(kUnit, {{"product_code", std::to_string(productCode)},
+                                {"device_version_major", std::to_string(major)},
+                                {"option_module_text", "None"}});
+    }
+
+    gui::IParameter& parameter(const std::string& id) { return *meter->findParameterID(id); }
+    std::string setup1(const std::string& id)
+    {
+        return parameter(id).getProperty("Setup 1", std::locale::classic()).getString();
+    }
+    int countFunction(int function)
+    {
+        const auto log = sim->requestLog();
+        return static_cast<int>(
+            std::count_if(log.begin(), log.end(), [function](const auto& r) { return r.function == function; }));
+    }
+    std::vector<std::string> linesOf(unsigned int id) const
+    {
+        std::vector<std::string> lines;
+        for (const auto& line : windows.record(windows.count() - 1).messages)
+            if (line.rfind(loadResourceString(id).substr(0, 12), 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    std::unique_ptr<calvora::test::MeterSimulator> sim;
+    std::shared_ptr<testing_support::CScriptedMessageService> messages;
+    std::shared_ptr<calvora::test::FakeUiThread> ui;
+    std::unique_ptr<HandPump> pump;
+    ScriptedPassword password;
+    testing_support::CFakeProgressWindowFactory windows;
+    project_test::MeterProject project;
+    gui::CProjectDriveFolder* meter = nullptr;
+};
+
+TEST_F(VisitorSimTest, ReadsEveryParameterOfTheDeviceFromTheMeter)
+{
+    sim->setHolding(kUnit, 99, {2});      // parameter 12, an enumeration
+    sim->setHolding(kUnit, 105, {17});    // parameter 22, uint8
+    sim->setHolding(kUnit, 300, {0, 99}); // parameter 41, sint32
+    gui::CReadParameterVisitor reader;
+    meter->accept(reader);
+    const auto expected = meter->getParameters(0).size();
+    ASSERT_GT(expected, 10u);
+    reader.onReadFromDevice();
+
+    ASSERT_EQ(windows.count(), 1u);
+    const auto& record = windows.record(0);
+    EXPECT_EQ(record.title, loadResourceString(32958));
+    EXPECT_TRUE(record.messages.empty()) << record.messages.front();
+    EXPECT_EQ(record.finishCalls, 1);
+    EXPECT_EQ(record.position(), record.upper);
+    EXPECT_EQ(record.upper, static_cast<int>(expected));
+    EXPECT_EQ(setup1("12"), "l/h");
+    EXPECT_EQ(setup1("22"), "17");
+    EXPECT_EQ(setup1("41"), "99");
+    for (const auto& box : messages->shown())
+        ADD_FAILURE() << "unexpected box: " << box.text;
+    EXPECT_FALSE(reader.isRunning());
+}
+
+TEST_F(VisitorSimTest, WritesTheNewValuesWithThePasswordFirstAndTheCodeLast)
+{
+    parameter("22").getProperty("Setup 1", std::locale::classic()).setInt64(21);
+    parameter("41").getProperty("Setup 1", std::locale::classic()).setInt64(-7);
+    meter->getPersona().setLimitsRead(true);
+    password.answers = {std::string(""), std::string("k9x")};
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    meter->accept(writer);
+    writer.onWriteToDevice();
+
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_TRUE(windows.record(0).messages.empty()) << windows.record(0).messages.front();
+    EXPECT_EQ(password.maxLengths.size(), 2u) << "an empty entry asks again";
+    EXPECT_EQ(sim->holding(kUnit, 105, 1), (std::vector<uint16_t>{21}));
+    EXPECT_EQ(sim->holding(kUnit, 300, 2), (std::vector<uint16_t>{0xFFFF, 0xFFF9}));
+    const auto log = sim->requestLog();
+    std::vector<const calvora::test::MeterSimulator::LoggedRequest*> writes;
+    for (const auto& r : log)
+        if (r.function == 16 || r.function == 6 || r.function == 5 || r.function == 15)
+            writes.push_back(&r);
+    ASSERT_GE(writes.size(), 3u);
+    auto startOf = [](const auto* r) { return (r->raw[2] << 8) | r->raw[3]; };
+    EXPECT_EQ(startOf(writes.front()), 6999) << "the password goes first";
+    EXPECT_EQ(startOf(writes.back()), 7019) << "the code goes last";
+    // The project keeps no password: neither the parameter nor its record.
+    EXPECT_EQ(setup1("90").find("k9x"), std::string::npos);
+    EXPECT_EQ(project_test::storedRecord(*meter).find("k9x"), std::string::npos);
+
+    // A second write does not ask again.
+    sim->clearLog();
+    writer.onWriteToDevice();
+    EXPECT_EQ(password.maxLengths.size(), 2u);
+    EXPECT_GE(countFunction(16), 3);
+}
+
+TEST_F(VisitorSimTest, CancelledPasswordSendsNothingAndOpensNoWindow)
+{
+    meter->getPersona().setLimitsRead(true);
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    meter->accept(writer);
+    writer.onWriteToDevice();
+    EXPECT_EQ(password.maxLengths.size(), 1u);
+    EXPECT_EQ(windows.count(), 0u);
+    EXPECT_EQ(countFunction(16), 0);
+    EXPECT_EQ(countFunction(6), 0);
+}
+
+TEST_F(VisitorSimTest, StopMidReadSendsNothingMoreAndLeavesTheLimitsUnmarked)
+{
+    ResponseWatcher watcher;
+    int requestsAtStop = -1;
+    watcher.onResponse = [&](int count) {
+        if (count == 3) {
+            windows.latest()->pressButton(); // "Stop", inside the delivery
+            requestsAtStop = static_cast<int>(sim->requestLog().size());
+        }
+    };
+    gui::setShownGridReceiver(&watcher);
+    gui::CReadParameterVisitor reader;
+    meter->accept(reader);
+    reader.readAllParameters();
+    std::this_thread::sleep_for(300ms);
+    ASSERT_GE(requestsAtStop, 0);
+    EXPECT_EQ(static_cast<int>(sim->requestLog().size()), requestsAtStop) << "a request reached the meter after Stop";
+    EXPECT_EQ(watcher.count, 3);
+    EXPECT_FALSE(meter->getPersona().getLimitsRead());
+    EXPECT_EQ(windows.record(0).finishCalls, 1);
+}
+
+TEST_F(VisitorSimTest, StopMidWriteSendsNothingMore)
+{
+    meter->getPersona().setLimitsRead(true);
+    password.answers = {std::string("k9x")};
+    ResponseWatcher watcher;
+    int requestsAtStop = -1;
+    watcher.onResponse = [&](int count) {
+        if (count == 2) {
+            windows.latest()->pressButton();
+            requestsAtStop = static_cast<int>(sim->requestLog().size());
+        }
+    };
+    gui::setShownGridReceiver(&watcher);
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    meter->accept(writer);
+    writer.onWriteToDevice();
+    std::this_thread::sleep_for(300ms);
+    ASSERT_GE(requestsAtStop, 0);
+    EXPECT_EQ(static_cast<int>(sim->requestLog().size()), requestsAtStop);
+}
+
+TEST_F(VisitorSimTest, LimitsAreMarkedReadAfterAFullLimitRead)
+{
+    gui::CReadParameterVisitor reader;
+    meter->accept(reader);
+    reader.onReadValueLimits();
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_TRUE(windows.record(0).messages.empty());
+    EXPECT_TRUE(meter->getPersona().getLimitsRead());
+}
+
+TEST_F(VisitorSimTest, ASilentMeterFailsEachRemainingRequestOnceThenDone)
+{
+    // A group folder below "All Parameters": a handful of parameters.
+    auto& folder = *meter->getChildren().at(0)->getChildren().at(1);
+    gui::CReadParameterVisitor reader;
+    folder.accept(reader);
+    ResponseWatcher watcher;
+    watcher.onResponse = [&](int count) {
+        if (count == 1)
+            sim->removeSlave(kUnit);
+    };
+    gui::setShownGridReceiver(&watcher);
+    const int total = static_cast<int>(static_cast<gui::CProjectParameterFolder&>(folder).getParameters(false).size());
+    ASSERT_GE(total, 3);
+    reader.onReadFromDevice();
+    const auto& record = windows.record(0);
+    EXPECT_EQ(static_cast<int>(record.messages.size()), total - 1);
+    EXPECT_EQ(static_cast<int>(linesOf(33086).size()), total - 1) << "one 33086 line per silent request";
+    EXPECT_EQ(watcher.count, total);
+    EXPECT_EQ(record.finishCalls, 1);
+    EXPECT_EQ(record.position(), total);
+}
+
+TEST_F(VisitorSimTest, IdentityMismatchShowsTheConnectionFailureAndSendsNothing)
+{
+    identifyAs(8, 1);
+    gui::CReadParameterVisitor reader;
+    meter->accept(reader);
+    reader.onReadFromDevice();
+    EXPECT_EQ(windows.count(), 0u);
+    EXPECT_EQ(countFunction(3), 0);
+    bool shown = false;
+    for (const auto& box : messages->shown())
+        shown = shown || box.text == loadResourceString(33202);
+    EXPECT_TRUE(shown);
+}
+
+} // namespace
