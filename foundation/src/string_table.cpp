@@ -61,8 +61,7 @@ constexpr StringEntry kStrings[] = {
     {33052, "Scanning for Devicies . . ."},
     {33183, "Warning! Device at address %d is not present"},
 
-    // Export of parameters and the device aliases dialog.
-    {33062, "N/A"},
+    // Export of parameters and the device aliases dialog ("N/A" is with the reports).
     {33097, "No."},
     {33099, "Driver Name"},
     {33100, "Address"},
