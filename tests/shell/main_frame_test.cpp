@@ -301,7 +301,8 @@ TEST_F(MainFrameTest, MenusShowTheStatesOfTheCurrentFolder)
     const std::vector<std::pair<gui::IFolder*, FolderCase>> cases = {
         {&project, {"project", false, true, {cmd::kNewFlowMeter, cmd::kNewDeviceFolder, cmd::kNewFileFolder}}},
         {&files, {"file", false, false, {cmd::kNewFileFolder}}},
-        {&custom, {"custom", false, false, {cmd::kNewParameterFolder}}},
+        // A parameter folder prints itself, so Print selected serves it.
+        {&custom, {"custom", true, false, {cmd::kNewParameterFolder}}},
         {nullptr, {"none", false, false, {}}},
     };
     for (const auto& [folder, expected] : cases) {
