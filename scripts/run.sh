@@ -12,5 +12,5 @@ cmake --build --preset release -j "$(nproc)"
 if [[ -x build/release/shell/calvora ]]; then
   exec build/release/shell/calvora "$@"
 fi
-echo "Built the libraries (foundation, persona, fennick, comm) into build/release."
-echo "The calvora program itself does not exist yet: there is nothing to start."
+echo "Built the libraries into build/release, but build/release/shell/calvora is missing." >&2
+exit 1
