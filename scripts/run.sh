@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine needs and builds Calvora.
-# The program's window comes with the application shell; until then this
-# builds every library and tool of the project and says so.
+# Installs what a fresh Debian 12 machine needs, builds Calvora (release) and
+# starts the program with the arguments given.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
