@@ -97,10 +97,6 @@ public:
     void onPrintProject();
     void onPrintSelected();
     void onConfigureRtuDriver();
-    /// Prints `folder` when it prints itself, then its children in order,
-    /// depth first; returns the first-device flag for what follows (false
-    /// once a device folder printed with it true).
-    static bool printFolders(CEasyReport& report, IFolder* folder, bool firstDevice);
     /// Sends the laid-out pages of `report` to the device. A job that cannot
     /// be started, or whose first page cannot, shows why and sends nothing
     /// more; false then.

@@ -20,6 +20,7 @@
 #include "driver_manager.h"
 #include "easy_report.h"
 #include "file_dialog_service.h"
+#include "folder_printing.h"
 #include "iprint_report.h"
 #include "main_frame_icons.h"
 #include "message_selection_view.h"
@@ -544,20 +545,6 @@ void CMainFrame::onConfigureRtuDriver()
     store.writeProfileInt(kDriverSection, kScanHighKey, high);
 }
 
-bool CMainFrame::printFolders(CEasyReport& report, IFolder* folder, bool firstDevice)
-{
-    if (folder == nullptr)
-        return firstDevice;
-    if (auto* printable = dynamic_cast<IPrintReport*>(folder)) {
-        printable->printReport(report, firstDevice);
-        if (dynamic_cast<CProjectDriveFolder*>(folder) != nullptr)
-            firstDevice = false;
-    }
-    for (IFolder* child : folder->getChildren())
-        firstDevice = printFolders(report, child, firstDevice);
-    return firstDevice;
-}
-
 void CMainFrame::print(const std::function<void(CEasyReport&)>& fill)
 {
     std::unique_ptr<QPrinter> printer = printDialogService()->choosePrinter();
@@ -576,7 +563,10 @@ void CMainFrame::print(const std::function<void(CEasyReport&)>& fill)
 
 void CMainFrame::onPrintProject()
 {
-    print([this](CEasyReport& report) { printFolders(report, document().getFolderTree().getRoot(), true); });
+    print([this](CEasyReport& report) {
+        bool firstDevice = true;
+        printFolders(*document().getFolderTree().getRoot(), report, firstDevice);
+    });
 }
 
 void CMainFrame::onPrintSelected()
@@ -586,22 +576,7 @@ void CMainFrame::onPrintSelected()
         showMessage(loadResourceString(kNoFolderSelectedText), MessageIcon::Error);
         return;
     }
-    auto* parameters = dynamic_cast<CProjectParameterFolder*>(folder);
-    const bool filtered = parameters != nullptr && parameters->isFilterActive();
-    if (parameters != nullptr)
-        parameters->setFilterActive(false);
-    try {
-        print([folder](CEasyReport& report) {
-            if (auto* printable = dynamic_cast<IPrintReport*>(folder))
-                printable->printReport(report, true);
-        });
-    } catch (...) {
-        if (parameters != nullptr)
-            parameters->setFilterActive(filtered);
-        throw;
-    }
-    if (parameters != nullptr)
-        parameters->setFilterActive(filtered);
+    print([folder](CEasyReport& report) { printSelectedFolder(*folder, report); });
 }
 
 bool CMainFrame::printReport(CEasyReport& report, IReportDevice& device)
