@@ -25,6 +25,10 @@ public:
     virtual bool writeProfileString(const std::string& section, const std::string& key, const std::string& value) = 0;
 };
 
+/// The integer a stored text holds: the whole text must be a decimal integer
+/// that fits an int, else defaultValue. Every store reads integers this way.
+int profileIntFromText(const std::string& text, int defaultValue);
+
 /// The settings store the program uses: the one installed with
 /// setSettingsStore, or an empty in-memory store when none was installed.
 std::shared_ptr<ISettingsStore> settingsStore();

@@ -1,18 +1,10 @@
 #include "memory_settings_store.h"
 
-#include <charconv>
-
 namespace gui {
 
 int CMemorySettingsStore::getProfileInt(const std::string& section, const std::string& key, int defaultValue) const
 {
-    const std::string text = getProfileString(section, key, {});
-    int value = 0;
-    const char* const end = text.data() + text.size();
-    const auto [next, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || next != end)
-        return defaultValue;
-    return value;
+    return profileIntFromText(getProfileString(section, key, {}), defaultValue);
 }
 
 bool CMemorySettingsStore::writeProfileInt(const std::string& section, const std::string& key, int value)

@@ -1,5 +1,6 @@
 #include "settings_store.h"
 
+#include <charconv>
 #include <mutex>
 
 #include "memory_settings_store.h"
@@ -17,6 +18,16 @@ std::shared_ptr<ISettingsStore>& installedStore()
 }
 
 } // namespace
+
+int profileIntFromText(const std::string& text, int defaultValue)
+{
+    int value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [next, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || next != end)
+        return defaultValue;
+    return value;
+}
 
 std::shared_ptr<ISettingsStore> settingsStore()
 {

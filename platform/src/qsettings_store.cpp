@@ -3,7 +3,6 @@
 #include <QSettings>
 #include <QString>
 
-#include <charconv>
 #include <utility>
 
 namespace gui {
@@ -24,13 +23,7 @@ CQSettingsStore::CQSettingsStore(std::string organisation, std::string applicati
 
 int CQSettingsStore::getProfileInt(const std::string& section, const std::string& key, int defaultValue) const
 {
-    const std::string text = getProfileString(section, key, {});
-    int value = 0;
-    const char* const end = text.data() + text.size();
-    const auto [next, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || next != end)
-        return defaultValue;
-    return value;
+    return profileIntFromText(getProfileString(section, key, {}), defaultValue);
 }
 
 bool CQSettingsStore::writeProfileInt(const std::string& section, const std::string& key, int value)
