@@ -26,62 +26,16 @@
 #include "project_parameter_folder.h"
 #include "proxy_folder_tree.h"
 
+#include "generated_description.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kMeters = 10;
-constexpr int kParameterCount = 2000;
-constexpr int kLimitPairs = 20;
-constexpr int kGroups = 10;
 
-void writeBlock(std::ostream& out, int id, const std::string& datatype, const std::string& extra)
-{
-    out << "[#" << id << "]\n"
-        << "register=4:" << (id % 60000) << "\n"
-        << "numberofregs=2\naccess=rw\n"
-        << "datatype=" << datatype << "\n"
-        << "group=g" << (id % kGroups) << "\n"
-        << extra << "name=Parameter " << id << ",Parameter " << id << "\n"
-        << "text=Generated parameter " << id << ",Erzeugter Parameter " << id << "\n\n";
-}
-
-std::string generatedDescription()
-{
-    std::ostringstream out;
-    out << "[fileinfo]\nversion=1.00\ndeviceclass=flowmeter\ndevicename=Bench meter\n"
-           "halverncode=BENCH\nlocales=English,German\n\n"
-           "[specials]\npasswordparameter=2\nunitparameter=13\nhalverncode=9\n\n[groupnames]\n";
-    for (int g = 0; g < kGroups; ++g)
-        out << "g" << g << "=Group " << g << ",Gruppe " << g << "\n";
-    out << "\n";
-
-    for (int k = 0; k < kLimitPairs; ++k) {
-        writeBlock(out, 10000 + k, "float32", "hide=true\n");
-        writeBlock(out, 20000 + k, "float32", "hide=true\n");
-    }
-    const std::string kinds[] = {"uint16",    "sint16", "sint32", "uint8", "uint32",       "float32", "float64",
-                                 "totaltype", "string", "coil",   "date",  "SettlingDate", "enum"};
-    constexpr int kKinds = static_cast<int>(std::size(kinds));
-    for (int id = 1; id <= kParameterCount - 2 * kLimitPairs; ++id) {
-        const std::string& kind = kinds[id % kKinds];
-        const int pair = id % kLimitPairs;
-        if (kind == "enum") {
-            writeBlock(out, id, "uint16", "min=-\nmax=-\ndefault=1\nenum=0;Off,1;On,2;Auto,5;Test,0x10;Service\n");
-        } else if (kind == "float32") {
-            // Units link to the enumeration made just before this block's kind.
-            const int unit = id - (id % kKinds) - 1;
-            writeBlock(out, id, kind,
-                       "min=#" + std::to_string(10000 + pair) + "\nmax=#" + std::to_string(20000 + pair) +
-                           "\ndefault=1.5\n" + (unit > 0 ? "unit=#" + std::to_string(unit) + "\n" : ""));
-        } else if (kind == "string") {
-            writeBlock(out, id, kind, "min=0\nmax=16\n");
-        } else {
-            writeBlock(out, id, kind, "min=-\nmax=-\nscalefactor=1\noffset=0\nunit=m3/h\n");
-        }
-    }
-    return out.str();
-}
+using calvora_bench::generatedDescription;
+using calvora_bench::kParameterCount;
 
 // The generated description and the project of 10 meters built from it,
 // made once; the files are removed when the program ends.
