@@ -152,12 +152,16 @@ TEST(ParameterFilterDlgTest, TheRadiosGiveTheirModes)
     EXPECT_EQ(dlg.windowTitle(), "Parameter Filter");
     EXPECT_EQ(dlg.modeButton(1)->text(), "Read && Write");
     EXPECT_FALSE(dlg.modeButton(3)->isEnabled()); // changed from the factory default
-    dlg.show();
     std::vector<int> modes;
-    for (std::size_t i : {4u, 2u, 1u, 0u, 3u}) {
-        QTest::mouseClick(dlg.modeButton(i), Qt::LeftButton);
-        modes.push_back(dlg.getFilterMode());
-    }
+    runModal(dlg, [&] {
+        for (std::size_t i : {4u, 2u, 1u, 0u, 3u}) {
+            // On the indicator: a short text leaves the button's middle empty.
+            QAbstractButton* button = dlg.modeButton(i);
+            QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+            modes.push_back(dlg.getFilterMode());
+        }
+        dlg.reject();
+    });
     // The disabled button takes no click: the mode stays.
     EXPECT_EQ(modes, (std::vector<int>{5, 3, 1, 0, 0}));
     dlg.setFilterMode(3);
