@@ -98,7 +98,8 @@ QString statusTipOf(QString text)
 } // namespace
 
 CMainFrame::CMainFrame(Options options)
-    : options_(std::move(options)), exportCommand_(std::make_unique<CExportParametersCommand>(document().getFolderTree()))
+    : options_(std::move(options)),
+      exportCommand_(std::make_unique<CExportParametersCommand>(document().getFolderTree()))
 {
     setWindowTitle(resourceText(kDocumentNameText));
     router_ = new CCommandRouter(this);

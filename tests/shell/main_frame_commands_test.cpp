@@ -162,15 +162,11 @@ public:
     {
         return target_.charactersThatFit(font, text, width);
     }
-    void drawText(int font, const gui::ReportRect& rect, std::string_view text,
-                  gui::ReportAlignment alignment) override
+    void drawText(int font, const gui::ReportRect& rect, std::string_view text, gui::ReportAlignment alignment) override
     {
         target_.drawText(font, rect, text, alignment);
     }
-    void drawLine(int x1, int y1, int x2, int y2, int penWidth) override
-    {
-        target_.drawLine(x1, y1, x2, y2, penWidth);
-    }
+    void drawLine(int x1, int y1, int x2, int y2, int penWidth) override { target_.drawLine(x1, y1, x2, y2, penWidth); }
     bool startDocument(const std::string& name) override { return target_.startDocument(name); }
     bool startPage() override { return target_.startPage(); }
     bool endDocument() override { return target_.endDocument(); }

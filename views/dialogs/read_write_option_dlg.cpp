@@ -24,8 +24,8 @@ QString resourceText(unsigned int id)
 } // namespace
 
 CReadWriteOptionDlg::CReadWriteOptionDlg(bool readMode, QWidget* pParent)
-    : QDialog(pParent), m_pBox(new QGroupBox(" Write Option ")), m_pChanged(new QRadioButton("Write Changed Parameters")),
-      m_pAll(new QRadioButton("Write All Parameters"))
+    : QDialog(pParent), m_pBox(new QGroupBox(" Write Option ")),
+      m_pChanged(new QRadioButton("Write Changed Parameters")), m_pAll(new QRadioButton("Write All Parameters"))
 {
     setWindowTitle("Write to Drive(s) ...");
     if (readMode) {
