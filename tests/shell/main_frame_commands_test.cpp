@@ -577,7 +577,7 @@ TEST_F(MainFrameCommandsTest, PrintSelectedOnAFilteredAllParametersPrintsEveryRo
 
 // ---- export and the installed dialogs ----------------------------------------
 
-TEST_F(MainFrameCommandsTest, ExportWritesTheShownFolder)
+TEST_F(MainFrameCommandsTest, ExportWritesTheCurrentFolder)
 {
     addMeter("Meter", "korrin_mf10_v103.dsc");
     document.getFolderTree().setCurrentFolder(&allParameters("Meter"));
