@@ -20,6 +20,7 @@ namespace gui {
 class CCommandRouter;
 class CEasyReport;
 class CExportParametersCommand;
+class CFolderTree;
 class CProjectDriveFolder;
 class CQtPasswordEntry;
 class CQtUiThread;
@@ -154,6 +155,7 @@ private:
 
     Options options_;
     std::unique_ptr<CExportParametersCommand> exportCommand_;
+    CFolderTree* exportTree_ = nullptr;
     std::unique_ptr<CQtPasswordEntry> passwordEntry_;
     CCommandRouter* router_ = nullptr;
     QSplitter* splitter_ = nullptr;

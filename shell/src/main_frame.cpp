@@ -97,9 +97,7 @@ QString statusTipOf(QString text)
 
 } // namespace
 
-CMainFrame::CMainFrame(Options options)
-    : options_(std::move(options)),
-      exportCommand_(std::make_unique<CExportParametersCommand>(document().getFolderTree()))
+CMainFrame::CMainFrame(Options options) : options_(std::move(options))
 {
     setWindowTitle(resourceText(kDocumentNameText));
     router_ = new CCommandRouter(this);
@@ -153,6 +151,13 @@ std::vector<ICommandTarget*> CMainFrame::commandChain()
     if (auto* view = dynamic_cast<ICommandTarget*>(active))
         chain.push_back(view);
     chain.push_back(this);
+    // The program's document may be replaced while the frame lives: the
+    // export always works on the tree of the document there is now.
+    CFolderTree& tree = document().getFolderTree();
+    if (exportTree_ != &tree) {
+        exportCommand_ = std::make_unique<CExportParametersCommand>(tree);
+        exportTree_ = &tree;
+    }
     chain.push_back(exportCommand_.get());
     chain.push_back(&document());
     if (options_.application != nullptr)
