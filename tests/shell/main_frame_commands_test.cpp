@@ -41,6 +41,7 @@
 #include "memory_settings_store.h"
 #include "message_add_folder.h"
 #include "message_service.h"
+#include "modbus_driver_folder.h"
 #include "parameter_folder_window.h"
 #include "password_dlg.h"
 #include "password_entry.h"
@@ -618,7 +619,7 @@ TEST(MainFrameDialogsTest, TheFrameInstallsTheProgramsDialogsWhileItLives)
     EXPECT_EQ(gui::makeProgressWindow(), nullptr);
 }
 
-TEST(MainFrameAppTest, ShowDeviceAliasesRunsTheAliasesDialogOverTheFrame)
+TEST(MainFrameAppTest, AliasesAndSerialSettingsDialogsOpenOverTheFrame)
 {
     gui::CQuenfoldApp::Options appOptions = shell_test::quietOptions();
     appOptions.mainWindowFactory = gui::makeMainFrame;
@@ -639,6 +640,22 @@ TEST(MainFrameAppTest, ShowDeviceAliasesRunsTheAliasesDialogOverTheFrame)
     EXPECT_EQ(parent, frame);
     EXPECT_FALSE(document.isModified());
     EXPECT_NE(gui::getPasswordEntry(), nullptr);
+
+    // Configure Driver of a driver folder shows the serial settings over
+    // the frame.
+    {
+        gui::CModbusDriverFolder driverFolder;
+        QString title;
+        parent = nullptr;
+        testing_support::onNextModal([&](QWidget* modal) {
+            title = modal->windowTitle();
+            parent = modal->parentWidget();
+            static_cast<QDialog*>(modal)->reject();
+        });
+        driverFolder.configureDriver();
+        EXPECT_EQ(title, "Configure Modbus RTU");
+        EXPECT_EQ(parent, frame);
+    }
     app.reset();
     EXPECT_EQ(gui::getPasswordEntry(), nullptr);
 }
