@@ -58,12 +58,17 @@ std::string descriptionPath()
     return std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/" + kDescription;
 }
 
-double processCpuSeconds()
+double cpuSeconds(int who)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double processCpuSeconds()
+{
+    return cpuSeconds(RUSAGE_SELF);
 }
 
 /// Answers every box with its default and counts them (a read that shows one
@@ -111,6 +116,7 @@ private:
 struct Measure {
     double seconds = 0;
     double cpuShare = 0;
+    double uiThreadShare = 0; ///< of cpuShare, the user-interface thread's part
     Clock::time_point start;
     Clock::time_point end;
 };
@@ -122,6 +128,7 @@ Measure timedRead(gui::IFolder& folder, bool wholeMeter)
     gui::CReadParameterVisitor reader;
     folder.accept(reader);
     const double cpu = processCpuSeconds();
+    const double uiCpu = cpuSeconds(RUSAGE_THREAD);
     const auto start = Clock::now();
     if (wholeMeter)
         reader.readAllParameters();
@@ -129,7 +136,8 @@ Measure timedRead(gui::IFolder& folder, bool wholeMeter)
         reader.onReadFromDevice();
     const auto end = Clock::now();
     const std::chrono::duration<double> took = end - start;
-    return {took.count(), (processCpuSeconds() - cpu) / took.count(), start, end};
+    return {took.count(), (processCpuSeconds() - cpu) / took.count(),
+            (cpuSeconds(RUSAGE_THREAD) - uiCpu) / took.count(), start, end};
 }
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to)
@@ -244,8 +252,11 @@ int main(int argc, char** argv)
         const double floor = wireFloorSeconds(sim);
         const auto requests = sim.requestLog().size();
         bestRatio = std::min(bestRatio, read.seconds / floor);
-        std::printf("read %zu parameters (%zu requests): %.3f s, floor %.3f s, time / floor %.3f, CPU %.1f %% of a core\n",
-                    parameters, requests, read.seconds, floor, read.seconds / floor, read.cpuShare * 100);
+        std::printf(
+            "read %zu parameters (%zu requests): %.3f s, floor %.3f s, time / floor %.3f, CPU %.1f %% of a core "
+            "(user-interface thread %.1f %%)\n",
+            parameters, requests, read.seconds, floor, read.seconds / floor, read.cpuShare * 100,
+            read.uiThreadShare * 100);
         printBreakdown(sim, read);
         if (read.cpuShare >= 0.05)
             status = 1;
@@ -255,8 +266,9 @@ int main(int argc, char** argv)
     for (int run = 0; run < kRuns; ++run) {
         sim.clearLog();
         const Measure read = timedRead(meter, true);
-        std::printf("without the dialog's widgets: %.3f s, time / floor %.3f, CPU %.1f %% of a core\n", read.seconds,
-                    read.seconds / wireFloorSeconds(sim), read.cpuShare * 100);
+        std::printf("without the dialog's widgets: %.3f s, time / floor %.3f, CPU %.1f %% of a core (user-interface "
+                    "thread %.1f %%)\n",
+                    read.seconds, read.seconds / wireFloorSeconds(sim), read.cpuShare * 100, read.uiThreadShare * 100);
     }
     bareWindow = false;
 
