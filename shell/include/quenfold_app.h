@@ -26,6 +26,7 @@ class CQtUiThread;
 class CRecentFileList;
 class CSiblingProgram;
 class CSingleInstance;
+class CTransferInstaller;
 
 /// The program's one application object: starts the program as a single
 /// instance per user, sets up the services every part of the program uses,
@@ -157,6 +158,7 @@ private:
     std::unique_ptr<QWidget> mainWindow_;
     std::unique_ptr<persona::CFlowMeterPersonaManager> personaManager_;
     std::unique_ptr<CSiblingProgram> sibling_;
+    std::unique_ptr<CTransferInstaller> transfers_;
     std::function<void(IFolder&)> deviceAliases_;
     std::function<void()> newFlowMeter_;
     bool started_ = false;

@@ -41,6 +41,7 @@
 #include "single_instance.h"
 #include "splash_wnd.h"
 #include "string_table.h"
+#include "transfer_installer.h"
 
 namespace gui {
 namespace {
@@ -128,6 +129,7 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
     if (!mainWindow_)
         return StartResult::Failed;
     mainWindow_->installEventFilter(this);
+    transfers_ = std::make_unique<CTransferInstaller>(document, mainWindow_.get());
     if (commandLine_.fileName.empty())
         document.onNewDocument();
     else if (!openDocumentFile(commandLine_.fileName))
@@ -175,6 +177,7 @@ void CQuenfoldApp::exitInstance()
     uiThread_->close();
     comm::CDriverManager::release();
     comm::CDriverManager::setUiThread(nullptr);
+    transfers_.reset();
     getDocument().setShell(nullptr);
     resetDocument();
     singleInstance_.reset();
