@@ -38,35 +38,6 @@ using testing_support::onNextModal;
 
 constexpr const char* kProject = "\\root\\Project";
 
-// The shell's part: the command over the test's persona manager.
-class MeterShell : public gui::IDocumentShell {
-public:
-    void runFileNew() override { ADD_FAILURE() << "File New not expected"; }
-    void showDeviceAliases(gui::IFolder&) override { ADD_FAILURE() << "aliases not expected"; }
-    void runNewFlowMeter() override { gui::runNewFlowMeterCommand(gui::getDocument(), personas); }
-    persona::CFlowMeterPersonaManager personas;
-};
-
-// The main window's part of the chain: it enables what the current folder's
-// New popup offers; the document runs it.
-class NewPopupOffer : public gui::ICommandTarget {
-public:
-    bool onCommand(gui::CommandId) override { return false; }
-    bool onUpdateCommand(gui::CommandId id, gui::CCommandState& state) override
-    {
-        gui::IFolder* folder = gui::getDocument().getFolderTree().getCurrentFolder();
-        if (folder == nullptr || id != gui::cmd::kNewFlowMeter)
-            return false;
-        gui::CNewFolderVisitor visitor;
-        folder->accept(visitor);
-        bool offered = false;
-        for (const gui::CMenuItem& item : visitor.getPopup())
-            offered = offered || (!item.separator && item.id == id);
-        state.enable(offered && !visitor.isNewGreyed());
-        return true;
-    }
-};
-
 std::vector<std::string> childNames(const gui::IFolder& folder)
 {
     std::vector<std::string> names;
@@ -119,8 +90,8 @@ protected:
     std::shared_ptr<testing_support::CScriptedMessageService> messages;
     new_meter_test::DescriptionFolder folder;
     std::unique_ptr<new_meter_test::DescriptionsSetting> setting;
-    MeterShell shell;
-    NewPopupOffer offer;
+    new_meter_test::MeterShell shell;
+    new_meter_test::NewPopupOffer offer;
     gui::CCommandRouter router;
     project_test::BusyAnimationRecorder busy;
     testing_support::CFakeProgressWindowFactory windows;

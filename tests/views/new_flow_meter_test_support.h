@@ -19,7 +19,14 @@
 #include <fstream>
 #include <string>
 
+#include "command_ids.h"
+#include "command_target.h"
+#include "document.h"
+#include "document_shell.h"
+#include "flow_meter_persona_manager.h"
+#include "new_flow_meter_command.h"
 #include "new_flow_meter_dlg.h"
+#include "new_folder_visitor.h"
 
 namespace new_meter_test {
 
@@ -88,5 +95,34 @@ inline gui::CNewFlowMeterDlg& asDialog(QWidget* modal)
     EXPECT_NE(dialog, nullptr);
     return *dialog;
 }
+
+// The shell's part: the command over the test's persona manager.
+class MeterShell : public gui::IDocumentShell {
+public:
+    void runFileNew() override { ADD_FAILURE() << "File New not expected"; }
+    void showDeviceAliases(gui::IFolder&) override { ADD_FAILURE() << "aliases not expected"; }
+    void runNewFlowMeter() override { gui::runNewFlowMeterCommand(gui::getDocument(), personas); }
+    persona::CFlowMeterPersonaManager personas;
+};
+
+// The main window's part of the chain: it enables what the current folder's
+// New popup offers; the document runs it.
+class NewPopupOffer : public gui::ICommandTarget {
+public:
+    bool onCommand(gui::CommandId) override { return false; }
+    bool onUpdateCommand(gui::CommandId id, gui::CCommandState& state) override
+    {
+        gui::IFolder* folder = gui::getDocument().getFolderTree().getCurrentFolder();
+        if (folder == nullptr || id != gui::cmd::kNewFlowMeter)
+            return false;
+        gui::CNewFolderVisitor visitor;
+        folder->accept(visitor);
+        bool offered = false;
+        for (const gui::CMenuItem& item : visitor.getPopup())
+            offered = offered || (!item.separator && item.id == id);
+        state.enable(offered && !visitor.isNewGreyed());
+        return true;
+    }
+};
 
 } // namespace new_meter_test

@@ -50,7 +50,8 @@ bool irdaDeviceInRange(const std::stop_token& stop)
         std::chrono::steady_clock::now() + std::chrono::milliseconds(CNewFlowMeterDlg::kIrdaSearchMs);
     while (!stop.stop_requested()) {
         ModbusIrdaDeviceList list{};
-        if (modbus_getIrdaDeviceList(&list, 1, kIrdaSearchSliceMs) != FENNICK_OK)
+        const int code = modbus_getIrdaDeviceList(&list, 1, kIrdaSearchSliceMs);
+        if (code != FENNICK_OK && code != FENNICK_TIMEOUT)
             return false; // no medium to search
         if (list.deviceCount > 0)
             return true;
