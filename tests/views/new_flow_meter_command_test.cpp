@@ -108,8 +108,8 @@ TEST_F(NewFlowMeterCommandTest, ManualModeAddsTheMeterWithItsFoldersAndReadsNoth
         gui::getDocument().getFolderTree().findFolder(std::string(kProject) + "\\Line 1"));
     ASSERT_NE(meter, nullptr);
     EXPECT_EQ(childNames(*meter), std::vector<std::string>{"All Parameters"});
-    EXPECT_EQ(childNames(**meter->childrenBegin()), (std::vector<std::string>{"Identification", "Flow", "Totalisers",
-                                                                        "Outputs", "Display", "Service"}));
+    EXPECT_EQ(childNames(**meter->childrenBegin()),
+              (std::vector<std::string>{"Identification", "Flow", "Totalisers", "Outputs", "Display", "Service"}));
     EXPECT_EQ(meter->getDriverId(), 1);
     EXPECT_EQ(meter->getDeviceAddress(), 1);
     EXPECT_TRUE(meter->isFlowMeter());
@@ -127,9 +127,9 @@ TEST_F(NewFlowMeterCommandTest, ManualModeAddsTheMeterWithItsFoldersAndReadsNoth
 
 TEST_F(NewFlowMeterCommandTest, ANameASiblingHasInOtherCaseAsksAgainWithTheEntriesKept)
 {
-    gui::getDocument().getFolderTree().notify(
-        gui::CMessageCreateFolder(typeid(NewFlowMeterCommandTest), typeid(gui::CGenericFolder), kProject, "LINE 1",
-                                  persona::CParameterGroup(-1)));
+    gui::getDocument().getFolderTree().notify(gui::CMessageCreateFolder(typeid(NewFlowMeterCommandTest),
+                                                                        typeid(gui::CGenericFolder), kProject, "LINE 1",
+                                                                        persona::CParameterGroup(-1)));
     const std::vector<std::string> before = childNames(project());
     bool askedAgain = false;
     onNextModal([&](QWidget* modal) {

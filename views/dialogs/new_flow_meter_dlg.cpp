@@ -46,8 +46,7 @@ QString qText(const std::string& text)
 // Whether a meter shows up on the infrared medium within the search time.
 bool irdaDeviceInRange(const std::stop_token& stop)
 {
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(CNewFlowMeterDlg::kIrdaSearchMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CNewFlowMeterDlg::kIrdaSearchMs);
     while (!stop.stop_requested()) {
         ModbusIrdaDeviceList list{};
         const int code = modbus_getIrdaDeviceList(&list, 1, kIrdaSearchSliceMs);
@@ -68,7 +67,7 @@ int identifyOnIrda(comm::IFieldbusDriver& driver, std::uint8_t address, CFlowMet
         return CNewFlowMeterDlg::NoDevice;
     // A meter that does not tell who it is is no meter to configure.
     return identification.readIdentification(driver, address) == 0 ? CNewFlowMeterDlg::IrdaDevice
-                                                                    : CNewFlowMeterDlg::NoDevice;
+                                                                   : CNewFlowMeterDlg::NoDevice;
 }
 
 int identifyOnRtu(comm::IFieldbusDriver& driver, std::uint8_t address, CFlowMeterIdentification& identification)
@@ -76,7 +75,7 @@ int identifyOnRtu(comm::IFieldbusDriver& driver, std::uint8_t address, CFlowMete
     identification.readIdentification(driver, address);
     const std::string& device = identification.getIdentification().deviceText;
     return !device.empty() && device != persona::CNewFlowMeterModel::kNone ? CNewFlowMeterDlg::RtuDevice
-                                                                         : CNewFlowMeterDlg::NoDevice;
+                                                                           : CNewFlowMeterDlg::NoDevice;
 }
 
 // Fills a combo and selects the entry equal to `current` (case ignored);
@@ -230,17 +229,16 @@ void CNewFlowMeterDlg::initPropertiesMode()
     const std::vector<std::string> none;
     m_filling = true;
     showList(m_pProductType, choices.getProductTypes(), m_model.getDeviceName(), true);
-    showList(m_pProductVersion, typeKnown ? choices.getProductVersions() : none, m_model.getProductVersionText(),
-             true);
+    showList(m_pProductVersion, typeKnown ? choices.getProductVersions() : none, m_model.getProductVersionText(), true);
     showList(m_pOption, versionKnown ? choices.getOptions() : none, m_model.getOptionModuleName(), true);
     showList(m_pOptionVersion, optionKnown ? choices.getOptionVersions() : none, m_model.getOptionVersionText(), true);
     showList(m_pDriver, persona::CNewFlowMeterChoices::driverNames(), m_model.getDriver(), true);
     showList(m_pBusAddress, persona::CNewFlowMeterChoices::busAddresses(), m_model.getBusAddressText(), true);
     m_filling = false;
     m_pName->setText(qText(m_model.getName()));
-    for (QWidget* control : std::initializer_list<QWidget*>{m_pName, m_pDriver, m_pBusAddress, m_pAutomatic,
-                                                            m_pSkipValueLimits, m_pManual, m_pProductType,
-                                                            m_pProductVersion, m_pOption, m_pOptionVersion})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{m_pName, m_pDriver, m_pBusAddress, m_pAutomatic, m_pSkipValueLimits, m_pManual,
+                                         m_pProductType, m_pProductVersion, m_pOption, m_pOptionVersion})
         control->setEnabled(false);
 }
 
@@ -269,9 +267,9 @@ void CNewFlowMeterDlg::accept()
     m_model.setDriver(m_pDriver->currentText().toStdString());
     m_model.setBusAddressText(m_pBusAddress->currentText().toStdString());
     if (!m_model.isAutomatic())
-        m_model.applyManualChoice(m_pProductType->currentText().toStdString(),
-                                  m_pProductVersion->currentText().toStdString(),
-                                  m_pOption->currentText().toStdString(), m_pOptionVersion->currentText().toStdString());
+        m_model.applyManualChoice(
+            m_pProductType->currentText().toStdString(), m_pProductVersion->currentText().toStdString(),
+            m_pOption->currentText().toStdString(), m_pOptionVersion->currentText().toStdString());
     QDialog::accept();
 }
 

@@ -193,8 +193,7 @@ private:
 
 } // namespace
 
-void runNewFlowMeterCommand(CQuenfoldDoc& document, const persona::CFlowMeterPersonaManager& personas,
-                            QWidget* pParent)
+void runNewFlowMeterCommand(CQuenfoldDoc& document, const persona::CFlowMeterPersonaManager& personas, QWidget* pParent)
 {
     CBusyAnimationScope busy;
     try {

@@ -33,8 +33,7 @@ std::string meterFile(const std::string& version, bool optionAlwaysPresent, cons
 {
     return "[fileinfo]\ndeviceclass=flowmeter\ndevicename=Tarvo 60\ncodenumber=3\nmanufacturername=Ostra Flow\n"
            "version=" +
-           version + "\n" + (optionAlwaysPresent ? "optionallwayspresent=1\n" : "") + "\n[optionmodules]\n" +
-           modules;
+           version + "\n" + (optionAlwaysPresent ? "optionallwayspresent=1\n" : "") + "\n[optionmodules]\n" + modules;
 }
 
 std::string moduleFile(const std::string& name, int code, const std::string& version)
@@ -100,12 +99,12 @@ TEST_F(NewFlowMeterDlgTest, ListsFollowEachSelectionAndOkTakesTheManualChoice)
 
         // Automatic is chosen at first: the four lists are off until Manual.
         EXPECT_TRUE(shown.automaticButton()->isChecked());
-        for (QComboBox* combo : {shown.productTypeCombo(), shown.productVersionCombo(), shown.optionCombo(),
-                                 shown.optionVersionCombo()})
+        for (QComboBox* combo :
+             {shown.productTypeCombo(), shown.productVersionCombo(), shown.optionCombo(), shown.optionVersionCombo()})
             EXPECT_FALSE(combo->isEnabled());
         QTest::mouseClick(shown.manualButton(), Qt::LeftButton);
-        for (QComboBox* combo : {shown.productTypeCombo(), shown.productVersionCombo(), shown.optionCombo(),
-                                 shown.optionVersionCombo()})
+        for (QComboBox* combo :
+             {shown.productTypeCombo(), shown.productVersionCombo(), shown.optionCombo(), shown.optionVersionCombo()})
             EXPECT_TRUE(combo->isEnabled());
 
         // 3.01 always has its option module: no "None"; each of its modules once.
@@ -177,7 +176,8 @@ TEST_F(NewFlowMeterDlgTest, AMissingSettingIsSaidAndNothingIsListed)
         std::vector<std::string> messages;
     };
     const std::vector<Case> cases = {
-        {"no group", [] { QSettings("VORLUND", "Calvora").remove("1.0"); },
+        {"no group",
+         [] { QSettings("VORLUND", "Calvora").remove("1.0"); },
          {"Could not open registry handle", "No device description installed"}},
         {"no value",
          [] {
@@ -231,10 +231,10 @@ TEST_F(NewFlowMeterDlgTest, PropertiesShowAMeterReadOnly)
         EXPECT_EQ(shown.productVersionCombo()->currentText(), "2.05");
         EXPECT_EQ(shown.optionCombo()->currentText(), "None");
         EXPECT_EQ(shown.optionVersionCombo()->currentText(), "None");
-        for (QWidget* control : std::initializer_list<QWidget*>{
-                 shown.nameEdit(), shown.driverCombo(), shown.automaticButton(), shown.manualButton(),
-                 shown.productTypeCombo(), shown.productVersionCombo(), shown.optionCombo(),
-                 shown.optionVersionCombo()})
+        for (QWidget* control : std::initializer_list<QWidget*>{shown.nameEdit(), shown.driverCombo(),
+                                                                shown.automaticButton(), shown.manualButton(),
+                                                                shown.productTypeCombo(), shown.productVersionCombo(),
+                                                                shown.optionCombo(), shown.optionVersionCombo()})
             EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
         testing_support::saveScreenshot(&shown, "new_flow_meter_dlg_properties");
         new_meter_test::clickButton(&shown, QDialogButtonBox::Ok);
@@ -251,8 +251,8 @@ TEST_F(NewFlowMeterDlgTest, PropertiesShowAVersionNoDescriptionOffersAsItIs)
     gui::CProjectDriveFolder meter(1);
     meter.setName("Line 8");
     meter.setDeviceAddress(1);
-    meter.setPersona(personas.createPersona(persona::CFlowMeterPersonaDescriptor(
-        "", "", "Tarvo 60", "Tarvo Bus", 3, 42, "Ostra Flow", "", 2, 7, 1, 0, 1, 0)));
+    meter.setPersona(personas.createPersona(persona::CFlowMeterPersonaDescriptor("", "", "Tarvo 60", "Tarvo Bus", 3, 42,
+                                                                                 "Ostra Flow", "", 2, 7, 1, 0, 1, 0)));
     dialog.showFolder(meter);
     onNextModal([&](QWidget* modal) {
         gui::CNewFlowMeterDlg& shown = new_meter_test::asDialog(modal);
@@ -274,9 +274,9 @@ TEST(AutoConfStatusRepDlgTest, AddedLinesGoInTextOrderAppendedOnesAtTheEnd)
     status.appendLine("* The device name is: Brisa Tarvo");
     status.addLine("searching again");
     status.appendLine("");
-    EXPECT_EQ(status.lines(), (QStringList{"An Modbu-RTU device is found with following information:",
-                                           "searching again", "Searching online devices ",
-                                           "* The device name is: Brisa Tarvo", ""}));
+    EXPECT_EQ(status.lines(),
+              (QStringList{"An Modbu-RTU device is found with following information:", "searching again",
+                           "Searching online devices ", "* The device name is: Brisa Tarvo", ""}));
     EXPECT_EQ(status.windowTitle(), "Auto configaration status report");
     testing_support::saveScreenshot(&status, "auto_conf_status_rep_dlg");
 

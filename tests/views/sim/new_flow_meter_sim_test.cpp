@@ -233,12 +233,12 @@ TEST_F(NewFlowMeterSimTest, AutomaticModeBuildsTheMeterAndReadsEveryParameter)
     onNextModal([](QWidget* modal) { new_meter_test::nameAndOk(new_meter_test::asDialog(modal), "Meter 1"); });
     ASSERT_TRUE(router.run(gui::cmd::kNewFlowMeter));
 
-    EXPECT_EQ(pump.statusLines, (QStringList{"Searching online devices ",
-                                             "An Modbus/IrDA device is found with following information:",
-                                             "* The manufacturer name is: Ostra Flow",
-                                             "* The device name is: Brisa Tarvo", "* The device version is: 3.02",
-                                             "* No optional communication modules availible on the device", "",
-                                             "Parameters setup", "Prepare reading parameters from device"}));
+    EXPECT_EQ(
+        pump.statusLines,
+        (QStringList{"Searching online devices ", "An Modbus/IrDA device is found with following information:",
+                     "* The manufacturer name is: Ostra Flow", "* The device name is: Brisa Tarvo",
+                     "* The device version is: 3.02", "* No optional communication modules availible on the device", "",
+                     "Parameters setup", "Prepare reading parameters from device"}));
     auto* meter = dynamic_cast<gui::CProjectDriveFolder*>(
         gui::getDocument().getFolderTree().findFolder(std::string(kProject) + "\\Meter 1"));
     ASSERT_NE(meter, nullptr);
