@@ -56,8 +56,10 @@ public:
     void run(gui::IProgressWindow& window, const std::function<void()>& wake) override
     {
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* status = qobject_cast<gui::CAutoConfStatusRepDlg*>(top); status && status->isVisible())
+            if (auto* status = qobject_cast<gui::CAutoConfStatusRepDlg*>(top); status && status->isVisible()) {
                 statusLines = status->lines();
+                testing_support::saveScreenshot(status, "new_flow_meter_status_report");
+            }
         auto& fake = dynamic_cast<testing_support::CFakeProgressWindow&>(window);
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         while (!window.isClosed()) {
