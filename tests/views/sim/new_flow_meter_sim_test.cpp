@@ -288,16 +288,20 @@ TEST_F(NewFlowMeterSimTest, AMeterVersionWithoutDescriptionAddsNothing)
 TEST_F(NewFlowMeterSimTest, NoMeterSaysSoAndAsksAgain)
 {
     bool askedAgain = false;
-    onNextModal([&](QWidget* modal) {
-        onNextModal(
-            [&](QWidget* again) {
-                askedAgain = true;
-                EXPECT_EQ(new_meter_test::asDialog(again).nameEdit()->text(), "Meter 3");
-                new_meter_test::clickButton(again, QDialogButtonBox::Cancel);
-            },
-            15000);
-        new_meter_test::nameAndOk(new_meter_test::asDialog(modal), "Meter 3");
-    });
+    // The dialog is away for the five seconds of the search: its check that
+    // it was answered waits until long after it opened again and was closed.
+    onNextModal(
+        [&](QWidget* modal) {
+            onNextModal(
+                [&](QWidget* again) {
+                    askedAgain = true;
+                    EXPECT_EQ(new_meter_test::asDialog(again).nameEdit()->text(), "Meter 3");
+                    new_meter_test::clickButton(again, QDialogButtonBox::Cancel);
+                },
+                15000);
+            new_meter_test::nameAndOk(new_meter_test::asDialog(modal), "Meter 3");
+        },
+        30000);
     router.run(gui::cmd::kNewFlowMeter);
 
     EXPECT_TRUE(askedAgain);
