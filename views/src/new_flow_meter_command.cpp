@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QPushButton>
 
 #include <exception>
 #include <memory>
@@ -129,6 +130,7 @@ private:
         status_->repaintNow();
         CFlowMeterIdentification identification;
         const int identified = dialog_.identifyDevice(identification, status_.get());
+        status_->cancelButton()->setEnabled(false); // only the search can be cancelled here
         if (dialog_.wasCancelled())
             return CNewFlowMeterDlg::NoDevice;
         if (identified == CNewFlowMeterDlg::NoDevice) {

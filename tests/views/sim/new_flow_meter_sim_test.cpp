@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -58,6 +59,7 @@ public:
         for (QWidget* top : QApplication::topLevelWidgets())
             if (auto* status = qobject_cast<gui::CAutoConfStatusRepDlg*>(top); status && status->isVisible()) {
                 statusLines = status->lines();
+                EXPECT_FALSE(status->cancelButton()->isEnabled());
                 testing_support::saveScreenshot(status, "new_flow_meter_status_report");
             }
         auto& fake = dynamic_cast<testing_support::CFakeProgressWindow&>(window);
