@@ -127,8 +127,9 @@ public:
     static FileDialogRequest saveRequest();
 
     // What the document asks of the windows. File New asks the save question
-    // first; the device aliases dialog and the new-meter command belong to
-    // the main frame, which installs them.
+    // first; the device aliases dialog belongs to the main frame, which
+    // installs it. The new-meter command runs over the main window with the
+    // persona manager unless a handler was installed.
     void runFileNew() override;
     void showDeviceAliases(IFolder& root) override;
     void runNewFlowMeter() override;

@@ -26,6 +26,7 @@
 #include "folder_image_list.h"
 #include "locale_factory.h"
 #include "message_service.h"
+#include "new_flow_meter_command.h"
 #include "persona_manager_access.h"
 #include "message_callbacks.h"
 #include "print_dialog_service.h"
@@ -324,6 +325,8 @@ void CQuenfoldApp::runNewFlowMeter()
 {
     if (newFlowMeter_)
         newFlowMeter_();
+    else if (personaManager_)
+        runNewFlowMeterCommand(getDocument(), *personaManager_, mainWindow_.get());
 }
 
 bool CQuenfoldApp::queryEndSession()
