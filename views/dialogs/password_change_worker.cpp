@@ -1,5 +1,7 @@
 #include "password_change_worker.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -90,6 +92,7 @@ int CPasswordChangeWorker::result() const
 
 void CPasswordChangeWorker::run(std::stop_token stop)
 {
+    pthread_setname_np(pthread_self(), kThreadName);
     reportProgress(0, stop);
     const int result = exchange(stop);
     m_result = result;

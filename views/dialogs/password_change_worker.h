@@ -69,6 +69,8 @@ public:
     /// range.
     static constexpr std::chrono::milliseconds kLeaseWait{5000};
     static constexpr int kDiscoveryTimeoutMs = 5000;
+    /// The worker thread's name, as the system lists it.
+    static constexpr const char* kThreadName = "calvora-passwd";
 
     /// Starts the worker at once. uiThread and the lease's owner must outlive
     /// the worker.
