@@ -26,6 +26,7 @@
 #include "message_selection_view.h"
 #include "message_service.h"
 #include "new_folder_visitor.h"
+#include "password_change_dlg.h"
 #include "printer_report_device.h"
 #include "print_dialog_service.h"
 #include "project_drive_folder.h"
@@ -430,6 +431,9 @@ bool CMainFrame::onCommand(CommandId id)
     case cmd::kViewDetails:
         setListMode(kListModeDetails);
         return true;
+    case cmd::kChangePassword:
+        changeDevicePassword(document().getFolderTree().getCurrentFolder(), this);
+        return true;
     default:
         break;
     }
@@ -460,6 +464,7 @@ bool CMainFrame::onUpdateCommand(CommandId id, CCommandState& state)
     case cmd::kConfigureRtuDriver:
     case cmd::kStopPolling:
     case cmd::kResumePolling:
+    case cmd::kChangePassword:
         state.enable();
         return true;
     case cmd::kPrintSelected:

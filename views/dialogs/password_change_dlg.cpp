@@ -290,8 +290,7 @@ void runPasswordChange(CProjectDriveFolder& device, const PasswordRegisters& reg
     comm::CModbusIrdaDriver& irda = drivers.getIrdaDriver();
     persona::CFlowMeterPersona& persona = device.getPersona();
     CPasswordChangeDlg dialog(
-        drivers.getUiThread(), [&irda](std::chrono::milliseconds timeout) { return irda.leaseLink(timeout); },
-        pParent);
+        drivers.getUiThread(), [&irda](std::chrono::milliseconds timeout) { return irda.leaseLink(timeout); }, pParent);
     dialog.setup(persona.isPasswordEntered() ? persona.getEnteredPassword() : std::string(), registers.maxLength,
                  static_cast<std::uint8_t>(device.getDeviceAddress()), registers.first, registers.second);
     dialog.exec();

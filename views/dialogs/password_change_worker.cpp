@@ -42,7 +42,8 @@ std::chrono::milliseconds timeLeft(Clock::time_point deadline)
 // a stop is requested; true when at least one was found.
 bool findDevice(ModbusIrdaDeviceList& list, std::stop_token stop)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(CPasswordChangeWorker::kDiscoveryTimeoutMs);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(CPasswordChangeWorker::kDiscoveryTimeoutMs);
     for (;;) {
         const auto left = static_cast<std::int32_t>(timeLeft(deadline).count());
         const std::int32_t slice = std::min(left, kDiscoverySliceMs);
@@ -62,11 +63,8 @@ bool findDevice(ModbusIrdaDeviceList& list, std::stop_token stop)
 
 CPasswordChangeWorker::CPasswordChangeWorker(PasswordChangeRequest request, comm::IUiThread& uiThread,
                                              LeaseLink leaseLink, ProgressReport progress, ResultReport finished)
-    : m_request(std::move(request)),
-      m_uiThread(uiThread),
-      m_leaseLink(std::move(leaseLink)),
-      m_progress(std::move(progress)),
-      m_finished(std::move(finished)),
+    : m_request(std::move(request)), m_uiThread(uiThread), m_leaseLink(std::move(leaseLink)),
+      m_progress(std::move(progress)), m_finished(std::move(finished)),
       m_thread([this](std::stop_token stop) { run(std::move(stop)); })
 {
 }

@@ -385,12 +385,11 @@ TEST_P(PasswordChangeClosePath, ClosesOnlyOnceTheWorkerEndedAndKeepsWhatTheMeter
 
 INSTANTIATE_TEST_SUITE_P(
     WhileTheWorkerRuns, PasswordChangeClosePath,
-    ::testing::Values(
-        ClosePath{"ExitYes", [](QWidget* dialog) { click(dialog, "exit"); }, true},
-        ClosePath{"EscapeYes", [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, true},
-        ClosePath{"CloseBoxYes", [](QWidget* dialog) { dialog->close(); }, true},
-        ClosePath{"ExitYesWhileWaking", [](QWidget* dialog) { click(dialog, "exit"); }, false},
-        ClosePath{"CloseBoxYesWhileWaking", [](QWidget* dialog) { dialog->close(); }, false}),
+    ::testing::Values(ClosePath{"ExitYes", [](QWidget* dialog) { click(dialog, "exit"); }, true},
+                      ClosePath{"EscapeYes", [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, true},
+                      ClosePath{"CloseBoxYes", [](QWidget* dialog) { dialog->close(); }, true},
+                      ClosePath{"ExitYesWhileWaking", [](QWidget* dialog) { click(dialog, "exit"); }, false},
+                      ClosePath{"CloseBoxYesWhileWaking", [](QWidget* dialog) { dialog->close(); }, false}),
     [](const ::testing::TestParamInfo<ClosePath>& info) { return std::string(info.param.name); });
 
 } // namespace
