@@ -92,7 +92,13 @@ void CPasswordChangeWorker::run(std::stop_token stop)
 {
     pthread_setname_np(pthread_self(), kThreadName);
     reportProgress(0, stop);
-    const int result = exchange(stop);
+    int result = kOpenFailed;
+    try {
+        result = exchange(stop);
+    } catch (...) {
+        // Only taking the lease can throw, before any connection is open: an
+        // exception must not end the program from this thread.
+    }
     m_result = result;
     m_state.store(result == kSucceeded ? State::Succeeded : State::Failed, std::memory_order_release);
     if (m_finished && !stop.stop_requested()) {
@@ -149,6 +155,8 @@ int CPasswordChangeWorker::talkToMeter(std::int32_t connection, std::stop_token 
 
 comm::CLinkLease::Hold CPasswordChangeWorker::takeLease(std::stop_token stop)
 {
+    if (!m_leaseLink)
+        return {};
     // Waited for in slices, so a stop request is seen while the link is busy.
     const Clock::time_point deadline = Clock::now() + kLeaseWait;
     for (;;) {
