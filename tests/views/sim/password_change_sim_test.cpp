@@ -225,8 +225,9 @@ void expectAllConnectionsFree()
     }
     for (const std::int32_t id : ids) {
         EXPECT_GE(id, 1);
-        if (id >= 1)
+        if (id >= 1) {
             EXPECT_EQ(modbus_closeConnection(id), FENNICK_OK);
+        }
     }
 }
 
@@ -357,10 +358,10 @@ TEST_P(PasswordChangeClosePath, ClosesOnlyOnceTheWorkerEndedAndKeepsWhatTheMeter
     runCommand([&](gui::CPasswordChangeDlg* dialog) {
         typeNewPassword(dialog, "NEW2");
         click(dialog, "update");
-        if (path.afterNewPassword)
-            ASSERT_TRUE(waitFor([&] { return meterReceivedWriteTo(kNewPasswordAddress); }, 15000));
-        else
-            ASSERT_TRUE(waitFor([&] { return !sim_->requestLog().empty(); }, 10000));
+        const std::function<bool()> closeNow = [&] {
+            return path.afterNewPassword ? meterReceivedWriteTo(kNewPasswordAddress) : !sim_->requestLog().empty();
+        };
+        ASSERT_TRUE(waitFor(closeNow, 15000));
         ASSERT_TRUE(dialog->isUpdating());
         EXPECT_EQ(passwordWorkerThreads(), 1);
         messages_->expect("Do you want to exit it?", gui::MessageAnswer::Yes);
