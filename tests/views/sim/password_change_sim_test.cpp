@@ -37,6 +37,7 @@
 #include "meter_test_support.h"
 #include "parameter_export.h"
 #include "password_change_dlg.h"
+#include "qt_ui_thread.h"
 #include "project_parameter_folder.h"
 #include "scripted_message_service.h"
 
@@ -107,8 +108,10 @@ protected:
           sim_(std::make_unique<calvora::test::MeterSimulator>(calvora::test::MeterSimulator::Options{false, dir_}))
     {
         sim_->exportIrdaDir();
-        // The drivers' own threads exist before any count of threads.
-        comm::CDriverManager::instance();
+        // A driver manager of its own, reporting to the Qt invoker (another
+        // test of this program may have taken the test main's away).
+        comm::CDriverManager::release();
+        comm::CDriverManager::setUiThread(std::make_shared<gui::CQtUiThread>());
         meter_ = &meters_.addMeter("\\root\\Project", "Meter", "korrin_mf32_v206.dsc");
         meter_->getPersona().setEnteredPassword("OLD1");
         gui::setMessageService(messages_);
@@ -116,6 +119,7 @@ protected:
     ~PasswordChangeSimTest() override
     {
         gui::setMessageService(nullptr);
+        comm::CDriverManager::release();
         sim_.reset();
         std::filesystem::remove_all(dir_);
         unsetenv("FENNICK_IRDA_DIR");
