@@ -211,6 +211,43 @@ TEST_F(ParameterGridTest, FindRowByIdComparesExactly)
     EXPECT_EQ(grid->findRowById(""), -1);
 }
 
+/// The reference the row index must agree with: the first row whose ID
+/// cell holds the text.
+int scanForId(const CParameterFolderWindow& grid, const std::string& id)
+{
+    for (int row = 1; row < grid.gridRowCount(); ++row) {
+        if (grid.getCellText(row, 0) == id)
+            return row;
+    }
+    return -1;
+}
+
+TEST_F(ParameterGridTest, RowIndexFollowsRefillsAndEveryChangeOfTheIdColumn)
+{
+    folder->setFilterMode(CParameterFolder::kFilterReadOnly);
+    grid->populateGrid();
+    EXPECT_EQ(grid->findRowById("20"), -1);
+    EXPECT_EQ(grid->findRowById("2"), scanForId(*grid, "2"));
+    folder->setFilterMode(CParameterFolder::kFilterAll);
+    grid->populateGrid();
+    for (int row = 1; row < grid->gridRowCount(); ++row) {
+        const std::string id = grid->getCellText(row, 0);
+        EXPECT_EQ(grid->findRowById(id), row) << id;
+    }
+    // A text set on the table itself, rows removed, a second row of one ID.
+    const int row20 = grid->findRowById("20");
+    grid->item(row20 - 1, 0)->setText("X20");
+    EXPECT_EQ(grid->findRowById("20"), -1);
+    EXPECT_EQ(grid->findRowById("X20"), row20);
+    const std::string second = grid->getCellText(2, 0);
+    grid->removeRow(0);
+    EXPECT_EQ(grid->findRowById(second), 1);
+    grid->setCellText(3, 0, second);
+    EXPECT_EQ(grid->findRowById(second), 1);
+    grid->removeRow(0);
+    EXPECT_EQ(grid->findRowById(second), 2);
+}
+
 class InlineEditTest : public ParameterGridTest {
 protected:
     void SetUp() override

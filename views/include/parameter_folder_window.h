@@ -2,7 +2,9 @@
 
 #include <QTableWidget>
 #include <memory>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "folder_view.h"
@@ -56,6 +58,8 @@ public:
     int getSelectedRows(std::vector<int>& out) const;
     int getSelectedColumns(std::vector<int>& out) const;
     /// The first data row whose ID text equals `id` byte for byte, or -1.
+    /// Looked up in an index of the ID column that any change of that column
+    /// or of the rows renews.
     int findRowById(const std::string& id) const;
 
     /// Inline editing on or off (the document's "Inline Edit" option).
@@ -125,11 +129,21 @@ private:
     void applyWriteResponse(const comm::CParameterWriteResponse& response);
     void showSetupCell(int row, int column, const std::string& text, bool inStep);
     void showUnitCell(int row, int column, int parameterNumber, bool inStep);
+    struct SelectedSetupCell {
+        std::string id;
+        std::string header;
+    };
+    std::vector<SelectedSetupCell> selectedSetupCells() const;
+    void reselect(const std::vector<SelectedSetupCell>& cells);
+    void watchRowIndex();
+    void rebuildRowIndex() const;
 
     std::unique_ptr<IProgressWindow> progress_;
     int clickedColumn_ = 0;
     bool inlineEdit_ = true;
     std::function<void()> tabHandler_;
+    mutable std::unordered_map<std::string, int> rowById_;
+    mutable bool rowIndexValid_ = false;
 };
 
 } // namespace gui
