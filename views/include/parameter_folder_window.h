@@ -128,7 +128,8 @@ private:
     void applyReadResponse(const comm::CParameterReadResponse& response);
     void applyWriteResponse(const comm::CParameterWriteResponse& response);
     void showSetupCell(int row, int column, const std::string& text, bool inStep);
-    void showUnitCell(int row, int column, int parameterNumber, bool inStep);
+    void showUnitCell(int row, int column, bool inStep);
+    IParameter& parameterOfRow(int row) const;
     struct SelectedSetupCell {
         std::string id;
         std::string header;

@@ -59,6 +59,7 @@ constexpr unsigned kProtectedText = 116;
 constexpr unsigned kMinutesUnitText = 117;
 constexpr int kComboRole = Qt::UserRole + 1;
 constexpr int kTextSetRole = Qt::UserRole + 2;
+constexpr int kParameterIndexRole = Qt::UserRole + 3;
 constexpr int kFirstColumnWidth = 50;
 constexpr int kSecondColumnWidth = 175;
 constexpr int kUnitColumnWidth = 85;
@@ -679,6 +680,8 @@ void CParameterFolderWindow::populateGrid()
         ++row;
         for (int column = 0; column < static_cast<int>(shown.size()); ++column)
             fillCell(entry, inStep, row, column, shown[column].caption, shown[column].propertyName);
+        if (!shown.empty())
+            ensureCell(row, kIdColumn)->setData(kParameterIndexRole, static_cast<qulonglong>(index));
     }
     setRowCount(row);
     for (int filled = 1; filled <= row; ++filled) {
@@ -962,9 +965,29 @@ void CParameterFolderWindow::receive(const IMessage& message)
         applyWriteResponse(*write);
 }
 
-void CParameterFolderWindow::showUnitCell(int row, int column, int parameterNumber, bool inStep)
+/// The folder's parameter that the fill put into the row; a row whose ID
+/// text was changed since is looked up by that text.
+IParameter& CParameterFolderWindow::parameterOfRow(int row) const
 {
-    IParameter& parameter = getFolder()->findParameterID(std::to_string(parameterNumber));
+    CParameterFolder* folder = getFolder();
+    const std::string id = getCellText(row, kIdColumn);
+    const QTableWidgetItem* idCell = cell(row, kIdColumn);
+    const QVariant filled = idCell ? idCell->data(kParameterIndexRole) : QVariant();
+    if (filled.isValid() && filled.toULongLong() < folder->getParameterList().size()) {
+        IParameter& candidate = folder->getParameter(static_cast<std::size_t>(filled.toULongLong()));
+        try {
+            if (candidate.getProperty("ID", applicationLocale()).getString() == id)
+                return candidate;
+        } catch (const std::exception&) {
+            // Looked up by its text below.
+        }
+    }
+    return folder->findParameterID(id);
+}
+
+void CParameterFolderWindow::showUnitCell(int row, int column, bool inStep)
+{
+    IParameter& parameter = parameterOfRow(row);
     setCellTextColour(row, column, stepColour(inStep));
     setCellText(row, column, parameter.getProperty("Unit", applicationLocale()).getString());
 }
@@ -977,7 +1000,7 @@ void CParameterFolderWindow::showSetupCell(int row, int column, const std::strin
     setCellText(row, column, text);
     bool readOnly = false;
     try {
-        IParameter& parameter = getFolder()->findParameterID(getCellText(row, kIdColumn));
+        IParameter& parameter = parameterOfRow(row);
         const std::locale loc = applicationLocale();
         const CProperty& property = parameter.getProperty(
             setupOfHeader(getHeadingText(column)) > 0 ? "Setup " + std::to_string(setupOfHeader(getHeadingText(column)))
@@ -1018,7 +1041,7 @@ void CParameterFolderWindow::applyReadResponse(const comm::CParameterReadRespons
     for (int column = kFirstValueColumn; column < columnCount(); ++column) {
         const std::string header = getHeadingText(column);
         if (header == unit) {
-            showUnitCell(row, column, response.getParameterNumber(), inStep);
+            showUnitCell(row, column, inStep);
         } else if (header == caption) {
             const std::string text = proxy.getProperty(propertyName, applicationLocale()).getString();
             if (proxy.hasSetups() || setup == 0) {
@@ -1061,7 +1084,7 @@ void CParameterFolderWindow::applyWriteResponse(const comm::CParameterWriteRespo
     for (int column = kFirstValueColumn; column < columnCount(); ++column) {
         const std::string header = getHeadingText(column);
         if (header == unit)
-            showUnitCell(row, column, response.getParameterNumber(), true);
+            showUnitCell(row, column, true);
         else if (header == caption)
             showSetupCell(row, column, getCellText(row, column), true);
     }
