@@ -12,8 +12,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -178,6 +180,24 @@ TEST_F(GridEditorDialogTest, EachValueClassOpensItsEditorAndOkStoresWhatItHandsB
              retype(minutes, "5");
          },
          "125"},
+        {"12", "Edit Parameter",
+         [](QWidget* modal) {
+             auto* items = modal->findChild<QListWidget*>("items");
+             ASSERT_NE(items, nullptr);
+             ASSERT_EQ(items->count(), 3);
+             EXPECT_EQ(items->currentItem()->text(), "Slow");
+             QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(items->item(2)).center());
+         },
+         "Fast"},
+        {"13", "Edit Parameter",
+         [](QWidget* modal) {
+             auto* items = modal->findChild<QListWidget*>("items");
+             ASSERT_NE(items, nullptr);
+             ASSERT_EQ(items->count(), 2);
+             QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualItemRect(items->item(1)).center());
+         },
+         "1"},
+        {"14", "Edit Parameter", [](QWidget* modal) { retype(modal->findChild<QLineEdit*>("value"), "7.25"); }, "7.25"},
         // A "binary" value that is no integer value gets its number editor.
         {"9", "Edit Parameter",
          [](QWidget* modal) {
@@ -208,6 +228,53 @@ TEST_F(GridEditorDialogTest, EachValueClassOpensItsEditorAndOkStoresWhatItHandsB
         EXPECT_EQ(grid->edited[0], std::make_pair(row, setup1));
     }
     EXPECT_TRUE(messages->shown().empty());
+}
+
+/// Closes and counts every editor that opens while it lives, so a test of
+/// what must not open fails instead of hanging.
+class EditorCounter {
+public:
+    EditorCounter()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                titles.push_back(modal->windowTitle().toStdString());
+                QTest::keyClick(modal, Qt::Key_Escape);
+            }
+        });
+        timer_.start(10);
+    }
+    std::vector<std::string> titles;
+
+private:
+    QTimer timer_;
+};
+
+TEST_F(GridEditorDialogTest, ClicksOpenTheEditorOnlyOnTheSelectedCellAndOnceForADoubleClick)
+{
+    row = grid->findRowById("8");
+    const QPoint centre = grid->visualRect(grid->model()->index(row - 1, setup1)).center();
+    grid->setCurrentCell(grid->findRowById("5") - 1, setup1);
+    const auto settle = [] { QTest::qWait(QApplication::doubleClickInterval() + 200); };
+    EditorCounter counter;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
+    settle();
+    EXPECT_TRUE(counter.titles.empty()) << "a click that selects the cell opens nothing";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
+    settle();
+    EXPECT_EQ(counter.titles, std::vector<std::string>{"Change Hour:Minutes parameter"});
+    counter.titles.clear();
+    grid->setCurrentCell(grid->findRowById("5") - 1, setup1);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
+    settle();
+    EXPECT_EQ(counter.titles, std::vector<std::string>{"Change Hour:Minutes parameter"});
+    // A key that types nothing opens nothing.
+    counter.titles.clear();
+    QTest::keyClick(grid.get(), Qt::Key_Shift);
+    QTest::keyClick(grid.get(), Qt::Key_F5);
+    settle();
+    EXPECT_TRUE(counter.titles.empty());
+    EXPECT_TRUE(grid->edited.empty());
 }
 
 TEST_F(GridEditorDialogTest, CancelAndEscapeChangeNothing)

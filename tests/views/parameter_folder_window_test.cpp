@@ -25,6 +25,7 @@
 #include "gui_test_helpers.h"
 #include "meter_test_support.h"
 #include "parameter_folder_window.h"
+#include "parameter_dependencies.h"
 #include "parameter_proxy.h"
 #include "property_string_value.h"
 #include "scripted_message_service.h"
@@ -171,6 +172,30 @@ TEST_F(ParameterGridTest, CellsShowTextColoursAndEditabilityOfTheirParameters)
     EXPECT_TRUE(grid->isComboCell(row12, setup1));
     EXPECT_EQ(grid->getComboOptions(row12, setup1), QStringList({"l/s", "l/min", "l/h", "m3/h", "gal/min", "gal/h"}));
     EXPECT_FALSE(grid->isComboCell(grid->findRowById("20"), setup1));
+}
+
+TEST_F(ParameterGridTest, MaskedValuesShowStarsAndCellsWithoutAValueStayEmptyAndReadOnly)
+{
+    setSetup("3", "Setup 1", "SECRET");
+    folder->findParameterID("3").getParameterDependencies("Setup 1") = gui::CParameterDependencies(true, false, false);
+    // A column whose property the parameters lack.
+    folder->getColumnManager().createColumn("Setup 2", "Setup 2", true);
+    grid->populateGrid();
+    const int setup1 = column("Setup 1");
+    const int setup2 = column("Setup 2");
+    const int row3 = grid->findRowById("3");
+    EXPECT_EQ(grid->getCellText(row3, setup1), "********");
+    EXPECT_FALSE(grid->isCellReadOnly(row3, setup1));
+    for (int row = 1; row < grid->gridRowCount(); ++row) {
+        SCOPED_TRACE(grid->getCellText(row, 0));
+        EXPECT_EQ(grid->getCellText(row, setup2), "");
+        EXPECT_FALSE(grid->isCellTextSet(row, setup2));
+        EXPECT_TRUE(grid->isCellReadOnly(row, setup2));
+    }
+    // The mask is the setup's own: the same parameter unmasked shows its text.
+    folder->findParameterID("3").getParameterDependencies("Setup 1") = gui::CParameterDependencies(false, false, false);
+    grid->populateGrid();
+    EXPECT_EQ(grid->getCellText(row3, setup1), "SECRET");
 }
 
 TEST_F(ParameterGridTest, RowsFollowTheFilterAndGroupMapWithoutGaps)

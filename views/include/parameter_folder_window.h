@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableWidget>
+#include <QTimer>
 #include <memory>
 #include <functional>
 #include <string>
@@ -137,6 +138,8 @@ private:
     std::vector<SelectedSetupCell> selectedSetupCells() const;
     void reselect(const std::vector<SelectedSetupCell>& cells);
     void watchRowIndex();
+    static int editCharacter(const QEvent* event);
+    bool opensDialog(const QModelIndex& index, EditTrigger trigger, EditTrigger previous, int character) const;
     void rebuildRowIndex() const;
 
     std::unique_ptr<IProgressWindow> progress_;
@@ -145,6 +148,8 @@ private:
     std::function<void()> tabHandler_;
     mutable std::unordered_map<std::string, int> rowById_;
     mutable bool rowIndexValid_ = false;
+    EditTrigger lastTrigger_ = NoEditTriggers;
+    QTimer* delayedDialog_ = new QTimer(this);
 };
 
 } // namespace gui

@@ -1,9 +1,11 @@
 #include "parameter_folder_window.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -368,6 +370,11 @@ CParameterFolderWindow::CParameterFolderWindow(QWidget* parent) : QTableWidget(p
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     watchRowIndex();
+    delayedDialog_->setSingleShot(true);
+    connect(delayedDialog_, &QTimer::timeout, this, [this] {
+        if (currentIndex().isValid())
+            edit(currentIndex(), QAbstractItemView::AllEditTriggers, nullptr);
+    });
 }
 
 CParameterFolderWindow::~CParameterFolderWindow()
@@ -728,9 +735,18 @@ void CParameterFolderWindow::reselect(const std::vector<SelectedSetupCell>& cell
 void CParameterFolderWindow::fillCell(IParameter& entry, bool inStep, int row, int column, const std::string& caption,
                                       const std::string& propertyName)
 {
+    const std::locale loc = applicationLocale();
+    CProperty* held = nullptr;
     try {
-        const std::locale loc = applicationLocale();
-        CProperty& property = entry.getProperty(propertyName, loc);
+        held = &entry.getProperty(propertyName, loc);
+    } catch (const std::exception&) {
+        // Nothing stands behind the cell: it stays empty and no editor may
+        // take a text for it.
+        setCellReadOnly(row, column, true);
+        return;
+    }
+    try {
+        CProperty& property = *held;
         IPropertyValue* value = property.getValue();
         QTableWidgetItem* target = ensureCell(row, column);
         auto markReadOnly = [&]() {
@@ -814,24 +830,57 @@ void CParameterFolderWindow::activate()
 
 bool CParameterFolderWindow::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (!index.isValid() || trigger == QAbstractItemView::CurrentChanged)
+    if (inlineEdit_ || !index.isValid() || trigger == QAbstractItemView::CurrentChanged)
         return QTableWidget::edit(index, trigger, event);
-    int character = 1;
-    if (event && (event->type() == QEvent::KeyPress)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            character = 13;
-        else if (!key->text().isEmpty())
-            character = key->text().at(0).unicode();
+    const EditTrigger previous = lastTrigger_;
+    lastTrigger_ = trigger;
+    const int character = editCharacter(event);
+    if (!opensDialog(index, trigger, previous, character))
+        return QTableWidget::edit(index, QAbstractItemView::NoEditTriggers, event);
+    if (trigger == QAbstractItemView::SelectedClicked) {
+        // A double click may still follow; it opens the editor instead.
+        delayedDialog_->start(QApplication::doubleClickInterval());
+        return true;
     }
+    delayedDialog_->stop();
     try {
-        if (inlineEdit_)
-            return QTableWidget::edit(index, trigger, event);
         editInDialog(index.row() + 1, index.column(), character);
     } catch (...) {
         // The edit ends without a change.
     }
     return false;
+}
+
+/// 13 for Enter, the typed character for a key, else 1 (a click).
+int CParameterFolderWindow::editCharacter(const QEvent* event)
+{
+    if (!event || event->type() != QEvent::KeyPress)
+        return 1;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        return 13;
+    return key->text().isEmpty() ? 1 : key->text().at(0).unicode();
+}
+
+/// The view asks on every press and release whether to edit: a dialog opens
+/// only for the triggers the grid takes, a click only on a cell that was
+/// already selected and not for the release that ends a double click, a key
+/// only when it types a character.
+bool CParameterFolderWindow::opensDialog(const QModelIndex& index, EditTrigger trigger, EditTrigger previous,
+                                         int character) const
+{
+    if (trigger == QAbstractItemView::AllEditTriggers)
+        return true;
+    if (!(trigger & editTriggers()))
+        return false;
+    switch (trigger) {
+    case QAbstractItemView::SelectedClicked:
+        return previous != QAbstractItemView::DoubleClicked && selectionModel()->isSelected(index);
+    case QAbstractItemView::AnyKeyPressed:
+        return character != 1 && QChar(character).isPrint();
+    default:
+        return true;
+    }
 }
 
 bool CParameterFolderWindow::onEditCell(int row, int column, int character)
