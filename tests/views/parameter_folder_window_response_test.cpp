@@ -13,6 +13,7 @@
 
 #include "application_locale.h"
 #include "copy_paste_clipboard.h"
+#include "copy_paste_folder_container.h"
 #include "copy_paste_parameter_container.h"
 #include "document_modified_recorder.h"
 #include "fake_progress_window_factory.h"
@@ -187,6 +188,25 @@ TEST_F(GridResponseTest, CopyIsEnabledOnlyForDataCellsAndCtrlCFillsTheClipboard)
     EXPECT_EQ(container->getEntries().size(), 1u);
     EXPECT_TRUE(grid->onUpdatePaste());
     gui::copyPasteClipboard().clear();
+}
+
+TEST_F(GridResponseTest, CopyAndPasteFollowWhatIsSelectedAndWhatTheClipboardHolds)
+{
+    // A filter that leaves no rows: a whole column selected is its header only.
+    folder->setFilterMode(CParameterFolder::kFilterReadOnly);
+    for (const auto& entry : folder->getParameterList())
+        folder->setGroupShown(entry->getGroup(), false);
+    grid->populateGrid();
+    ASSERT_EQ(grid->gridRowCount(), 1);
+    grid->selectAll();
+    EXPECT_FALSE(grid->onUpdateCopy());
+
+    gui::copyPasteClipboard().replace(std::make_unique<gui::CCopyPasteParameterContainer>());
+    EXPECT_FALSE(grid->onUpdatePaste()); // no entries
+    gui::copyPasteClipboard().replace(std::make_unique<gui::CCopyPasteFolderContainer>());
+    EXPECT_FALSE(grid->onUpdatePaste()); // folders, not parameters
+    gui::copyPasteClipboard().clear();
+    EXPECT_FALSE(grid->onUpdatePaste());
 }
 
 TEST_F(GridResponseTest, RemoveColumnHidesUnitRebuildsAndMarksModified)
