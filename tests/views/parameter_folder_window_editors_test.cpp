@@ -198,6 +198,8 @@ TEST_F(GridEditorDialogTest, EachValueClassOpensItsEditorAndOkStoresWhatItHandsB
          },
          "1"},
         {"14", "Edit Parameter", [](QWidget* modal) { retype(modal->findChild<QLineEdit*>("value"), "7.25"); }, "7.25"},
+        {"15", "Edit Parameter", [](QWidget* modal) { retype(modal->findChild<QLineEdit*>("value"), "12345.5"); },
+         "12345.5"},
         // A "binary" value that is no integer value gets its number editor.
         {"9", "Edit Parameter",
          [](QWidget* modal) {

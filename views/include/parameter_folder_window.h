@@ -2,8 +2,8 @@
 
 #include <QTableWidget>
 #include <QTimer>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
