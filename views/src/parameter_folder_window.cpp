@@ -379,6 +379,10 @@ CParameterFolderWindow::CParameterFolderWindow(QWidget* parent) : QTableWidget(p
 
 CParameterFolderWindow::~CParameterFolderWindow()
 {
+    // The table's own destructor empties the model; the index of this part,
+    // gone by then, must not hear of it.
+    disconnect(model(), nullptr, this, nullptr);
+    disconnect(this, &QTableWidget::itemChanged, this, nullptr);
     closeProgress();
 }
 
