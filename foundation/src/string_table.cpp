@@ -29,6 +29,7 @@ constexpr StringEntry kStrings[] = {
     // Parameter grid: edits and device responses.
     {116, "Maybe Password must be re-enter or is wrong, or the parameter is protected and a hardware lock tool must be "
           "installed to access the data."},
+    {117, "min"},
     {33072, "Error setting value!"},
     {33094, " Error reading Parameter Number %d Setup %d from Drive %d"},
     {33199, "Error writing parameter number %d for device %d"},
