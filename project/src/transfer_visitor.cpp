@@ -16,6 +16,7 @@
 #include "project_parameter_folder.h"
 #include "receiver_registry.h"
 #include "string_table.h"
+#include "transfer_loop_scope.h"
 #include "transfer_pump.h"
 
 namespace gui {
@@ -116,7 +117,10 @@ bool CTransferVisitor::runTransfer(unsigned int title, std::vector<CSetupParamet
     window_->setRange(0, run_->total() > 0 ? run_->total() : 1);
     run_->sendNextBatch();
     wake();
-    pump->run(*window_, [this] { wake(); });
+    {
+        const CTransferLoopScope loop;
+        pump->run(*window_, [this] { wake(); });
+    }
     stopped = run_->isStopped();
     window_->setPosition(run_->total() > 0 ? run_->handled() : 1);
     window_.reset();
