@@ -22,6 +22,7 @@
 #include "file_dialog_service.h"
 #include "folder_printing.h"
 #include "iprint_report.h"
+#include "left_view.h"
 #include "main_frame_icons.h"
 #include "message_selection_view.h"
 #include "message_service.h"
@@ -34,6 +35,7 @@
 #include "qt_ui_thread.h"
 #include "quenfold_app.h"
 #include "recent_file_list.h"
+#include "right_view.h"
 #include "settings_store.h"
 #include "string_table.h"
 
@@ -514,6 +516,8 @@ void CMainFrame::setListMode(int mode)
     if (rightView_ == nullptr)
         return;
     listMode_ = mode;
+    if (auto* pane = dynamic_cast<CRightView*>(rightView_))
+        pane->setListMode(mode);
 }
 
 void CMainFrame::onFileSaveAs()
@@ -603,6 +607,18 @@ bool CMainFrame::printReport(CEasyReport& report, IReportDevice& device)
     return device.endDocument();
 }
 
+void installPanes(CMainFrame& frame, CQuenfoldDoc& document)
+{
+    auto* left = new CLeftView(document);
+    auto* right = new CRightView(document);
+    left->setCommandRouter(&frame.commandRouter());
+    right->setCommandRouter(&frame.commandRouter());
+    frame.setLeftView(left);
+    frame.setRightView(right);
+    right->initialUpdate();
+    left->initialUpdate();
+}
+
 std::unique_ptr<QWidget> makeMainFrame(CQuenfoldApp& app)
 {
     CMainFrame::Options options;
@@ -614,7 +630,9 @@ std::unique_ptr<QWidget> makeMainFrame(CQuenfoldApp& app)
         if (app.saveModified())
             app.openDocumentFile(path);
     };
-    return std::make_unique<CMainFrame>(std::move(options));
+    auto frame = std::make_unique<CMainFrame>(std::move(options));
+    installPanes(*frame, getDocument());
+    return frame;
 }
 
 } // namespace gui

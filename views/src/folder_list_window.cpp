@@ -34,6 +34,7 @@ CFolderListWindow::CFolderListWindow()
     details_->setRootIsDecorated(false);
     details_->setItemsExpandable(false);
     details_->setUniformRowHeights(true);
+    details_->header()->setStretchLastSection(false);
     details_->setIconSize(QSize(kSmallIconSize, kSmallIconSize));
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(list_), static_cast<QAbstractItemView*>(details_)})
         setUpView(view);
@@ -56,9 +57,8 @@ void CFolderListWindow::setUpView(QAbstractItemView* view)
     view->setDragDropMode(QAbstractItemView::NoDragDrop);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->installEventFilter(this);
-    connect(view, &QAbstractItemView::customContextMenuRequested, this, [this, view](const QPoint& point) {
-        showContextMenu(view->viewport()->mapToGlobal(point));
-    });
+    connect(view, &QAbstractItemView::customContextMenuRequested, this,
+            [this, view](const QPoint& point) { showContextMenu(view->viewport()->mapToGlobal(point)); });
     connect(view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { onDoubleClick(index.row()); });
 }
