@@ -16,7 +16,12 @@ class IFolder;
 /// deleted.
 class CFileFolderWindow : public CFolderListWindow {
 public:
-    enum Column { NameColumn, TypeColumn, SizeColumn, LocationColumn };
+    enum Column {
+        NameColumn,
+        TypeColumn,
+        SizeColumn,
+        LocationColumn
+    };
 
     CFileFolderWindow();
 

@@ -11,13 +11,13 @@ class CCommandRouter;
 class IFolder;
 
 /// The context menus of the tree and the folder lists, by resource number.
-CMenuModel treeFileFolderMenu();  // 203
-CMenuModel listContextMenu();     // 204, no entry selected
-CMenuModel listEntryMenu();       // 205, an entry selected
-CMenuModel treeContextMenu();     // 206
-CMenuModel fileFolderMenu();      // 208, no link selected
-CMenuModel fileFolderItemMenu();  // 209, a link selected
-CMenuModel driverFolderMenu();    // 211
+CMenuModel treeFileFolderMenu(); // 203
+CMenuModel listContextMenu();    // 204, no entry selected
+CMenuModel listEntryMenu();      // 205, an entry selected
+CMenuModel treeContextMenu();    // 206
+CMenuModel fileFolderMenu();     // 208, no link selected
+CMenuModel fileFolderItemMenu(); // 209, a link selected
+CMenuModel driverFolderMenu();   // 211
 
 /// Puts the popup of folder kinds that may be made in `folder` in place of
 /// the menu's "New" item (the new-folder visitor's choice).

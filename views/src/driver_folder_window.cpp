@@ -46,8 +46,8 @@ QWidget* CDriverFolderWindow::createView(QWidget* parent, IFolder* folder)
         throw std::logic_error("CDriverFolderWindow::createView -- folder invalid");
     folder_ = driverFolder;
     setParent(parent);
-    const QString first = QString::fromStdString(loadResourceString(kAddressText) + "/" +
-                                                 loadResourceString(kDeviceTypeText));
+    const QString first =
+        QString::fromStdString(loadResourceString(kAddressText) + "/" + loadResourceString(kDeviceTypeText));
     const int width = parent != nullptr ? parent->width() * 4 / 10 : 200;
     setColumns({first, QString::fromStdString(loadResourceString(kSoftwareVersionText))}, {width, width});
     // Always a report list, whatever the View menu chose.

@@ -98,8 +98,7 @@ std::vector<std::string> CFileFolderWindow::getSelectedPaths() const
 
 QMenu* CFileFolderWindow::makeContextMenu()
 {
-    return buildContextMenu(getSelectedRows().empty() ? fileFolderMenu() : fileFolderItemMenu(), commandRouter(),
-                            this);
+    return buildContextMenu(getSelectedRows().empty() ? fileFolderMenu() : fileFolderItemMenu(), commandRouter(), this);
 }
 
 bool CFileFolderWindow::onCommand(CommandId id)

@@ -47,8 +47,8 @@ unsigned int printFileLink(const std::string& path)
         return refusal;
     // The path is one argument of its own, never read by a shell; links are
     // absolute paths, so it cannot pass for an option.
-    const bool started = QProcess::startDetached(QString::fromStdString(printProgram()),
-                                                 {QString::fromStdString(path)});
+    const bool started =
+        QProcess::startDetached(QString::fromStdString(printProgram()), {QString::fromStdString(path)});
     return started ? 0 : kCannotLaunchText;
 }
 

@@ -52,8 +52,12 @@ void addItems(QMenu& menu, const CMenuModel& model, CCommandRouter* router)
 
 CMenuModel treeFileFolderMenu()
 {
-    return {item("New", cmd::kNew),       separator(), item("Insert &Link...", cmd::kInsertLink),
-            separator(),                  item("Delete", cmd::kDelete), item("Rename", cmd::kRename)};
+    return {item("New", cmd::kNew),
+            separator(),
+            item("Insert &Link...", cmd::kInsertLink),
+            separator(),
+            item("Delete", cmd::kDelete),
+            item("Rename", cmd::kRename)};
 }
 
 CMenuModel listContextMenu()

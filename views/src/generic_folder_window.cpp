@@ -242,8 +242,7 @@ void CGenericFolderWindow::reopenEditor(const std::string& path)
 bool CGenericFolderWindow::canPaste() const
 {
     IFolder* current = document().getFolderTree().getCurrentFolder();
-    if (current == nullptr ||
-        dynamic_cast<CCopyPasteFolderContainer*>(copyPasteClipboard().getContainer()) == nullptr)
+    if (current == nullptr || dynamic_cast<CCopyPasteFolderContainer*>(copyPasteClipboard().getContainer()) == nullptr)
         return false;
     const std::string_view kind = current->getClassName();
     return kind == CProjectFolder::kClassName || kind == CGenericFolder::kClassName;

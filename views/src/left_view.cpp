@@ -122,8 +122,7 @@ CLeftView::CLeftView(CQuenfoldDoc& document, QWidget* parent) : QTreeWidget(pare
     connect(this, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { onCurrentItemChanged(current, previous); });
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { onExpandedChanged(item, true); });
-    connect(this, &QTreeWidget::itemCollapsed, this,
-            [this](QTreeWidgetItem* item) { onExpandedChanged(item, false); });
+    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { onExpandedChanged(item, false); });
     currentTreeView() = this;
 }
 
@@ -463,9 +462,9 @@ QMenu* CLeftView::makeFolderMenu()
     IFolder* folder = folderOfItem(currentItem());
     if (folder == nullptr)
         return nullptr;
-    CMenuModel menu = isExactly(folder, CFileFolder::kClassName)            ? treeFileFolderMenu()
+    CMenuModel menu = isExactly(folder, CFileFolder::kClassName)           ? treeFileFolderMenu()
                       : isExactly(folder, CModbusDriverFolder::kClassName) ? driverFolderMenu()
-                                                                            : treeContextMenu();
+                                                                           : treeContextMenu();
     applyNewFolderPopup(menu, *folder);
     return buildContextMenu(menu, router_, this);
 }
