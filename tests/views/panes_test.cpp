@@ -265,7 +265,7 @@ TEST_F(PaneWindowsTest, ARenameTypedInTheListReachesTreeAndModel)
 TEST_F(PaneWindowsTest, FoldersThatKeepTheirNamesGreyRenameAndRefuseIt)
 {
     addFolder(typeid(gui::CModbusDriverFolder), kProject + std::string("\\Site"), "Bus");
-    for (const std::string path :
+    for (const std::string& path :
          {std::string(kProject), kMeter + "\\All Parameters", kProject + std::string("\\Modbus")}) {
         clickInTree(path);
         tree->setFocus();
@@ -354,44 +354,58 @@ TEST_F(PaneWindowsTest, DeleteWithTwoEntriesSelectedDeletesEachOnce)
     EXPECT_EQ(pane->getRetiredCount(), 0u);
 }
 
+/// Passes the tree's messages to the views in a chosen order (the tree
+/// itself calls its observers in address order).
+class OrderedRelay : public gui::IFolderTreeObserver {
+public:
+    explicit OrderedRelay(std::vector<gui::IFolderTreeObserver*> order) : order_(std::move(order)) {}
+    void update(const gui::IMessage& message) override
+    {
+        for (gui::IFolderTreeObserver* observer : order_) {
+            try {
+                observer->update(message);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+
+private:
+    std::vector<gui::IFolderTreeObserver*> order_;
+};
+
 TEST_F(PaneWindowsTest, LoadingAProjectWhileAGridShowsInEitherObserverOrder)
 {
     const std::string path = scratch.filePath("load.cvz").toStdString();
     ASSERT_TRUE(document->onSaveDocument(path));
-    // The tree broadcasts in address order: views are made until both orders
-    // of tree and pane have been loaded through.
-    bool paneFirst = false;
-    bool treeFirst = false;
-    std::vector<std::unique_ptr<QSplitter>> kept;
-    for (int attempt = 0; attempt < 40 && !(paneFirst && treeFirst); ++attempt) {
+    gui::CFolderTree& folders = document->getFolderTree();
+    for (const bool paneFirst : {true, false}) {
         auto frame = std::make_unique<QSplitter>();
         auto* otherTree = new gui::CLeftView(*document);
         auto* otherPane = new gui::CRightView(*document);
         frame->addWidget(otherTree);
         frame->addWidget(otherPane);
-        const bool order = std::less<const void*>()(static_cast<gui::IFolderTreeObserver*>(otherPane),
-                                                    static_cast<gui::IFolderTreeObserver*>(otherTree));
-        if ((order && paneFirst) || (!order && treeFirst)) {
-            kept.push_back(std::move(frame)); // keep the address taken
-            continue;
-        }
-        (order ? paneFirst : treeFirst) = true;
         otherPane->initialUpdate();
         otherTree->initialUpdate();
+        folders.detach(otherPane);
+        folders.detach(otherTree);
+        OrderedRelay relay(paneFirst ? std::vector<gui::IFolderTreeObserver*>{otherPane, otherTree}
+                                     : std::vector<gui::IFolderTreeObserver*>{otherTree, otherPane});
+        folders.attach(&relay);
         frame->show();
         otherTree->setCurrentItem(otherTree->findFolderItem(kMeter + "\\All Parameters"));
         settle();
         ASSERT_NE(dynamic_cast<gui::CParameterFolderWindow*>(otherPane->getActiveFolderView()), nullptr);
         ASSERT_TRUE(document->onOpenDocument(path));
         settle();
-        EXPECT_EQ(gui::IFolder::getPath(document->getFolderTree().getCurrentFolder()), kProject);
-        EXPECT_NE(dynamic_cast<gui::CGenericFolderWindow*>(otherPane->getActiveFolderView()), nullptr);
-        EXPECT_NE(otherTree->findFolderItem(kMeter + "\\All Parameters"), nullptr);
-        EXPECT_EQ(gui::getShownGridReceiver(), nullptr);
-        EXPECT_EQ(otherPane->getRetiredCount(), 0u);
+        EXPECT_EQ(gui::IFolder::getPath(folders.getCurrentFolder()), kProject) << paneFirst;
+        EXPECT_NE(dynamic_cast<gui::CGenericFolderWindow*>(otherPane->getActiveFolderView()), nullptr) << paneFirst;
+        EXPECT_EQ(otherTree->currentItem(), otherTree->findFolderItem(kProject)) << paneFirst;
+        EXPECT_NE(otherTree->findFolderItem(kMeter + "\\All Parameters"), nullptr) << paneFirst;
+        EXPECT_EQ(gui::getShownGridReceiver(), nullptr) << paneFirst;
+        EXPECT_EQ(otherPane->getRetiredCount(), 0u) << paneFirst;
+        folders.detach(&relay);
         frame.reset();
     }
-    EXPECT_TRUE(paneFirst && treeFirst);
 }
 
 TEST_F(PaneWindowsTest, AGridReplacedWhileItsTransferLoopRunsGoesOnlyAfterTheLoopReturned)

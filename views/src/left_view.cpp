@@ -128,8 +128,13 @@ CLeftView::CLeftView(CQuenfoldDoc& document, QWidget* parent) : QTreeWidget(pare
 
 CLeftView::~CLeftView()
 {
-    if (attached_)
-        document_.getFolderTree().detach(this);
+    if (attached_) {
+        try {
+            document_.getFolderTree().detach(this);
+        } catch (const std::logic_error&) {
+            // Already taken off by whoever attached it elsewhere.
+        }
+    }
     if (currentTreeView() == this)
         currentTreeView() = nullptr;
 }

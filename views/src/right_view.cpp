@@ -66,8 +66,13 @@ CRightView::CRightView(CQuenfoldDoc& document, QWidget* parent) : QWidget(parent
 
 CRightView::~CRightView()
 {
-    if (attached_)
-        document_.getFolderTree().detach(this);
+    if (attached_) {
+        try {
+            document_.getFolderTree().detach(this);
+        } catch (const std::logic_error&) {
+            // Already taken off by whoever attached it elsewhere.
+        }
+    }
     if (activeView_ && getShownGridReceiver() == dynamic_cast<comm::CMessageReceiver*>(activeView_.get()))
         setShownGridReceiver(nullptr);
     // The windows are ours, not the widget tree's: they go before the base
