@@ -16,7 +16,6 @@
 #include "project_parameter_folder.h"
 #include "receiver_registry.h"
 #include "string_table.h"
-#include "transfer_loop_scope.h"
 #include "transfer_pump.h"
 
 namespace gui {
@@ -117,10 +116,7 @@ bool CTransferVisitor::runTransfer(unsigned int title, std::vector<CSetupParamet
     window_->setRange(0, run_->total() > 0 ? run_->total() : 1);
     run_->sendNextBatch();
     wake();
-    {
-        const CTransferLoopScope loop;
-        pump->run(*window_, [this] { wake(); });
-    }
+    pump->run(*window_, [this] { wake(); });
     stopped = run_->isStopped();
     window_->setPosition(run_->total() > 0 ? run_->handled() : 1);
     window_.reset();

@@ -31,7 +31,6 @@
 #include "parameter_folder_window.h"
 #include "project_drive_folder_window.h"
 #include "shown_grid_receiver.h"
-#include "transfer_loop_scope.h"
 
 namespace panes_test {
 namespace {
@@ -415,30 +414,41 @@ TEST_F(PaneWindowsTest, AGridReplacedWhileItsTransferLoopRunsGoesOnlyAfterTheLoo
     ASSERT_NE(grid, nullptr);
     bool finished = false;
     std::size_t retiredInLoop = 0;
-    // A command of the grid that waits for its transfer in a nested loop;
-    // meanwhile the user selects another folder.
+    std::size_t retiredAfterLoop = 0;
+    // The program's main loop; a command of the grid waits for its transfer
+    // in a nested loop, and meanwhile the user selects another folder.
+    QEventLoop mainLoop;
     QTimer::singleShot(0, grid, [&] {
         {
-            const gui::CTransferLoopScope transfer;
-            QEventLoop loop;
+            QEventLoop transfer;
             QTimer::singleShot(0, tree, [&] { clickInTree(kMeter); });
-            QTimer::singleShot(150, &loop, [&] {
+            QTimer::singleShot(300, &transfer, [&] {
                 retiredInLoop = pane->getRetiredCount();
-                loop.quit();
+                transfer.quit();
             });
-            loop.exec();
+            transfer.exec();
         }
         // Back in the grid's handler after the transfer: the grid is still
         // there to finish with.
+        retiredAfterLoop = pane->getRetiredCount();
         grid->closeProgress();
         EXPECT_EQ(grid->getFolder(), &folder(kMeter + "\\All Parameters"));
         finished = true;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(finished, 5000);
+    auto* watch = new QTimer(&mainLoop);
+    QObject::connect(watch, &QTimer::timeout, &mainLoop, [&] {
+        if (finished && pane->getRetiredCount() == 0)
+            mainLoop.quit();
+    });
+    watch->start(10);
+    QTimer::singleShot(5000, &mainLoop, [&] { mainLoop.quit(); }); // a guard, never the answer
+    mainLoop.exec();
+    EXPECT_TRUE(finished);
     EXPECT_EQ(retiredInLoop, 1u);
+    EXPECT_EQ(retiredAfterLoop, 1u);
+    EXPECT_EQ(pane->getRetiredCount(), 0u);
     EXPECT_NE(dynamic_cast<gui::CProjectDriveFolderWindow*>(pane->getActiveFolderView()), nullptr);
     EXPECT_EQ(gui::getShownGridReceiver(), nullptr);
-    QTRY_COMPARE_WITH_TIMEOUT(pane->getRetiredCount(), 0u, 2000);
 }
 
 TEST_F(PaneWindowsTest, CopyOfADeviceInTreeAndListPastesIntoProjectInBothViews)
@@ -569,6 +579,39 @@ TEST_F(PaneWindowsTest, TheTreeMenusOfEachFolderKind)
     EXPECT_FALSE(enabledOf(*menu, gui::cmd::kPaste));
     // Properties waits for the new-flow-meter dialog's handler.
     EXPECT_FALSE(enabledOf(*menu, gui::cmd::kProperties));
+}
+
+TEST_F(PaneWindowsTest, TheNewPopupOfTheTreeMenuFollowsTheFolderKind)
+{
+    struct Case {
+        std::string path;
+        std::vector<unsigned int> kinds; // empty: the popup is greyed
+    };
+    const Case cases[] = {
+        {kProject, {gui::cmd::kNewFlowMeter, gui::cmd::kNewDeviceFolder, gui::cmd::kNewFileFolder}},
+        {kProject + std::string("\\Site"),
+         {gui::cmd::kNewFlowMeter, gui::cmd::kNewDeviceFolder, gui::cmd::kNewFileFolder}},
+        {kMeter, {gui::cmd::kNewFileFolder, gui::cmd::kNewParameterFolder}},
+        {kProject + std::string("\\Manuals"), {gui::cmd::kNewFileFolder}},
+        {kProject + std::string("\\Favourites"), {gui::cmd::kNewParameterFolder}},
+        {kMeter + "\\All Parameters", {}},
+    };
+    for (const Case& c : cases) {
+        clickInTree(c.path);
+        std::unique_ptr<QMenu> menu(tree->makeFolderMenu());
+        QMenu* popup = popupOf(*menu);
+        ASSERT_NE(popup, nullptr) << c.path;
+        std::vector<unsigned int> kinds;
+        for (const auto& [text, id] : entries(*popup))
+            if (id != 0)
+                kinds.push_back(id);
+        if (c.kinds.empty()) {
+            EXPECT_FALSE(popup->isEnabled()) << c.path;
+        } else {
+            EXPECT_TRUE(popup->isEnabled()) << c.path;
+            EXPECT_EQ(kinds, c.kinds) << c.path;
+        }
+    }
 }
 
 TEST_F(PaneWindowsTest, TheListMenusWithAndWithoutASelection)

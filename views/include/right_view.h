@@ -26,9 +26,10 @@ class IFolder;
 /// selected entries, to the document's visitors for each selected folder.
 ///
 /// A window that is replaced may still be running one of its own handlers
-/// (a double click that opens an entry, a delete) or a transfer loop below
-/// its handler: it is hidden at once and deleted only once control is back
-/// in the event loop it was replaced from and no transfer loop runs.
+/// (a double click that opens an entry, a delete) or wait in a nested loop
+/// below its handler (a transfer, a modal dialog): it is hidden at once and
+/// deleted from a timer once control is back in the main event loop, or in
+/// the loop it was replaced from when that is an outer one.
 /// User-interface thread only.
 class CRightView : public QWidget, public IFolderTreeObserver, public ICommandTarget {
 public:

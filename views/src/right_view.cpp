@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -20,14 +21,16 @@
 #include "parameter_folder_window.h"
 #include "project_drive_folder_window.h"
 #include "shown_grid_receiver.h"
-#include "transfer_loop_scope.h"
 
 namespace gui {
 namespace {
 
-// How often a replaced window that must wait for a transfer loop is looked
-// at again.
+// How often a replaced window that waits for a nested loop to return is
+// looked at again.
 constexpr int kRetryMs = 50;
+// The level of the program's main event loop. A timer that fires there runs
+// with no window's handler below it on the stack.
+constexpr int kMainLoopLevel = 1;
 
 template <class Message>
 const Message* exactly(const IMessage& message)
@@ -191,10 +194,7 @@ void CRightView::retireActiveView()
         layout_->removeWidget(activeWindow_);
         activeWindow_->hide();
     }
-    // The loop the window's handler runs in: a transfer loop inside it does
-    // not count, the window waits for that loop to return as well.
-    const int level = std::max(0, currentLoopLevel() - CTransferLoopScope::depth());
-    retired_.push_back({std::move(activeView_), level});
+    retired_.push_back({std::move(activeView_), currentLoopLevel()});
     activeWindow_ = nullptr;
     activeFolder_ = nullptr;
     reaper_->start(0);
@@ -202,15 +202,15 @@ void CRightView::retireActiveView()
 
 void CRightView::deleteRetiredWindows()
 {
-    if (CTransferLoopScope::depth() > 0) {
-        reaper_->start(kRetryMs);
-        return;
-    }
+    // A window goes from the main loop (or from whatever runs below it before
+    // it starts), never from inside a nested loop: one of its own handlers
+    // may wait below that loop (a transfer, a modal dialog) and touch it
+    // again when the loop returns.
     const int level = currentLoopLevel();
     std::vector<RetiredWindow> going;
     std::vector<RetiredWindow> waiting;
     for (RetiredWindow& window : retired_)
-        (window.loopLevel >= level ? going : waiting).push_back(std::move(window));
+        (level <= std::min(window.loopLevel, kMainLoopLevel) ? going : waiting).push_back(std::move(window));
     retired_ = std::move(waiting);
     going.clear();
     if (!retired_.empty())
