@@ -1,0 +1,116 @@
+// The main frame with the tree view and the right pane in its slots: the
+// View menu's list styles reach the shown folder list, Tab moves between
+// the panes, and a folder's commands route through the active pane.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QListView>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include "command_ids.h"
+#include "command_router.h"
+#include "document.h"
+#include "folder_tree.h"
+#include "generic_folder.h"
+#include "generic_folder_window.h"
+#include "gui_test_helpers.h"
+#include "left_view.h"
+#include "main_frame.h"
+#include "memory_settings_store.h"
+#include "message_create_folder.h"
+#include "parameter_group.h"
+#include "right_view.h"
+#include "scripted_message_service.h"
+#include "settings_store.h"
+
+namespace {
+
+class MainFramePanesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gui::setSettingsStore(std::make_shared<gui::CMemorySettingsStore>());
+        gui::setMessageService(messages);
+        document.onNewDocument();
+        for (const char* name : {"North", "South", "East"})
+            document.getFolderTree().notify(gui::CMessageCreateFolder(typeid(MainFramePanesTest),
+                                                                      typeid(gui::CGenericFolder), "\\root\\Project",
+                                                                      name, persona::CParameterGroup(-1)));
+        gui::CMainFrame::Options options;
+        options.document = &document;
+        frame = std::make_unique<gui::CMainFrame>(std::move(options));
+        gui::installPanes(*frame, document);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        gui::setMessageService(nullptr);
+        gui::setSettingsStore(nullptr);
+    }
+
+    gui::CRightView& pane() const { return dynamic_cast<gui::CRightView&>(*frame->getRightView()); }
+    gui::CLeftView& tree() const { return dynamic_cast<gui::CLeftView&>(*frame->getLeftView()); }
+    gui::CGenericFolderWindow* list() const
+    {
+        return dynamic_cast<gui::CGenericFolderWindow*>(pane().getActiveFolderView());
+    }
+
+    std::shared_ptr<testing_support::CScriptedMessageService> messages =
+        std::make_shared<testing_support::CScriptedMessageService>();
+    gui::CQuenfoldDoc document;
+    std::unique_ptr<gui::CMainFrame> frame;
+};
+
+TEST_F(MainFramePanesTest, TheViewStylesReachTheShownFolderList)
+{
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(list()->model().rowCount(), 3);
+    EXPECT_EQ(list()->getListMode(), 1);
+    struct Style {
+        gui::CommandId id;
+        int mode;
+    };
+    for (const Style style :
+         {Style{gui::cmd::kViewLargeIcons, 0}, Style{gui::cmd::kViewList, 3}, Style{gui::cmd::kViewDetails, 1}}) {
+        frame->updateCommands();
+        ASSERT_TRUE(frame->commandRouter().action(style.id)->isEnabled());
+        frame->commandRouter().action(style.id)->trigger();
+        EXPECT_EQ(list()->getListMode(), style.mode);
+        frame->updateCommands();
+        EXPECT_TRUE(frame->commandRouter().action(style.id)->isChecked());
+        if (style.mode == 0)
+            testing_support::saveScreenshot(frame.get(), "main_frame_panes_icons");
+    }
+}
+
+TEST_F(MainFramePanesTest, TabMovesBetweenThePanesAndRoutesCommandsThroughTheActiveOne)
+{
+    tree().setFocus();
+    frame->activateLeftView();
+    QTest::keyClick(&tree(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->isLeftPaneActive());
+    ASSERT_NE(list(), nullptr);
+    EXPECT_TRUE(list()->currentView()->hasFocus());
+    EXPECT_EQ(list()->getSelectedRows(), std::vector<int>{0});
+    // With a sub-folder selected in the list, Delete acts on it.
+    frame->updateCommands();
+    ASSERT_TRUE(frame->commandRouter().action(gui::cmd::kDelete)->isEnabled());
+    QTest::keyClick(list()->currentView(), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_THROW(document.getFolderTree().findFolder("\\root\\Project\\North"), std::logic_error);
+    EXPECT_NO_THROW(document.getFolderTree().findFolder("\\root\\Project"));
+    EXPECT_TRUE(frame->isLeftPaneActive());
+    EXPECT_TRUE(tree().hasFocus());
+}
+
+} // namespace
