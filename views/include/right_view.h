@@ -8,6 +8,7 @@
 #include "command_target.h"
 #include "folder_view.h"
 #include "ifolder_tree_observer.h"
+#include "right_pane.h"
 
 class QTimer;
 class QVBoxLayout;
@@ -31,7 +32,7 @@ class IFolder;
 /// deleted from a timer once control is back in the main event loop, or in
 /// the loop it was replaced from when that is an outer one.
 /// User-interface thread only.
-class CRightView : public QWidget, public IFolderTreeObserver, public ICommandTarget {
+class CRightView : public QWidget, public IFolderTreeObserver, public ICommandTarget, public IRightPane {
 public:
     explicit CRightView(CQuenfoldDoc& document, QWidget* parent = nullptr);
     ~CRightView() override;
@@ -46,7 +47,7 @@ public:
     /// Replaces the window by one for `folder` (none for null). A class with
     /// no window throws std::runtime_error; the pane then stays empty.
     void createActiveView(IFolder* folder);
-    IFolderView* getActiveFolderView() const { return activeView_.get(); }
+    IFolderView* getActiveFolderView() const override { return activeView_.get(); }
     QWidget* getActiveWindow() const { return activeWindow_; }
     /// Windows replaced but not yet deleted.
     std::size_t getRetiredCount() const { return retired_.size(); }
