@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
+#include <QLineEdit>
 #include <QApplication>
 #include <QListView>
 #include <QStandardItemModel>
@@ -21,7 +23,13 @@
 #include "generic_folder_window.h"
 #include "gui_test_helpers.h"
 #include "left_view.h"
+#include "flow_meter_persona_manager.h"
 #include "main_frame.h"
+#include "message_add_folder.h"
+#include "message_selection_change_folder.h"
+#include "persona_manager_access.h"
+#include "project_drive_folder.h"
+#include "project_parameter_folder.h"
 #include "memory_settings_store.h"
 #include "message_create_folder.h"
 #include "parameter_group.h"
@@ -111,6 +119,35 @@ TEST_F(MainFramePanesTest, TabMovesBetweenThePanesAndRoutesCommandsThroughTheAct
     EXPECT_NO_THROW(document.getFolderTree().findFolder("\\root\\Project"));
     EXPECT_TRUE(frame->isLeftPaneActive());
     EXPECT_TRUE(tree().hasFocus());
+}
+
+TEST_F(MainFramePanesTest, EnterPasswordReachesTheDeviceOfTheShownGridOrPage)
+{
+    persona::CFlowMeterPersonaManager manager;
+    gui::setPersonaManagerAccessor([&manager]() -> const persona::CFlowMeterPersonaManager& { return manager; });
+    auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
+    meter->setPersona(manager.createPersona(
+        persona::CFlowMeterPersonaDescriptor(std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/korrin_mf32_v206.dsc",
+                                             "", "Korrin MF32", "None", 7, 0, "Ostra Metering", "", 2, 6, 0, 0, 0, 0)));
+    gui::CProjectDriveFolder& device = *meter;
+    document.getFolderTree().notify(
+        gui::CMessageAddFolder(typeid(MainFramePanesTest), meter.release(), "\\root\\Project", "Meter"));
+    device.createParameterFolders(typeid(gui::CProjectParameterFolder), document.getFolderTree());
+    for (const std::string path : {"\\root\\Project\\Meter", "\\root\\Project\\Meter\\All Parameters"}) {
+        document.getFolderTree().notify(gui::CMessageSelectionChangeFolder(typeid(MainFramePanesTest), path));
+        QCoreApplication::processEvents();
+        const std::string typed = path.size() > 25 ? "grid" : "page";
+        testing_support::onNextModal([&typed](QWidget* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>("password");
+            ASSERT_NE(edit, nullptr);
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromStdString(typed));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        EXPECT_TRUE(frame->commandRouter().run(gui::cmd::kEnterPassword));
+        EXPECT_EQ(device.getPersona().getEnteredPassword(), typed) << path;
+    }
+    gui::setPersonaManagerAccessor({});
 }
 
 } // namespace
