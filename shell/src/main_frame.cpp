@@ -23,6 +23,7 @@
 #include "command_router.h"
 #include "custom_parameter_folder.h"
 #include "device_folder_view.h"
+#include "device_properties.h"
 #include "document.h"
 #include "driver_manager.h"
 #include "drives_aliases_dlg.h"
@@ -37,6 +38,7 @@
 #include "message_selection_view.h"
 #include "message_service.h"
 #include "modbus_driver_folder.h"
+#include "new_flow_meter_dlg.h"
 #include "new_folder_visitor.h"
 #include "parameter_folder_window.h"
 #include "password_change_dlg.h"
@@ -776,6 +778,14 @@ void installPanes(CMainFrame& frame, CQuenfoldDoc& document)
     frame.setRightView(right);
     right->initialUpdate();
     left->initialUpdate();
+    // Properties of a device: the new-flow-meter dialog in its properties
+    // mode, over the frame while it lives.
+    setDevicePropertiesHandler([window = QPointer<QWidget>(&frame)](CProjectDriveFolder& device) {
+        CNewFlowMeterDlg dialog(false, window.data());
+        dialog.showFolder(device);
+        dialog.exec();
+    });
+    QObject::connect(&frame, &QObject::destroyed, [] { setDevicePropertiesHandler({}); });
 }
 
 std::unique_ptr<QWidget> makeMainFrame(CQuenfoldApp& app)

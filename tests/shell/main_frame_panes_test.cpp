@@ -6,6 +6,9 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QApplication>
 #include <QListView>
@@ -25,6 +28,7 @@
 #include "left_view.h"
 #include "flow_meter_persona_manager.h"
 #include "main_frame.h"
+#include "new_flow_meter_dlg.h"
 #include "message_add_folder.h"
 #include "message_selection_change_folder.h"
 #include "persona_manager_access.h"
@@ -147,6 +151,50 @@ TEST_F(MainFramePanesTest, EnterPasswordReachesTheDeviceOfTheShownGridOrPage)
         EXPECT_TRUE(frame->commandRouter().run(gui::cmd::kEnterPassword));
         EXPECT_EQ(device.getPersona().getEnteredPassword(), typed) << path;
     }
+    gui::setPersonaManagerAccessor({});
+}
+
+TEST_F(MainFramePanesTest, PropertiesOfADeviceShowTheNewFlowMeterDialogFilledAndLocked)
+{
+    persona::CFlowMeterPersonaManager manager;
+    gui::setPersonaManagerAccessor([&manager]() -> const persona::CFlowMeterPersonaManager& { return manager; });
+    messages->answerAll(gui::MessageAnswer::Ok); // a missing description directory is only reported
+    auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
+    meter->setPersona(manager.createPersona(
+        persona::CFlowMeterPersonaDescriptor(std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/korrin_mf32_v206.dsc",
+                                             "", "Korrin MF32", "None", 7, 0, "Ostra Metering", "", 2, 6, 0, 0, 0, 0)));
+    meter->setDeviceAddress(17);
+    document.getFolderTree().notify(
+        gui::CMessageAddFolder(typeid(MainFramePanesTest), meter.release(), "\\root\\Project", "Meter"));
+    document.getFolderTree().notify(
+        gui::CMessageSelectionChangeFolder(typeid(MainFramePanesTest), "\\root\\Project\\Meter"));
+    frame->activateLeftView();
+    frame->updateCommands();
+    ASSERT_TRUE(frame->commandRouter().action(gui::cmd::kProperties)->isEnabled());
+    std::string title;
+    std::string name;
+    std::string address;
+    int enabled = -1;
+    testing_support::onNextModal([&](QWidget* window) {
+        auto* dialog = dynamic_cast<gui::CNewFlowMeterDlg*>(window);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle().toStdString();
+        name = dialog->nameEdit()->text().toStdString();
+        address = dialog->busAddressCombo()->currentText().toStdString();
+        enabled = 0;
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 dialog->nameEdit(), dialog->driverCombo(), dialog->busAddressCombo(), dialog->automaticButton(),
+                 dialog->manualButton(), dialog->skipValueLimitsCheck(), dialog->productTypeCombo(),
+                 dialog->productVersionCombo(), dialog->optionCombo(), dialog->optionVersionCombo()})
+            enabled += control->isEnabled() ? 1 : 0;
+        testing_support::saveScreenshot(dialog, "main_frame_device_properties");
+        dialog->reject();
+    });
+    EXPECT_TRUE(frame->commandRouter().run(gui::cmd::kProperties));
+    EXPECT_EQ(title, "Flow Meter Properties");
+    EXPECT_EQ(name, "Meter");
+    EXPECT_EQ(address, "17");
+    EXPECT_EQ(enabled, 0);
     gui::setPersonaManagerAccessor({});
 }
 
