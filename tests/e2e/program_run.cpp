@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -65,7 +66,14 @@ int runProgram(const std::function<void()>& script, const QStringList& arguments
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [limitMs] {
-        ADD_FAILURE() << "the program was still running after " << limitMs << " ms";
+        QString modal;
+        if (QWidget* window = QApplication::activeModalWidget()) {
+            modal = window->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(window))
+                modal += ": " + box->text();
+        }
+        ADD_FAILURE() << "the program was still running after " << limitMs << " ms"
+                      << (modal.isEmpty() ? std::string() : ", showing " + modal.toStdString());
         // Leaves every event loop, the ones of modal dialogs included.
         QCoreApplication::exit(3);
     });
