@@ -43,7 +43,7 @@ unsigned int XWindowWatch::atom(const char* name)
         xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name);
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
         xcb_intern_atom_reply(connection_, cookie, nullptr), &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : static_cast<unsigned int>(XCB_ATOM_NONE);
 }
 
 std::string XWindowWatch::titleOf(unsigned int window)
