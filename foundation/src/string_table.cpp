@@ -33,6 +33,12 @@ constexpr StringEntry kStrings[] = {
     {33094, " Error reading Parameter Number %d Setup %d from Drive %d"},
     {33199, "Error writing parameter number %d for device %d"},
 
+    // Read and write option dialogs: the read mode's texts.
+    {33090, "Read From Drives ..."},
+    {33091, "Read Option"},
+    {33092, "Read Factory Setup"},
+    {33093, "Read All Parameters"},
+
     // Project tree: folder names.
     {33054, "All Parameters"},
 
