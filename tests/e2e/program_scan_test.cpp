@@ -67,9 +67,6 @@ TEST(ProgramScanTest, TheDriverFolderOfAnOpenedProjectFindsTheMeterAndNamesEvery
     const int code = e2e::runProgram(
         [&] {
             e2e::dismissSplash();
-            // Until the main frame installs the progress dialog of scans and
-            // transfers itself.
-            gui::setProgressWindowFactory(gui::CProgressDlg::factoryFor(e2e::mainWindow()));
             // Until the tree view is in the window: the selection it makes.
             gui::getDocument().getFolderTree().notify(
                 gui::CMessageSelectionChangeFolder(typeid(QWidget), "\\root\\Project\\Modbus RTU"));

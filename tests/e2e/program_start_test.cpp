@@ -50,6 +50,10 @@ TEST(ProgramStartTest, EveryDialogOfTheMainWindowShowsAndCloses)
     const std::vector<DialogCase> cases = {
         {{"Help", "About Calvora"}, "about"},
         {{"Tools", "Options", "Configure Modbus RTU"}, "configure_modbus_rtu"},
+        {{"Tools", "Options", "Read From Drives"}, "read_options"},
+        {{"Tools", "Options", "Write to Drive(s)"}, "write_options"},
+        {{"Tools", "Options", "Communication Fault Tolerance"}, "fault_tolerance"},
+        {{"Tools", "Show Device Aliases"}, "device_aliases"},
     };
     const int code = e2e::runProgram([&cases] {
         e2e::dismissSplash();
