@@ -34,30 +34,12 @@ QPushButton* buttonNamed(QWidget* dialog, const QString& text)
     return nullptr;
 }
 
-// The meter of the project test files without its custom folder: the
-// project holds only "Plant" with the meter "Meter 1" below it.
-void writeMeterProject(const QString& path)
-{
-    QFile golden(CALVORA_TEST_DATA_DIR "/projects/device_subtree.cvz");
-    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
-    QByteArray bytes = golden.readAll();
-    const QByteArray header = "1\tCProjectFolder\tProject\t1\t2\t";
-    ASSERT_TRUE(bytes.startsWith(header));
-    const qsizetype custom = bytes.indexOf("CCustomParameterFolder\tFavourites");
-    ASSERT_GT(custom, 0);
-    bytes.truncate(custom);
-    bytes.replace(0, header.size(), "1\tCProjectFolder\tProject\t1\t1\t");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 TEST(ProgramPrintTest, PrintsTheOpenedProjectToAPdfFileNamedInThePrintDialog)
 {
     QTemporaryDir scratch;
     ASSERT_TRUE(scratch.isValid());
     const QString project = scratch.filePath("plant.cvz");
-    writeMeterProject(project);
+    e2e::writeMeterProject(project);
     const QString pdf = scratch.filePath("plant.pdf");
 
     const int code = e2e::runProgram(

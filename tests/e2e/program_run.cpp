@@ -8,6 +8,11 @@
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMenu>
+#include <QFile>
+#include <QLineEdit>
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSet>
@@ -159,6 +164,41 @@ void checkScreenshot(QWidget* widget, const QString& name)
     const QString path = dir + "/e2e_" + name + ".png";
     EXPECT_TRUE(image.save(path)) << path.toStdString();
     EXPECT_TRUE(showsSomething(image)) << path.toStdString() << " is blank";
+}
+
+void writeMeterProject(const QString& path)
+{
+    QFile golden(CALVORA_TEST_DATA_DIR "/projects/device_subtree.cvz");
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    QByteArray bytes = golden.readAll();
+    const QByteArray header = "1\tCProjectFolder\tProject\t1\t2\t";
+    ASSERT_TRUE(bytes.startsWith(header));
+    const qsizetype custom = bytes.indexOf("CCustomParameterFolder\tFavourites");
+    ASSERT_GT(custom, 0);
+    bytes.truncate(custom);
+    bytes.replace(0, header.size(), "1\tCProjectFolder\tProject\t1\t1\t");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+void answerFileDialog(QWidget* dialog, const QString& path)
+{
+    auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(fileDialog, nullptr) << "not a file dialog: " << dialog->windowTitle().toStdString();
+    // Typed key by key, a path sends the dialog wandering through every
+    // folder on the way; the name goes in at once, the button is clicked.
+    fileDialog->selectFile(path);
+    checkScreenshot(dialog, "file_dialog");
+    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(buttons, nullptr);
+    QAbstractButton* confirm = nullptr;
+    for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            confirm = button;
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(waitUntil([confirm] { return confirm->isEnabled(); }));
+    QTest::mouseClick(confirm, Qt::LeftButton);
 }
 
 } // namespace e2e

@@ -47,4 +47,13 @@ void checkScreenshot(QWidget* widget, const QString& name);
 /// (text) pixels.
 bool showsSomething(const QImage& image);
 
+/// Writes a project file holding the generic folder "Plant" with the meter
+/// "Meter 1" (a "Korrin MF-10" at address 5 with the parameters "Flow
+/// unit" m3/h and "Full scale" 1500) below it.
+void writeMeterProject(const QString& path);
+
+/// Answers an open or save file dialog with path: the name chosen, then
+/// Open or Save clicked.
+void answerFileDialog(QWidget* dialog, const QString& path);
+
 } // namespace e2e
