@@ -59,6 +59,10 @@ constexpr StringEntry kStrings[] = {
     {33155, "Show Device Aliases"},
     {33166, "Could not read from the drive. Invalid drive address."},
     {33174, "Flow Meter"},
+    {33073, "A folder with that name already exists, please select another name"},
+    {33175, "New Flow Meter"},
+    {33176, "Name cannot be empty."},
+    {33200, "Flow Meter Properties"},
     {33184, "Device Folder"},
 
     // Communication: network scan.
