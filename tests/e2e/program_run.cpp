@@ -77,8 +77,13 @@ int runProgram(const std::function<void()>& script, const QStringList& arguments
             if (auto* box = qobject_cast<QMessageBox*>(window))
                 modal += ": " + box->text();
         }
+        QStringList shown;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                shown << QString("%1 \"%2\"").arg(window->metaObject()->className(), window->windowTitle());
         ADD_FAILURE() << "the program was still running after " << limitMs << " ms"
-                      << (modal.isEmpty() ? std::string() : ", showing " + modal.toStdString());
+                      << (modal.isEmpty() ? std::string() : ", showing " + modal.toStdString())
+                      << "; windows: " << shown.join(", ").toStdString();
         // Leaves every event loop, the ones of modal dialogs included.
         QCoreApplication::exit(3);
     });
