@@ -38,6 +38,7 @@
 #include "modbus_driver_folder.h"
 #include "new_folder_visitor.h"
 #include "parameter_folder_window.h"
+#include "password_change_dlg.h"
 #include "password_dlg.h"
 #include "print_options_dlg.h"
 #include "printer_report_device.h"
@@ -477,6 +478,9 @@ bool CMainFrame::onCommand(CommandId id)
     case cmd::kViewDetails:
         setListMode(kListModeDetails);
         return true;
+    case cmd::kChangePassword:
+        changeDevicePassword(document().getFolderTree().getCurrentFolder(), this);
+        return true;
     default:
         break;
     }
@@ -511,6 +515,7 @@ bool CMainFrame::onUpdateCommand(CommandId id, CCommandState& state)
     case cmd::kEnterPassword:
     case cmd::kStopPolling:
     case cmd::kResumePolling:
+    case cmd::kChangePassword:
         state.enable();
         return true;
     case cmd::kPrintSelected:
