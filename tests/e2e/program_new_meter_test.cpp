@@ -1,12 +1,15 @@
 // A new flow meter made from the connected meter (Edit, New, Flow Meter on
 // "Project", automatic) over the emulated infrared medium, against the
 // meter simulator playing the sample meter: the meter's folder appears and
-// its parameters hold the simulator's values.
+// its parameters hold the simulator's values; saved, reopened and saved
+// again it gives the same bytes; its "All Parameters" export holds the
+// values.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,9 +22,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <typeinfo>
 
 #include "document.h"
 #include "gui_test_helpers.h"
+#include "message_selection_change_folder.h"
 #include "meter_simulator.h"
 #include "new_flow_meter_dlg.h"
 #include "program_run.h"
@@ -62,6 +67,12 @@ void onProgressFinished(std::function<void(gui::CProgressDlg*)> action)
     timer->start(20);
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 std::string setup1(gui::CProjectDriveFolder& meter, const char* id)
 {
     gui::IParameter* parameter = meter.findParameterID(id);
@@ -88,6 +99,12 @@ TEST(ProgramNewMeterTest, AnAutomaticNewMeterOverInfraredReadsTheSimulatorsValue
         gui::CQSettingsStore settings;
         settings.writeProfileInt("Pirnet Settings", "TimeOut", 300);
     }
+
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString saved = scratch.filePath("meter.cvz");
+    const QString savedAgain = scratch.filePath("meter-again.cvz");
+    const QString exported = scratch.filePath("meter.txt");
 
     const int code = e2e::runProgram(
         [&] {
@@ -128,10 +145,37 @@ TEST(ProgramNewMeterTest, AnAutomaticNewMeterOverInfraredReadsTheSimulatorsValue
             EXPECT_EQ(setup1(*meter, "11"), "12.5");
             EXPECT_EQ(setup1(*meter, "2"), "Brisa Tarvo");
             e2e::checkScreenshot(e2e::mainWindow(), "main_window_with_meter");
-            gui::getDocument().setModifiedFlag(false);
+
+            // Saved, opened again and saved again: the same bytes.
+            testing_support::onNextModal([&](QWidget* dialog) { e2e::answerFileDialog(dialog, saved); });
+            e2e::chooseMenu({"File", "Save As"});
+            ASSERT_FALSE(gui::getDocument().isModified());
+            testing_support::onNextModal([&](QWidget* dialog) { e2e::answerFileDialog(dialog, saved); });
+            e2e::chooseMenu({"File", "Open"});
+            EXPECT_EQ(e2e::mainWindow()->windowTitle(), "meter.cvz - Calvora");
+            auto* reopened =
+                dynamic_cast<gui::CProjectDriveFolder*>(gui::getDocument().getFolderTree().findFolder(kMeterPath));
+            ASSERT_NE(reopened, nullptr) << "no meter folder after reopening";
+            EXPECT_EQ(setup1(*reopened, "1"), "31");
+            EXPECT_EQ(setup1(*reopened, "11"), "12.5");
+            testing_support::onNextModal([&](QWidget* dialog) { e2e::answerFileDialog(dialog, savedAgain); });
+            e2e::chooseMenu({"File", "Save As"});
+
+            // "All Parameters" exported: the values the meter gave.
+            gui::getDocument().getFolderTree().notify(
+                gui::CMessageSelectionChangeFolder(typeid(QWidget), std::string(kMeterPath) + "\\All Parameters"));
+            testing_support::onNextModal([&](QWidget* dialog) { e2e::answerFileDialog(dialog, exported); });
+            e2e::chooseMenu({"File", "Export parameters to file"});
         },
         {}, 45000);
     EXPECT_EQ(code, 0);
+
+    EXPECT_EQ(fileBytes(saved), fileBytes(savedAgain));
+    EXPECT_FALSE(fileBytes(saved).isEmpty());
+    const QString text = QString::fromUtf8(fileBytes(exported));
+    EXPECT_TRUE(text.contains("Full scale")) << text.toStdString();
+    EXPECT_TRUE(text.contains("12.5")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Brisa Tarvo")) << text.toStdString();
 }
 
 } // namespace
