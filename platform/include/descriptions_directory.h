@@ -20,7 +20,14 @@ struct DescriptionsDirectoryLookup {
 /// Reads "1.0/DeviceDescriptionsDirectory" from the settings of organisation
 /// "VORLUND", application "Calvora": the user's own file when it holds the
 /// value, else the machine-wide file under the system configuration
-/// directories.
+/// directories. When neither holds it, the installed sample directory (see
+/// setInstalledDescriptionsDirectory) stands in for it, as an installer's
+/// setting would, provided that directory exists; else the error says which
+/// part of the setting is missing.
 DescriptionsDirectoryLookup readDescriptionsDirectory();
+
+/// The description directory installed with the program (the application
+/// sets it at start-up; empty: none). Stored as a prefix ending with "/".
+void setInstalledDescriptionsDirectory(const std::string& directory);
 
 } // namespace gui

@@ -47,8 +47,9 @@ public:
     struct Options {
         /// Empty: a plain main window titled "Calvora".
         MainWindowFactory mainWindowFactory;
-        /// Where the sibling program is looked for; empty: the directory of
-        /// the running program.
+        /// Where the sibling program is looked for, and beside which
+        /// (../share/calvora/descriptions) the installed sample descriptions
+        /// are; empty: the directory of the running program.
         QString programDirectory;
         /// Where the single-instance socket lives; empty: the user's runtime
         /// directory.

@@ -142,6 +142,13 @@ CMainFrame::~CMainFrame()
         setBusyAnimation(nullptr);
     if (mainFrameServices() == this)
         setMainFrameServices(nullptr);
+    // The progress windows over this frame belong to the folders that opened
+    // them, which may outlive the frame (the document goes after it): taken
+    // off the frame, they are not deleted twice.
+    for (CProgressDlg* progress : findChildren<CProgressDlg*>(Qt::FindDirectChildrenOnly)) {
+        progress->hide();
+        progress->setParent(nullptr);
+    }
 }
 
 CQuenfoldDoc& CMainFrame::document() const

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -19,6 +20,7 @@
 #include "command_ids.h"
 #include "copy_paste_clipboard.h"
 #include "copy_paste_folder_container.h"
+#include "descriptions_directory.h"
 #include "document.h"
 #include "driver_manager.h"
 #include "flow_meter_persona_manager.h"
@@ -95,6 +97,10 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
     QCoreApplication::setOrganizationName(title);
     QCoreApplication::setApplicationName(title);
     installServices();
+    // The build and an installation put the sample descriptions there; they
+    // serve when no description directory is configured.
+    setInstalledDescriptionsDirectory(
+        QDir::cleanPath(programDirectory() + "/../share/calvora/descriptions").toStdString());
 
     if (options_.singleInstance) {
         singleInstance_ = std::make_unique<CSingleInstance>(options_.runtimeDirectory);
@@ -192,6 +198,7 @@ void CQuenfoldApp::exitInstance()
     copyPasteClipboard().clear();
     setPersonaManagerAccessor({});
     personaManager_.reset();
+    setInstalledDescriptionsDirectory({});
     if (sibling_)
         sibling_->stop();
     uiThread_.reset();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <string>
@@ -93,6 +94,7 @@ protected:
     {
         clear(systemFile());
         clear(userFile());
+        gui::setInstalledDescriptionsDirectory({});
     }
 
     static QString systemFile() { return privateDir("XDG_CONFIG_DIRS") + "/VORLUND/Calvora.conf"; }
@@ -148,6 +150,52 @@ TEST_F(DescriptionsDirectoryTest, AGroupWithoutTheValueCannotOpenTheKey)
     write(systemFile(), "1.0/SomethingElse", "x");
     const gui::DescriptionsDirectoryLookup lookup = gui::readDescriptionsDirectory();
     EXPECT_FALSE(lookup.found());
+    EXPECT_EQ(lookup.error, "Could not open registry key");
+    EXPECT_EQ(lookup.directory, "");
+}
+
+TEST_F(DescriptionsDirectoryTest, TheInstalledSamplesStandInForAMissingSetting)
+{
+    QTemporaryDir installed;
+    ASSERT_TRUE(installed.isValid());
+    gui::setInstalledDescriptionsDirectory(installed.path().toStdString());
+    const std::string expected = installed.path().toStdString() + "/";
+
+    gui::DescriptionsDirectoryLookup lookup = gui::readDescriptionsDirectory();
+    EXPECT_TRUE(lookup.found()) << lookup.error;
+    EXPECT_EQ(lookup.directory, expected);
+
+    write(systemFile(), "1.0/SomethingElse", "x");
+    lookup = gui::readDescriptionsDirectory();
+    EXPECT_TRUE(lookup.found()) << lookup.error;
+    EXPECT_EQ(lookup.directory, expected);
+}
+
+TEST_F(DescriptionsDirectoryTest, AConfiguredDirectoryWinsOverTheInstalledSamples)
+{
+    QTemporaryDir installed;
+    ASSERT_TRUE(installed.isValid());
+    gui::setInstalledDescriptionsDirectory(installed.path().toStdString());
+    write(systemFile(), "1.0/DeviceDescriptionsDirectory", "/opt/calvora/descriptions/");
+    EXPECT_EQ(gui::readDescriptionsDirectory().directory, "/opt/calvora/descriptions/");
+    write(userFile(), "1.0/DeviceDescriptionsDirectory", "/home/someone/meters/");
+    EXPECT_EQ(gui::readDescriptionsDirectory().directory, "/home/someone/meters/");
+}
+
+TEST_F(DescriptionsDirectoryTest, InstalledSamplesThatAreNotThereLeaveTheSettingsErrors)
+{
+    QString gone;
+    {
+        QTemporaryDir removed;
+        gone = removed.path();
+    }
+    gui::setInstalledDescriptionsDirectory(gone.toStdString());
+    gui::DescriptionsDirectoryLookup lookup = gui::readDescriptionsDirectory();
+    EXPECT_EQ(lookup.error, "Could not open registry handle");
+    EXPECT_EQ(lookup.directory, "");
+
+    write(systemFile(), "1.0/SomethingElse", "x");
+    lookup = gui::readDescriptionsDirectory();
     EXPECT_EQ(lookup.error, "Could not open registry key");
     EXPECT_EQ(lookup.directory, "");
 }

@@ -1,0 +1,209 @@
+#include "program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMenu>
+#include <QFile>
+#include <QLineEdit>
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSet>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include "quenfold_app.h"
+#include "run_program.h"
+#include "splash_wnd.h"
+
+namespace e2e {
+namespace {
+
+QString plainText(QString text)
+{
+    text.remove('&');
+    if (text.endsWith("..."))
+        text.chop(3);
+    return text.trimmed();
+}
+
+QAction* findAction(const QList<QAction*>& actions, const QString& text)
+{
+    for (QAction* action : actions)
+        if (plainText(action->text()) == text)
+            return action;
+    return nullptr;
+}
+
+// Runs the script once the program's event loop turns with its main window
+// shown (start-up may turn the loop before that).
+void startWhenRunning(const std::function<void()>& script)
+{
+    QTimer::singleShot(10, qApp, [script] {
+        QWidget* window = mainWindow();
+        if (QThread::currentThread()->loopLevel() < 1 || window == nullptr || !window->isVisible()) {
+            startWhenRunning(script);
+            return;
+        }
+        script();
+        if (mainWindow() != nullptr)
+            QCoreApplication::exit(0);
+    });
+}
+
+} // namespace
+
+int runProgram(const std::function<void()>& script, const QStringList& arguments, int limitMs)
+{
+    gui::CQuenfoldApp::Options options = gui::programOptions();
+    // As if the test ran from the program's own directory: the installed
+    // sample descriptions are beside it.
+    options.programDirectory = QStringLiteral(CALVORA_PROGRAM_DIR);
+    startWhenRunning(script);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [limitMs] {
+        QString modal;
+        if (QWidget* window = QApplication::activeModalWidget()) {
+            modal = window->windowTitle();
+            if (auto* box = qobject_cast<QMessageBox*>(window))
+                modal += ": " + box->text();
+        }
+        QStringList shown;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                shown << QString("%1 \"%2\"").arg(window->metaObject()->className(), window->windowTitle());
+        ADD_FAILURE() << "the program was still running after " << limitMs << " ms"
+                      << (modal.isEmpty() ? std::string() : ", showing " + modal.toStdString())
+                      << "; windows: " << shown.join(", ").toStdString();
+        // Leaves every event loop, the ones of modal dialogs included.
+        QCoreApplication::exit(3);
+    });
+    watchdog.start(limitMs);
+    return gui::runProgram(std::move(options), QStringList{"calvora"} + arguments);
+}
+
+QWidget* mainWindow()
+{
+    gui::CQuenfoldApp* app = gui::CQuenfoldApp::instance();
+    return app != nullptr ? app->mainWindow() : nullptr;
+}
+
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void dismissSplash()
+{
+    if (CSplashWnd::current() != nullptr)
+        QTest::keyClick(CSplashWnd::current(), Qt::Key_Shift);
+    EXPECT_TRUE(waitUntil([] { return CSplashWnd::current() == nullptr; })) << "the splash window stays";
+}
+
+void chooseMenu(const QStringList& path)
+{
+    auto* window = qobject_cast<QMainWindow*>(mainWindow());
+    ASSERT_NE(window, nullptr);
+    ASSERT_GE(path.size(), 2);
+    QMenuBar* bar = window->menuBar();
+    QAction* title = findAction(bar->actions(), path.front());
+    ASSERT_NE(title, nullptr) << "no menu " << path.front().toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    QMenu* menu = title->menu();
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        ASSERT_TRUE(waitUntil([menu] { return menu->isVisible(); })) << path[i - 1].toStdString() << " did not open";
+        QAction* entry = findAction(menu->actions(), path[i]);
+        ASSERT_NE(entry, nullptr) << "no entry " << path[i].toStdString();
+        ASSERT_TRUE(entry->isEnabled()) << path[i].toStdString() << " is disabled";
+        const QPoint where = menu->actionGeometry(entry).center();
+        if (entry->menu() != nullptr) {
+            QTest::mouseMove(menu, where);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, where);
+            menu = entry->menu();
+            continue;
+        }
+        // A command that opens a modal dialog returns when the dialog closes.
+        QTest::mouseClick(menu, Qt::LeftButton, {}, where);
+    }
+}
+
+bool showsSomething(const QImage& image)
+{
+    if (image.isNull())
+        return false;
+    QSet<QRgb> colours;
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            colours.insert(pixel);
+            if (qGray(pixel) < 96)
+                ++dark;
+        }
+    return colours.size() > 2 && dark >= 20;
+}
+
+void checkScreenshot(QWidget* widget, const QString& name)
+{
+    ASSERT_NE(widget, nullptr) << name.toStdString();
+    const QString dir = QStringLiteral(CALVORA_BINARY_DIR) + "/screenshots";
+    QDir().mkpath(dir);
+    const QImage image = widget->grab().toImage();
+    const QString path = dir + "/e2e_" + name + ".png";
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+    EXPECT_TRUE(showsSomething(image)) << path.toStdString() << " is blank";
+}
+
+void writeMeterProject(const QString& path)
+{
+    QFile golden(CALVORA_TEST_DATA_DIR "/projects/device_subtree.cvz");
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    QByteArray bytes = golden.readAll();
+    const QByteArray header = "1\tCProjectFolder\tProject\t1\t2\t";
+    ASSERT_TRUE(bytes.startsWith(header));
+    const qsizetype custom = bytes.indexOf("CCustomParameterFolder\tFavourites");
+    ASSERT_GT(custom, 0);
+    bytes.truncate(custom);
+    bytes.replace(0, header.size(), "1\tCProjectFolder\tProject\t1\t1\t");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+void answerFileDialog(QWidget* dialog, const QString& path)
+{
+    auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(fileDialog, nullptr) << "not a file dialog: " << dialog->windowTitle().toStdString();
+    // Typed key by key, a path sends the dialog wandering through every
+    // folder on the way; the name goes in at once, the button is clicked.
+    fileDialog->selectFile(path);
+    checkScreenshot(dialog, "file_dialog");
+    auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+    ASSERT_NE(buttons, nullptr);
+    QAbstractButton* confirm = nullptr;
+    for (QAbstractButton* button : buttons->buttons())
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            confirm = button;
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(waitUntil([confirm] { return confirm->isEnabled(); }));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+}
+
+} // namespace e2e
