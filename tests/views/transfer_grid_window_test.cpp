@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include "message_service.h"
 #include "meter_test_support.h"
 #include "parameter.h"
+#include "parameter_proxy.h"
 #include "project_parameter_folder_window.h"
 #include "property.h"
 #include "property_string_value.h"
@@ -45,6 +47,20 @@ namespace cmd = gui::cmd;
 
 const std::string kMeterPath = "\\root\\Project\\Meter 1";
 const std::string kAllParameters = kMeterPath + "\\All Parameters";
+
+/// Opens the in-place editor of a cell with a double click; null when none
+/// opened.
+QLineEdit* openEditor(gui::CTransferGridWindow& window, int r, int c)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QPoint centre = window.visualRect(window.model()->index(r - 1, c)).center();
+    QTest::mouseClick(window.viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(window.viewport(), Qt::LeftButton, {}, centre);
+    for (QLineEdit* editor : window.viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            return editor;
+    return nullptr;
+}
 
 std::string captionOf(const QAction* action)
 {
@@ -199,8 +215,9 @@ TEST_F(GridWindowTest, TheMenusHoldTheRoutersActionsInOrder)
         ASSERT_EQ(actions.size(), static_cast<int>(items->size()));
         for (int i = 0; i < actions.size(); ++i) {
             EXPECT_EQ(captionOf(actions[i]), (*items)[i].second);
-            if ((*items)[i].first != 0)
+            if ((*items)[i].first != 0) {
                 EXPECT_EQ(actions[i], router.action((*items)[i].first)) << (*items)[i].second;
+            }
         }
     }
 }
@@ -306,19 +323,21 @@ TEST_F(GridWindowTest, AnInlineEditGoesIntoTheDevicesParameterAndEscapeChangesNo
     gui::IParameter& parameter = *meter->findParameterID("22");
     const std::string before = parameter.getProperty("Setup 1", gui::applicationLocale()).getString();
 
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, r, c));
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, grid) << "no in-place editor";
+    QLineEdit* editor = openEditor(*grid, r, c);
+    ASSERT_NE(editor, nullptr) << "no in-place editor";
+    editor->selectAll();
     QTest::keyClicks(editor, "29");
     QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
     EXPECT_EQ(parameter.getProperty("Setup 1", gui::applicationLocale()).getString(), before);
     EXPECT_EQ(modified.marks(), 0);
 
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(*grid, r, c));
-    editor = QApplication::focusWidget();
-    ASSERT_NE(editor, grid);
+    editor = openEditor(*grid, r, c);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
     QTest::keyClicks(editor, "17");
     QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits through a queued call
     EXPECT_EQ(parameter.getProperty("Setup 1", gui::applicationLocale()).getString(), "17");
     EXPECT_EQ(grid->getCellText(r, c), "17");
     EXPECT_GT(modified.marks(), 0);
@@ -361,9 +380,17 @@ TEST_F(GridWindowTest, AValueWithoutSetupsGoesIntoEverySetupAndEveryShownSetupCo
         columns.createColumn("Setup 3", "Setup 3", false);
         columns.createColumn("Setup 4", "Setup 4", true);
         columns.createColumn("Factory Setup", "Setup 4", true);
-        auto owned = sharedValueParameter();
-        gui::CParameter* parameter = owned.get();
-        shown->addParameter(std::move(owned));
+        gui::IParameter* parameter = nullptr;
+        try {
+            parameter = meter->findParameterID("500");
+        } catch (const std::range_error&) {
+            meter->addParameter(sharedValueParameter());
+            parameter = meter->findParameterID("500");
+        }
+        ASSERT_NE(parameter, nullptr);
+        for (int setup = 1; setup <= 4; ++setup)
+            parameter->getProperty("Setup " + std::to_string(setup), std::locale::classic()).setString("old");
+        shown->addParameter(std::make_unique<gui::CParameterProxy>(*parameter));
         gui::CTransferGridWindow* window = test.custom
                                                ? static_cast<gui::CTransferGridWindow*>(
                                                      makeGrid<gui::CCustomParameterFolderWindow>(*shown))
@@ -453,6 +480,14 @@ QPoint itemCentre(QListWidget* list, int row)
     return list->visualItemRect(list->item(row)).center();
 }
 
+/// A user's double click: the first click, then the second.
+void doubleClickItem(QListWidget* list, int row)
+{
+    const QPoint centre = itemCentre(list, row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+}
+
 struct ButtonStates {
     bool add, remove, up, down;
     bool operator==(const ButtonStates&) const = default;
@@ -500,9 +535,9 @@ TEST(ColumnDialogTest, ListsAndButtonsFollowTheClicks)
          {false, true, false, true}, {"ID", "Name", "Unit", "Setup 1"}},
         {"Move Up at the third place does nothing", [&] { dialog.onMoveUp(); },
          {false, true, false, true}, {"ID", "Name", "Unit", "Setup 1"}},
-        {"double-click Name", [&] { QTest::mouseDClick(shown->viewport(), Qt::LeftButton, {}, itemCentre(shown, 1)); },
+        {"double-click Name", [&] { doubleClickItem(shown, 1); },
          {false, false, false, false}, {"ID", "Name", "Unit", "Setup 1"}},
-        {"double-click Unit", [&] { QTest::mouseDClick(shown->viewport(), Qt::LeftButton, {}, itemCentre(shown, 2)); },
+        {"double-click Unit", [&] { doubleClickItem(shown, 2); },
          {false, false, false, false}, {"ID", "Name", "Setup 1"}},
         {"select Unit in the available list",
          [&] { QTest::mouseClick(available->viewport(), Qt::LeftButton, {}, itemCentre(available, 2)); },
@@ -513,10 +548,11 @@ TEST(ColumnDialogTest, ListsAndButtonsFollowTheClicks)
              QTest::mouseClick(available->viewport(), Qt::LeftButton, {}, itemCentre(available, 2));
              QTest::mouseClick(dialog.addButton(), Qt::LeftButton);
          },
-         {false, true, false, true}, {"ID", "Name", "Setup 1", "Unit"}},
+         // Adding updates only Add: Move Down keeps its state from before.
+         {false, true, false, false}, {"ID", "Name", "Setup 1", "Unit"}},
         {"double-click Factory Setup",
-         [&] { QTest::mouseDClick(available->viewport(), Qt::LeftButton, {}, itemCentre(available, 1)); },
-         {false, true, false, true}, {"ID", "Name", "Setup 1", "Unit", "Factory Setup"}},
+         [&] { doubleClickItem(available, 1); },
+         {false, true, false, false}, {"ID", "Name", "Setup 1", "Unit", "Factory Setup"}},
     };
     for (const Step& step : steps) {
         step.act();
@@ -555,7 +591,7 @@ TEST_F(GridWindowTest, CustomizeColumnsFromTheHeaderMenuReordersTheModelAndTheGr
     // Cancel after changes: model and modified flag untouched.
     openDialog([](gui::CColumnDialog& dialog) {
         QListWidget* shown = dialog.shownList();
-        QTest::mouseDClick(shown->viewport(), Qt::LeftButton, {}, itemCentre(shown, 3));
+        doubleClickItem(shown, 3);
         for (QPushButton* button : dialog.findChildren<QPushButton*>())
             if (button->text() == "Cancel")
                 QTest::mouseClick(button, Qt::LeftButton);

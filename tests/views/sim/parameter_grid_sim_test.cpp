@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -151,6 +152,20 @@ public:
     std::vector<std::optional<std::string>> answers;
     std::vector<int> maxLengths;
 };
+
+/// Opens the in-place editor of a cell with a double click; null when none
+/// opened.
+QLineEdit* openEditor(gui::CTransferGridWindow& window, int r, int c)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QPoint centre = window.visualRect(window.model()->index(r - 1, c)).center();
+    QTest::mouseClick(window.viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(window.viewport(), Qt::LeftButton, {}, centre);
+    for (QLineEdit* editor : window.viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible())
+            return editor;
+    return nullptr;
+}
 
 double processCpuSeconds()
 {
@@ -465,18 +480,20 @@ TEST_F(GridSimTest, AnEditedCellIsWrittenAndEscapeSendsNothing)
     password.answers = {std::string("k9x")};
     const int r = row(*grid, "43");
     grid->scrollTo(grid->model()->index(r - 1, 2));
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre(*grid, r, 2));
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, grid);
+    QLineEdit* editor = openEditor(*grid, r, 2);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
     QTest::keyClicks(editor, "9");
     QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::processEvents();
     EXPECT_NE(setup1("43"), "9");
 
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre(*grid, r, 2));
-    editor = QApplication::focusWidget();
-    ASSERT_NE(editor, grid);
+    editor = openEditor(*grid, r, 2);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
     QTest::keyClicks(editor, "12");
     QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(setup1("43"), "12");
     EXPECT_TRUE(writeStarts().empty()) << "an edit alone sends nothing";
 
