@@ -252,6 +252,7 @@ protected:
     /// clicks, as a user would with Ctrl held.
     void selectSetup1(gui::CTransferGridWindow& window, const std::vector<std::string>& ids)
     {
+        window.clearSelection();
         window.scrollToTop();
         bool first = true;
         for (const std::string& id : ids) {
@@ -363,25 +364,36 @@ TEST_F(GridSimTest, ReadOptionZeroReadsTheFactorySetupOfParametersThatAllowIt)
 
 TEST_F(GridSimTest, StopOnASilentMeterCancelsAndTheLoopSleepsUntilTheWindowCloses)
 {
+    // A custom grid reads without asking the meter who it is first, so
+    // every request meets the silence.
+    const std::vector<std::string> ids = {"22", "41", "42", "43", "51", "23", "40", "12"};
+    selectSetup1(*grid, ids);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    auto& custom =
+        dynamic_cast<gui::CCustomParameterFolder&>(*meter->createChild(typeid(gui::CCustomParameterFolder), "Mine"));
+    auto* window = show<gui::CCustomParameterFolderWindow>(custom);
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(window->gridRowCount(), static_cast<int>(ids.size()) + 1);
     sim->removeSlave(kUnit);
-    // Identification must pass first: only the reads meet a silent meter.
-    sim->addSlave(kUnit);
-    sim->setSlaveId(kUnit, {{"product_code", "7"}, {"device_version_major", "1"}, {"option_module_text", "None"}});
+    sim->clearLog();
+
     progress.pressDone = false;
+    QObject timers; // its timers go with the test
     double cpuAtStart = 0;
     double cpuAtEnd = -1;
     std::size_t requestsAtStop = 0;
-    QTimer::singleShot(200, [&] { sim->removeSlave(kUnit); });
-    QTimer::singleShot(400, [&] {
+    QTimer::singleShot(400, &timers, [&] {
         gui::CProgressDlg* dialog = progress.open();
         ASSERT_NE(dialog, nullptr);
         QTest::mouseClick(ProgressWatcher::button(*dialog), Qt::LeftButton); // "Stop"
     });
-    QTimer::singleShot(1400, [&] {
+    QTimer::singleShot(1400, &timers, [&] {
         requestsAtStop = sim->requestLog().size();
         cpuAtStart = processCpuSeconds();
     });
-    QTimer::singleShot(3400, [&] {
+    QTimer::singleShot(3400, &timers, [&] {
         cpuAtEnd = processCpuSeconds();
         gui::CProgressDlg* dialog = progress.open();
         ASSERT_NE(dialog, nullptr);
@@ -390,16 +402,19 @@ TEST_F(GridSimTest, StopOnASilentMeterCancelsAndTheLoopSleepsUntilTheWindowClose
         progress.records.push_back({"", ProgressWatcher::linesOf(*dialog)});
         QTest::mouseClick(button, Qt::LeftButton);
     });
-    selectSetup1(*grid, {"22", "41", "42", "43", "51", "23", "40", "12"});
-    fromCellMenu(*grid, "Read Selected Params ...");
+    selectSetup1(*window, ids);
+    fromCellMenu(*window, "Read Selected Params ...");
 
     ASSERT_GE(cpuAtEnd, 0) << "the command returned before the window was closed";
-    EXPECT_FALSE(grid->isTransferRunning());
+    EXPECT_FALSE(window->isTransferRunning());
     EXPECT_LT(cpuAtEnd - cpuAtStart, 0.2) << "the waiting loop used the processor";
+    EXPECT_GT(requestsAtStop, 0u);
+    EXPECT_LT(requestsAtStop, ids.size()) << "Stop came after every request went out";
     EXPECT_EQ(sim->requestLog().size(), requestsAtStop) << "a request went out after Stop";
     ASSERT_EQ(progress.records.size(), 1u);
     const auto& lines = progress.records[0].lines;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Reading done"), 0) << "a stopped read is not done";
+    ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Operation canceled by the user.");
 }
 
@@ -478,7 +493,7 @@ TEST_F(GridSimTest, AnEditedCellIsWrittenAndEscapeSendsNothing)
 {
     meter->getPersona().setLimitsRead(true);
     password.answers = {std::string("k9x")};
-    const int r = row(*grid, "43");
+    const int r = row(*grid, "22");
     grid->scrollTo(grid->model()->index(r - 1, 2));
     QLineEdit* editor = openEditor(*grid, r, 2);
     ASSERT_NE(editor, nullptr);
@@ -486,7 +501,7 @@ TEST_F(GridSimTest, AnEditedCellIsWrittenAndEscapeSendsNothing)
     QTest::keyClicks(editor, "9");
     QTest::keyClick(editor, Qt::Key_Escape);
     QCoreApplication::processEvents();
-    EXPECT_NE(setup1("43"), "9");
+    EXPECT_NE(setup1("22"), "9");
 
     editor = openEditor(*grid, r, 2);
     ASSERT_NE(editor, nullptr);
@@ -494,12 +509,13 @@ TEST_F(GridSimTest, AnEditedCellIsWrittenAndEscapeSendsNothing)
     QTest::keyClicks(editor, "12");
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_EQ(setup1("43"), "12");
+    EXPECT_EQ(setup1("22"), "12");
     EXPECT_TRUE(writeStarts().empty()) << "an edit alone sends nothing";
 
-    selectSetup1(*grid, {"43"});
+    selectSetup1(*grid, {"22"});
     fromCellMenu(*grid, "Write Selected Params ...");
-    EXPECT_EQ(sim->holding(kUnit, 0x0304, 1), (std::vector<std::uint16_t>{12}));
+    EXPECT_EQ(writeStarts(), (std::vector<int>{kCodeRegister, kPasswordRegister, 105}));
+    EXPECT_EQ(sim->holding(kUnit, 105, 1), (std::vector<std::uint16_t>{12}));
 }
 
 TEST_F(GridSimTest, ACustomGridTakesPastedRowsReadsWriteOnlyAndWritesWithAPaddedPasswordId)
