@@ -236,7 +236,8 @@ TEST_F(GridWindowTest, ARightClickOnACellShowsTheCellMenuWithItsStates)
                                                                 {"Copy Params", true},
                                                                 {"Paste Params", false}};
     EXPECT_EQ(seen, expected);
-    testing_support::saveScreenshot(grid, "grid_cell_menu");
+    testing_support::saveScreenshot(grid, "grid_cells");
+    testing_support::saveScreenshot(menu, "grid_cell_menu");
     menu->close();
 }
 

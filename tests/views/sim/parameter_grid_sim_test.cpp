@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "application_locale.h"
@@ -45,6 +46,7 @@
 #include "settings_store.h"
 #include "shown_grid_receiver.h"
 #include "transfer_pump.h"
+#include "write_parameter_visitor.h"
 
 using namespace std::chrono_literals;
 
@@ -120,6 +122,8 @@ public:
     }
 
     bool pressDone = true;
+    /// The next dialog is saved under this name when its "Done" is pressed.
+    QString screenshot;
     std::vector<ProgressRecord> records;
 
 private:
@@ -131,6 +135,8 @@ private:
         QPushButton* pushed = button(*dialog);
         if (pushed != nullptr && pushed->text() == "Done") {
             records.push_back({dialog->windowTitle().toStdString(), linesOf(*dialog)});
+            if (!screenshot.isEmpty())
+                testing_support::saveScreenshot(dialog, std::exchange(screenshot, QString()));
             QTest::mouseClick(pushed, Qt::LeftButton);
         }
     }
@@ -450,6 +456,7 @@ TEST_F(GridSimTest, WriteSelectedSendsCodePasswordThenTheCellsAndKeepsNoPassword
     // A read-only row selected in three columns, then an empty entry and a
     // password.
     password.answers = {std::string(""), std::string("k9x")};
+    progress.screenshot = "grid_write_progress";
     const int readOnlyRow = row(*grid, "1");
     for (int c = 0; c < 3; ++c)
         grid->selectCell(readOnlyRow, c, true);
@@ -481,12 +488,18 @@ TEST_F(GridSimTest, WriteSelectedSendsCodePasswordThenTheCellsAndKeepsNoPassword
         for (const auto& [name, property] : entry.getParameter().getProperties())
             EXPECT_EQ(property.getString().find("k9x"), std::string::npos) << name;
 
-    // A second write does not ask again.
+    // A second write does not ask again, until the description is built
+    // again.
     sim->clearLog();
     selectSetup1(*grid, {"22"});
     fromCellMenu(*grid, "Write Selected Params ...");
     EXPECT_EQ(password.maxLengths.size(), 3u);
     EXPECT_EQ(writeStarts(), (std::vector<int>{kCodeRegister, kPasswordRegister, 105}));
+    meter->getPersona().getParameters();
+    password.answers = {std::string("k9y")};
+    fromCellMenu(*grid, "Write Selected Params ...");
+    EXPECT_EQ(password.maxLengths.size(), 4u);
+    EXPECT_EQ(sim->holding(kUnit, kPasswordRegister, 2), textRegisters("k9y", 2));
 }
 
 TEST_F(GridSimTest, AnEditedCellIsWrittenAndEscapeSendsNothing)
@@ -538,7 +551,19 @@ TEST_F(GridSimTest, ACustomGridTakesPastedRowsReadsWriteOnlyAndWritesWithAPadded
         EXPECT_NE(line, "Reading done");
     EXPECT_EQ(countFunction(1), 1) << "the write-only coil is read too";
 
+    // The limits question shows the stop icon here; No sends nothing.
     sim->clearLog();
+    ASSERT_FALSE(meter->getPersona().getLimitsRead());
+    messages = std::make_shared<testing_support::CScriptedMessageService>();
+    messages->expect("The parameter value limits may be uninitialized", gui::MessageAnswer::No);
+    gui::setMessageService(messages);
+    selectSetup1(*window, {"22"});
+    fromCellMenu(*window, "Write Selected Params ...");
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].icon, gui::MessageIcon::Error);
+    EXPECT_TRUE(writeStarts().empty());
+
+    // A password ID with a leading zero names the same parameter.
     meter->getPersona().setPasswordParameterId("090");
     meter->getPersona().setLimitsRead(true);
     password.answers = {std::string("k9x")};
@@ -548,6 +573,26 @@ TEST_F(GridSimTest, ACustomGridTakesPastedRowsReadsWriteOnlyAndWritesWithAPadded
     fromCellMenu(*window, "Write Selected Params ...");
     EXPECT_EQ(writeStarts(), (std::vector<int>{kCodeRegister, kPasswordRegister, 105}));
     EXPECT_EQ(sim->holding(kUnit, 105, 1), (std::vector<std::uint16_t>{9}));
+}
+
+TEST_F(GridSimTest, AVisitorsWriteLandsInTheShownGrid)
+{
+    meter->getPersona().setLimitsRead(true);
+    password.answers = {std::string("k9x")};
+    meter->findParameterID("22")->getProperty("Setup 1", std::locale::classic()).setInt64(19);
+    meter->findParameterID("22")->setSynchronized(false);
+    grid->refreshView();
+    const int r = row(*grid, "22");
+    ASSERT_EQ(grid->getCellTextColour(r, 2), QColor(255, 0, 0));
+    gui::setShownGridReceiver(grid);
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    meter->accept(writer);
+    writer.onWriteToDevice();
+    ASSERT_EQ(progress.records.size(), 1u);
+    EXPECT_EQ(sim->holding(kUnit, 105, 1), (std::vector<std::uint16_t>{19}));
+    EXPECT_EQ(grid->getCellText(r, 2), "19");
+    EXPECT_EQ(grid->getCellTextColour(r, 2), QColor(0, 0, 0)) << "the written value is in step";
+    EXPECT_FALSE(showsText(*grid, "k9x"));
 }
 
 TEST_F(GridSimTest, AVisitorsReadLandsInTheShownGrid)
