@@ -392,10 +392,9 @@ TEST_F(GridWindowTest, AValueWithoutSetupsGoesIntoEverySetupAndEveryShownSetupCo
         for (int setup = 1; setup <= 4; ++setup)
             parameter->getProperty("Setup " + std::to_string(setup), std::locale::classic()).setString("old");
         shown->addParameter(std::make_unique<gui::CParameterProxy>(*parameter));
-        gui::CTransferGridWindow* window = test.custom
-                                               ? static_cast<gui::CTransferGridWindow*>(
-                                                     makeGrid<gui::CCustomParameterFolderWindow>(*shown))
-                                               : makeGrid<gui::CProjectParameterFolderWindow>(*shown);
+        gui::CTransferGridWindow* window =
+            test.custom ? static_cast<gui::CTransferGridWindow*>(makeGrid<gui::CCustomParameterFolderWindow>(*shown))
+                        : makeGrid<gui::CProjectParameterFolderWindow>(*shown);
         project_test::DocumentModifiedRecorder modified;
         const int r = row(*window, "500");
         window->setCellText(r, column(*window, "Setup 1"), "new");
@@ -524,25 +523,42 @@ TEST(ColumnDialogTest, ListsAndButtonsFollowTheClicks)
         std::vector<std::string> shownAfter;
     };
     const std::vector<Step> steps = {
-        {"select ID", [&] { QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, itemCentre(shown, 0)); },
-         {false, false, false, false}, {"ID", "Name", "Setup 1", "Unit"}},
-        {"select Name", [&] { QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, itemCentre(shown, 1)); },
-         {false, false, false, false}, {"ID", "Name", "Setup 1", "Unit"}},
-        {"select the third", [&] { QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, itemCentre(shown, 2)); },
-         {false, true, false, true}, {"ID", "Name", "Setup 1", "Unit"}},
-        {"select the last", [&] { QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, itemCentre(shown, 3)); },
-         {false, true, true, false}, {"ID", "Name", "Setup 1", "Unit"}},
-        {"move Unit up", [&] { QTest::mouseClick(dialog.moveUpButton(), Qt::LeftButton); },
-         {false, true, false, true}, {"ID", "Name", "Unit", "Setup 1"}},
-        {"Move Up at the third place does nothing", [&] { dialog.onMoveUp(); },
-         {false, true, false, true}, {"ID", "Name", "Unit", "Setup 1"}},
-        {"double-click Name", [&] { doubleClickItem(shown, 1); },
-         {false, false, false, false}, {"ID", "Name", "Unit", "Setup 1"}},
-        {"double-click Unit", [&] { doubleClickItem(shown, 2); },
-         {false, false, false, false}, {"ID", "Name", "Setup 1"}},
+        {"select ID",
+         [&] { QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, itemCentre(shown, 0)); },
+         {false, false, false, false},
+         {"ID", "Name", "Setup 1", "Unit"}},
+        {"select Name",
+         [&] { QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, itemCentre(shown, 1)); },
+         {false, false, false, false},
+         {"ID", "Name", "Setup 1", "Unit"}},
+        {"select the third",
+         [&] { QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, itemCentre(shown, 2)); },
+         {false, true, false, true},
+         {"ID", "Name", "Setup 1", "Unit"}},
+        {"select the last",
+         [&] { QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, itemCentre(shown, 3)); },
+         {false, true, true, false},
+         {"ID", "Name", "Setup 1", "Unit"}},
+        {"move Unit up",
+         [&] { QTest::mouseClick(dialog.moveUpButton(), Qt::LeftButton); },
+         {false, true, false, true},
+         {"ID", "Name", "Unit", "Setup 1"}},
+        {"Move Up at the third place does nothing",
+         [&] { dialog.onMoveUp(); },
+         {false, true, false, true},
+         {"ID", "Name", "Unit", "Setup 1"}},
+        {"double-click Name",
+         [&] { doubleClickItem(shown, 1); },
+         {false, false, false, false},
+         {"ID", "Name", "Unit", "Setup 1"}},
+        {"double-click Unit",
+         [&] { doubleClickItem(shown, 2); },
+         {false, false, false, false},
+         {"ID", "Name", "Setup 1"}},
         {"select Unit in the available list",
          [&] { QTest::mouseClick(available->viewport(), Qt::LeftButton, {}, itemCentre(available, 2)); },
-         {true, false, false, false}, {"ID", "Name", "Setup 1"}},
+         {true, false, false, false},
+         {"ID", "Name", "Setup 1"}},
         {"select Setup 1, then add Unit",
          [&] {
              QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, itemCentre(shown, 2));
@@ -550,10 +566,12 @@ TEST(ColumnDialogTest, ListsAndButtonsFollowTheClicks)
              QTest::mouseClick(dialog.addButton(), Qt::LeftButton);
          },
          // Adding updates only Add: Move Down keeps its state from before.
-         {false, true, false, false}, {"ID", "Name", "Setup 1", "Unit"}},
+         {false, true, false, false},
+         {"ID", "Name", "Setup 1", "Unit"}},
         {"double-click Factory Setup",
          [&] { doubleClickItem(available, 1); },
-         {false, true, false, false}, {"ID", "Name", "Setup 1", "Unit", "Factory Setup"}},
+         {false, true, false, false},
+         {"ID", "Name", "Setup 1", "Unit", "Factory Setup"}},
     };
     for (const Step& step : steps) {
         step.act();
@@ -614,7 +632,8 @@ TEST_F(GridWindowTest, CustomizeColumnsFromTheHeaderMenuReordersTheModelAndTheGr
     for (int c = 0; c < grid->gridColumnCount(); ++c)
         headings.push_back(grid->getHeadingText(c));
     EXPECT_EQ(headings, (std::vector<std::string>{"ID", "Name", "Unit", "Setup 1"}));
-    EXPECT_EQ(grid->getCellText(row(*grid, "22"), 3), meter->findParameterID("22")->getProperty("Setup 1", gui::applicationLocale()).getString());
+    EXPECT_EQ(grid->getCellText(row(*grid, "22"), 3),
+              meter->findParameterID("22")->getProperty("Setup 1", gui::applicationLocale()).getString());
 }
 
 } // namespace

@@ -100,7 +100,8 @@ void CColumnDialog::fillLists()
 void CColumnDialog::addAvailable(const QString& caption, int modelIndex)
 {
     int row = 0;
-    while (row < available_->count() && QString::compare(available_->item(row)->text(), caption, Qt::CaseInsensitive) <= 0)
+    while (row < available_->count() &&
+           QString::compare(available_->item(row)->text(), caption, Qt::CaseInsensitive) <= 0)
         ++row;
     auto* entry = new QListWidgetItem(caption);
     entry->setData(kModelIndexRole, modelIndex);

@@ -94,8 +94,8 @@ IParameter* deviceParameter(CProjectDriveFolder& device, const std::string& id)
 int maxLengthOf(IParameter& parameter)
 {
     try {
-        const auto* value = dynamic_cast<const CPropertyStringValue*>(
-            parameter.getProperty("Setup 1", applicationLocale()).getValue());
+        const auto* value =
+            dynamic_cast<const CPropertyStringValue*>(parameter.getProperty("Setup 1", applicationLocale()).getValue());
         return value == nullptr ? 0 : value->getMaxLength();
     } catch (const std::exception&) {
         return 0;
@@ -268,7 +268,7 @@ int CTransferGridWindow::identifyDevice(persona::CFlowMeterPersona& persona, int
     int result = kIdentificationThrew;
     try {
         result = identification.readIdentification(device != nullptr ? device->getDriverId() : 0,
-                                                    static_cast<std::uint8_t>(deviceAddress));
+                                                   static_cast<std::uint8_t>(deviceAddress));
     } catch (const std::exception&) {
         result = kIdentificationThrew;
     }

@@ -353,8 +353,9 @@ TEST_F(GridSimTest, ReadOptionZeroReadsTheFactorySetupOfParametersThatAllowIt)
 {
     readOption = 0;
     for (const auto& [id, factoryDefaultRead] : {std::pair{"22", 1}, std::pair{"41", 0}})
-        meter->findParameterID(id)->getProperty("Factory Default Read", std::locale::classic()).setInt64(
-            factoryDefaultRead);
+        meter->findParameterID(id)
+            ->getProperty("Factory Default Read", std::locale::classic())
+            .setInt64(factoryDefaultRead);
     selectSetup1(*grid, {"22", "41"});
     fromCellMenu(*grid, "Read Selected Params ...");
     ASSERT_EQ(progress.records.size(), 1u);
