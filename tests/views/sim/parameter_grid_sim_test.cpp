@@ -40,6 +40,7 @@
 #include "meter_test_support.h"
 #include "password_entry.h"
 #include "progress_dlg.h"
+#include "qt_ui_thread.h"
 #include "project_parameter_folder_window.h"
 #include "read_parameter_visitor.h"
 #include "scripted_message_service.h"
@@ -206,6 +207,10 @@ protected:
         messages = std::make_shared<testing_support::CScriptedMessageService>();
         messages->answerAll(gui::MessageAnswer::Yes);
         gui::setMessageService(messages);
+        // Deliveries run in the event loops this test runs, whatever an
+        // earlier test left installed.
+        uiThread = std::make_shared<gui::CQtUiThread>();
+        comm::CDriverManager::setUiThread(uiThread);
         gui::setTransferPump(&pump);
         gui::setPasswordEntry(&password);
         meter = &project.addMeter("\\root\\Project", "Meter 1", kDescription);
@@ -223,6 +228,8 @@ protected:
         gui::setPasswordEntry(nullptr);
         gui::setTransferPump(nullptr);
         comm::CDriverManager::release();
+        comm::CDriverManager::setUiThread(nullptr);
+        uiThread->close();
         gui::setMessageService(nullptr);
         gui::setSettingsStore(nullptr);
         sim.reset();
@@ -314,6 +321,7 @@ protected:
     }
 
     std::unique_ptr<calvora::test::MeterSimulator> sim;
+    std::shared_ptr<gui::CQtUiThread> uiThread;
     std::shared_ptr<testing_support::CScriptedMessageService> messages;
     EventLoopPump pump;
     ScriptedPassword password;
