@@ -493,16 +493,20 @@ void CTransferGridWindow::wake()
         transferDriver(0).cancelRequests(handle_);
         transferDriver(1).cancelRequests(handle_);
         run_->stop(cancelled);
+        // A stopped transfer is not reported as done. It ends here: a
+        // request already on the line may still answer (its cell and its
+        // failure line still show), but nothing more is sent.
+        if (!finished_) {
+            finished_ = true;
+            window->addMessage(loadResourceString(kCancelledByUser));
+            window->finish();
+        }
     }
     window->setPosition(run_->total() > 0 ? run_->handled() : 1);
     if (run_->isOver() && !finished_) {
         finished_ = true;
-        // A stopped transfer is not reported as done.
-        if (run_->isStopped())
-            window->addMessage(loadResourceString(kCancelledByUser));
-        else
-            for (const std::string& line : doneLines_)
-                window->addMessage(line);
+        for (const std::string& line : doneLines_)
+            window->addMessage(line);
         window->finish();
         if (!window->isClosed())
             window->closeIfWanted();

@@ -429,8 +429,7 @@ TEST_F(GridSimTest, StopOnASilentMeterCancelsAndTheLoopSleepsUntilTheWindowClose
     ASSERT_EQ(progress.records.size(), 1u);
     const auto& lines = progress.records[0].lines;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Reading done"), 0) << "a stopped read is not done";
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "Operation canceled by the user.");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Operation canceled by the user."), 1);
 }
 
 TEST_F(GridSimTest, WriteSelectedSendsCodePasswordThenTheCellsAndKeepsNoPassword)
