@@ -31,8 +31,13 @@ public:
     virtual void stopScan(ReceiverHandle requester) = 0;
 
     /// Removes every queued request of a receiver and its queued read responses;
-    /// its queued write responses are still delivered.
-    virtual void cancelRequests(ReceiverHandle handle) = 0;
+    /// its queued write responses are still delivered. A request of the
+    /// receiver that the worker performs at that moment gets no further
+    /// attempt and is answered with the outcome of the attempt under way.
+    /// Returns the number of the receiver's requests that will never be
+    /// answered (queued requests and read responses removed), so a caller
+    /// that counts what it sent knows exactly how many answers are still due.
+    virtual int cancelRequests(ReceiverHandle handle) = 0;
 
     /// Queues a read / write of one setup of a parameter for the device at
     /// deviceAddress; the response goes to handle. A property the request needs

@@ -48,7 +48,7 @@ public:
     int getPendingWriteCount(ReceiverHandle handle) override;
     void startScan(ReceiverHandle requester) override;
     void stopScan(ReceiverHandle requester) override;
-    void cancelRequests(ReceiverHandle handle) override;
+    int cancelRequests(ReceiverHandle handle) override;
     void readParameter(std::uint8_t deviceAddress, ReceiverHandle handle, const gui::CSetupParameter& request) override;
     void writeParameter(std::uint8_t deviceAddress, ReceiverHandle handle,
                         const gui::CSetupParameter& request) override;

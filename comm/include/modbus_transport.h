@@ -72,9 +72,12 @@ public:
 
     /// Removes every queued read item.
     void clearReadRequests();
-    /// Remove every queued item of a receiver, keeping the order of the others.
-    void cancelReadRequests(ReceiverHandle handle);
-    void cancelWriteRequests(ReceiverHandle handle);
+    /// Remove every queued item of a receiver, keeping the order of the others,
+    /// and return how many were removed. An item of the receiver that the
+    /// worker performs at that moment gets no further attempt: its response
+    /// carries the outcome of the attempt under way.
+    int cancelReadRequests(ReceiverHandle handle);
+    int cancelWriteRequests(ReceiverHandle handle);
 
     /// Starts the worker when it does not run.
     void startThread();
@@ -138,6 +141,11 @@ private:
 
     std::optional<CModbusParameterWriteRequestItem> takeFirstWrite(std::size_t& queued);
     std::optional<CModbusParameterReadRequestItem> takeFirstRead(std::size_t& queued);
+    /// The item taken out is no longer under way (its response is made).
+    void endItemUnderWay();
+    /// Caller holds m_queueMutex: marks the item under way cancelled when it
+    /// belongs to handle.
+    void cancelItemUnderWay(ReceiverHandle handle);
 
     std::optional<CParameterWriteResponse> performWrite(const CModbusParameterWriteRequestItem& item,
                                                         CLinkLease::Hold& hold, std::stop_token stop);
@@ -170,6 +178,11 @@ private:
     std::condition_variable_any m_wake;
     std::deque<CModbusParameterWriteRequestItem> m_writeQueue;
     std::deque<CModbusParameterReadRequestItem> m_readQueue;
+    /// The receiver of the item the worker performs (guarded by m_queueMutex)
+    /// and whether that receiver cancelled its requests since: then the item
+    /// gets no further attempt.
+    std::optional<ReceiverHandle> m_itemUnderWay;
+    std::atomic<bool> m_itemCancelled = false;
 
     mutable std::mutex m_threadMutex;
     std::jthread m_worker; // guarded by m_threadMutex

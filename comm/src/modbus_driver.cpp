@@ -149,12 +149,16 @@ int CModbusDriver::getPendingWriteCount(ReceiverHandle handle)
     return m_pTransport->getPendingWriteCount(handle);
 }
 
-void CModbusDriver::cancelRequests(ReceiverHandle handle)
+int CModbusDriver::cancelRequests(ReceiverHandle handle)
 {
+    // Under the response mutex: the worker cannot queue the response of the
+    // item it performs in between, so that item is either removed here or
+    // answered later, never both and never neither.
     std::lock_guard lock(m_responseMutex);
-    m_pTransport->cancelReadRequests(handle);
-    m_pTransport->cancelWriteRequests(handle);
-    std::erase_if(m_readResponses, [handle](const auto& response) { return response.getReceiverHandle() == handle; });
+    const int queued = m_pTransport->cancelReadRequests(handle) + m_pTransport->cancelWriteRequests(handle);
+    const auto responses = std::erase_if(
+        m_readResponses, [handle](const auto& response) { return response.getReceiverHandle() == handle; });
+    return queued + static_cast<int>(responses);
 }
 
 void CModbusDriver::cancelAllReadRequests()

@@ -170,16 +170,33 @@ void CModbusTransport::clearReadRequests()
     m_readQueue.clear();
 }
 
-void CModbusTransport::cancelReadRequests(ReceiverHandle handle)
+int CModbusTransport::cancelReadRequests(ReceiverHandle handle)
 {
     std::lock_guard lock(m_queueMutex);
-    std::erase_if(m_readQueue, [handle](const auto& item) { return item.getReceiverHandle() == handle; });
+    cancelItemUnderWay(handle);
+    return static_cast<int>(
+        std::erase_if(m_readQueue, [handle](const auto& item) { return item.getReceiverHandle() == handle; }));
 }
 
-void CModbusTransport::cancelWriteRequests(ReceiverHandle handle)
+int CModbusTransport::cancelWriteRequests(ReceiverHandle handle)
 {
     std::lock_guard lock(m_queueMutex);
-    std::erase_if(m_writeQueue, [handle](const auto& item) { return item.getReceiverHandle() == handle; });
+    cancelItemUnderWay(handle);
+    return static_cast<int>(
+        std::erase_if(m_writeQueue, [handle](const auto& item) { return item.getReceiverHandle() == handle; }));
+}
+
+void CModbusTransport::cancelItemUnderWay(ReceiverHandle handle)
+{
+    if (m_itemUnderWay == handle)
+        m_itemCancelled = true;
+}
+
+void CModbusTransport::endItemUnderWay()
+{
+    std::lock_guard lock(m_queueMutex);
+    m_itemUnderWay.reset();
+    m_itemCancelled = false;
 }
 
 std::optional<CModbusParameterWriteRequestItem> CModbusTransport::takeFirstWrite(std::size_t& queued)
@@ -190,6 +207,8 @@ std::optional<CModbusParameterWriteRequestItem> CModbusTransport::takeFirstWrite
         return std::nullopt;
     std::optional<CModbusParameterWriteRequestItem> item(m_writeQueue.front());
     m_writeQueue.pop_front();
+    m_itemUnderWay = item->getReceiverHandle();
+    m_itemCancelled = false;
     return item;
 }
 
@@ -201,6 +220,8 @@ std::optional<CModbusParameterReadRequestItem> CModbusTransport::takeFirstRead(s
         return std::nullopt;
     std::optional<CModbusParameterReadRequestItem> item(m_readQueue.front());
     m_readQueue.pop_front();
+    m_itemUnderWay = item->getReceiverHandle();
+    m_itemCancelled = false;
     return item;
 }
 
@@ -292,6 +313,7 @@ void CModbusTransport::runBatch(std::stop_token stop)
 
         if (auto item = takeFirstWrite(writes)) {
             auto response = performWrite(*item, hold, stop);
+            endItemUnderWay();
             if (!response)
                 break;
             m_driver.queueWriteResponse(*response);
@@ -301,6 +323,7 @@ void CModbusTransport::runBatch(std::stop_token stop)
             break;
         if (auto item = takeFirstRead(reads)) {
             auto response = performRead(*item, hold, stop);
+            endItemUnderWay();
             if (!response)
                 break;
             m_driver.queueReadResponse(*response);
@@ -403,6 +426,10 @@ std::optional<int> CModbusTransport::attemptWithRetries(Attempt&& attempt, CLink
     for (int n = 0; n < kMaxAttempts; ++n) {
         if (n > 0 && stop.stop_requested())
             return std::nullopt;
+        // The receiver no longer wants the answer: the failed attempt is it,
+        // instead of up to four more time-outs of a silent meter.
+        if (n > 0 && m_itemCancelled)
+            break;
         try {
             code = attempt();
         } catch (...) {

@@ -41,6 +41,12 @@ constexpr StringEntry kStrings[] = {
     {33182, "Writing done"},
     {33202, "Connection to the device faled"},
 
+    // Read and write option dialogs: the read mode's texts.
+    {33090, "Read From Drives ..."},
+    {33091, "Read Option"},
+    {33092, "Read Factory Setup"},
+    {33093, "Read All Parameters"},
+
     // Project tree: folder names.
     {33054, "All Parameters"},
 
@@ -61,6 +67,10 @@ constexpr StringEntry kStrings[] = {
     {33155, "Show Device Aliases"},
     {33166, "Could not read from the drive. Invalid drive address."},
     {33174, "Flow Meter"},
+    {33073, "A folder with that name already exists, please select another name"},
+    {33175, "New Flow Meter"},
+    {33176, "Name cannot be empty."},
+    {33200, "Flow Meter Properties"},
     {33184, "Device Folder"},
 
     // Communication: network scan.

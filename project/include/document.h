@@ -97,6 +97,8 @@ public:
     /// visitor; null leaves a place empty.
     void setReadVisitor(std::unique_ptr<IDocumentVisitor> visitor);
     void setWriteVisitor(std::unique_ptr<IDocumentVisitor> visitor);
+    /// The installed read visitor, or null.
+    IDocumentVisitor* getReadVisitor() const { return readVisitor_.get(); }
     CDeleteVisitor& getDeleteVisitor() { return *deleteVisitor_; }
 
     /// Queues the requests with each request's driver for the device at

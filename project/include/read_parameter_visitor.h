@@ -23,9 +23,6 @@ public:
 
     void receive(const IMessage& message) override;
 
-protected:
-    int pendingCount() const override;
-
 private:
     /// Reads the limits or all parameters of the device's "All Parameters"
     /// folder; marks the limits read when the run was neither stopped nor hit

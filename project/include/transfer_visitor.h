@@ -39,6 +39,9 @@ public:
     comm::ReceiverHandle getHandle() const { return handle_; }
     bool isTransferAllowed() const { return transferAllowed_; }
     bool isRunning() const { return running_; }
+    /// Whether any visitor's transfer is under way: one transfer at a time,
+    /// also when a command reaches another visitor from inside a response.
+    static bool isTransferUnderWay();
 
     /// The device folder at or above `folder`, or null.
     static CProjectDriveFolder* deviceFolderOf(IFolder* folder);
@@ -60,8 +63,6 @@ protected:
     bool runTransfer(unsigned int title, std::vector<CSetupParameter> requests, unsigned int invalidAddressText,
                      const CTransferRun::Queue& queue, bool& stopped);
 
-    /// The queued requests of this visitor on both drivers.
-    virtual int pendingCount() const = 0;
     /// Feeds one response of the running transfer.
     void responseArrived();
     /// The open progress window, or null.

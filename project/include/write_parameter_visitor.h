@@ -23,9 +23,6 @@ public:
     void onWriteToDevice();
     void receive(const IMessage& message) override;
 
-protected:
-    int pendingCount() const override;
-
 private:
     /// Adds the code request at the end and the password request at the
     /// front; false when the user cancelled the password entry.

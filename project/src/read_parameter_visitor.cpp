@@ -71,14 +71,14 @@ bool CReadParameterVisitor::onUpdateCommand(CommandId id, CCommandState& state)
 {
     if (id != cmd::kReadFromDevice && id != cmd::kReadValueLimits)
         return false;
-    state.enable(isTransferAllowed() && !isRunning());
+    state.enable(isTransferAllowed() && !isTransferUnderWay());
     return true;
 }
 
 void CReadParameterVisitor::onReadFromDevice()
 {
     IFolder* folder = visitedFolder();
-    if (isRunning() || folder == nullptr)
+    if (isTransferUnderWay() || folder == nullptr)
         return;
     failuresLeft_ = failureCountSetting();
     if (!checkIdentification(folder))
@@ -111,7 +111,7 @@ void CReadParameterVisitor::readAllParameters()
 void CReadParameterVisitor::readDeviceWide(bool limitsOnly)
 {
     CProjectDriveFolder* device = deviceFolderOf(visitedFolder());
-    if (isRunning() || device == nullptr)
+    if (isTransferUnderWay() || device == nullptr)
         return;
     CProjectParameterFolder* all = allParametersFolder(*device);
     if (all == nullptr)
@@ -160,11 +160,6 @@ void CReadParameterVisitor::receive(const IMessage& message)
         });
     }
     responseArrived();
-}
-
-int CReadParameterVisitor::pendingCount() const
-{
-    return transferDriver(0).getPendingReadCount(getHandle()) + transferDriver(1).getPendingReadCount(getHandle());
 }
 
 } // namespace gui

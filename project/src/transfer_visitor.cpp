@@ -20,6 +20,24 @@
 
 namespace gui {
 
+namespace {
+bool g_transferUnderWay = false;
+
+/// Marks a transfer under way for as long as it lives, on every way out.
+class CTransferUnderWay {
+public:
+    CTransferUnderWay() { g_transferUnderWay = true; }
+    ~CTransferUnderWay() { g_transferUnderWay = false; }
+    CTransferUnderWay(const CTransferUnderWay&) = delete;
+    CTransferUnderWay& operator=(const CTransferUnderWay&) = delete;
+};
+} // namespace
+
+bool CTransferVisitor::isTransferUnderWay()
+{
+    return g_transferUnderWay;
+}
+
 comm::IFieldbusDriver& transferDriver(int driverId)
 {
     return comm::CDriverManager::instance().getDriver(driverId);
@@ -101,6 +119,9 @@ bool CTransferVisitor::runTransfer(unsigned int title, std::vector<CSetupParamet
                                    unsigned int invalidAddressText, const CTransferRun::Queue& queue, bool& stopped)
 {
     stopped = false;
+    if (g_transferUnderWay)
+        return false;
+    const CTransferUnderWay underWay;
     ITransferPump* pump = getTransferPump();
     window_ = makeProgressWindow();
     if (!window_ || pump == nullptr || !window_->create()) {
@@ -130,9 +151,9 @@ void CTransferVisitor::wake()
     if (!run_ || !window_)
         return;
     if (window_->isStopRequested() && !run_->isStopped()) {
-        const int cancelled = pendingCount();
-        transferDriver(0).cancelRequests(handle_);
-        transferDriver(1).cancelRequests(handle_);
+        // The drivers count what they dropped under their own locks: a request
+        // the worker took meanwhile is answered, one they removed never is.
+        const int cancelled = transferDriver(0).cancelRequests(handle_) + transferDriver(1).cancelRequests(handle_);
         run_->stop(cancelled);
     }
     window_->setPosition(run_->total() > 0 ? run_->handled() : 1);

@@ -103,7 +103,7 @@ bool CWriteParameterVisitor::onUpdateCommand(CommandId id, CCommandState& state)
 {
     if (id != cmd::kWriteToDevice)
         return false;
-    state.enable(isTransferAllowed() && !isRunning());
+    state.enable(isTransferAllowed() && !isTransferUnderWay());
     return true;
 }
 
@@ -111,7 +111,7 @@ void CWriteParameterVisitor::onWriteToDevice()
 {
     IFolder* folder = visitedFolder();
     CProjectDriveFolder* device = deviceFolderOf(folder);
-    if (isRunning() || folder == nullptr || device == nullptr)
+    if (isTransferUnderWay() || folder == nullptr || device == nullptr)
         return;
     const persona::CFlowMeterPersona& persona = device->getPersona();
     if (!persona.getLimitsRead() && persona.hasDeviceDependentLimits() &&
@@ -209,11 +209,6 @@ void CWriteParameterVisitor::receive(const IMessage& message)
         --failuresLeft_;
     }
     responseArrived();
-}
-
-int CWriteParameterVisitor::pendingCount() const
-{
-    return transferDriver(0).getPendingWriteCount(getHandle()) + transferDriver(1).getPendingWriteCount(getHandle());
 }
 
 } // namespace gui

@@ -10,6 +10,7 @@
 #include "main_frame_services.h"
 
 class QMenu;
+class QPrinter;
 class QProgressBar;
 class QSplitter;
 class QToolBar;
@@ -18,11 +19,16 @@ namespace gui {
 
 class CCommandRouter;
 class CEasyReport;
+class CExportParametersCommand;
+class CFolderTree;
+class CProjectDriveFolder;
+class CQtPasswordEntry;
 class CQtUiThread;
 class CQuenfoldApp;
 class CQuenfoldDoc;
 class CRecentFileList;
 class IFolder;
+class IFolderView;
 class IReportDevice;
 
 /// The program's main window: the folder tree pane on the left and the right
@@ -53,6 +59,12 @@ public:
         /// Makes the persona manager; when it throws the program ends with
         /// exit code 1.
         std::function<void()> loadPersonaManager;
+        /// Installs the program's dialogs behind the project layer's hooks
+        /// (progress window, serial settings of Configure Driver, password
+        /// entry) over this window while it lives.
+        bool installDialogs = false;
+        /// The printer's report device; empty: the platform's.
+        std::function<std::unique_ptr<IReportDevice>(QPrinter&)> printerDevice;
     };
 
     /// Widths of the two panes at start.
@@ -97,6 +109,15 @@ public:
     void onPrintProject();
     void onPrintSelected();
     void onConfigureRtuDriver();
+    void onWriteOptions();
+    void onReadOptions();
+    void onCommTolerance();
+    /// "Enter Password...": the password of the device whose grid or page
+    /// the right pane shows, kept in the device's persona (memory) only.
+    void onEnterPassword();
+    /// The folder window the right pane shows: the right pane's active one,
+    /// or the pane itself when it is a folder window; null when none.
+    IFolderView* getShownFolderView() const;
     /// Sends the laid-out pages of `report` to the device. A job that cannot
     /// be started, or whose first page cannot, shows why and sends nothing
     /// more; false then.
@@ -126,9 +147,16 @@ private:
     void updateTitle();
     /// Prints with a new report on a printer the user chooses; `fill` lays
     /// out the report's contents.
-    void print(const std::function<void(CEasyReport&)>& fill);
+    void print(bool subfoldersAllowed, const std::function<void(CEasyReport&)>& fill);
+    /// The device of the grid or page the right pane shows, or null.
+    CProjectDriveFolder* shownDevice() const;
+    void installDialogs();
+    void removeDialogs();
 
     Options options_;
+    std::unique_ptr<CExportParametersCommand> exportCommand_;
+    CFolderTree* exportTree_ = nullptr;
+    std::unique_ptr<CQtPasswordEntry> passwordEntry_;
     CCommandRouter* router_ = nullptr;
     QSplitter* splitter_ = nullptr;
     QWidget* leftView_ = nullptr;

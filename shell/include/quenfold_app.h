@@ -26,6 +26,7 @@ class CQtUiThread;
 class CRecentFileList;
 class CSiblingProgram;
 class CSingleInstance;
+class CTransferInstaller;
 
 /// The program's one application object: starts the program as a single
 /// instance per user, sets up the services every part of the program uses,
@@ -126,8 +127,9 @@ public:
     static FileDialogRequest saveRequest();
 
     // What the document asks of the windows. File New asks the save question
-    // first; the device aliases dialog and the new-meter command belong to
-    // the main frame, which installs them.
+    // first; the device aliases dialog belongs to the main frame, which
+    // installs it. The new-meter command runs over the main window with the
+    // persona manager unless a handler was installed.
     void runFileNew() override;
     void showDeviceAliases(IFolder& root) override;
     void runNewFlowMeter() override;
@@ -157,6 +159,7 @@ private:
     std::unique_ptr<QWidget> mainWindow_;
     std::unique_ptr<persona::CFlowMeterPersonaManager> personaManager_;
     std::unique_ptr<CSiblingProgram> sibling_;
+    std::unique_ptr<CTransferInstaller> transfers_;
     std::function<void(IFolder&)> deviceAliases_;
     std::function<void()> newFlowMeter_;
     bool started_ = false;

@@ -6,36 +6,56 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <exception>
+#include <locale>
+#include <string>
 #include <typeinfo>
 
 #include "command_ids.h"
+#include "comm_tolerance_dlg.h"
 #include "command_router.h"
+#include "custom_parameter_folder.h"
+#include "device_folder_view.h"
 #include "document.h"
 #include "driver_manager.h"
+#include "drives_aliases_dlg.h"
 #include "easy_report.h"
+#include "export_parameters_command.h"
 #include "file_dialog_service.h"
 #include "folder_printing.h"
+#include "folder_view.h"
 #include "iprint_report.h"
 #include "main_frame_icons.h"
 #include "message_selection_view.h"
 #include "message_service.h"
+#include "modbus_driver_folder.h"
 #include "new_folder_visitor.h"
+#include "parameter_folder_window.h"
+#include "password_dlg.h"
+#include "print_options_dlg.h"
 #include "printer_report_device.h"
 #include "print_dialog_service.h"
+#include "progress_dlg.h"
+#include "property_string_value.h"
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
+#include "qt_password_entry.h"
 #include "qt_rtu_settings_dialog.h"
 #include "qt_ui_thread.h"
 #include "quenfold_app.h"
+#include "read_write_option_dlg.h"
 #include "recent_file_list.h"
+#include "right_pane.h"
 #include "settings_store.h"
 #include "string_table.h"
+#include "transfer_visitor.h"
 
 namespace gui {
 namespace {
@@ -56,6 +76,9 @@ constexpr unsigned int kDocumentNameText = 57344;
 constexpr const char* kDriverSection = "Modbus Driver";
 constexpr const char* kScanLowKey = "Scan Range Low";
 constexpr const char* kScanHighKey = "Scan Range High";
+constexpr const char* kOptionsSection = "Options";
+constexpr const char* kFailuresKey = "No Of Failures";
+constexpr const char* kNoPasswordText = "This device does not have a password!";
 
 QString resourceText(unsigned int id)
 {
@@ -86,6 +109,8 @@ CMainFrame::CMainFrame(Options options) : options_(std::move(options))
     resize(kLeftPaneWidth + kRightPaneWidth + 16, 560);
     setBusyAnimation(this);
     setMainFrameServices(this);
+    if (options_.installDialogs)
+        installDialogs();
     updateTitle();
 
     if (options_.loadPersonaManager) {
@@ -106,6 +131,8 @@ CMainFrame::~CMainFrame()
     // hand their results to goes away.
     if (options_.uiThread)
         options_.uiThread->close();
+    if (options_.installDialogs)
+        removeDialogs();
     if (getBusyAnimation() == this)
         setBusyAnimation(nullptr);
     if (mainFrameServices() == this)
@@ -124,6 +151,14 @@ std::vector<ICommandTarget*> CMainFrame::commandChain()
     if (auto* view = dynamic_cast<ICommandTarget*>(active))
         chain.push_back(view);
     chain.push_back(this);
+    // The program's document may be replaced while the frame lives: the
+    // export always works on the tree of the document there is now.
+    CFolderTree& tree = document().getFolderTree();
+    if (exportTree_ != &tree) {
+        exportCommand_ = std::make_unique<CExportParametersCommand>(tree);
+        exportTree_ = &tree;
+    }
+    chain.push_back(exportCommand_.get());
     chain.push_back(&document());
     if (options_.application != nullptr)
         chain.push_back(options_.application);
@@ -415,6 +450,18 @@ bool CMainFrame::onCommand(CommandId id)
     case cmd::kConfigureRtuDriver:
         onConfigureRtuDriver();
         return true;
+    case cmd::kWriteOptions:
+        onWriteOptions();
+        return true;
+    case cmd::kReadOptions:
+        onReadOptions();
+        return true;
+    case cmd::kCommTolerance:
+        onCommTolerance();
+        return true;
+    case cmd::kEnterPassword:
+        onEnterPassword();
+        return true;
     case cmd::kStopPolling:
         showMessage("void CMainFrame::OnStopPolling()");
         return true;
@@ -458,6 +505,10 @@ bool CMainFrame::onUpdateCommand(CommandId id, CCommandState& state)
     case cmd::kPrintProject:
     case cmd::kPrintProjectButton:
     case cmd::kConfigureRtuDriver:
+    case cmd::kWriteOptions:
+    case cmd::kReadOptions:
+    case cmd::kCommTolerance:
+    case cmd::kEnterPassword:
     case cmd::kStopPolling:
     case cmd::kResumePolling:
         state.enable();
@@ -545,15 +596,118 @@ void CMainFrame::onConfigureRtuDriver()
     store.writeProfileInt(kDriverSection, kScanHighKey, high);
 }
 
-void CMainFrame::print(const std::function<void(CEasyReport&)>& fill)
+void CMainFrame::onWriteOptions()
+{
+    CReadWriteOptionDlg dialog(false, this);
+    dialog.setOption(document().getWriteOption());
+    if (dialog.exec() == QDialog::Accepted)
+        document().setWriteOption(dialog.getOption());
+}
+
+void CMainFrame::onReadOptions()
+{
+    CReadWriteOptionDlg dialog(true, this);
+    dialog.setOption(document().getReadOption());
+    if (dialog.exec() == QDialog::Accepted)
+        document().setReadOption(dialog.getOption());
+}
+
+void CMainFrame::onCommTolerance()
+{
+    ISettingsStore& store = *settingsStore();
+    CCommToleranceDlg dialog(this);
+    dialog.setNumberOfFailures(store.getProfileInt(kOptionsSection, kFailuresKey, 0));
+    if (dialog.exec() == QDialog::Accepted)
+        store.writeProfileInt(kOptionsSection, kFailuresKey, dialog.getNumberOfFailures());
+}
+
+IFolderView* CMainFrame::getShownFolderView() const
+{
+    if (const auto* pane = dynamic_cast<const IRightPane*>(rightView_))
+        return pane->getActiveFolderView();
+    return dynamic_cast<IFolderView*>(rightView_);
+}
+
+CProjectDriveFolder* CMainFrame::shownDevice() const
+{
+    IFolderView* view = getShownFolderView();
+    IFolder* folder = nullptr;
+    if (const auto* grid = dynamic_cast<const CParameterFolderWindow*>(view)) {
+        IFolder* shown = grid->getFolder();
+        if (dynamic_cast<CProjectParameterFolder*>(shown) != nullptr ||
+            dynamic_cast<CCustomParameterFolder*>(shown) != nullptr)
+            folder = shown;
+    } else if (const auto* page = dynamic_cast<const IDeviceFolderView*>(view)) {
+        folder = page->getDeviceFolder();
+    }
+    return folder != nullptr ? CTransferVisitor::deviceFolderOf(folder) : nullptr;
+}
+
+void CMainFrame::onEnterPassword()
+{
+    CProjectDriveFolder* device = shownDevice();
+    if (device == nullptr)
+        return;
+    persona::CFlowMeterPersona& persona = device->getPersona();
+    if (!persona.hasPasswordParameter() || persona.getPasswordParameterId().empty())
+        return;
+    int maxLength = 0;
+    try {
+        // The description names the parameter by number; the folder knows
+        // it by its decimal text.
+        const std::string id = std::to_string(std::stoi(persona.getPasswordParameterId()));
+        IPropertyValue* value = device->findParameterID(id)->getProperty("Setup 1", std::locale::classic()).getValue();
+        if (const auto* text = dynamic_cast<const CPropertyStringValue*>(value))
+            maxLength = text->getMaxLength();
+    } catch (const std::exception&) {
+        showMessage(kNoPasswordText, MessageIcon::Warning, MessageButtons::Ok, "Warning");
+        return;
+    }
+    CPasswordDlg dialog(this);
+    dialog.setMaxLength(maxLength);
+    dialog.setPassword(persona.getEnteredPassword());
+    // An empty password is no answer: the question comes again.
+    do {
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    } while (dialog.getPassword().empty());
+    persona.setEnteredPassword(dialog.getPassword());
+}
+
+void CMainFrame::installDialogs()
+{
+    setProgressWindowFactory(CProgressDlg::factoryFor(this));
+    CModbusDriverFolder::setRtuSettingsDialogFactory(
+        [owner = QPointer<QWidget>(this)]() -> std::unique_ptr<comm::IRtuSettingsDialog> {
+            return std::make_unique<CQtRtuSettingsDialog>(owner.data());
+        });
+    passwordEntry_ = std::make_unique<CQtPasswordEntry>(this);
+    setPasswordEntry(passwordEntry_.get());
+}
+
+void CMainFrame::removeDialogs()
+{
+    if (getPasswordEntry() == passwordEntry_.get())
+        setPasswordEntry(nullptr);
+    CModbusDriverFolder::setRtuSettingsDialogFactory({});
+    setProgressWindowFactory({});
+}
+
+void CMainFrame::print(bool subfoldersAllowed, const std::function<void(CEasyReport&)>& fill)
 {
     std::unique_ptr<QPrinter> printer = printDialogService()->choosePrinter();
     if (!printer)
         return;
-    std::unique_ptr<CPrinterReportDevice> device = CPrinterReportDevice::acquire(*printer);
+    std::unique_ptr<IReportDevice> device =
+        options_.printerDevice ? options_.printerDevice(*printer) : CPrinterReportDevice::acquire(*printer);
     if (!device)
         return;
     CEasyReport report;
+    // The print options are never asked: the report takes the dialog's
+    // starting values, so both options stay off.
+    const CPrintOptionsDlg printOptions(this, subfoldersAllowed);
+    report.setChangedOnly(printOptions.getChangedOnly() != 0);
+    report.setAllSubfolders(printOptions.getAllFolders() != 0);
     report.setPageHeaderText(loadResourceString(kPageHeaderText) + document().getTitle());
     report.startReport(*device);
     fill(report);
@@ -563,7 +717,7 @@ void CMainFrame::print(const std::function<void(CEasyReport&)>& fill)
 
 void CMainFrame::onPrintProject()
 {
-    print([this](CEasyReport& report) {
+    print(false, [this](CEasyReport& report) {
         bool firstDevice = true;
         printFolders(*document().getFolderTree().getRoot(), report, firstDevice);
     });
@@ -576,7 +730,7 @@ void CMainFrame::onPrintSelected()
         showMessage(loadResourceString(kNoFolderSelectedText), MessageIcon::Error);
         return;
     }
-    print([folder](CEasyReport& report) { printSelectedFolder(*folder, report); });
+    print(true, [folder](CEasyReport& report) { printSelectedFolder(*folder, report); });
 }
 
 bool CMainFrame::printReport(CEasyReport& report, IReportDevice& device)
@@ -610,11 +764,15 @@ std::unique_ptr<QWidget> makeMainFrame(CQuenfoldApp& app)
     options.recentFiles = &app.recentFiles();
     options.uiThread = app.uiThread();
     options.loadPersonaManager = [&app] { app.loadPersonaManager(); };
+    options.installDialogs = true;
     options.openRecentFile = [&app](const std::string& path) {
         if (app.saveModified())
             app.openDocumentFile(path);
     };
-    return std::make_unique<CMainFrame>(std::move(options));
+    auto frame = std::make_unique<CMainFrame>(std::move(options));
+    app.setDeviceAliasesHandler(
+        [window = QPointer<QWidget>(frame.get())](IFolder& root) { runDeviceAliasesDialog(root, window.data()); });
+    return frame;
 }
 
 } // namespace gui

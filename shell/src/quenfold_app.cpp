@@ -26,6 +26,7 @@
 #include "folder_image_list.h"
 #include "locale_factory.h"
 #include "message_service.h"
+#include "new_flow_meter_command.h"
 #include "persona_manager_access.h"
 #include "message_callbacks.h"
 #include "print_dialog_service.h"
@@ -41,6 +42,7 @@
 #include "single_instance.h"
 #include "splash_wnd.h"
 #include "string_table.h"
+#include "transfer_installer.h"
 
 namespace gui {
 namespace {
@@ -128,6 +130,7 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
     if (!mainWindow_)
         return StartResult::Failed;
     mainWindow_->installEventFilter(this);
+    transfers_ = std::make_unique<CTransferInstaller>(document, mainWindow_.get());
     if (commandLine_.fileName.empty())
         document.onNewDocument();
     else if (!openDocumentFile(commandLine_.fileName))
@@ -175,6 +178,7 @@ void CQuenfoldApp::exitInstance()
     uiThread_->close();
     comm::CDriverManager::release();
     comm::CDriverManager::setUiThread(nullptr);
+    transfers_.reset();
     getDocument().setShell(nullptr);
     resetDocument();
     singleInstance_.reset();
@@ -321,6 +325,8 @@ void CQuenfoldApp::runNewFlowMeter()
 {
     if (newFlowMeter_)
         newFlowMeter_();
+    else if (personaManager_)
+        runNewFlowMeterCommand(getDocument(), *personaManager_, mainWindow_.get());
 }
 
 bool CQuenfoldApp::queryEndSession()

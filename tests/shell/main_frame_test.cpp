@@ -321,10 +321,9 @@ TEST_F(MainFrameTest, MenusShowTheStatesOfTheCurrentFolder)
         for (CommandId id : {cmd::kHelpIndex, cmd::kHelp, cmd::kHelpContext, cmd::kHelpTopics})
             EXPECT_FALSE(shownIn("Help", id)->isEnabled()) << id;
         EXPECT_TRUE(shownIn("Help", cmd::kAppAbout)->isEnabled());
-        // The window of the password entry and the option dialogs are not
-        // there yet: nobody handles them.
+        // The frame's own dialogs: always at hand.
         for (CommandId id : {cmd::kEnterPassword, cmd::kReadOptions, cmd::kWriteOptions, cmd::kCommTolerance})
-            EXPECT_FALSE(shownIn("Tools", id)->isEnabled()) << id;
+            EXPECT_TRUE(shownIn("Tools", id)->isEnabled()) << id;
         EXPECT_TRUE(shownIn("Tools", cmd::kConfigureRtuDriver)->isEnabled());
         QAction* inlineEdit = shownIn("Tools", cmd::kInlineEdit);
         EXPECT_TRUE(inlineEdit->isEnabled());

@@ -169,6 +169,43 @@ TEST_F(FakeLinkTest, AStopDuringAnAttemptEndsTheItemBeforeTheNextAttempt)
     EXPECT_TRUE(receiver.values.empty()) << "a stopped item produced a response";
 }
 
+TEST_F(FakeLinkTest, ACancelDuringAnAttemptEndsTheItemWithThatAttemptAndCountsOnlyTheQueued)
+{
+    Receiver receiver;
+    Receiver other;
+    link().script({}, 1109); // a silent meter on the infrared link: tried five times, reopened each time
+    link().closeGate();
+    transport().queueReadRequest(uint16Read(receiver.handle, 1));
+    ASSERT_TRUE(link().waitForBlocked());
+    transport().queueReadRequest(uint16Read(receiver.handle, 2));
+    transport().queueReadRequest(uint16Read(other.handle, 3));
+    transport().queueReadRequest(uint16Read(receiver.handle, 4));
+    // The item under way is answered later; only the two queued ones are gone.
+    EXPECT_EQ(m_pDriver->cancelRequests(receiver.handle), 2);
+    link().openGate();
+    ASSERT_NO_FATAL_FAILURE(pumpUntil(receiver, 1));
+    ASSERT_NO_FATAL_FAILURE(pumpUntil(other, 1));
+
+    EXPECT_EQ(link().transfers(), 1 + 5) << "the cancelled item got a second attempt";
+    EXPECT_EQ(receiver.successes, std::vector<bool>{false});
+    EXPECT_EQ(receiver.errors, std::vector<std::string>{comm::resultCodeText(1109)});
+    EXPECT_EQ(other.successes, std::vector<bool>{false}) << "the other receiver's item keeps all its attempts";
+}
+
+TEST_F(FakeLinkTest, ACancelCountsTheReadResponsesItDrops)
+{
+    Receiver receiver;
+    link().closeGate();
+    transport().queueReadRequest(uint16Read(receiver.handle, 1));
+    ASSERT_TRUE(link().waitForBlocked());
+    link().openGate();
+    // The response waits for this thread; the cancel drops it and says so.
+    ASSERT_TRUE(m_pUi->waitForPending(1, 10s));
+    EXPECT_EQ(m_pDriver->cancelRequests(receiver.handle), 1);
+    m_pUi->pumpOne();
+    EXPECT_TRUE(receiver.values.empty());
+}
+
 // ---------------------------------------------------------------- the lease
 
 TEST_F(FakeLinkTest, IdentificationTakesTheLinkBetweenTwoAttempts)

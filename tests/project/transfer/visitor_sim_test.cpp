@@ -11,14 +11,19 @@
 #include <thread>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "custom_parameter_folder.h"
 #include "driver_manager.h"
+#include "message_create_folder.h"
+#include "parameter_proxy.h"
 #include "fake_progress_window_factory.h"
 #include "fake_ui_thread.h"
 #include "memory_settings_store.h"
 #include "message_receiver.h"
+#include "modbus_transport.h"
 #include "message_service.h"
 #include "meter_simulator.h"
 #include "meter_test_support.h"
@@ -91,6 +96,8 @@ public:
     std::optional<std::string> askPassword(int maxLength) override
     {
         maxLengths.push_back(maxLength);
+        if (onAsk)
+            onAsk();
         if (answers.empty())
             return std::nullopt;
         auto answer = answers.front();
@@ -99,6 +106,7 @@ public:
     }
     std::vector<std::optional<std::string>> answers;
     std::vector<int> maxLengths;
+    std::function<void()> onAsk; // runs after the identification, before any write
 };
 
 class VisitorSimTest : public ::testing::Test {
@@ -147,6 +155,40 @@ protected:
     }
 
     gui::IParameter& parameter(const std::string& id) { return *meter->findParameterID(id); }
+    void setText(const std::string& id, const std::string& property, const std::string& text)
+    {
+        parameter(id).getProperty(property, std::locale::classic()).setString(text);
+    }
+
+    // A second meter at `address` (its parameters follow), and a custom
+    // folder below the first meter holding `ids` of the first meter, then
+    // the same ids of the second.
+    gui::CCustomParameterFolder& twoMeterFolder(int address, const std::vector<std::string>& ids)
+    {
+        second = &project.addMeter("\\root\\Project", "Meter 2", kDescription);
+        second->setDeviceAddress(address);
+        for (const auto& p : second->getParameters())
+            p->setDeviceAddress(address);
+        project.project.tree.notify(
+            gui::CMessageCreateFolder(typeid(VisitorSimTest), typeid(gui::CCustomParameterFolder),
+                                      "\\root\\Project\\Meter 1", "Picks", persona::CParameterGroup(-1)));
+        auto& picks = dynamic_cast<gui::CCustomParameterFolder&>(project.folder("\\root\\Project\\Meter 1\\Picks"));
+        for (const char* meterPath : {"\\root\\Project\\Meter 1", "\\root\\Project\\Meter 2"})
+            for (const auto& id : ids) {
+                auto proxy = std::make_unique<gui::CParameterProxy>();
+                proxy->setTarget(meterPath, id);
+                picks.addParameter(std::move(proxy));
+            }
+        return picks;
+    }
+    std::vector<int> unitsOfRequests()
+    {
+        std::vector<int> units;
+        for (const auto& r : sim->requestLog())
+            if (r.function != 17)
+                units.push_back(r.unit);
+        return units;
+    }
     std::string setup1(const std::string& id)
     {
         return parameter(id).getProperty("Setup 1", std::locale::classic()).getString();
@@ -174,6 +216,7 @@ protected:
     testing_support::CFakeProgressWindowFactory windows;
     project_test::MeterProject project;
     gui::CProjectDriveFolder* meter = nullptr;
+    gui::CProjectDriveFolder* second = nullptr;
 };
 
 TEST_F(VisitorSimTest, ReadsEveryParameterOfTheDeviceFromTheMeter)
@@ -337,6 +380,176 @@ TEST_F(VisitorSimTest, IdentityMismatchShowsTheConnectionFailureAndSendsNothing)
     for (const auto& box : messages->shown())
         shown = shown || box.text == loadResourceString(33202);
     EXPECT_TRUE(shown);
+}
+
+TEST_F(VisitorSimTest, ModeZeroWritesOnlyReadValuesThatDifferFromTheFactorySetup)
+{
+    // 22 differs from its factory value that was read; 41 equals it; 12
+    // differs but its factory values were never read.
+    for (const char* id : {"22", "41", "12"})
+        setText(id, "Factory Setup", id == std::string("12") ? "l/h" : "17");
+    setText("22", "Factory Default Read", "1");
+    setText("41", "Factory Default Read", "1");
+    setText("22", "Setup 1", "21");
+    setText("41", "Setup 1", "17");
+    setText("12", "Setup 1", "m3/h");
+    meter->getPersona().setLimitsRead(true);
+    password.answers = {std::string("k9x")};
+    gui::CWriteParameterVisitor writer([] { return 0; });
+    meter->accept(writer);
+    writer.onWriteToDevice();
+
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_TRUE(windows.record(0).messages.empty()) << windows.record(0).messages.front();
+    EXPECT_EQ(windows.record(0).finishCalls, 1);
+    std::vector<int> starts;
+    for (const auto& r : sim->requestLog())
+        if (r.function == 16 || r.function == 6 || r.function == 5 || r.function == 15)
+            starts.push_back((r.raw[2] << 8) | r.raw[3]);
+    EXPECT_EQ(starts, (std::vector<int>{105})) << "only parameter 22 is written, no password, no code";
+    EXPECT_EQ(sim->holding(kUnit, 105, 1), (std::vector<uint16_t>{21}));
+    // The factory-setup write is not provided and says so.
+    ASSERT_FALSE(messages->shown().empty());
+    EXPECT_NE(messages->shown().front().text.find("writeFactorySetup"), std::string::npos)
+        << messages->shown().front().text;
+}
+
+TEST_F(VisitorSimTest, ExceptionTwoOnAWriteLogsTheFailureAndHintsAtThePassword)
+{
+    meter->getPersona().setLimitsRead(true);
+    password.answers = {std::string("wrong")};
+    // The password write: every attempt answers "illegal data address".
+    password.onAsk = [&] { sim->injectFault("exception", comm::CModbusTransport::kMaxAttempts, 2); };
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    meter->accept(writer);
+    writer.onWriteToDevice();
+
+    ASSERT_EQ(windows.count(), 1u);
+    const auto& record = windows.record(0);
+    const auto lines = linesOf(33156);
+    std::string log;
+    for (const auto& r : sim->requestLog())
+        log += std::to_string(r.function) + "@" + std::to_string((r.raw[2] << 8) | r.raw[3]) + " ";
+    for (const auto& m : record.messages)
+        log += "|" + m;
+    ASSERT_EQ(lines.size(), 1u) << log;
+    char expected[128];
+    std::snprintf(expected, sizeof expected, loadResourceString(33156).c_str(), 90, kUnit);
+    EXPECT_EQ(lines.front(), expected);
+    EXPECT_EQ(record.hint, loadResourceString(116));
+    EXPECT_EQ(record.finishCalls, 1);
+}
+
+TEST_F(VisitorSimTest, ADelayedLastReplyKeepsStopUntilItArrives)
+{
+    auto& folder = *meter->getChildren().at(0)->getChildren().at(1);
+    const int total = static_cast<int>(static_cast<gui::CProjectParameterFolder&>(folder).getParameters(false).size());
+    ASSERT_GE(total, 2);
+    gui::CReadParameterVisitor reader;
+    folder.accept(reader);
+    ResponseWatcher watcher;
+    std::chrono::steady_clock::time_point lastButOne;
+    std::chrono::steady_clock::duration lastWait{};
+    std::string buttonAtLast;
+    int finishesAtLast = -1;
+    watcher.onResponse = [&](int count) {
+        if (count == total - 1) {
+            sim->injectFault("delay", 1, 200);
+            lastButOne = std::chrono::steady_clock::now();
+        } else if (count == total) {
+            lastWait = std::chrono::steady_clock::now() - lastButOne;
+            buttonAtLast = windows.latest()->record().buttonText;
+            finishesAtLast = windows.latest()->record().finishCalls;
+        }
+    };
+    gui::setShownGridReceiver(&watcher);
+    reader.onReadFromDevice();
+
+    EXPECT_GE(lastWait, 200ms) << "the last reply was not delayed";
+    EXPECT_EQ(buttonAtLast, "Stop");
+    EXPECT_EQ(finishesAtLast, 0) << "\"Done\" came before the last reply";
+    EXPECT_EQ(windows.record(0).finishCalls, 1);
+    EXPECT_TRUE(windows.record(0).messages.empty());
+    EXPECT_EQ(windows.record(0).position(), total);
+}
+
+TEST_F(VisitorSimTest, StopOnTheFirstOfTwoMetersReachesNeither)
+{
+    sim->loadMap(6, project_test::descriptionDirectory() + kDescription, "none");
+    auto& picks = twoMeterFolder(6, {"12", "22", "41", "20"});
+    gui::CReadParameterVisitor reader;
+    picks.accept(reader);
+    ResponseWatcher watcher;
+    std::size_t requestsAtStop = 0;
+    watcher.onResponse = [&](int count) {
+        if (count == 2) {
+            windows.latest()->pressButton();
+            requestsAtStop = unitsOfRequests().size();
+        }
+    };
+    gui::setShownGridReceiver(&watcher);
+    sim->clearLog();
+    reader.onReadFromDevice();
+    std::this_thread::sleep_for(300ms);
+
+    const auto units = unitsOfRequests();
+    EXPECT_EQ(units.size(), requestsAtStop) << "a request reached a meter after Stop";
+    EXPECT_EQ(std::count(units.begin(), units.end(), 6), 0) << "the second meter's batch was sent";
+    EXPECT_EQ(watcher.count, 2);
+    EXPECT_EQ(windows.record(0).finishCalls, 1);
+}
+
+TEST_F(VisitorSimTest, AReadOverTwoMetersGoesOnAfterAnInvalidAddressWithOneLine)
+{
+    auto& picks = twoMeterFolder(0, {"12", "22", "41"});
+    auto& third = project.addMeter("\\root\\Project", "Meter 3", kDescription);
+    // Meter 3 answers at 5 too (the same simulated unit): its proxies follow
+    // those of the meter at address 0.
+    for (const char* id : {"22", "41"}) {
+        auto proxy = std::make_unique<gui::CParameterProxy>();
+        proxy->setTarget("\\root\\Project\\Meter 3", id);
+        picks.addParameter(std::move(proxy));
+    }
+    (void)third;
+    gui::CReadParameterVisitor reader;
+    picks.accept(reader);
+    sim->clearLog();
+    reader.onReadFromDevice();
+
+    const auto& record = windows.record(0);
+    ASSERT_EQ(record.messages.size(), 1u);
+    EXPECT_EQ(record.messages.front(), loadResourceString(33166));
+    const auto units = unitsOfRequests();
+    EXPECT_EQ(units, std::vector<int>(5, kUnit)) << "3 of meter 1, none to address 0, 2 of meter 3";
+    EXPECT_EQ(std::count(units.begin(), units.end(), 0), 0);
+    EXPECT_EQ(record.finishCalls, 1);
+    EXPECT_EQ(record.position(), record.upper);
+}
+
+TEST_F(VisitorSimTest, AReopenedProjectAsksForThePasswordAgain)
+{
+    meter->getPersona().setLimitsRead(true);
+    password.answers = {std::string("k9x"), std::string("k9x")};
+    {
+        gui::CWriteParameterVisitor writer([] { return 1; });
+        meter->accept(writer);
+        writer.onWriteToDevice();
+        writer.onWriteToDevice();
+    }
+    ASSERT_EQ(password.maxLengths.size(), 1u) << "a second write does not ask";
+    std::stringstream file;
+    project.project.tree.saveProject(file);
+    EXPECT_EQ(file.str().find("k9x"), std::string::npos) << "the project file holds the password";
+    ASSERT_NE(project.project.tree.loadProject(file), nullptr);
+    meter = dynamic_cast<gui::CProjectDriveFolder*>(&project.folder("\\root\\Project\\Meter 1"));
+    ASSERT_NE(meter, nullptr);
+    meter->getPersona().setLimitsRead(true);
+    sim->clearLog();
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    meter->accept(writer);
+    writer.onWriteToDevice();
+    EXPECT_EQ(password.maxLengths.size(), 2u) << "the reopened project did not ask";
+    EXPECT_GE(countFunction(16), 3);
 }
 
 } // namespace

@@ -1,14 +1,14 @@
 // The project and custom parameter grids against the simulated meter on a
 // pseudo-terminal, through the program's drivers, with the real progress
-// dialog offscreen. Commands start from the grid's context menu; a nested
-// event loop that sleeps on events and a short timer keeps the transfer
-// going, and a watcher presses "Done" (or "Stop") as a user would.
+// dialog offscreen. Commands start from the grid's context menu; the
+// program's transfer pump (a nested event loop that sleeps on events and a
+// short timer) keeps the transfer going, and a watcher presses "Done" (or
+// "Stop") as a user would.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -40,6 +40,7 @@
 #include "meter_test_support.h"
 #include "password_entry.h"
 #include "progress_dlg.h"
+#include "qt_transfer_pump.h"
 #include "qt_ui_thread.h"
 #include "project_parameter_folder_window.h"
 #include "read_parameter_visitor.h"
@@ -58,28 +59,6 @@ constexpr int kUnit = 5;
 const char* const kDescription = "korrin_mf32_v206.dsc";
 constexpr int kPasswordRegister = 6999;
 constexpr int kCodeRegister = 7019;
-
-/// A nested event loop per pass that sleeps until an event or 50 ms.
-class EventLoopPump : public gui::ITransferPump {
-public:
-    void run(gui::IProgressWindow& window, const std::function<void()>& wake) override
-    {
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!window.isClosed()) {
-            QEventLoop loop;
-            QTimer::singleShot(50, &loop, &QEventLoop::quit);
-            loop.exec();
-            wake();
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the transfer did not end in time";
-                auto& dialog = dynamic_cast<gui::CProgressDlg&>(window);
-                dialog.OnOK();
-                dialog.finish();
-                dialog.OnOK();
-            }
-        }
-    }
-};
 
 /// What a progress dialog showed when its button was pressed.
 struct ProgressRecord {
@@ -323,7 +302,7 @@ protected:
     std::unique_ptr<calvora::test::MeterSimulator> sim;
     std::shared_ptr<gui::CQtUiThread> uiThread;
     std::shared_ptr<testing_support::CScriptedMessageService> messages;
-    EventLoopPump pump;
+    gui::CQtTransferPump pump; // the program's nested loop
     ScriptedPassword password;
     ProgressWatcher progress;
     gui::CCommandRouter router;

@@ -1,0 +1,296 @@
+// A whole meter read as the program reads it: "Read from Device" on a device
+// folder of the sample description, through the read visitor, the Qt transfer
+// pump (a nested event loop), the Qt invoker and the progress dialog
+// (offscreen, closing itself when finished), against the simulator pacing
+// its line at 19200 baud.
+//
+// The floor is what the wire needs at the least: for every request (the
+// identification included) its bytes and its reply's bytes at 10 bits a
+// character, the silent period the link keeps before each request, and the
+// meter's 3.5 characters before each reply. The goal is time / floor <= 1.10.
+// Process CPU (every thread of this process; the simulator runs apart) is
+// measured over the read and over a read from a meter that fell silent.
+
+#include <QApplication>
+#include <QByteArray>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "document.h"
+#include "driver_manager.h"
+#include "flow_meter_persona_manager.h"
+#include "memory_settings_store.h"
+#include "message_add_folder.h"
+#include "message_service.h"
+#include "meter_simulator.h"
+#include "progress_dlg.h"
+#include "progress_window.h"
+#include "project_drive_folder.h"
+#include "project_parameter_folder.h"
+#include "qt_transfer_pump.h"
+#include "qt_ui_thread.h"
+#include "read_parameter_visitor.h"
+#include "settings_store.h"
+#include "transfer_pump.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kComPort = 15;
+constexpr int kUnit = 5;
+constexpr int kBaud = 19200;
+constexpr int kBitsPerCharacter = 10;
+constexpr int kSilentPeriodMs = 2;
+constexpr int kTimeOutMs = 500;
+constexpr int kRuns = 3;
+const char* const kDescription = "korrin_mf32_v206.dsc";
+
+std::string descriptionPath()
+{
+    return std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/" + kDescription;
+}
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double processCpuSeconds()
+{
+    return cpuSeconds(RUSAGE_SELF);
+}
+
+/// Answers every box with its default and counts them (a read that shows one
+/// did not go as measured).
+class CountingMessages : public gui::IMessageService {
+public:
+    gui::MessageAnswer showMessage(const std::string&, const std::string&, gui::MessageIcon,
+                                   gui::MessageButtons) override
+    {
+        ++shown;
+        return gui::MessageAnswer::Ok;
+    }
+    int shown = 0;
+};
+
+/// A progress window without widgets that closes itself when finished: the
+/// read's CPU without the dialog's drawing.
+class BareWindow : public gui::IProgressWindow {
+public:
+    bool create() override { return true; }
+    void setTitle(const std::string&) override {}
+    void setRange(int, int) override {}
+    void setPosition(int) override {}
+    void addMessage(const std::string&) override {}
+    void setHint(const std::string&) override {}
+    void finish() override
+    {
+        closed_ = true;
+        if (handler_)
+            handler_();
+    }
+    void closeIfWanted() override {}
+    bool isStopRequested() const override { return false; }
+    bool isClosed() const override { return closed_; }
+    void setClosedHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+    void attach(IObserver*) override {}
+    void detach(IObserver*) override {}
+    void notify() override {}
+
+private:
+    bool closed_ = false;
+    std::function<void()> handler_;
+};
+
+struct Measure {
+    double seconds = 0;
+    double cpuShare = 0;
+    double uiThreadShare = 0; ///< of cpuShare, the user-interface thread's part
+    Clock::time_point start;
+    Clock::time_point end;
+};
+
+/// Reads the folder's list, or with `wholeMeter` every parameter of the
+/// device, limits included (as after a new meter was made).
+Measure timedRead(gui::IFolder& folder, bool wholeMeter)
+{
+    gui::CReadParameterVisitor reader;
+    folder.accept(reader);
+    const double cpu = processCpuSeconds();
+    const double uiCpu = cpuSeconds(RUSAGE_THREAD);
+    const auto start = Clock::now();
+    if (wholeMeter)
+        reader.readAllParameters();
+    else
+        reader.onReadFromDevice();
+    const auto end = Clock::now();
+    const std::chrono::duration<double> took = end - start;
+    return {took.count(), (processCpuSeconds() - cpu) / took.count(),
+            (cpuSeconds(RUSAGE_THREAD) - uiCpu) / took.count(), start, end};
+}
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+/// Where the time beyond the floor went: before the identification, between
+/// the identification's reply and the first read (the dialog opens), the
+/// largest gap between a reply and the next request, and after the last reply.
+void printBreakdown(calvora::test::MeterSimulator& sim, const Measure& read)
+{
+    const auto requests = sim.requestLog();
+    const auto replies = sim.replyLog();
+    if (requests.size() < 2 || replies.size() != requests.size())
+        return;
+    double largestGap = 0;
+    double gaps = 0;
+    for (std::size_t i = 2; i < requests.size(); ++i) {
+        const double gap = millisecondsBetween(replies[i - 1].endTime, requests[i].time);
+        gaps += gap;
+        largestGap = std::max(largestGap, gap);
+    }
+    std::printf("  before the identification %.1f ms, identification to first read %.1f ms, between reads %.1f ms "
+                "(largest %.1f ms), after the last reply %.1f ms\n",
+                millisecondsBetween(read.start, requests[0].time),
+                millisecondsBetween(replies[0].endTime, requests[1].time), gaps, largestGap,
+                millisecondsBetween(replies.back().endTime, read.end));
+}
+
+double wireFloorSeconds(calvora::test::MeterSimulator& sim)
+{
+    const double character = static_cast<double>(kBitsPerCharacter) / kBaud;
+    double floor = 0;
+    for (const auto& request : sim.requestLog())
+        floor += static_cast<double>(request.raw.size()) * character + kSilentPeriodMs / 1000.0;
+    for (const auto& reply : sim.replyLog())
+        floor += static_cast<double>(reply.raw.size()) * character + 3.5 * character;
+    return floor;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+
+    calvora::test::MeterSimulator sim;
+    sim.loadMap(kUnit, descriptionPath(), "none");
+    sim.setSlaveId(kUnit, {{"product_code", "7"}, {"device_version_major", "1"}, {"option_module_text", "None"}});
+    sim.setPacing(true, kBaud);
+    sim.exportAsComPort(kComPort);
+
+    auto store = std::make_shared<gui::CMemorySettingsStore>();
+    store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
+    store->writeProfileInt("Pirnet Settings", "BaudRate", kBaud);
+    store->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
+    store->writeProfileInt("Pirnet Settings", "SilentPeriod", kSilentPeriodMs);
+    store->writeProfileInt("Progress Dlg", "Close when finished", 1);
+    gui::setSettingsStore(store);
+    auto messages = std::make_shared<CountingMessages>();
+    gui::setMessageService(messages);
+
+    auto ui = std::make_shared<gui::CQtUiThread>();
+    comm::CDriverManager::setUiThread(ui);
+    gui::CQtTransferPump pump;
+    gui::setTransferPump(&pump);
+    // The meter falls silent, when asked, once the identification passed:
+    // as the progress window opens.
+    bool silenceNext = false;
+    bool bareWindow = false;
+    gui::setProgressWindowFactory([&]() -> std::unique_ptr<gui::IProgressWindow> {
+        if (silenceNext)
+            sim.injectFault("silence", 1000);
+        if (bareWindow)
+            return std::make_unique<BareWindow>();
+        return std::make_unique<gui::CProgressDlg>();
+    });
+
+    persona::CFlowMeterPersonaManager manager;
+    gui::CQuenfoldDoc& document = gui::getDocument();
+    document.onNewDocument();
+    auto folder = std::make_unique<gui::CProjectDriveFolder>(0);
+    folder->setPersona(manager.createPersona(persona::CFlowMeterPersonaDescriptor(
+        descriptionPath(), "", "Sample meter", "None", 7, 0, "Ostra Metering", "", 1, 0, 0, 0, 0, 0)));
+    folder->setDeviceAddress(kUnit);
+    gui::CProjectDriveFolder& meter = *folder;
+    document.getFolderTree().notify(gui::CMessageAddFolder(typeid(main), folder.release(), "\\root\\Project", "Meter"));
+    meter.createParameterFolders(typeid(gui::CProjectParameterFolder), document.getFolderTree());
+    const auto parameters = meter.getParameters().size();
+
+    // What showing and closing the progress dialog alone costs.
+    {
+        const double cpu = processCpuSeconds();
+        const auto start = Clock::now();
+        gui::CProgressDlg dialog;
+        dialog.create();
+        QApplication::processEvents();
+        dialog.finish();
+        QApplication::processEvents();
+        const std::chrono::duration<double> took = Clock::now() - start;
+        std::printf("progress dialog shown and closed: %.1f ms, CPU %.1f ms\n", took.count() * 1000,
+                    (processCpuSeconds() - cpu) * 1000);
+    }
+
+    int status = 0;
+    double bestRatio = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        sim.clearLog();
+        const Measure read = timedRead(meter, true);
+        const double floor = wireFloorSeconds(sim);
+        const auto requests = sim.requestLog().size();
+        bestRatio = std::min(bestRatio, read.seconds / floor);
+        std::printf(
+            "read %zu parameters (%zu requests): %.3f s, floor %.3f s, time / floor %.3f, CPU %.1f %% of a core "
+            "(user-interface thread %.1f %%)\n",
+            parameters, requests, read.seconds, floor, read.seconds / floor, read.cpuShare * 100,
+            read.uiThreadShare * 100);
+        printBreakdown(sim, read);
+        if (read.cpuShare >= 0.05)
+            status = 1;
+    }
+    std::printf("best time / floor: %.3f (goal <= 1.10)\n", bestRatio);
+    bareWindow = true;
+    for (int run = 0; run < kRuns; ++run) {
+        sim.clearLog();
+        const Measure read = timedRead(meter, true);
+        std::printf("without the dialog's widgets: %.3f s, time / floor %.3f, CPU %.1f %% of a core (user-interface "
+                    "thread %.1f %%)\n",
+                    read.seconds, read.seconds / wireFloorSeconds(sim), read.cpuShare * 100, read.uiThreadShare * 100);
+    }
+    bareWindow = false;
+
+    // A meter that fell silent: every request of a group waits out its time-out.
+    gui::IFolder& group = *meter.getChildren().at(0)->getChildren().at(1);
+    silenceNext = true;
+    sim.clearLog();
+    const Measure silent = timedRead(group, false);
+    std::printf("silent meter: %.3f s for %zu requests (time-out %d ms), CPU %.1f %% of a core\n", silent.seconds,
+                sim.requestLog().size(), kTimeOutMs, silent.cpuShare * 100);
+    if (silent.cpuShare >= 0.05)
+        status = 1;
+    if (messages->shown != 0)
+        std::printf("note: %d message boxes were shown\n", messages->shown);
+
+    gui::setProgressWindowFactory({});
+    gui::setTransferPump(nullptr);
+    ui->close();
+    comm::CDriverManager::release();
+    comm::CDriverManager::setUiThread(nullptr);
+    gui::resetDocument();
+    gui::setMessageService(nullptr);
+    gui::setSettingsStore(nullptr);
+    return status;
+}
