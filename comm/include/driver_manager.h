@@ -49,6 +49,9 @@ public:
     IFieldbusDriver& getDriver(int driverId);
 
     CModbusRtuDriver& getRtuDriver() { return m_rtuDriver; }
+    /// The user-interface thread the drivers report to (others that talk to
+    /// a meter on a thread of their own report through it too).
+    std::shared_ptr<IUiThread> getUiThread() const { return m_pUiThread; }
     CModbusIrdaDriver& getIrdaDriver() { return m_irdaDriver; }
 
 private:

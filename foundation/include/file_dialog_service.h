@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gui {
 
@@ -28,6 +29,15 @@ public:
     /// The full path the user chose to save to, with the default extension
     /// added when the typed name had none; none when cancelled.
     virtual std::optional<std::string> getSaveFileName(const FileDialogRequest& request) = 0;
+    /// The full paths of one or more existing files the user chose at once;
+    /// none when cancelled. A service without multiple choice asks for one.
+    virtual std::optional<std::vector<std::string>> getOpenFileNames(const FileDialogRequest& request)
+    {
+        std::optional<std::string> one = getOpenFileName(request);
+        if (!one)
+            return std::nullopt;
+        return std::vector<std::string>{*one};
+    }
 };
 
 /// The file dialog service the program uses: the one installed with

@@ -29,6 +29,7 @@ constexpr StringEntry kStrings[] = {
     // Parameter grid: edits and device responses.
     {116, "Maybe Password must be re-enter or is wrong, or the parameter is protected and a hardware lock tool must be "
           "installed to access the data."},
+    {117, "min"},
     {33072, "Error setting value!"},
     {33094, " Error reading Parameter Number %d Setup %d from Drive %d"},
     {33199, "Error writing parameter number %d for device %d"},
@@ -103,6 +104,29 @@ constexpr StringEntry kStrings[] = {
     {33192, "Device version: "},
     {33193, "Device Address: None"},
     {33194, "Device Address: %d"},
+
+    // Tree view, folder lists and device page.
+    {33055, "Software Version"},
+    {33056, "Optional module name: "},
+    {33063, "You cannot rename this folder type."},
+    {33064, "You must enter a valid name."},
+    {33065, "Cannot rename %s. The folder with the same name already exists."},
+    {33066, "Insert a Link to the project"},
+    {33068, "A link to %s already exists."},
+    {33069, "%s is a shortcut and cannot be linked."},
+    {33070, "%s could not be linked."},
+    {33131, "The operating system is out of memory or resources."},
+    {33132, "The specified file could not be located"},
+    {33133, "Access to the specified file was denied"},
+    {33134, "Sharing violation while opening the specified file"},
+    {33135, "File could not be launched, verify that a program is associated with files of this type"},
+    {33160, "File Name"},
+    {33161, "Type"},
+    {33162, "Size"},
+    {33163, "Location"},
+    {33164, "All Files"},
+    {33197, "Address"},
+    {33198, "Device Type"},
 
     // Application shell: About box and application title.
     {33058, "Calvora version"},

@@ -12,6 +12,7 @@ namespace gui {
 class CQtFileDialogService : public IFileDialogService {
 public:
     std::optional<std::string> getOpenFileName(const FileDialogRequest& request) override;
+    std::optional<std::vector<std::string>> getOpenFileNames(const FileDialogRequest& request) override;
     std::optional<std::string> getSaveFileName(const FileDialogRequest& request) override;
 
     /// The program's filter text ("Text Document (*.txt)|*.txt|All Files

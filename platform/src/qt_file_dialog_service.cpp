@@ -28,6 +28,25 @@ std::optional<std::string> CQtFileDialogService::getOpenFileName(const FileDialo
     return run(request, false);
 }
 
+std::optional<std::vector<std::string>> CQtFileDialogService::getOpenFileNames(const FileDialogRequest& request)
+{
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // A link names the file itself, never what a symbolic link points to.
+    dialog.setOption(QFileDialog::DontResolveSymlinks);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    const QString filters = qtFilter(request.filter);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters.split(";;"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    std::vector<std::string> paths;
+    for (const QString& path : dialog.selectedFiles())
+        paths.push_back(path.toStdString());
+    return paths;
+}
+
 std::optional<std::string> CQtFileDialogService::getSaveFileName(const FileDialogRequest& request)
 {
     return run(request, true);

@@ -170,6 +170,10 @@ private:
     int listMode_ = kListModeDetails;
 };
 
+/// Puts the tree view and the right pane over `document` into the frame's
+/// pane slots, their commands and menus on the frame's router.
+void installPanes(CMainFrame& frame, CQuenfoldDoc& document);
+
 /// The main window factory of the application: a frame over the program's
 /// document, the application's recent files and user-interface thread.
 std::unique_ptr<QWidget> makeMainFrame(CQuenfoldApp& app);

@@ -23,6 +23,7 @@
 #include "command_router.h"
 #include "custom_parameter_folder.h"
 #include "device_folder_view.h"
+#include "device_properties.h"
 #include "document.h"
 #include "driver_manager.h"
 #include "drives_aliases_dlg.h"
@@ -32,12 +33,15 @@
 #include "folder_printing.h"
 #include "folder_view.h"
 #include "iprint_report.h"
+#include "left_view.h"
 #include "main_frame_icons.h"
 #include "message_selection_view.h"
 #include "message_service.h"
 #include "modbus_driver_folder.h"
+#include "new_flow_meter_dlg.h"
 #include "new_folder_visitor.h"
 #include "parameter_folder_window.h"
+#include "password_change_dlg.h"
 #include "password_dlg.h"
 #include "print_options_dlg.h"
 #include "printer_report_device.h"
@@ -53,6 +57,7 @@
 #include "read_write_option_dlg.h"
 #include "recent_file_list.h"
 #include "right_pane.h"
+#include "right_view.h"
 #include "settings_store.h"
 #include "string_table.h"
 #include "transfer_visitor.h"
@@ -477,6 +482,9 @@ bool CMainFrame::onCommand(CommandId id)
     case cmd::kViewDetails:
         setListMode(kListModeDetails);
         return true;
+    case cmd::kChangePassword:
+        changeDevicePassword(document().getFolderTree().getCurrentFolder(), this);
+        return true;
     default:
         break;
     }
@@ -511,6 +519,7 @@ bool CMainFrame::onUpdateCommand(CommandId id, CCommandState& state)
     case cmd::kEnterPassword:
     case cmd::kStopPolling:
     case cmd::kResumePolling:
+    case cmd::kChangePassword:
         state.enable();
         return true;
     case cmd::kPrintSelected:
@@ -565,6 +574,8 @@ void CMainFrame::setListMode(int mode)
     if (rightView_ == nullptr)
         return;
     listMode_ = mode;
+    if (auto* pane = dynamic_cast<CRightView*>(rightView_))
+        pane->setListMode(mode);
 }
 
 void CMainFrame::onFileSaveAs()
@@ -757,6 +768,26 @@ bool CMainFrame::printReport(CEasyReport& report, IReportDevice& device)
     return device.endDocument();
 }
 
+void installPanes(CMainFrame& frame, CQuenfoldDoc& document)
+{
+    auto* left = new CLeftView(document);
+    auto* right = new CRightView(document);
+    left->setCommandRouter(&frame.commandRouter());
+    right->setCommandRouter(&frame.commandRouter());
+    frame.setLeftView(left);
+    frame.setRightView(right);
+    right->initialUpdate();
+    left->initialUpdate();
+    // Properties of a device: the new-flow-meter dialog in its properties
+    // mode, over the frame while it lives.
+    setDevicePropertiesHandler([window = QPointer<QWidget>(&frame)](CProjectDriveFolder& device) {
+        CNewFlowMeterDlg dialog(false, window.data());
+        dialog.showFolder(device);
+        dialog.exec();
+    });
+    QObject::connect(&frame, &QObject::destroyed, [] { setDevicePropertiesHandler({}); });
+}
+
 std::unique_ptr<QWidget> makeMainFrame(CQuenfoldApp& app)
 {
     CMainFrame::Options options;
@@ -772,6 +803,7 @@ std::unique_ptr<QWidget> makeMainFrame(CQuenfoldApp& app)
     auto frame = std::make_unique<CMainFrame>(std::move(options));
     app.setDeviceAliasesHandler(
         [window = QPointer<QWidget>(frame.get())](IFolder& root) { runDeviceAliasesDialog(root, window.data()); });
+    installPanes(*frame, getDocument());
     return frame;
 }
 

@@ -176,6 +176,11 @@ void CQuenfoldApp::exitInstance()
     // No worker may wait for this thread once it stops serving them: the
     // invoker lets waiting calls go before the workers are stopped.
     uiThread_->close();
+    // The main window's panes follow the document's tree and its folder
+    // windows the drivers: it goes before them.
+    if (mainWindow_)
+        mainWindow_->removeEventFilter(this);
+    mainWindow_.reset();
     comm::CDriverManager::release();
     comm::CDriverManager::setUiThread(nullptr);
     transfers_.reset();
@@ -187,9 +192,6 @@ void CQuenfoldApp::exitInstance()
     copyPasteClipboard().clear();
     setPersonaManagerAccessor({});
     personaManager_.reset();
-    if (mainWindow_)
-        mainWindow_->removeEventFilter(this);
-    mainWindow_.reset();
     if (sibling_)
         sibling_->stop();
     uiThread_.reset();

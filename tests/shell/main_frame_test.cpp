@@ -442,6 +442,21 @@ TEST_F(MainFrameTest, PollingCommandsShowTheirSignatures)
     EXPECT_EQ(messages->shown()[1].text, "void CMainFrame::OnResumePolling()");
 }
 
+TEST_F(MainFrameTest, ChangePasswordWorksOnTheCurrentFolder)
+{
+    // Outside a meter the command says so before any dialog opens.
+    document.getFolderTree().setCurrentFolder(nullptr);
+    messages->expect("pIFold == NULL");
+    QAction* change = shownIn("Tools", cmd::kChangePassword);
+    ASSERT_TRUE(change->isEnabled());
+    change->trigger();
+    document.getFolderTree().setCurrentFolder(document.getFolderTree().findFolder("\\root\\Project"));
+    messages->expect("!((CDriveFolder*)pFolder)->isFlowMeterPersona()");
+    shownIn("Tools", cmd::kChangePassword)->trigger();
+    ASSERT_EQ(messages->shown().size(), 2u);
+    EXPECT_EQ(messages->shown()[1].caption, "Dev. info. error");
+}
+
 TEST_F(MainFrameTest, PrintingTheProjectWritesAPdf)
 {
     QTemporaryDir dir;

@@ -8,9 +8,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "application_locale.h"
 #include "copy_paste_clipboard.h"
+#include "copy_paste_folder_container.h"
 #include "copy_paste_parameter_container.h"
 #include "document_modified_recorder.h"
 #include "fake_progress_window_factory.h"
@@ -187,6 +190,25 @@ TEST_F(GridResponseTest, CopyIsEnabledOnlyForDataCellsAndCtrlCFillsTheClipboard)
     gui::copyPasteClipboard().clear();
 }
 
+TEST_F(GridResponseTest, CopyAndPasteFollowWhatIsSelectedAndWhatTheClipboardHolds)
+{
+    // A filter that leaves no rows: a whole column selected is its header only.
+    folder->setFilterMode(CParameterFolder::kFilterReadOnly);
+    for (const auto& entry : folder->getParameterList())
+        folder->setGroupShown(entry->getGroup(), false);
+    grid->populateGrid();
+    ASSERT_EQ(grid->gridRowCount(), 1);
+    grid->selectAll();
+    EXPECT_FALSE(grid->onUpdateCopy());
+
+    gui::copyPasteClipboard().replace(std::make_unique<gui::CCopyPasteParameterContainer>());
+    EXPECT_FALSE(grid->onUpdatePaste()); // no entries
+    gui::copyPasteClipboard().replace(std::make_unique<gui::CCopyPasteFolderContainer>());
+    EXPECT_FALSE(grid->onUpdatePaste()); // folders, not parameters
+    gui::copyPasteClipboard().clear();
+    EXPECT_FALSE(grid->onUpdatePaste());
+}
+
 TEST_F(GridResponseTest, RemoveColumnHidesUnitRebuildsAndMarksModified)
 {
     project_test::DocumentModifiedRecorder modified;
@@ -204,6 +226,36 @@ TEST_F(GridResponseTest, RemoveColumnHidesUnitRebuildsAndMarksModified)
     EXPECT_EQ(column("Unit"), -1);
     EXPECT_EQ(grid->gridColumnCount(), columnsBefore - 1);
     EXPECT_GT(modified.marks(), 0);
+}
+
+TEST_F(GridResponseTest, SelectedSetupCellsSurviveARefill)
+{
+    const int row3 = grid->findRowById("3");
+    const int row20 = grid->findRowById("20");
+    ASSERT_GT(row3, 0);
+    ASSERT_GT(row20, 0);
+    grid->selectCell(row3, column("Setup 1"), true);
+    grid->selectCell(row20, column("Setup 1"), true);
+    grid->selectCell(row3, column("Unit"), true);
+    grid->selectCell(row20, 1, true);
+    grid->setClickedColumn(column("Unit"));
+    grid->onRemoveColumn(); // marks the selection, hides "Unit" and refills
+
+    std::vector<std::pair<int, int>> selected;
+    for (int row = 1; row < grid->gridRowCount(); ++row) {
+        for (int c = 0; c < grid->gridColumnCount(); ++c) {
+            if (grid->isCellSelected(row, c))
+                selected.emplace_back(row, c);
+        }
+    }
+    const std::vector<std::pair<int, int>> expected{{row3, column("Setup 1")}, {row20, column("Setup 1")}};
+    EXPECT_EQ(selected, expected);
+    // A refill that shows fewer rows keeps what it still shows.
+    folder->setGroupShown(folder->findParameterID("20").getGroup(), false);
+    grid->populateGrid();
+    EXPECT_EQ(grid->findRowById("20"), -1);
+    EXPECT_TRUE(grid->isCellSelected(grid->findRowById("3"), column("Setup 1")));
+    EXPECT_EQ(grid->getSelectedRows(), std::vector<int>{grid->findRowById("3")});
 }
 
 TEST_F(GridResponseTest, DeleteDoesNothingAndTabAsksForTheTree)

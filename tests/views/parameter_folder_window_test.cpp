@@ -25,6 +25,7 @@
 #include "gui_test_helpers.h"
 #include "meter_test_support.h"
 #include "parameter_folder_window.h"
+#include "parameter_dependencies.h"
 #include "parameter_proxy.h"
 #include "property_string_value.h"
 #include "scripted_message_service.h"
@@ -173,6 +174,30 @@ TEST_F(ParameterGridTest, CellsShowTextColoursAndEditabilityOfTheirParameters)
     EXPECT_FALSE(grid->isComboCell(grid->findRowById("20"), setup1));
 }
 
+TEST_F(ParameterGridTest, MaskedValuesShowStarsAndCellsWithoutAValueStayEmptyAndReadOnly)
+{
+    setSetup("3", "Setup 1", "SECRET");
+    folder->findParameterID("3").getParameterDependencies("Setup 1") = gui::CParameterDependencies(true, false, false);
+    // A column whose property the parameters lack.
+    folder->getColumnManager().createColumn("Setup 2", "Setup 2", true);
+    grid->populateGrid();
+    const int setup1 = column("Setup 1");
+    const int setup2 = column("Setup 2");
+    const int row3 = grid->findRowById("3");
+    EXPECT_EQ(grid->getCellText(row3, setup1), "********");
+    EXPECT_FALSE(grid->isCellReadOnly(row3, setup1));
+    for (int row = 1; row < grid->gridRowCount(); ++row) {
+        SCOPED_TRACE(grid->getCellText(row, 0));
+        EXPECT_EQ(grid->getCellText(row, setup2), "");
+        EXPECT_FALSE(grid->isCellTextSet(row, setup2));
+        EXPECT_TRUE(grid->isCellReadOnly(row, setup2));
+    }
+    // The mask is the setup's own: the same parameter unmasked shows its text.
+    folder->findParameterID("3").getParameterDependencies("Setup 1") = gui::CParameterDependencies(false, false, false);
+    grid->populateGrid();
+    EXPECT_EQ(grid->getCellText(row3, setup1), "SECRET");
+}
+
 TEST_F(ParameterGridTest, RowsFollowTheFilterAndGroupMapWithoutGaps)
 {
     grid->populateGrid();
@@ -209,6 +234,43 @@ TEST_F(ParameterGridTest, FindRowByIdComparesExactly)
     grid->setCellText(row, 0, "7");
     EXPECT_EQ(grid->findRowById("7"), row);
     EXPECT_EQ(grid->findRowById(""), -1);
+}
+
+/// The reference the row index must agree with: the first row whose ID
+/// cell holds the text.
+int scanForId(const CParameterFolderWindow& grid, const std::string& id)
+{
+    for (int row = 1; row < grid.gridRowCount(); ++row) {
+        if (grid.getCellText(row, 0) == id)
+            return row;
+    }
+    return -1;
+}
+
+TEST_F(ParameterGridTest, RowIndexFollowsRefillsAndEveryChangeOfTheIdColumn)
+{
+    folder->setFilterMode(CParameterFolder::kFilterReadOnly);
+    grid->populateGrid();
+    EXPECT_EQ(grid->findRowById("20"), -1);
+    EXPECT_EQ(grid->findRowById("2"), scanForId(*grid, "2"));
+    folder->setFilterMode(CParameterFolder::kFilterAll);
+    grid->populateGrid();
+    for (int row = 1; row < grid->gridRowCount(); ++row) {
+        const std::string id = grid->getCellText(row, 0);
+        EXPECT_EQ(grid->findRowById(id), row) << id;
+    }
+    // A text set on the table itself, rows removed, a second row of one ID.
+    const int row20 = grid->findRowById("20");
+    grid->item(row20 - 1, 0)->setText("X20");
+    EXPECT_EQ(grid->findRowById("20"), -1);
+    EXPECT_EQ(grid->findRowById("X20"), row20);
+    const std::string second = grid->getCellText(2, 0);
+    grid->removeRow(0);
+    EXPECT_EQ(grid->findRowById(second), 1);
+    grid->setCellText(3, 0, second);
+    EXPECT_EQ(grid->findRowById(second), 1);
+    grid->removeRow(0);
+    EXPECT_EQ(grid->findRowById(second), 2);
 }
 
 class InlineEditTest : public ParameterGridTest {

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QTableWidget>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "folder_view.h"
@@ -56,6 +59,8 @@ public:
     int getSelectedRows(std::vector<int>& out) const;
     int getSelectedColumns(std::vector<int>& out) const;
     /// The first data row whose ID text equals `id` byte for byte, or -1.
+    /// Looked up in an index of the ID column that any change of that column
+    /// or of the rows renews.
     int findRowById(const std::string& id) const;
 
     /// Inline editing on or off (the document's "Inline Edit" option).
@@ -127,12 +132,27 @@ private:
     void applyReadResponse(const comm::CParameterReadResponse& response);
     void applyWriteResponse(const comm::CParameterWriteResponse& response);
     void showSetupCell(int row, int column, const std::string& text, bool inStep);
-    void showUnitCell(int row, int column, int parameterNumber, bool inStep);
+    void showUnitCell(int row, int column, bool inStep);
+    IParameter& parameterOfRow(int row) const;
+    struct SelectedSetupCell {
+        std::string id;
+        std::string header;
+    };
+    std::vector<SelectedSetupCell> selectedSetupCells() const;
+    void reselect(const std::vector<SelectedSetupCell>& cells);
+    void watchRowIndex();
+    static int editCharacter(const QEvent* event);
+    bool opensDialog(const QModelIndex& index, EditTrigger trigger, EditTrigger previous, int character) const;
+    void rebuildRowIndex() const;
 
     std::unique_ptr<IProgressWindow> progress_;
     int clickedColumn_ = 0;
     bool inlineEdit_ = true;
     std::function<void()> tabHandler_;
+    mutable std::unordered_map<std::string, int> rowById_;
+    mutable bool rowIndexValid_ = false;
+    EditTrigger lastTrigger_ = NoEditTriggers;
+    QTimer* delayedDialog_ = new QTimer(this);
 };
 
 } // namespace gui

@@ -1,24 +1,32 @@
 #include "parameter_folder_window.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "application_locale.h"
 #include "column_dialog.h"
 #include "copy_paste_clipboard.h"
 #include "copy_paste_parameter_container.h"
 #include "message_service.h"
+#include "parameter_edit_bit_vector_dlg.h"
+#include "parameter_edit_date_dlg.h"
+#include "parameter_edit_hour_minutes_dlg.h"
 #include "parameter_edit_list_dlg.h"
 #include "parameter_edit_number_dlg.h"
+#include "parameter_edit_settling_date_dlg.h"
 #include "parameter_edit_string_dlg.h"
 #include "parameter.h"
 #include "parameter_folder.h"
@@ -29,12 +37,15 @@
 #include "parameter_write_response.h"
 #include "property.h"
 #include "property_bit_value.h"
+#include "property_date_value.h"
 #include "property_double_value.h"
 #include "property_dword_value.h"
 #include "property_enumerated_string_value.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
+#include "property_settling_date_value.h"
 #include "property_string_value.h"
+#include "property_total_type_value.h"
 #include "string_table.h"
 
 namespace gui {
@@ -48,8 +59,10 @@ constexpr unsigned kErrorSettingValueText = 33072;
 constexpr unsigned kReadFailedText = 33094;
 constexpr unsigned kWriteFailedText = 33199;
 constexpr unsigned kProtectedText = 116;
+constexpr unsigned kMinutesUnitText = 117;
 constexpr int kComboRole = Qt::UserRole + 1;
 constexpr int kTextSetRole = Qt::UserRole + 2;
+constexpr int kParameterIndexRole = Qt::UserRole + 3;
 constexpr int kFirstColumnWidth = 50;
 constexpr int kSecondColumnWidth = 175;
 constexpr int kUnitColumnWidth = 85;
@@ -112,6 +125,240 @@ std::string formatted(unsigned id, std::initializer_list<int> numbers)
     return out;
 }
 
+// ---- editor dialogs ----------------------------------------------------------
+
+/// What an editor dialog is filled from: the parameter, the scratch copy of
+/// the edited setup property, the cell's text and how the edit started.
+struct EditorInput {
+    IParameter& parameter;
+    CProperty& scratch;
+    const std::locale& loc;
+    std::string cellText;
+    int character;
+
+    std::string textOf(const char* name) const { return parameter.getProperty(name, loc).getString(); }
+    std::string textOr(const char* name) const
+    {
+        try {
+            return textOf(name);
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    }
+    bool readOnly() const { return parameter.getAccess() == 0; }
+    bool hasDefault() const
+    {
+        try {
+            return parameter.getProperty("Factory Default Read", loc).getInt() != 0;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    CProperty& factory() const { return parameter.getProperty("Factory Setup", loc); }
+    IPropertyValue* value() const { return scratch.getValue(); }
+    template <class Value>
+    bool is() const
+    {
+        IPropertyValue* held = value();
+        return held && typeid(*held) == typeid(Value);
+    }
+};
+
+void prepare(CParameterEditDlg& dialog, const EditorInput& input)
+{
+    dialog.setReadOnly(input.readOnly());
+    dialog.setTitle(input.textOf("ID") + ": " + input.textOf("Name"));
+    dialog.setDescription(input.textOr("Description"));
+}
+
+/// Runs the editor; its value text when it closed with OK.
+template <class Dialog>
+std::optional<std::string> runEditor(Dialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.getValueText();
+}
+
+std::optional<std::string> runListEditor(const EditorInput& input, QWidget* parent)
+{
+    CParameterEditListDlg dialog(parent);
+    prepare(dialog, input);
+    std::vector<std::string> items;
+    for (const auto& [key, item] : static_cast<CPropertyEnumeratedStringValue*>(input.value())->getItems())
+        items.push_back(item.getText());
+    dialog.setItems(items);
+    dialog.setHasDefault(input.hasDefault());
+    dialog.setDefaultText(input.textOr("Factory Setup"));
+    dialog.setValueText(input.cellText);
+    return runEditor(dialog);
+}
+
+std::optional<std::string> runBitEditor(const EditorInput& input, QWidget* parent)
+{
+    CParameterEditListDlg dialog(parent);
+    prepare(dialog, input);
+    dialog.setHasDefault(false);
+    dialog.setItems({"0", "1"});
+    return runEditor(dialog);
+}
+
+std::optional<std::string> runDateEditor(const EditorInput& input, QWidget* parent)
+{
+    CParameterEditDateDlg dialog(parent);
+    prepare(dialog, input);
+    dialog.setValue(input.scratch.getTime());
+    try {
+        dialog.setDefault(input.factory().getTime());
+    } catch (const std::exception&) {
+    }
+    try {
+        dialog.setValueText(input.cellText);
+    } catch (const std::exception&) {
+        // A cell text that is no date leaves the value as it was.
+    }
+    return runEditor(dialog);
+}
+
+std::optional<std::string> runSettlingDateEditor(const EditorInput& input, QWidget* parent)
+{
+    CParameterEditSettlingDateDlg dialog(parent);
+    prepare(dialog, input);
+    dialog.setValue(input.scratch.getTime());
+    try {
+        dialog.setDefault(input.factory().getTime());
+    } catch (const std::exception&) {
+    }
+    return runEditor(dialog);
+}
+
+std::optional<std::string> runStringEditor(const EditorInput& input, QWidget* parent)
+{
+    CParameterEditStringDlg dialog(parent);
+    prepare(dialog, input);
+    dialog.setValueText(input.scratch.getString());
+    dialog.setDefaultText(input.textOr("Factory Setup"));
+    try {
+        dialog.setMaxLength(std::stoi(input.textOf("Max")));
+        dialog.setMinLength(std::stoi(input.textOf("Min")));
+    } catch (const std::exception&) {
+        showMessage("Error setting Maximum and Minimums string length for this parameter", MessageIcon::None,
+                    MessageButtons::Ok, "Information");
+    }
+    if (input.character == 13 || input.character == 1) {
+        dialog.setValueText(input.cellText);
+    } else {
+        dialog.setValueText(QString(QChar(input.character)).toStdString());
+        dialog.setContinueTyping(true);
+    }
+    return runEditor(dialog);
+}
+
+std::optional<std::string> runBitVectorEditor(const EditorInput& input, QWidget* parent)
+{
+    const auto& value = static_cast<const CPropertyIntValue&>(*input.value());
+    CParameterEditBitVectorDlg dialog(parent);
+    prepare(dialog, input);
+    dialog.setValue(input.scratch.getInt());
+    dialog.setMinimum(value.getMinimum());
+    dialog.setMaximum(value.getMaximum());
+    dialog.setDefault(input.factory().getInt());
+    return runEditor(dialog);
+}
+
+std::optional<std::string> runHourMinutesEditor(const EditorInput& input, QWidget* parent)
+{
+    const auto& value = static_cast<const CPropertyIntValue&>(*input.value());
+    CParameterEditHourMinutesDlg dialog(parent);
+    dialog.setMinimum(value.getMinimum());
+    dialog.setMaximum(value.getMaximum());
+    dialog.setTitle(input.textOf("ID") + ": " + input.textOf("Name"));
+    dialog.setDescription(input.textOr("Description"));
+    dialog.setValue(input.scratch.getInt());
+    dialog.setReadOnly(input.readOnly());
+    return runEditor(dialog);
+}
+
+void fillNumberEditor(CParameterEditNumberDlg& dialog, const EditorInput& input)
+{
+    IPropertyValue* value = input.value();
+    if (input.is<CPropertyIntValue>()) {
+        const auto* intValue = static_cast<CPropertyIntValue*>(value);
+        dialog.setValueInt(input.scratch.getInt());
+        dialog.setMinimumInt(intValue->getMinimum());
+        dialog.setMaximumInt(intValue->getMaximum());
+        dialog.setDefaultInt(input.factory().getInt());
+    } else if (auto* dword = dynamic_cast<CPropertyDWordValue*>(value)) {
+        dialog.setValueDWord(input.scratch.getDWord());
+        dialog.setMinimumDWord(dword->getMinimum());
+        dialog.setMaximumDWord(dword->getMaximum());
+        dialog.setDefaultDWord(input.factory().getDWord());
+    } else if (auto* floatValue = dynamic_cast<CPropertyFloatValue*>(value)) {
+        try {
+            dialog.setPrecision(floatValue->getPrecision());
+            dialog.setValueFloat(input.scratch.getFloat());
+            dialog.setMinimumFloat(floatValue->getMinimum());
+            dialog.setMaximumFloat(floatValue->getMaximum());
+            dialog.setDefaultFloat(input.factory().getFloat());
+        } catch (const std::exception&) {
+            // The editor opens with what was filled so far.
+        }
+    } else if (auto* doubleValue = dynamic_cast<CPropertyDoubleValue*>(value)) {
+        dialog.setPrecision(doubleValue->getPrecision());
+        dialog.setValueDouble(input.scratch.getDouble());
+        dialog.setMinimumDouble(doubleValue->getMinimum());
+        dialog.setMaximumDouble(doubleValue->getMaximum());
+        dialog.setDefaultDouble(input.factory().getDouble());
+    } else if (auto* total = dynamic_cast<CPropertyTotalTypeValue*>(value)) {
+        dialog.setValueDouble(input.scratch.getDouble());
+        dialog.setMinimumDouble(total->getMinimum());
+        dialog.setMaximumDouble(total->getMaximum());
+        dialog.setDefaultDouble(input.factory().getDouble());
+    }
+}
+
+std::optional<std::string> runNumberEditor(const EditorInput& input, QWidget* parent)
+{
+    CParameterEditNumberDlg dialog(parent);
+    prepare(dialog, input);
+    dialog.setHasDefault(input.hasDefault());
+    fillNumberEditor(dialog, input);
+    dialog.clampValue();
+    return runEditor(dialog);
+}
+
+/// The bit-vector and hours:minutes editors work on integer values; a
+/// "binary" or "min" parameter of another class gets its number editor.
+bool isBinary(const EditorInput& input)
+{
+    return input.is<CPropertyIntValue>() && input.textOr("Data Format") == "binary";
+}
+
+bool isHourMinutes(const EditorInput& input)
+{
+    return input.is<CPropertyIntValue>() && input.textOr("Unit") == loadResourceString(kMinutesUnitText);
+}
+
+/// Opens the editor of the value's class; the new text when it closed with OK.
+std::optional<std::string> runEditorFor(const EditorInput& input, QWidget* parent)
+{
+    if (input.is<CPropertyEnumeratedStringValue>())
+        return runListEditor(input, parent);
+    if (input.is<CPropertyBitValue>())
+        return runBitEditor(input, parent);
+    if (input.is<CPropertyDateValue>())
+        return runDateEditor(input, parent);
+    if (input.is<CPropertySettlingDateValue>())
+        return runSettlingDateEditor(input, parent);
+    if (input.is<CPropertyStringValue>())
+        return runStringEditor(input, parent);
+    if (isBinary(input))
+        return runBitVectorEditor(input, parent);
+    if (isHourMinutes(input))
+        return runHourMinutesEditor(input, parent);
+    return runNumberEditor(input, parent);
+}
+
 } // namespace
 
 CParameterFolderWindow::CParameterFolderWindow(QWidget* parent) : QTableWidget(parent)
@@ -123,10 +370,20 @@ CParameterFolderWindow::CParameterFolderWindow(QWidget* parent) : QTableWidget(p
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    watchRowIndex();
+    delayedDialog_->setSingleShot(true);
+    connect(delayedDialog_, &QTimer::timeout, this, [this] {
+        if (currentIndex().isValid())
+            edit(currentIndex(), QAbstractItemView::AllEditTriggers, nullptr);
+    });
 }
 
 CParameterFolderWindow::~CParameterFolderWindow()
 {
+    // The table's own destructor empties the model; the index of this part,
+    // gone by then, must not hear of it.
+    disconnect(model(), nullptr, this, nullptr);
+    disconnect(this, &QTableWidget::itemChanged, this, nullptr);
     closeProgress();
 }
 
@@ -164,6 +421,8 @@ void CParameterFolderWindow::setCellText(int row, int column, const std::string&
     QTableWidgetItem* target = ensureCell(row, column);
     target->setText(QString::fromStdString(text));
     target->setData(kTextSetRole, true);
+    if (column == kIdColumn)
+        rowIndexValid_ = false;
 }
 
 bool CParameterFolderWindow::isCellTextSet(int row, int column) const
@@ -291,11 +550,35 @@ int CParameterFolderWindow::getSelectedColumns(std::vector<int>& out) const
 
 int CParameterFolderWindow::findRowById(const std::string& id) const
 {
-    for (int row = 1; row <= rowCount(); ++row) {
-        if (getCellText(row, kIdColumn) == id)
-            return row;
-    }
-    return -1;
+    if (!rowIndexValid_)
+        rebuildRowIndex();
+    const auto found = rowById_.find(id);
+    return found == rowById_.end() ? -1 : found->second;
+}
+
+void CParameterFolderWindow::rebuildRowIndex() const
+{
+    rowById_.clear();
+    rowById_.reserve(static_cast<std::size_t>(rowCount()));
+    for (int row = 1; row <= rowCount(); ++row)
+        rowById_.try_emplace(getCellText(row, kIdColumn), row); // the first row wins
+    rowIndexValid_ = true;
+}
+
+void CParameterFolderWindow::watchRowIndex()
+{
+    const auto invalidate = [this] { rowIndexValid_ = false; };
+    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* changed) {
+        if (changed->column() == kIdColumn)
+            rowIndexValid_ = false;
+    });
+    connect(model(), &QAbstractItemModel::rowsInserted, this, invalidate);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, invalidate);
+    connect(model(), &QAbstractItemModel::rowsMoved, this, invalidate);
+    connect(model(), &QAbstractItemModel::columnsInserted, this, invalidate);
+    connect(model(), &QAbstractItemModel::columnsRemoved, this, invalidate);
+    connect(model(), &QAbstractItemModel::layoutChanged, this, invalidate);
+    connect(model(), &QAbstractItemModel::modelReset, this, invalidate);
 }
 
 // ---- filling ---------------------------------------------------------------
@@ -378,6 +661,7 @@ void CParameterFolderWindow::populateGrid()
             shown.push_back(column);
     }
 
+    const std::vector<SelectedSetupCell> kept = selectedSetupCells();
     clearSelection();
     setRowCount(0);
     setColumnCount(0);
@@ -408,6 +692,8 @@ void CParameterFolderWindow::populateGrid()
         ++row;
         for (int column = 0; column < static_cast<int>(shown.size()); ++column)
             fillCell(entry, inStep, row, column, shown[column].caption, shown[column].propertyName);
+        if (!shown.empty())
+            ensureCell(row, kIdColumn)->setData(kParameterIndexRole, static_cast<qulonglong>(index));
     }
     setRowCount(row);
     for (int filled = 1; filled <= row; ++filled) {
@@ -415,14 +701,57 @@ void CParameterFolderWindow::populateGrid()
             setCellTextColour(filled, column, kFixedColumnColour);
     }
     reselectSetupCells();
+    reselect(kept);
+}
+
+/// The selected cells of setup columns by parameter ID and header, which
+/// outlive a refill that renumbers rows and columns. The project folders
+/// hold proxies that keep no selection marks of their own.
+std::vector<CParameterFolderWindow::SelectedSetupCell> CParameterFolderWindow::selectedSetupCells() const
+{
+    std::vector<SelectedSetupCell> cells;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        std::string header = getHeadingText(index.column());
+        if (index.column() >= kFirstValueColumn && setupOfHeaderIgnoringCase(header) > 0)
+            cells.push_back({getCellText(index.row() + 1, kIdColumn), std::move(header)});
+    }
+    return cells;
+}
+
+void CParameterFolderWindow::reselect(const std::vector<SelectedSetupCell>& cells)
+{
+    if (cells.empty())
+        return;
+    std::unordered_map<std::string, int> columnOf;
+    for (int column = columnCount() - 1; column >= kFirstValueColumn; --column)
+        columnOf[getHeadingText(column)] = column; // the first column of a caption wins
+    QItemSelection selection;
+    for (const SelectedSetupCell& kept : cells) {
+        const int row = findRowById(kept.id);
+        const auto column = columnOf.find(kept.header);
+        if (row > 0 && column != columnOf.end()) {
+            const QModelIndex index = model()->index(row - 1, column->second);
+            selection.select(index, index);
+        }
+    }
+    selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void CParameterFolderWindow::fillCell(IParameter& entry, bool inStep, int row, int column, const std::string& caption,
                                       const std::string& propertyName)
 {
+    const std::locale loc = applicationLocale();
+    CProperty* held = nullptr;
     try {
-        const std::locale loc = applicationLocale();
-        CProperty& property = entry.getProperty(propertyName, loc);
+        held = &entry.getProperty(propertyName, loc);
+    } catch (const std::exception&) {
+        // Nothing stands behind the cell: it stays empty and no editor may
+        // take a text for it.
+        setCellReadOnly(row, column, true);
+        return;
+    }
+    try {
+        CProperty& property = *held;
         IPropertyValue* value = property.getValue();
         QTableWidgetItem* target = ensureCell(row, column);
         auto markReadOnly = [&]() {
@@ -506,24 +835,57 @@ void CParameterFolderWindow::activate()
 
 bool CParameterFolderWindow::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (!index.isValid() || trigger == QAbstractItemView::CurrentChanged)
+    if (inlineEdit_ || !index.isValid() || trigger == QAbstractItemView::CurrentChanged)
         return QTableWidget::edit(index, trigger, event);
-    int character = 1;
-    if (event && (event->type() == QEvent::KeyPress)) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            character = 13;
-        else if (!key->text().isEmpty())
-            character = key->text().at(0).unicode();
+    const EditTrigger previous = lastTrigger_;
+    lastTrigger_ = trigger;
+    const int character = editCharacter(event);
+    if (!opensDialog(index, trigger, previous, character))
+        return QTableWidget::edit(index, QAbstractItemView::NoEditTriggers, event);
+    if (trigger == QAbstractItemView::SelectedClicked) {
+        // A double click may still follow; it opens the editor instead.
+        delayedDialog_->start(QApplication::doubleClickInterval());
+        return true;
     }
+    delayedDialog_->stop();
     try {
-        if (inlineEdit_)
-            return QTableWidget::edit(index, trigger, event);
         editInDialog(index.row() + 1, index.column(), character);
     } catch (...) {
         // The edit ends without a change.
     }
     return false;
+}
+
+/// 13 for Enter, the typed character for a key, else 1 (a click).
+int CParameterFolderWindow::editCharacter(const QEvent* event)
+{
+    if (!event || event->type() != QEvent::KeyPress)
+        return 1;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        return 13;
+    return key->text().isEmpty() ? 1 : key->text().at(0).unicode();
+}
+
+/// The view asks on every press and release whether to edit: a dialog opens
+/// only for the triggers the grid takes, a click only on a cell that was
+/// already selected and not for the release that ends a double click, a key
+/// only when it types a character.
+bool CParameterFolderWindow::opensDialog(const QModelIndex& index, EditTrigger trigger, EditTrigger previous,
+                                         int character) const
+{
+    if (trigger == QAbstractItemView::AllEditTriggers)
+        return true;
+    if (!(trigger & editTriggers()))
+        return false;
+    switch (trigger) {
+    case QAbstractItemView::SelectedClicked:
+        return previous != QAbstractItemView::DoubleClicked && selectionModel()->isSelected(index);
+    case QAbstractItemView::AnyKeyPressed:
+        return character != 1 && QChar(character).isPrint();
+    default:
+        return true;
+    }
 }
 
 bool CParameterFolderWindow::onEditCell(int row, int column, int character)
@@ -620,116 +982,14 @@ bool CParameterFolderWindow::editInDialog(int row, int column, int character)
         setFocus();
         return false;
     }
-    auto textOf = [&](const char* name) { return parameter.getProperty(name, loc).getString(); };
-    auto textOr = [&](const char* name) {
-        try {
-            return textOf(name);
-        } catch (const std::exception&) {
-            return std::string();
-        }
-    };
-    const std::string title = textOf("ID") + ": " + textOf("Name");
-    const std::string description = textOr("Description");
-    const bool readOnly = parameter.getAccess() == 0;
-    auto hasDefault = [&]() {
-        try {
-            return parameter.getProperty("Factory Default Read", loc).getInt() != 0;
-        } catch (const std::exception&) {
-            return false;
-        }
-    };
-    IPropertyValue* value = scratch->getValue();
-    bool accepted = false;
-    std::string newText;
-    if (value && typeid(*value) == typeid(CPropertyEnumeratedStringValue)) {
-        CParameterEditListDlg dialog(this);
-        dialog.setTitle(title);
-        dialog.setDescription(description);
-        dialog.setReadOnly(readOnly);
-        std::vector<std::string> items;
-        for (const auto& [key, item] : static_cast<CPropertyEnumeratedStringValue*>(value)->getItems())
-            items.push_back(item.getText());
-        dialog.setItems(items);
-        dialog.setHasDefault(hasDefault());
-        dialog.setDefaultText(textOr("Factory Setup"));
-        dialog.setValueText(getCellText(row, column));
-        accepted = dialog.exec() == QDialog::Accepted;
-        newText = dialog.getValueText();
-    } else if (value && typeid(*value) == typeid(CPropertyBitValue)) {
-        CParameterEditListDlg dialog(this);
-        dialog.setTitle(title);
-        dialog.setDescription(description);
-        dialog.setReadOnly(readOnly);
-        dialog.setHasDefault(false);
-        dialog.setItems({"0", "1"});
-        accepted = dialog.exec() == QDialog::Accepted;
-        newText = dialog.getValueText();
-    } else if (value && typeid(*value) == typeid(CPropertyStringValue)) {
-        CParameterEditStringDlg dialog(this);
-        dialog.setReadOnly(readOnly);
-        dialog.setTitle(title);
-        dialog.setDescription(description);
-        dialog.setValueText(scratch->getString());
-        dialog.setDefaultText(textOr("Factory Setup"));
-        try {
-            dialog.setMaxLength(std::stoi(textOf("Max")));
-            dialog.setMinLength(std::stoi(textOf("Min")));
-        } catch (const std::exception&) {
-            showMessage("Error setting Maximum and Minimums string length for this parameter", MessageIcon::None,
-                        MessageButtons::Ok, "Information");
-        }
-        if (character == 13 || character == 1) {
-            dialog.setValueText(getCellText(row, column));
-        } else {
-            dialog.setValueText(QString(QChar(character)).toStdString());
-            dialog.setContinueTyping(true);
-        }
-        accepted = dialog.exec() == QDialog::Accepted;
-        newText = dialog.getValueText();
-    } else {
-        CParameterEditNumberDlg dialog(this);
-        dialog.setReadOnly(readOnly);
-        dialog.setTitle(title);
-        dialog.setDescription(description);
-        dialog.setHasDefault(hasDefault());
-        auto factory = [&]() -> CProperty& { return parameter.getProperty("Factory Setup", loc); };
-        if (auto* intValue = dynamic_cast<CPropertyIntValue*>(value);
-            intValue && typeid(*value) == typeid(CPropertyIntValue)) {
-            dialog.setValueInt(scratch->getInt());
-            dialog.setMinimumInt(intValue->getMinimum());
-            dialog.setMaximumInt(intValue->getMaximum());
-            dialog.setDefaultInt(factory().getInt());
-        } else if (auto* dword = dynamic_cast<CPropertyDWordValue*>(value)) {
-            dialog.setValueDWord(scratch->getDWord());
-            dialog.setMinimumDWord(dword->getMinimum());
-            dialog.setMaximumDWord(dword->getMaximum());
-            dialog.setDefaultDWord(factory().getDWord());
-        } else if (auto* floatValue = dynamic_cast<CPropertyFloatValue*>(value)) {
-            try {
-                dialog.setPrecision(floatValue->getPrecision());
-                dialog.setValueFloat(scratch->getFloat());
-                dialog.setMinimumFloat(floatValue->getMinimum());
-                dialog.setMaximumFloat(floatValue->getMaximum());
-                dialog.setDefaultFloat(factory().getFloat());
-            } catch (const std::exception&) {
-            }
-        } else if (auto* doubleValue = dynamic_cast<CPropertyDoubleValue*>(value)) {
-            dialog.setPrecision(doubleValue->getPrecision());
-            dialog.setValueDouble(scratch->getDouble());
-            dialog.setMinimumDouble(doubleValue->getMinimum());
-            dialog.setMaximumDouble(doubleValue->getMaximum());
-            dialog.setDefaultDouble(factory().getDouble());
-        }
-        dialog.clampValue();
-        accepted = dialog.exec() == QDialog::Accepted;
-        newText = dialog.getValueText();
-    }
-    if (!accepted || readOnly) {
+    const EditorInput input{parameter, *scratch, loc, getCellText(row, column), character};
+    const std::optional<std::string> newText = runEditorFor(input, this);
+    if (!newText || input.readOnly()) {
         setFocus();
         return false;
     }
     try {
-        scratch->setString(newText);
+        scratch->setString(*newText);
     } catch (const std::range_error&) {
         scratch = std::make_unique<CProperty>(parameter.getProperty(setupName, loc));
         showMessage(loadResourceString(kErrorSettingValueText));
@@ -759,9 +1019,29 @@ void CParameterFolderWindow::receive(const IMessage& message)
         applyWriteResponse(*write);
 }
 
-void CParameterFolderWindow::showUnitCell(int row, int column, int parameterNumber, bool inStep)
+/// The folder's parameter that the fill put into the row; a row whose ID
+/// text was changed since is looked up by that text.
+IParameter& CParameterFolderWindow::parameterOfRow(int row) const
 {
-    IParameter& parameter = getFolder()->findParameterID(std::to_string(parameterNumber));
+    CParameterFolder* folder = getFolder();
+    const std::string id = getCellText(row, kIdColumn);
+    const QTableWidgetItem* idCell = cell(row, kIdColumn);
+    const QVariant filled = idCell ? idCell->data(kParameterIndexRole) : QVariant();
+    if (filled.isValid() && filled.toULongLong() < folder->getParameterList().size()) {
+        IParameter& candidate = folder->getParameter(static_cast<std::size_t>(filled.toULongLong()));
+        try {
+            if (candidate.getProperty("ID", applicationLocale()).getString() == id)
+                return candidate;
+        } catch (const std::exception&) {
+            // Looked up by its text below.
+        }
+    }
+    return folder->findParameterID(id);
+}
+
+void CParameterFolderWindow::showUnitCell(int row, int column, bool inStep)
+{
+    IParameter& parameter = parameterOfRow(row);
     setCellTextColour(row, column, stepColour(inStep));
     setCellText(row, column, parameter.getProperty("Unit", applicationLocale()).getString());
 }
@@ -774,7 +1054,7 @@ void CParameterFolderWindow::showSetupCell(int row, int column, const std::strin
     setCellText(row, column, text);
     bool readOnly = false;
     try {
-        IParameter& parameter = getFolder()->findParameterID(getCellText(row, kIdColumn));
+        IParameter& parameter = parameterOfRow(row);
         const std::locale loc = applicationLocale();
         const CProperty& property = parameter.getProperty(
             setupOfHeader(getHeadingText(column)) > 0 ? "Setup " + std::to_string(setupOfHeader(getHeadingText(column)))
@@ -815,7 +1095,7 @@ void CParameterFolderWindow::applyReadResponse(const comm::CParameterReadRespons
     for (int column = kFirstValueColumn; column < columnCount(); ++column) {
         const std::string header = getHeadingText(column);
         if (header == unit) {
-            showUnitCell(row, column, response.getParameterNumber(), inStep);
+            showUnitCell(row, column, inStep);
         } else if (header == caption) {
             const std::string text = proxy.getProperty(propertyName, applicationLocale()).getString();
             if (proxy.hasSetups() || setup == 0) {
@@ -858,7 +1138,7 @@ void CParameterFolderWindow::applyWriteResponse(const comm::CParameterWriteRespo
     for (int column = kFirstValueColumn; column < columnCount(); ++column) {
         const std::string header = getHeadingText(column);
         if (header == unit)
-            showUnitCell(row, column, response.getParameterNumber(), true);
+            showUnitCell(row, column, true);
         else if (header == caption)
             showSetupCell(row, column, getCellText(row, column), true);
     }

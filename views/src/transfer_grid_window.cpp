@@ -121,14 +121,11 @@ CTransferGridWindow::CTransferGridWindow(QWidget* parent)
     horizontalHeader()->viewport()->installEventFilter(this);
 }
 
+// The selection marks are not recorded here: the pane may delete the window
+// after its folder went (a project loaded over it).
 CTransferGridWindow::~CTransferGridWindow()
 {
     comm::CReceiverRegistry::instance().unregisterReceiver(handle_);
-    try {
-        markSelectedParameters();
-    } catch (...) {
-        // The selection marks are a convenience; the window goes regardless.
-    }
 }
 
 QWidget* CTransferGridWindow::bindView(QWidget* parent, IFolder* folder, std::string_view className)

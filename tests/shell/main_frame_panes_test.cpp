@@ -1,0 +1,201 @@
+// The main frame with the tree view and the right pane in its slots: the
+// View menu's list styles reach the shown folder list, Tab moves between
+// the panes, and a folder's commands route through the active pane.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QApplication>
+#include <QListView>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+#include "command_ids.h"
+#include "command_router.h"
+#include "document.h"
+#include "folder_tree.h"
+#include "generic_folder.h"
+#include "generic_folder_window.h"
+#include "gui_test_helpers.h"
+#include "left_view.h"
+#include "flow_meter_persona_manager.h"
+#include "main_frame.h"
+#include "new_flow_meter_dlg.h"
+#include "message_add_folder.h"
+#include "message_selection_change_folder.h"
+#include "persona_manager_access.h"
+#include "project_drive_folder.h"
+#include "project_parameter_folder.h"
+#include "memory_settings_store.h"
+#include "message_create_folder.h"
+#include "parameter_group.h"
+#include "right_view.h"
+#include "scripted_message_service.h"
+#include "settings_store.h"
+
+namespace {
+
+class MainFramePanesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        gui::setSettingsStore(std::make_shared<gui::CMemorySettingsStore>());
+        gui::setMessageService(messages);
+        document.onNewDocument();
+        for (const char* name : {"North", "South", "East"})
+            document.getFolderTree().notify(gui::CMessageCreateFolder(typeid(MainFramePanesTest),
+                                                                      typeid(gui::CGenericFolder), "\\root\\Project",
+                                                                      name, persona::CParameterGroup(-1)));
+        gui::CMainFrame::Options options;
+        options.document = &document;
+        frame = std::make_unique<gui::CMainFrame>(std::move(options));
+        gui::installPanes(*frame, document);
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        gui::setMessageService(nullptr);
+        gui::setSettingsStore(nullptr);
+    }
+
+    gui::CRightView& pane() const { return dynamic_cast<gui::CRightView&>(*frame->getRightView()); }
+    gui::CLeftView& tree() const { return dynamic_cast<gui::CLeftView&>(*frame->getLeftView()); }
+    gui::CGenericFolderWindow* list() const
+    {
+        return dynamic_cast<gui::CGenericFolderWindow*>(pane().getActiveFolderView());
+    }
+
+    std::shared_ptr<testing_support::CScriptedMessageService> messages =
+        std::make_shared<testing_support::CScriptedMessageService>();
+    gui::CQuenfoldDoc document;
+    std::unique_ptr<gui::CMainFrame> frame;
+};
+
+TEST_F(MainFramePanesTest, TheViewStylesReachTheShownFolderList)
+{
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(list()->model().rowCount(), 3);
+    EXPECT_EQ(list()->getListMode(), 1);
+    struct Style {
+        gui::CommandId id;
+        int mode;
+    };
+    for (const Style style :
+         {Style{gui::cmd::kViewLargeIcons, 0}, Style{gui::cmd::kViewList, 3}, Style{gui::cmd::kViewDetails, 1}}) {
+        frame->updateCommands();
+        ASSERT_TRUE(frame->commandRouter().action(style.id)->isEnabled());
+        frame->commandRouter().action(style.id)->trigger();
+        EXPECT_EQ(list()->getListMode(), style.mode);
+        frame->updateCommands();
+        EXPECT_TRUE(frame->commandRouter().action(style.id)->isChecked());
+        if (style.mode == 0)
+            testing_support::saveScreenshot(frame.get(), "main_frame_panes_icons");
+    }
+}
+
+TEST_F(MainFramePanesTest, TabMovesBetweenThePanesAndRoutesCommandsThroughTheActiveOne)
+{
+    tree().setFocus();
+    frame->activateLeftView();
+    QTest::keyClick(&tree(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frame->isLeftPaneActive());
+    ASSERT_NE(list(), nullptr);
+    EXPECT_TRUE(list()->currentView()->hasFocus());
+    EXPECT_EQ(list()->getSelectedRows(), std::vector<int>{0});
+    // With a sub-folder selected in the list, Delete acts on it.
+    frame->updateCommands();
+    ASSERT_TRUE(frame->commandRouter().action(gui::cmd::kDelete)->isEnabled());
+    QTest::keyClick(list()->currentView(), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    EXPECT_THROW(document.getFolderTree().findFolder("\\root\\Project\\North"), std::logic_error);
+    EXPECT_NO_THROW(document.getFolderTree().findFolder("\\root\\Project"));
+    EXPECT_TRUE(frame->isLeftPaneActive());
+    EXPECT_TRUE(tree().hasFocus());
+}
+
+TEST_F(MainFramePanesTest, EnterPasswordReachesTheDeviceOfTheShownGridOrPage)
+{
+    persona::CFlowMeterPersonaManager manager;
+    gui::setPersonaManagerAccessor([&manager]() -> const persona::CFlowMeterPersonaManager& { return manager; });
+    auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
+    meter->setPersona(manager.createPersona(
+        persona::CFlowMeterPersonaDescriptor(std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/korrin_mf32_v206.dsc",
+                                             "", "Korrin MF32", "None", 7, 0, "Ostra Metering", "", 2, 6, 0, 0, 0, 0)));
+    gui::CProjectDriveFolder& device = *meter;
+    document.getFolderTree().notify(
+        gui::CMessageAddFolder(typeid(MainFramePanesTest), meter.release(), "\\root\\Project", "Meter"));
+    device.createParameterFolders(typeid(gui::CProjectParameterFolder), document.getFolderTree());
+    for (const std::string path : {"\\root\\Project\\Meter", "\\root\\Project\\Meter\\All Parameters"}) {
+        document.getFolderTree().notify(gui::CMessageSelectionChangeFolder(typeid(MainFramePanesTest), path));
+        QCoreApplication::processEvents();
+        const std::string typed = path.size() > 25 ? "grid" : "page";
+        testing_support::onNextModal([&typed](QWidget* dialog) {
+            auto* edit = dialog->findChild<QLineEdit*>("password");
+            ASSERT_NE(edit, nullptr);
+            edit->clear();
+            QTest::keyClicks(edit, QString::fromStdString(typed));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        EXPECT_TRUE(frame->commandRouter().run(gui::cmd::kEnterPassword));
+        EXPECT_EQ(device.getPersona().getEnteredPassword(), typed) << path;
+    }
+    gui::setPersonaManagerAccessor({});
+}
+
+TEST_F(MainFramePanesTest, PropertiesOfADeviceShowTheNewFlowMeterDialogFilledAndLocked)
+{
+    persona::CFlowMeterPersonaManager manager;
+    gui::setPersonaManagerAccessor([&manager]() -> const persona::CFlowMeterPersonaManager& { return manager; });
+    messages->answerAll(gui::MessageAnswer::Ok); // a missing description directory is only reported
+    auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
+    meter->setPersona(manager.createPersona(
+        persona::CFlowMeterPersonaDescriptor(std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/korrin_mf32_v206.dsc",
+                                             "", "Korrin MF32", "None", 7, 0, "Ostra Metering", "", 2, 6, 0, 0, 0, 0)));
+    meter->setDeviceAddress(17);
+    document.getFolderTree().notify(
+        gui::CMessageAddFolder(typeid(MainFramePanesTest), meter.release(), "\\root\\Project", "Meter"));
+    document.getFolderTree().notify(
+        gui::CMessageSelectionChangeFolder(typeid(MainFramePanesTest), "\\root\\Project\\Meter"));
+    frame->activateLeftView();
+    frame->updateCommands();
+    ASSERT_TRUE(frame->commandRouter().action(gui::cmd::kProperties)->isEnabled());
+    std::string title;
+    std::string name;
+    std::string address;
+    int enabled = -1;
+    testing_support::onNextModal([&](QWidget* window) {
+        auto* dialog = dynamic_cast<gui::CNewFlowMeterDlg*>(window);
+        ASSERT_NE(dialog, nullptr);
+        title = dialog->windowTitle().toStdString();
+        name = dialog->nameEdit()->text().toStdString();
+        address = dialog->busAddressCombo()->currentText().toStdString();
+        enabled = 0;
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 dialog->nameEdit(), dialog->driverCombo(), dialog->busAddressCombo(), dialog->automaticButton(),
+                 dialog->manualButton(), dialog->skipValueLimitsCheck(), dialog->productTypeCombo(),
+                 dialog->productVersionCombo(), dialog->optionCombo(), dialog->optionVersionCombo()})
+            enabled += control->isEnabled() ? 1 : 0;
+        testing_support::saveScreenshot(dialog, "main_frame_device_properties");
+        dialog->reject();
+    });
+    EXPECT_TRUE(frame->commandRouter().run(gui::cmd::kProperties));
+    EXPECT_EQ(title, "Flow Meter Properties");
+    EXPECT_EQ(name, "Meter");
+    EXPECT_EQ(address, "17");
+    EXPECT_EQ(enabled, 0);
+    gui::setPersonaManagerAccessor({});
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+#include "file_link_shell.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QUrl>
+
+#include <unistd.h>
+
+#include <sys/stat.h>
+
+namespace gui {
+namespace {
+
+constexpr unsigned int kFileNotFoundText = 33132;
+constexpr unsigned int kAccessDeniedText = 33133;
+constexpr unsigned int kCannotLaunchText = 33135;
+
+std::string& printProgram()
+{
+    static std::string program = "lp";
+    return program;
+}
+
+// Why the file cannot be handed on, 0 when it can.
+unsigned int checkFile(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return kFileNotFoundText;
+    if (::access(path.c_str(), R_OK) != 0)
+        return kAccessDeniedText;
+    return 0;
+}
+
+} // namespace
+
+unsigned int openFileLink(const std::string& path)
+{
+    if (const unsigned int refusal = checkFile(path); refusal != 0)
+        return refusal;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 0 : kCannotLaunchText;
+}
+
+unsigned int printFileLink(const std::string& path)
+{
+    if (const unsigned int refusal = checkFile(path); refusal != 0)
+        return refusal;
+    // The path is one argument of its own, never read by a shell; links are
+    // absolute paths, so it cannot pass for an option.
+    const bool started =
+        QProcess::startDetached(QString::fromStdString(printProgram()), {QString::fromStdString(path)});
+    return started ? 0 : kCannotLaunchText;
+}
+
+void setFilePrintProgram(std::string program)
+{
+    printProgram() = std::move(program);
+}
+
+} // namespace gui
