@@ -34,6 +34,14 @@ constexpr StringEntry kStrings[] = {
     {33094, " Error reading Parameter Number %d Setup %d from Drive %d"},
     {33199, "Error writing parameter number %d for device %d"},
 
+    // Parameter grids: reading and writing selected cells.
+    {32958, "Reading from device . . ."},
+    {33179, "Writing to Device. . ."},
+    {33180, "Reading from device..."},
+    {33181, "Reading done"},
+    {33182, "Writing done"},
+    {33202, "Connection to the device faled"},
+
     // Read and write option dialogs: the read mode's texts.
     {33090, "Read From Drives ..."},
     {33091, "Read Option"},

@@ -59,6 +59,9 @@ public:
     void addParameter(std::unique_ptr<IParameter> parameter);
     /// Deletes every proxy.
     void deleteParameters();
+    /// Deletes the proxy at `index`; the later ones move up. Past the end
+    /// throws std::out_of_range.
+    void removeParameter(std::size_t index);
 
     void setFilterMode(int mode) { filterMode_ = mode; }
     int getFilterMode() const { return filterMode_; }

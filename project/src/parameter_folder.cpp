@@ -86,6 +86,13 @@ void CParameterFolder::deleteParameters()
     parameters_.clear();
 }
 
+void CParameterFolder::removeParameter(std::size_t index)
+{
+    if (index >= parameters_.size())
+        throw std::out_of_range("CParameterFolder::removeParameter -- index past the end");
+    parameters_.erase(parameters_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
 bool CParameterFolder::isGroupShown(int group)
 {
     return groupShown_.emplace(group, true).first->second;

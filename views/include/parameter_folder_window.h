@@ -86,6 +86,9 @@ public:
     bool onUpdatePaste() const;
     void onRemoveColumn();
     bool onUpdateRemoveColumn() const { return clickedColumn_ > 1; }
+    /// Opens "Customize Columns" on the folder's column model, then refills
+    /// the grid whatever button closed it.
+    void onCustomizeColumns();
     void setClickedColumn(int column) { clickedColumn_ = column; }
     int getClickedColumn() const { return clickedColumn_; }
     /// Called when Tab asks for the tree pane; the frame installs it.

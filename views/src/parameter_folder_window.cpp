@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "application_locale.h"
+#include "column_dialog.h"
 #include "copy_paste_clipboard.h"
 #include "copy_paste_parameter_container.h"
 #include "message_service.h"
@@ -1233,6 +1234,17 @@ void CParameterFolderWindow::onRemoveColumn()
             // A header that names no column of the model hides nothing.
         }
     }
+    refreshView();
+}
+
+void CParameterFolderWindow::onCustomizeColumns()
+{
+    CParameterFolder* folder = getFolder();
+    if (!folder)
+        return;
+    markSelectedParameters();
+    CColumnDialog dialog(folder->getColumnManager(), this);
+    dialog.exec();
     refreshView();
 }
 

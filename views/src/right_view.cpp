@@ -21,6 +21,7 @@
 #include "parameter_folder_window.h"
 #include "project_drive_folder_window.h"
 #include "shown_grid_receiver.h"
+#include "transfer_grid_window.h"
 
 namespace gui {
 namespace {
@@ -160,6 +161,8 @@ void CRightView::createActiveView(IFolder* folder)
         list->setDocument(&document_);
         list->setCommandRouter(router_);
     }
+    if (auto* grid = dynamic_cast<CTransferGridWindow*>(view.get()); grid != nullptr)
+        grid->setCommandRouter(router_);
     QWidget* window = view->createView(this, folder);
     activeView_ = std::move(view);
     activeFolder_ = folder;

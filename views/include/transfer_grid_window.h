@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command_target.h"
+#include "message_service.h"
+#include "parameter_folder_window.h"
+#include "receiver_handle.h"
+#include "setup_parameter.h"
+
+class QMenu;
+
+namespace persona {
+class CFlowMeterPersona;
+}
+
+namespace gui {
+
+class CCommandRouter;
+class CProjectDriveFolder;
+class CTransferRun;
+
+/// What the grids of a device's parameter folders and of custom folders
+/// share: the context menus, the grid's commands on the command route,
+/// "Read Selected Params ..." and "Write Selected Params ..." of the
+/// selected setup cells, behind a progress window that the installed
+/// transfer pump keeps going until the window closes, and the storing of
+/// edited cells. The concrete windows say where the two differ.
+///
+/// A transfer runs entirely inside its command: the command returns only
+/// once the progress window was closed. One transfer at a time; the window
+/// must not be deleted while its command runs.
+class CTransferGridWindow : public CParameterFolderWindow, public ICommandTarget {
+public:
+    explicit CTransferGridWindow(QWidget* parent = nullptr);
+    ~CTransferGridWindow() override;
+    CTransferGridWindow(const CTransferGridWindow&) = delete;
+    CTransferGridWindow& operator=(const CTransferGridWindow&) = delete;
+
+    CParameterFolder* getFolder() const override { return folder_; }
+    void refreshView() override { populateGrid(); }
+    void receive(const IMessage& message) override;
+
+    comm::ReceiverHandle getHandle() const { return handle_; }
+    bool isTransferRunning() const { return run_ != nullptr; }
+
+    // ICommandTarget: the grid's commands.
+    bool onCommand(CommandId id) override;
+    bool onUpdateCommand(CommandId id, CCommandState& state) override;
+
+    /// Enabled when a selected column is a value column other than "Unit"
+    /// and the selection is more than the heading row.
+    bool onUpdateReadWriteSelected() const;
+    void onReadSelectedParams();
+    void onWriteSelectedParams();
+
+    /// 0 when the device answers and matches its description; -1 when it
+    /// answered but was refused (the refusal was shown); else the
+    /// communication's result code.
+    int identifyDevice(persona::CFlowMeterPersona& persona, int deviceAddress);
+    /// Puts the code parameter's request and the password's ahead of the
+    /// list's others. The password the user enters is kept in the device's
+    /// description object for later writes and put only on its request's
+    /// copy. False when the user cancelled the password or the description
+    /// names a password parameter the device lacks.
+    bool addPasswordRequest(std::vector<CSetupParameter>& requests);
+    /// The device folder above the shown folder, or null.
+    CProjectDriveFolder* getDeviceFolder() const;
+
+    /// Where the read option comes from (0 reads the factory setups); by
+    /// default the open document's.
+    void setReadOptionSource(std::function<int()> source) { readOption_ = std::move(source); }
+
+    /// The router whose actions the context menus show; by default the one
+    /// of the main window this grid lies in.
+    void setCommandRouter(CCommandRouter* router) { router_ = router; }
+    /// Shows context menu 207 (row 0) or 210 for a cell at a screen point;
+    /// row 0 also makes `column` the clicked column. The menu, or null
+    /// when no router is found.
+    QMenu* showContextMenu(int row, int column, const QPoint& globalPos);
+    /// The context menu of the focused cell at its centre; null when no cell
+    /// has the focus.
+    QMenu* showFocusCellMenu();
+
+    /// The parameter a data row shows.
+    IParameter& parameterOfRow(int row) const;
+
+protected:
+    /// Binds the folder when its class name is exactly `className`; any
+    /// other throws std::logic_error "Invalid folder passed to updateView".
+    QWidget* bindView(QWidget* parent, IFolder* folder, std::string_view className);
+
+    // Where the two windows differ.
+    virtual bool identifiesBeforeRead() const = 0;
+    /// Write-only parameters are requested like any other (else counted).
+    virtual bool readsWriteOnly() const = 0;
+    virtual std::string readTitle() const = 0;
+    virtual bool reportsReadingDone() const = 0;
+    virtual MessageIcon limitsQuestionIcon() const = 0;
+    /// Writes go through the folder's write filter.
+    virtual bool filtersWrites() const = 0;
+
+    /// Stores a cell's text into the setup property its heading names
+    /// ("Setup 1" to "Setup 4"), marking the project modified when it
+    /// differs.
+    void setCellValue(int row, int column, const std::string& text);
+    /// The edit of a parameter without per-setup values: every setup takes
+    /// the text; `showIn` says which grid columns show it then.
+    void setAllSetups(int row, const std::string& text, bool (*showIn)(const std::string& caption));
+
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool cellCounts(int row, int column, std::size_t rowCount, std::size_t columnCount) const;
+    /// Runs `requests` behind a progress window titled `title`; `lines` are
+    /// added first, `doneLines` once the transfer is over.
+    void runTransfer(const std::string& title, std::vector<CSetupParameter> requests, bool forWrite,
+                     const std::vector<std::string>& lines, std::vector<std::string> doneLines);
+    void wake();
+    int pendingCount() const;
+    CCommandRouter* router() const;
+
+    CParameterFolder* folder_ = nullptr;
+    comm::ReceiverHandle handle_;
+    CCommandRouter* router_ = nullptr;
+    std::unique_ptr<CTransferRun> run_;
+    bool forWrite_ = false;
+    bool finished_ = false;
+    std::vector<std::string> doneLines_;
+    std::function<int()> readOption_;
+};
+
+} // namespace gui

@@ -1,0 +1,67 @@
+#include "project_parameter_folder_window.h"
+
+#include "application_locale.h"
+#include "command_ids.h"
+#include "iparameter.h"
+#include "project_parameter_folder.h"
+#include "string_table.h"
+
+namespace gui {
+
+namespace {
+
+constexpr unsigned kReadingTitle = 33180;
+constexpr unsigned kSetupText = 33170;
+
+bool isSetupCaption(const std::string& caption)
+{
+    return caption.rfind(loadResourceString(kSetupText) + " ", 0) == 0;
+}
+
+} // namespace
+
+QWidget* CProjectParameterFolderWindow::createView(QWidget* parent, IFolder* folder)
+{
+    return bindView(parent, folder, CProjectParameterFolder::kClassName);
+}
+
+std::string CProjectParameterFolderWindow::readTitle() const
+{
+    return loadResourceString(kReadingTitle);
+}
+
+void CProjectParameterFolderWindow::onCellEdited(int row, int column)
+{
+    if (row < 1 || !isSetupCaption(getHeadingText(column)))
+        return;
+    const std::string text = getCellText(row, column);
+    if (parameterOfRow(row).hasSetups())
+        setCellValue(row, column, text);
+    else
+        setAllSetups(row, text, isSetupCaption);
+}
+
+void CProjectParameterFolderWindow::onFilterParameter()
+{
+    showMessage(kNotImplemented);
+}
+
+bool CProjectParameterFolderWindow::onCommand(CommandId id)
+{
+    if (id == cmd::kFilterParameter) {
+        onFilterParameter();
+        return true;
+    }
+    return CTransferGridWindow::onCommand(id);
+}
+
+bool CProjectParameterFolderWindow::onUpdateCommand(CommandId id, CCommandState& state)
+{
+    if (id == cmd::kFilterParameter) {
+        state.enable(true);
+        return true;
+    }
+    return CTransferGridWindow::onUpdateCommand(id, state);
+}
+
+} // namespace gui

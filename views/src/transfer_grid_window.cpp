@@ -1,0 +1,624 @@
+#include "transfer_grid_window.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <locale>
+#include <optional>
+#include <stdexcept>
+
+#include "application_locale.h"
+#include "command_ids.h"
+#include "command_router.h"
+#include "document.h"
+#include "document_modified.h"
+#include "fieldbus_driver.h"
+#include "flow_meter_identification.h"
+#include "grid_context_menu.h"
+#include "parameter_folder.h"
+#include "parameter_response.h"
+#include "password_entry.h"
+#include "project_drive_folder.h"
+#include "project_parameter_folder.h"
+#include "property.h"
+#include "property_string_value.h"
+#include "receiver_registry.h"
+#include "string_table.h"
+#include "transfer_pump.h"
+#include "transfer_run.h"
+#include "transfer_visitor.h"
+
+namespace gui {
+
+namespace {
+
+constexpr unsigned kSetupText = 33170;
+constexpr unsigned kUnitText = 33172;
+constexpr unsigned kWritingTitle = 33179;
+constexpr unsigned kReadingDone = 33181;
+constexpr unsigned kWritingDone = 33182;
+constexpr unsigned kConnectionFailed = 33202;
+constexpr unsigned kCancelledByUser = 33105;
+constexpr unsigned kInvalidReadAddress = 33166;
+constexpr unsigned kInvalidWriteAddress = 33102;
+constexpr int kReadOnlyAccess = 0;
+constexpr int kWriteOnlyAccess = 2;
+constexpr int kRefused = -1;
+constexpr int kIdentificationThrew = -2;
+constexpr const char* kLimitsQuestion = "The parameter value limits may be uninitialized and \nshould be read from the "
+                                        "device. \nDo you wish to continue writing parameter/s ?";
+constexpr const char* kMissingPassword =
+    "Error in description file \n Device password Id declared but no device password ID found";
+constexpr const char* kCantWrite = "Can't write this parameter : ";
+
+bool equalsIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+/// 1 to 4 for a heading that is exactly "Setup 1" .. "Setup 4", else 0.
+int setupOfHeading(const std::string& heading)
+{
+    for (int setup = 1; setup <= 4; ++setup) {
+        if (heading == loadResourceString(kSetupText) + " " + std::to_string(setup))
+            return setup;
+    }
+    return 0;
+}
+
+std::string setupProperty(int setup)
+{
+    return "Setup " + std::to_string(setup);
+}
+
+/// The device's parameter with `id`, or null: a device without it may
+/// answer null or throw.
+IParameter* deviceParameter(CProjectDriveFolder& device, const std::string& id)
+{
+    try {
+        return device.findParameterID(id);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+int maxLengthOf(IParameter& parameter)
+{
+    try {
+        const auto* value =
+            dynamic_cast<const CPropertyStringValue*>(parameter.getProperty("Setup 1", applicationLocale()).getValue());
+        return value == nullptr ? 0 : value->getMaxLength();
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+std::string formatCount(const char* pattern, int count)
+{
+    std::string text = pattern;
+    const auto at = text.find("%d");
+    if (at != std::string::npos)
+        text.replace(at, 2, std::to_string(count));
+    return text;
+}
+
+} // namespace
+
+CTransferGridWindow::CTransferGridWindow(QWidget* parent)
+    : CParameterFolderWindow(parent), handle_(comm::CReceiverRegistry::instance().registerReceiver(this))
+{
+    // The grid shows its own menus on the right button's release.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    horizontalHeader()->viewport()->installEventFilter(this);
+}
+
+// The selection marks are not recorded here: the pane may delete the window
+// after its folder went (a project loaded over it).
+CTransferGridWindow::~CTransferGridWindow()
+{
+    comm::CReceiverRegistry::instance().unregisterReceiver(handle_);
+}
+
+QWidget* CTransferGridWindow::bindView(QWidget* parent, IFolder* folder, std::string_view className)
+{
+    if (folder == nullptr || folder->getClassName() != className)
+        throw std::logic_error("Invalid folder passed to updateView");
+    if (parent != nullptr) {
+        setParent(parent);
+        setGeometry(parent->rect());
+    }
+    folder_ = static_cast<CParameterFolder*>(folder);
+    return this;
+}
+
+CProjectDriveFolder* CTransferGridWindow::getDeviceFolder() const
+{
+    return folder_ == nullptr ? nullptr : CTransferVisitor::deviceFolderOf(folder_->getParent());
+}
+
+IParameter& CTransferGridWindow::parameterOfRow(int row) const
+{
+    const std::string id = getCellText(row, kIdColumn);
+    // Rows follow the folder's order of shown parameters; the walk tells
+    // apart rows of several meters that share an ID.
+    int shown = 0;
+    for (std::size_t index = 0; index < folder_->getParameterList().size(); ++index) {
+        if (!passesFilter(static_cast<int>(index)) || isHidden(folder_->getParameter(index)))
+            continue;
+        if (++shown == row) {
+            IParameter& candidate = folder_->getParameter(index);
+            try {
+                if (candidate.getProperty("ID", applicationLocale()).getString() == id)
+                    return candidate;
+            } catch (const std::exception&) {
+            }
+            break;
+        }
+    }
+    return folder_->findParameterID(id);
+}
+
+// ---- responses -------------------------------------------------------------
+
+void CTransferGridWindow::receive(const IMessage& message)
+{
+    CParameterFolderWindow::receive(message);
+    const auto* response = dynamic_cast<const comm::IParameterResponse*>(&message);
+    if (run_ && response != nullptr && response->getReceiverHandle() == handle_) {
+        run_->onResponse();
+        wake();
+    }
+}
+
+// ---- commands --------------------------------------------------------------
+
+bool CTransferGridWindow::onCommand(CommandId id)
+{
+    try {
+        switch (id) {
+        case cmd::kReadSelectedParams:
+            onReadSelectedParams();
+            return true;
+        case cmd::kWriteSelectedParams:
+            onWriteSelectedParams();
+            return true;
+        case cmd::kCopy:
+            if (onUpdateCopy())
+                onCopy();
+            return true;
+        case cmd::kPaste:
+            if (onUpdatePaste())
+                onPaste();
+            return true;
+        case cmd::kRemoveColumn:
+            if (onUpdateRemoveColumn())
+                onRemoveColumn();
+            return true;
+        case cmd::kCustomizeColumns:
+            onCustomizeColumns();
+            return true;
+        default:
+            return false;
+        }
+    } catch (const std::exception& error) {
+        showMessage(error.what(), MessageIcon::Error);
+    }
+    return true;
+}
+
+bool CTransferGridWindow::onUpdateCommand(CommandId id, CCommandState& state)
+{
+    switch (id) {
+    case cmd::kReadSelectedParams:
+    case cmd::kWriteSelectedParams:
+        state.enable(!run_ && onUpdateReadWriteSelected());
+        return true;
+    case cmd::kCopy:
+        state.enable(onUpdateCopy());
+        return true;
+    case cmd::kPaste:
+        state.enable(onUpdatePaste());
+        return true;
+    case cmd::kRemoveColumn:
+        state.enable(onUpdateRemoveColumn());
+        return true;
+    case cmd::kCustomizeColumns:
+        state.enable(!run_);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTransferGridWindow::onUpdateReadWriteSelected() const
+{
+    const std::vector<int> rows = getSelectedRows();
+    const std::vector<int> columns = getSelectedColumns();
+    if (rows.empty() || columns.empty())
+        return false;
+    if (rows.size() == 1 && rows.front() == 0)
+        return false;
+    const std::string unit = loadResourceString(kUnitText);
+    return std::any_of(columns.begin(), columns.end(), [&](int column) {
+        return column >= kFirstValueColumn && !equalsIgnoringCase(getHeadingText(column), unit);
+    });
+}
+
+bool CTransferGridWindow::cellCounts(int row, int column, std::size_t rowCount, std::size_t columnCount) const
+{
+    return (column >= kFirstValueColumn && isCellSelected(row, column)) || (rowCount == 1 && columnCount == 1);
+}
+
+int CTransferGridWindow::identifyDevice(persona::CFlowMeterPersona& persona, int deviceAddress)
+{
+    CProjectDriveFolder* device = getDeviceFolder();
+    CFlowMeterIdentification identification([](const std::string& text) { showMessage(text, MessageIcon::Error); });
+    int result = kIdentificationThrew;
+    try {
+        result = identification.readIdentification(device != nullptr ? device->getDriverId() : 0,
+                                                   static_cast<std::uint8_t>(deviceAddress));
+    } catch (const std::exception&) {
+        result = kIdentificationThrew;
+    }
+    persona.setIdentified(true);
+    return result == 0 ? identification.checkDevice(persona) : result;
+}
+
+void CTransferGridWindow::onReadSelectedParams()
+{
+    CProjectDriveFolder* device = getDeviceFolder();
+    if (folder_ == nullptr || run_ || device == nullptr)
+        return;
+    if (identifiesBeforeRead()) {
+        const int result = identifyDevice(device->getPersona(), device->getDeviceAddress());
+        if (result == kRefused)
+            return;
+        if (result != 0) {
+            showMessage(loadResourceString(kConnectionFailed));
+            return;
+        }
+    }
+    const std::vector<int> rows = getSelectedRows();
+    const std::vector<int> columns = getSelectedColumns();
+    if (rows.empty())
+        return;
+    const int readOption = readOption_ ? readOption_() : getDocument().getReadOption();
+    std::vector<CSetupParameter> requests;
+    int writeOnly = 0;
+    for (int row : rows) {
+        if (row == 0)
+            continue;
+        IParameter& parameter = parameterOfRow(row);
+        for (int column : columns) {
+            if (!cellCounts(row, column, rows.size(), columns.size()))
+                continue;
+            const int setup = setupOfHeading(getHeadingText(column));
+            if (setup == 0)
+                continue;
+            if (readOption == 0) {
+                // The factory values: only parameters the meter reads them for.
+                int factoryDefaultRead = 1;
+                try {
+                    factoryDefaultRead = parameter.getProperty("Factory Default Read", applicationLocale()).getInt();
+                } catch (const std::exception&) {
+                }
+                if (factoryDefaultRead == 0)
+                    requests.emplace_back(parameter.getParameter(), 0);
+            } else if (!readsWriteOnly() && parameter.getAccess() == kWriteOnlyAccess) {
+                ++writeOnly;
+            } else {
+                requests.emplace_back(parameter.getParameter(), setup);
+            }
+        }
+    }
+    std::vector<std::string> doneLines;
+    if (reportsReadingDone()) {
+        if (writeOnly != 0)
+            doneLines.push_back(formatCount("%d write only parameters was not read", writeOnly));
+        doneLines.push_back(loadResourceString(kReadingDone));
+    }
+    runTransfer(readTitle(), std::move(requests), false, {}, std::move(doneLines));
+}
+
+void CTransferGridWindow::onWriteSelectedParams()
+{
+    CProjectDriveFolder* device = getDeviceFolder();
+    if (folder_ == nullptr || run_ || device == nullptr)
+        return;
+    const std::vector<int> rows = getSelectedRows();
+    const std::vector<int> columns = getSelectedColumns();
+    if (rows.empty())
+        return;
+    persona::CFlowMeterPersona& persona = device->getPersona();
+    const int result = identifyDevice(persona, device->getDeviceAddress());
+    if (result == kRefused)
+        return;
+    if (result != 0) {
+        showMessage(loadResourceString(kConnectionFailed));
+        return;
+    }
+    if (!persona.getLimitsRead() && persona.hasDeviceDependentLimits() &&
+        showMessage(kLimitsQuestion, limitsQuestionIcon(), MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    std::vector<CSetupParameter> requests;
+    if (!addPasswordRequest(requests))
+        return;
+    std::vector<CSetupParameter> cells;
+    std::vector<std::string> lines;
+    const std::string setupPrefix = loadResourceString(kSetupText) + " ";
+    for (int row : rows) {
+        if (row == 0)
+            continue;
+        IParameter& parameter = parameterOfRow(row);
+        for (int column : columns) {
+            if (parameter.getAccess() == kReadOnlyAccess) {
+                lines.push_back(kCantWrite + getCellText(row, kIdColumn));
+                continue;
+            }
+            if (!cellCounts(row, column, rows.size(), columns.size()))
+                continue;
+            const std::string heading = getHeadingText(column);
+            const int setup = setupOfHeading(heading);
+            if (heading.find(setupPrefix) == std::string::npos || setup == 0)
+                continue;
+            // A value the project does not know (shown masked) is never sent.
+            if (parameter.getParameterDependencies(heading).getFlag(0))
+                continue;
+            cells.emplace_back(parameter.getParameter(), setup);
+        }
+    }
+    // The code and password records stay ahead of the filter: they are
+    // hidden parameters, and the filter would drop them.
+    if (filtersWrites())
+        cells = CProjectParameterFolder::filterRequests(std::move(cells), true, persona.hasDeviceDependentLimits());
+    for (CSetupParameter& cell : cells)
+        requests.push_back(std::move(cell));
+    runTransfer(loadResourceString(kWritingTitle), std::move(requests), true, lines,
+                {loadResourceString(kWritingDone)});
+}
+
+bool CTransferGridWindow::addPasswordRequest(std::vector<CSetupParameter>& requests)
+{
+    CProjectDriveFolder* device = getDeviceFolder();
+    if (device == nullptr || !device->isFlowMeter())
+        return true;
+    persona::CFlowMeterPersona& persona = device->getPersona();
+    const std::locale loc = applicationLocale();
+    if (persona.hasCode() && !persona.getCodeValue().empty()) {
+        IParameter* code = deviceParameter(*device, persona.getCodeParameterId());
+        if (code == nullptr)
+            throw std::runtime_error("Error in description file \n Code parameter declared but not found");
+        code->getProperty("Setup 1", loc).setString(persona.getCodeValue());
+        requests.emplace_back(code->getParameter(), 1);
+    }
+    if (!persona.hasPasswordParameter() || persona.getPasswordParameterId().empty())
+        return true;
+    // The ID is read as a number, so "0100" names parameter 100.
+    const std::string id = std::to_string(std::atoi(persona.getPasswordParameterId().c_str()));
+    IParameter* password = deviceParameter(*device, id);
+    if (password == nullptr) {
+        showMessage(kMissingPassword);
+        return false;
+    }
+    if (!persona.isPasswordEntered()) {
+        IPasswordEntry* entry = getPasswordEntry();
+        std::optional<std::string> text;
+        do {
+            text = entry == nullptr ? std::nullopt : entry->askPassword(maxLengthOf(*password));
+            if (!text)
+                return false;
+        } while (text->empty());
+        persona.setEnteredPassword(*text);
+    }
+    // Only the request's copy carries the password: the device's parameter,
+    // the grid and the project file never hold it.
+    CSetupParameter request(password->getParameter(), 1);
+    request.getParameter().getProperty("Setup 1", loc).setString(persona.getEnteredPassword());
+    requests.push_back(std::move(request));
+    return true;
+}
+
+// ---- the transfer ------------------------------------------------------------
+
+void CTransferGridWindow::runTransfer(const std::string& title, std::vector<CSetupParameter> requests, bool forWrite,
+                                      const std::vector<std::string>& lines, std::vector<std::string> doneLines)
+{
+    ITransferPump* pump = getTransferPump();
+    if (pump == nullptr)
+        return;
+    openProgress(title);
+    IProgressWindow* window = getProgressWindow();
+    if (window == nullptr)
+        return;
+    forWrite_ = forWrite;
+    finished_ = false;
+    doneLines_ = std::move(doneLines);
+    const comm::ReceiverHandle handle = handle_;
+    auto queue = [forWrite, handle](const CSetupParameter& request) {
+        const CParameter& parameter = request.getParameter();
+        comm::IFieldbusDriver& driver = transferDriver(parameter.getDriverId());
+        const auto address = static_cast<std::uint8_t>(parameter.getDeviceAddress());
+        try {
+            if (forWrite)
+                driver.writeParameter(address, handle, request);
+            else
+                driver.readParameter(address, handle, request);
+        } catch (const std::exception&) {
+            return false; // the parameter lacks what the request needs: nothing queued
+        }
+        return true;
+    };
+    run_ = std::make_unique<CTransferRun>(std::move(requests),
+                                          loadResourceString(forWrite ? kInvalidWriteAddress : kInvalidReadAddress),
+                                          queue, [window](const std::string& line) { window->addMessage(line); });
+    window->setRange(0, std::max(1, run_->total()));
+    for (const std::string& line : lines)
+        window->addMessage(line);
+    run_->sendNextBatch();
+    wake();
+    pump->run(*window, [this] { wake(); });
+    run_.reset();
+    closeProgress();
+}
+
+int CTransferGridWindow::pendingCount() const
+{
+    int pending = 0;
+    for (int driverId : {0, 1}) {
+        comm::IFieldbusDriver& driver = transferDriver(driverId);
+        pending += forWrite_ ? driver.getPendingWriteCount(handle_) : driver.getPendingReadCount(handle_);
+    }
+    return pending;
+}
+
+void CTransferGridWindow::wake()
+{
+    IProgressWindow* window = getProgressWindow();
+    if (!run_ || window == nullptr)
+        return;
+    if (window->isStopRequested() && !run_->isStopped()) {
+        const int cancelled = pendingCount();
+        transferDriver(0).cancelRequests(handle_);
+        transferDriver(1).cancelRequests(handle_);
+        run_->stop(cancelled);
+        // A stopped transfer is not reported as done. It ends here: a
+        // request already on the line may still answer (its cell and its
+        // failure line still show), but nothing more is sent.
+        if (!finished_) {
+            finished_ = true;
+            window->addMessage(loadResourceString(kCancelledByUser));
+            window->finish();
+        }
+    }
+    window->setPosition(run_->total() > 0 ? run_->handled() : 1);
+    if (run_->isOver() && !finished_) {
+        finished_ = true;
+        for (const std::string& line : doneLines_)
+            window->addMessage(line);
+        window->finish();
+        if (!window->isClosed())
+            window->closeIfWanted();
+    }
+}
+
+// ---- storing edited cells ----------------------------------------------------
+
+void CTransferGridWindow::setCellValue(int row, int column, const std::string& text)
+{
+    if (row <= 0)
+        return;
+    const int setup = setupOfHeading(getHeadingText(column));
+    if (setup == 0)
+        return;
+    CProperty& property = parameterOfRow(row).getProperty(setupProperty(setup), applicationLocale());
+    if (property.getString() == text)
+        return;
+    property.setString(text);
+    markDocumentModified();
+}
+
+void CTransferGridWindow::setAllSetups(int row, const std::string& text, bool (*showIn)(const std::string& caption))
+{
+    IParameter& parameter = parameterOfRow(row);
+    const std::locale loc = applicationLocale();
+    if (equalsIgnoringCase(text, parameter.getProperty("Setup 1", loc).getString()))
+        return;
+    markDocumentModified();
+    for (int setup = 1; setup <= 4; ++setup) {
+        try {
+            parameter.getProperty(setupProperty(setup), loc).setString(text);
+        } catch (const std::exception&) {
+            // A setup the parameter lacks or refuses keeps its value.
+        }
+    }
+    for (int column = kFirstValueColumn; column < columnCount(); ++column) {
+        if (showIn(getHeadingText(column)))
+            setCellText(row, column, text);
+    }
+}
+
+// ---- menus and keys ------------------------------------------------------------
+
+CCommandRouter* CTransferGridWindow::router() const
+{
+    if (router_ != nullptr)
+        return router_;
+    return window()->findChild<CCommandRouter*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QMenu* CTransferGridWindow::showContextMenu(int row, int column, const QPoint& globalPos)
+{
+    CCommandRouter* commands = router();
+    if (commands == nullptr)
+        return nullptr;
+    if (row == 0)
+        setClickedColumn(column);
+    QMenu* menu = makeGridContextMenu(row == 0 ? kGridHeaderMenu : kGridCellMenu, *commands, window());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+    return menu;
+}
+
+QMenu* CTransferGridWindow::showFocusCellMenu()
+{
+    const auto [row, column] = getFocusCell();
+    if (row < 1 || column < 0)
+        return nullptr;
+    const QRect rect = visualRect(model()->index(row - 1, column));
+    if (!rect.isValid())
+        return nullptr;
+    return showContextMenu(row, column, viewport()->mapToGlobal(rect.center()));
+}
+
+void CTransferGridWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    CParameterFolderWindow::mouseReleaseEvent(event);
+    if (event->button() != Qt::RightButton)
+        return;
+    try {
+        const QPoint point = event->position().toPoint();
+        const QModelIndex index = indexAt(point);
+        showContextMenu(index.isValid() ? index.row() + 1 : -1, index.isValid() ? index.column() : -1,
+                        viewport()->mapToGlobal(point));
+    } catch (const std::exception&) {
+    }
+}
+
+bool CTransferGridWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == horizontalHeader()->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            try {
+                const QPoint point = mouse->position().toPoint();
+                showContextMenu(0, horizontalHeader()->logicalIndexAt(point),
+                                horizontalHeader()->viewport()->mapToGlobal(point));
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    return CParameterFolderWindow::eventFilter(watched, event);
+}
+
+void CTransferGridWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Menu) {
+        try {
+            if (showFocusCellMenu() != nullptr)
+                return;
+        } catch (const std::exception&) {
+        }
+    }
+    CParameterFolderWindow::keyPressEvent(event);
+}
+
+} // namespace gui
