@@ -124,7 +124,6 @@ private:
     void runTransfer(const std::string& title, std::vector<CSetupParameter> requests, bool forWrite,
                      const std::vector<std::string>& lines, std::vector<std::string> doneLines);
     void wake();
-    int pendingCount() const;
     CCommandRouter* router() const;
 
     CParameterFolder* folder_ = nullptr;

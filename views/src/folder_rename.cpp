@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "folder_tree.h"
+#include "number_text.h"
 #include "message_rename_folder.h"
 #include "message_service.h"
 #include "modbus_driver_folder.h"
@@ -26,18 +27,6 @@ bool hasRefusedCharacter(const std::string& name)
             return true;
     }
     return false;
-}
-
-bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 std::string formatted(unsigned int textId, const std::string& name)
@@ -64,7 +53,7 @@ unsigned int folderRenameRefusal(const IFolder& folder, const std::string& name)
         return kEnterValidNameText;
     if (const IFolder* parent = folder.getParent()) {
         for (const IFolder* sibling : parent->getChildren())
-            if (sibling != &folder && equalsIgnoringAsciiCase(sibling->getName(), name))
+            if (sibling != &folder && equalsIgnoreCase(sibling->getName(), name))
                 return kNameExistsText;
     }
     return 0;

@@ -25,6 +25,7 @@
 #include "folder_name_delegate.h"
 #include "folder_rename.h"
 #include "folder_tree.h"
+#include "number_text.h"
 #include "generic_folder.h"
 #include "insert_link_command.h"
 #include "main_frame_services.h"
@@ -59,18 +60,6 @@ template <class Message>
 const Message* exactly(const IMessage& message)
 {
     return typeid(message) == typeid(Message) ? static_cast<const Message*>(&message) : nullptr;
-}
-
-bool sameAsciiCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
 }
 
 std::vector<std::string> splitPath(const std::string& path)
@@ -177,7 +166,7 @@ QTreeWidgetItem* CLeftView::findFolderItem(const std::string& path) const
         QTreeWidgetItem* match = nullptr;
         for (int i = 0; i < count && match == nullptr; ++i) {
             QTreeWidgetItem* candidate = found == nullptr ? topLevelItem(i) : found->child(i);
-            if (sameAsciiCase(candidate->text(0).toStdString(), parts[level]))
+            if (equalsIgnoreCase(candidate->text(0).toStdString(), parts[level]))
                 match = candidate;
         }
         if (match == nullptr)

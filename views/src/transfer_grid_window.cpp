@@ -470,25 +470,15 @@ void CTransferGridWindow::runTransfer(const std::string& title, std::vector<CSet
     closeProgress();
 }
 
-int CTransferGridWindow::pendingCount() const
-{
-    int pending = 0;
-    for (int driverId : {0, 1}) {
-        comm::IFieldbusDriver& driver = transferDriver(driverId);
-        pending += forWrite_ ? driver.getPendingWriteCount(handle_) : driver.getPendingReadCount(handle_);
-    }
-    return pending;
-}
-
 void CTransferGridWindow::wake()
 {
     IProgressWindow* window = getProgressWindow();
     if (!run_ || window == nullptr)
         return;
     if (window->isStopRequested() && !run_->isStopped()) {
-        const int cancelled = pendingCount();
-        transferDriver(0).cancelRequests(handle_);
-        transferDriver(1).cancelRequests(handle_);
+        // The drivers count what they dropped under their own locks: a request
+        // the worker took meanwhile is answered, one they removed never is.
+        const int cancelled = transferDriver(0).cancelRequests(handle_) + transferDriver(1).cancelRequests(handle_);
         run_->stop(cancelled);
         // A stopped transfer is not reported as done. It ends here: a
         // request already on the line may still answer (its cell and its
