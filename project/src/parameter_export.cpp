@@ -41,21 +41,24 @@ std::string passwordIdOf(IParameter& parameter)
     return meter == nullptr ? std::string() : meter->getPersona().getPasswordParameterId();
 }
 
-std::string setupText(IParameter& parameter, const std::locale& loc)
+// A property's text, or `missing` when the parameter has no such property.
+std::string textOr(IParameter& parameter, const std::string& name, const std::locale& loc, std::string missing)
 {
     try {
-        return parameter.getProperty("Setup 1", loc).getString();
+        return parameter.getProperty(name, loc).getString();
     } catch (const std::runtime_error&) {
-        return loadResourceString(kNotAvailableText);
+        return missing;
     }
 }
 
-std::string unitText(IParameter& parameter, const std::locale& loc)
+// A parameter without "Hide" is shown, as the grid and the printed report
+// show it.
+bool isHidden(IParameter& parameter, const std::locale& loc)
 {
     try {
-        return parameter.getProperty("Unit", loc).getString();
+        return parameter.getProperty("Hide", loc).getInt() != 0;
     } catch (const std::runtime_error&) {
-        return {};
+        return false;
     }
 }
 
@@ -65,13 +68,16 @@ std::string unitText(IParameter& parameter, const std::locale& loc)
 ExportLine lineOf(IParameter& parameter)
 {
     const std::locale loc = applicationLocale();
-    if (parameter.getProperty("Hide", loc).getInt() != 0)
+    parameter.getParameter();
+    if (isHidden(parameter, loc))
         return {};
-    const std::string id = parameter.getProperty("ID", loc).getString();
-    const std::string name = parameter.getProperty("Name", loc).getString();
+    const std::string id = textOr(parameter, "ID", loc, {});
+    const std::string name = textOr(parameter, "Name", loc, {});
     const std::string passwordId = passwordIdOf(parameter);
-    const std::string value = !passwordId.empty() && passwordId == id ? kMaskedValue : setupText(parameter, loc);
-    return {true, id + "\t" + name + "\t" + value + "\t" + unitText(parameter, loc)};
+    const std::string value = !passwordId.empty() && passwordId == id
+                                  ? kMaskedValue
+                                  : textOr(parameter, "Setup 1", loc, loadResourceString(kNotAvailableText));
+    return {true, id + "\t" + name + "\t" + value + "\t" + textOr(parameter, "Unit", loc, {})};
 }
 
 std::string headerLine()

@@ -20,6 +20,7 @@
 #include "file_dialog_service.h"
 #include "file_folder.h"
 #include "generic_folder.h"
+#include "message_load_project.h"
 #include "message_service.h"
 #include "meter_test_support.h"
 #include "parameter.h"
@@ -260,6 +261,38 @@ TEST_F(ParameterExport, NoCurrentFolderShowsItsMessage)
     EXPECT_TRUE(command.onCommand(gui::cmd::kExportParameters));
     ASSERT_EQ(messages->shown().size(), 1u);
     EXPECT_EQ(messages->shown()[0].icon, gui::MessageIcon::Error);
+}
+
+// Folders of a project file written by hand, whose parameters carry no
+// "Hide" property: each is exported with the rows it shows. "Favourites" also
+// names a parameter of a meter that is not in the project, which is left out.
+struct StoredFolderExport {
+    const char* folder;
+    const char* body;
+};
+
+const StoredFolderExport kStoredFolderExports[] = {
+    {"\\root\\Project\\Plant\\Meter 1\\All Parameters\\Setup",
+     "12\tFlow unit\tm3/h\t\r\n20\tFull scale\t1500\tm3/h\r\n"},
+    {"\\root\\Project\\Plant\\Meter 1\\All Parameters",
+     "12\tFlow unit\tm3/h\t\r\n20\tFull scale\t1500\tm3/h\r\n30\tRange limit\t6000\t\r\n"},
+    {"\\root\\Project\\Favourites", "30\tRange limit\t6000\t\r\n"},
+};
+
+TEST(ParameterExportOfAStoredProject, EachFolderWritesTheRowsItShows)
+{
+    struct LoadView {};
+    MeterProject p;
+    p.project.tree.notify(gui::CMessageLoadProject(typeid(LoadView), std::string(CALVORA_TEST_DATA_DIR) +
+                                                                         "/projects/device_subtree.cvz"));
+    TemporaryDirectory dir;
+    const std::string header = golden().substr(0, golden().find("\r\n") + 2);
+    for (const StoredFolderExport& row : kStoredFolderExports) {
+        auto& folder = dynamic_cast<gui::CParameterFolder&>(p.folder(row.folder));
+        const auto target = dir.path() / "stored.txt";
+        gui::exportParameters(folder, target.string());
+        EXPECT_EQ(readFile(target), header + row.body) << row.folder;
+    }
 }
 
 TEST(TextFileWriter, SeparatorsAsTheirCodesSay)

@@ -60,6 +60,7 @@ constexpr unsigned kReadFailedText = 33094;
 constexpr unsigned kWriteFailedText = 33199;
 constexpr unsigned kProtectedText = 116;
 constexpr unsigned kMinutesUnitText = 117;
+constexpr unsigned kNotAvailableText = 33062;
 constexpr int kComboRole = Qt::UserRole + 1;
 constexpr int kTextSetRole = Qt::UserRole + 2;
 constexpr int kParameterIndexRole = Qt::UserRole + 3;
@@ -67,6 +68,25 @@ constexpr int kFirstColumnWidth = 50;
 constexpr int kSecondColumnWidth = 175;
 constexpr int kUnitColumnWidth = 85;
 constexpr int kValueColumnWidth = 125;
+// Whether the entry's parameter can be found: a proxy naming a meter that is
+// not in the project (deleted, renamed away, or never in this file) cannot.
+bool isReachable(const IParameter& entry)
+{
+    try {
+        entry.getParameter();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The ID the entry was saved with, known even when its meter is missing.
+std::string storedIdOf(const IParameter& entry)
+{
+    const auto* proxy = dynamic_cast<const CParameterProxy*>(&entry);
+    return proxy != nullptr ? proxy->getId() : std::string();
+}
+
 const QColor kInStepColour(0, 0, 0);
 const QColor kOutOfStepColour(255, 0, 0);
 const QColor kReadOnlyBackground(218, 218, 218);
@@ -683,9 +703,22 @@ void CParameterFolderWindow::populateGrid()
 
     int row = 0;
     for (std::size_t index = 0; index < parameters.size(); ++index) {
+        IParameter& entry = folder->getParameter(index);
+        if (!isReachable(entry)) {
+            // Shown as what it is, whatever the filter: its saved ID and
+            // N/A, never a value, and nothing to edit.
+            ++row;
+            for (int column = 0; column < static_cast<int>(shown.size()); ++column) {
+                setCellText(row, column,
+                            shown[column].propertyName == "ID" ? storedIdOf(entry)
+                                                               : loadResourceString(kNotAvailableText));
+                setCellReadOnly(row, column, true);
+                setCellBackground(row, column, kReadOnlyBackground);
+            }
+            continue;
+        }
         if (!passesFilter(static_cast<int>(index)))
             continue;
-        IParameter& entry = folder->getParameter(index);
         const bool inStep = CParameterProxy(entry).isSynchronized();
         if (isHidden(entry))
             continue;
@@ -807,6 +840,10 @@ void CParameterFolderWindow::reselectSetupCells()
     const std::string unit = loadResourceString(kUnitText);
     int row = 0;
     for (std::size_t index = 0; index < folder->getParameterList().size(); ++index) {
+        if (!isReachable(folder->getParameter(index))) {
+            ++row; // its row holds no setup value to select
+            continue;
+        }
         if (!passesFilter(static_cast<int>(index)) || isHidden(folder->getParameter(index)))
             continue;
         ++row;
