@@ -23,6 +23,8 @@ public:
     /// Runs the waiting calls one after the other until none is left. Runs on
     /// the user-interface thread, also nested inside a call's own event loop.
     void runWaitingCalls();
+    /// Takes and releases the lock: what callers did under it is seen as done.
+    void synchronizeWithCallers() { const std::lock_guard lock(mutex_); }
     /// Drops the waiting calls (their callers get false) and refuses new ones.
     void close();
     std::size_t waitingCalls();
@@ -63,6 +65,10 @@ public:
 
     bool event(QEvent* event) override
     {
+        // The event was made under the queue's lock on the calling thread and
+        // handed over by Qt, whose locks ThreadSanitizer cannot see: taking
+        // the lock once makes that hand-over visible to it.
+        queue_->synchronizeWithCallers();
         if (event->type() != wakeEventType())
             return QObject::event(event);
         const std::shared_ptr<CUiCallQueue> queue = queue_;

@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -51,6 +54,24 @@ inline void onNextModal(std::function<void(QWidget*)> action, int waitMs = 5000,
     timer->start();
 }
 
+/// The picture a PNG is written from. Qt converts large images on its own
+/// thread pool, whose hand-over ThreadSanitizer cannot see (Qt is not built
+/// with it): under it the picture is painted onto an opaque image that the
+/// PNG writer takes without converting.
+inline QImage imageForPng(const QPixmap& pixmap)
+{
+#if defined(__SANITIZE_THREAD__)
+    const QImage image = pixmap.toImage();
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    QPainter painter(&opaque);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return opaque;
+#else
+    return pixmap.toImage();
+#endif
+}
+
 /// Saves what widget shows as <build>/screenshots/<name>.png and returns the
 /// path (empty when it could not be saved).
 inline QString saveScreenshot(QWidget* widget, const QString& name)
@@ -58,7 +79,7 @@ inline QString saveScreenshot(QWidget* widget, const QString& name)
     const QString dir = QStringLiteral(CALVORA_BINARY_DIR) + "/screenshots";
     QDir().mkpath(dir);
     const QString path = dir + '/' + name + ".png";
-    return widget->grab().save(path) ? path : QString();
+    return imageForPng(widget->grab()).save(path) ? path : QString();
 }
 
 } // namespace testing_support
