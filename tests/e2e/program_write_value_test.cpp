@@ -46,9 +46,22 @@ constexpr const char* kFlowGroupPath = "\\root\\Project\\Meter 1\\All Parameters
 constexpr int kFullScaleAddress = 101;
 constexpr int kLowestFullScaleAddress = 2000;
 constexpr int kHighestFullScaleAddress = 2002;
+// The access password (4:0580, five registers, two characters each).
+constexpr int kPasswordAddress = 579;
+constexpr int kPasswordRegisters = 5;
 constexpr const char* kTypedValue = "237.5";
 constexpr float kTypedNumber = 237.5f;
 constexpr const char* kPassword = "4711";
+
+std::string registerText(const std::vector<std::uint16_t>& registers)
+{
+    std::string text;
+    for (std::uint16_t value : registers)
+        for (const auto byte : {static_cast<char>(value >> 8), static_cast<char>(value & 0xff)})
+            if (byte != '\0')
+                text += byte;
+    return text;
+}
 
 std::vector<std::uint16_t> floatRegisters(float value)
 {
@@ -279,6 +292,8 @@ TEST_P(ProgramWriteValueTest, AValueTypedIntoTheGridIsWhatTheMetersRegisterHolds
     ASSERT_TRUE(write.finished) << "the write did not finish";
     EXPECT_EQ(write.stopText, "Done");
     EXPECT_EQ(sim.holding(1, kFullScaleAddress, 2), floatRegisters(kTypedNumber));
+    EXPECT_EQ(registerText(sim.holding(1, kPasswordAddress, kPasswordRegisters)), kPassword)
+        << "the password entered went ahead of the value";
     EXPECT_EQ(after, kTypedValue);
     EXPECT_EQ(afterColour.rgb(), QColor(0, 0, 0).rgb()) << "the written cell is in step";
     for (const std::string& line : write.lines)
