@@ -22,11 +22,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <typeinfo>
 
 #include "document.h"
 #include "gui_test_helpers.h"
-#include "message_selection_change_folder.h"
 #include "meter_simulator.h"
 #include "new_flow_meter_dlg.h"
 #include "program_run.h"
@@ -162,8 +160,7 @@ TEST(ProgramNewMeterTest, AnAutomaticNewMeterOverInfraredReadsTheSimulatorsValue
             e2e::chooseMenu({"File", "Save As"});
 
             // "All Parameters" exported: the values the meter gave.
-            gui::getDocument().getFolderTree().notify(
-                gui::CMessageSelectionChangeFolder(typeid(QWidget), std::string(kMeterPath) + "\\All Parameters"));
+            e2e::clickTreeItem(std::string(kMeterPath) + "\\All Parameters");
             testing_support::onNextModal([&](QWidget* dialog) { e2e::answerFileDialog(dialog, exported); });
             e2e::chooseMenu({"File", "Export parameters to file"});
         },

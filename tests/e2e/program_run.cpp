@@ -19,7 +19,9 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
+#include "left_view.h"
 #include "quenfold_app.h"
 #include "run_program.h"
 #include "splash_wnd.h"
@@ -142,6 +144,24 @@ void chooseMenu(const QStringList& path)
         // A command that opens a modal dialog returns when the dialog closes.
         QTest::mouseClick(menu, Qt::LeftButton, {}, where);
     }
+}
+
+void clickTreeItem(const std::string& path)
+{
+    gui::CLeftView* tree = gui::CLeftView::current();
+    ASSERT_NE(tree, nullptr) << "no tree view";
+    QTreeWidgetItem* item = tree->findFolderItem(path);
+    if (item == nullptr) {
+        std::string shown;
+        for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+            shown += " " + gui::CLeftView::getItemPath(*it);
+        FAIL() << "no tree item " << path << "; items:" << shown;
+    }
+    tree->scrollToItem(item);
+    const QRect where = tree->visualItemRect(item);
+    ASSERT_TRUE(where.isValid()) << path << " is not shown";
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, where.center());
+    EXPECT_TRUE(waitUntil([tree, item] { return tree->currentItem() == item; })) << path << " did not become current";
 }
 
 bool showsSomething(const QImage& image)

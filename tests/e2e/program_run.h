@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 
 class QWidget;
 
@@ -37,6 +38,11 @@ void dismissSplash();
 /// titled path[0], then the entries path[1].. (submenus), texts without "&"
 /// and "...". Fails the test when an entry is missing or disabled.
 void chooseMenu(const QStringList& path);
+
+/// Selects the folder at path ("\\root\\Project\\Meter 1") as a user does:
+/// its tree item is scrolled into view and clicked. Fails the test when the
+/// tree has no such item or the click does not make it current.
+void clickTreeItem(const std::string& path);
 
 /// Saves what widget shows as <build>/screenshots/e2e_<name>.png and checks
 /// that it is not blank: more than one colour and dark pixels where text

@@ -12,12 +12,9 @@
 #include <QTest>
 
 #include <string>
-#include <typeinfo>
 #include <vector>
 
-#include "document.h"
 #include "meter_simulator.h"
-#include "message_selection_change_folder.h"
 #include "program_run.h"
 #include "progress_dlg.h"
 #include "qsettings_store.h"
@@ -67,9 +64,7 @@ TEST(ProgramScanTest, TheDriverFolderOfAnOpenedProjectFindsTheMeterAndNamesEvery
     const int code = e2e::runProgram(
         [&] {
             e2e::dismissSplash();
-            // Until the tree view is in the window: the selection it makes.
-            gui::getDocument().getFolderTree().notify(
-                gui::CMessageSelectionChangeFolder(typeid(QWidget), "\\root\\Project\\Modbus RTU"));
+            e2e::clickTreeItem("\\root\\Project\\Modbus RTU");
             e2e::chooseMenu({"Tools", "Scan Network"});
             gui::CProgressDlg* dialog = nullptr;
             ASSERT_TRUE(e2e::waitUntil([&] { return (dialog = shownProgressDialog()) != nullptr; }))

@@ -20,6 +20,7 @@
 #include "column_dialog.h"
 #include "copy_paste_clipboard.h"
 #include "copy_paste_parameter_container.h"
+#include "main_frame_services.h"
 #include "message_service.h"
 #include "parameter_edit_bit_vector_dlg.h"
 #include "parameter_edit_date_dlg.h"
@@ -974,12 +975,16 @@ void CParameterFolderWindow::keyPressEvent(QKeyEvent* event)
 void CParameterFolderWindow::onEndEditCell(int row, int column, const std::string& text)
 {
     std::unique_ptr<CProperty> scratch;
+    IParameter* edited = nullptr;
+    std::string heldText;
     if (row >= 1) {
         try {
             const int setup = setupOfHeader(getHeadingText(column));
             if (setup > 0) {
                 IParameter& parameter = getFolder()->findParameterID(getCellText(row, kIdColumn));
                 const CProperty& held = parameter.getProperty("Setup " + std::to_string(setup), applicationLocale());
+                edited = &parameter;
+                heldText = held.getString();
                 scratch = std::make_unique<CProperty>(held);
                 try {
                     scratch->setString(text);
@@ -997,7 +1002,24 @@ void CParameterFolderWindow::onEndEditCell(int row, int column, const std::strin
     setCellText(row, column, text);
     if (scratch)
         setCellText(row, column, scratch->getString());
+    // A changed value is not yet the meter's: shown out of step until it is
+    // written or read again, as after the editor dialogs.
+    if (edited != nullptr && scratch && scratch->getString() != heldText) {
+        if (column + 1 < columnCount())
+            setCellTextColour(row, column + 1, kOutOfStepColour);
+        setCellTextColour(row, column, kOutOfStepColour);
+        CParameterProxy(*edited).setSynchronized(false);
+    }
     onCellEdited(row, column);
+}
+
+void CParameterFolderWindow::focusInEvent(QFocusEvent* event)
+{
+    QTableWidget::focusInEvent(event);
+    // A click into the grid makes the right pane the one the menus' commands
+    // go to, as a click into a folder list does.
+    if (IMainFrameServices* services = mainFrameServices(); services != nullptr && services->isLeftPaneActive())
+        services->activateRightView();
 }
 
 bool CParameterFolderWindow::editInDialog(int row, int column, int character)
