@@ -17,6 +17,7 @@
 
 #include "custom_parameter_folder.h"
 #include "driver_manager.h"
+#include "hand_transfer_pump.h"
 #include "message_create_folder.h"
 #include "parameter_proxy.h"
 #include "fake_progress_window_factory.h"
@@ -45,35 +46,6 @@ namespace {
 constexpr int kComPort = 11;
 constexpr int kUnit = 5; // the address the test meters get
 const char* const kDescription = "korrin_mf32_v206.dsc";
-
-/// Runs the fake user-interface thread until the window closes, pressing
-/// "Done" as soon as the button reads so.
-class HandPump : public gui::ITransferPump {
-public:
-    explicit HandPump(calvora::test::FakeUiThread& ui) : ui_(ui) {}
-
-    void run(gui::IProgressWindow& window, const std::function<void()>& wake) override
-    {
-        auto& fake = dynamic_cast<testing_support::CFakeProgressWindow&>(window);
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!window.isClosed()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the transfer did not end in time";
-                fake.pressButton();
-                fake.pressButton();
-                return;
-            }
-            if (ui_.waitForPending(1, 20ms))
-                ui_.pumpOne();
-            wake();
-            if (!window.isClosed() && fake.record().buttonText == "Done")
-                fake.pressButton();
-        }
-    }
-
-private:
-    calvora::test::FakeUiThread& ui_;
-};
 
 /// Stands in for the grid window on the right pane: sees each response
 /// first, inside the delivery, and runs the test's action then.
@@ -127,7 +99,7 @@ protected:
         gui::setMessageService(messages);
         ui = std::make_shared<calvora::test::FakeUiThread>();
         comm::CDriverManager::setUiThread(ui);
-        pump = std::make_unique<HandPump>(*ui);
+        pump = std::make_unique<testing_support::CHandTransferPump>(*ui);
         gui::setTransferPump(pump.get());
         gui::setPasswordEntry(&password);
         meter = &project.addMeter("\\root\\Project", "Meter 1", kDescription);
@@ -211,7 +183,7 @@ protected:
     std::unique_ptr<calvora::test::MeterSimulator> sim;
     std::shared_ptr<testing_support::CScriptedMessageService> messages;
     std::shared_ptr<calvora::test::FakeUiThread> ui;
-    std::unique_ptr<HandPump> pump;
+    std::unique_ptr<testing_support::CHandTransferPump> pump;
     ScriptedPassword password;
     testing_support::CFakeProgressWindowFactory windows;
     project_test::MeterProject project;

@@ -23,6 +23,7 @@
 #include "auto_conf_status_rep_dlg.h"
 #include "busy_animation_recorder.h"
 #include "command_router.h"
+#include "hand_transfer_pump.h"
 #include "driver_manager.h"
 #include "fake_progress_window_factory.h"
 #include "fake_ui_thread.h"
@@ -47,12 +48,11 @@ constexpr std::uint32_t kIrdaDeviceId = 0x00c0ffee;
 constexpr const char* kProject = "\\root\\Project";
 constexpr const char* kMeterFile = "brisa_tarvo_v302.dsc";
 
-/// Runs the fake user-interface thread until the progress window closes,
-/// pressing "Done" once the run is over; notes what the status window shows
+/// The hand pump of the transfer tests; notes what the status window shows
 /// while the read runs.
-class HandPump : public gui::ITransferPump {
+class HandPump : public testing_support::CHandTransferPump {
 public:
-    explicit HandPump(calvora::test::FakeUiThread& ui) : ui_(ui) {}
+    using CHandTransferPump::CHandTransferPump;
 
     void run(gui::IProgressWindow& window, const std::function<void()>& wake) override
     {
@@ -62,27 +62,10 @@ public:
                 EXPECT_FALSE(status->cancelButton()->isEnabled());
                 testing_support::saveScreenshot(status, "new_flow_meter_status_report");
             }
-        auto& fake = dynamic_cast<testing_support::CFakeProgressWindow&>(window);
-        const auto deadline = std::chrono::steady_clock::now() + 60s;
-        while (!window.isClosed()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the read did not end in time";
-                fake.pressButton();
-                fake.pressButton();
-                return;
-            }
-            if (ui_.waitForPending(1, 20ms))
-                ui_.pumpOne();
-            wake();
-            if (!window.isClosed() && fake.record().buttonText == "Done")
-                fake.pressButton();
-        }
+        CHandTransferPump::run(window, wake);
     }
 
     QStringList statusLines;
-
-private:
-    calvora::test::FakeUiThread& ui_;
 };
 
 class NewFlowMeterSimTest : public ::testing::Test {
