@@ -676,6 +676,15 @@ TEST_F(PaneWindowsTest, TheDevicePageShowsTheVersionAndNoOptionModule)
         for (int x = 0; x < std::min(image.width(), 400); ++x)
             inked += image.pixel(x, y) != background ? 1 : 0;
     EXPECT_GT(inked, 500);
+    // No label runs into its value: the strip just left of the values is
+    // background on every line, whatever font stands in for "Arial".
+    const int valueX = page->valueX();
+    EXPECT_GE(valueX, gui::CProjectDriveFolderWindow::kValueX);
+    int strip = 0;
+    for (int y = gui::CProjectDriveFolderWindow::kFirstLineY; y < std::min(image.height(), 260); ++y)
+        for (int x = valueX - 6; x < valueX - 1; ++x)
+            strip += image.pixel(x, y) != background ? 1 : 0;
+    EXPECT_EQ(strip, 0);
     testing_support::saveScreenshot(window.get(), "panes_device_page");
     EXPECT_THROW(gui::CProjectDriveFolderWindow().createView(nullptr, &folder(kProject)), std::logic_error);
 }

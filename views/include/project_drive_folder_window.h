@@ -33,6 +33,11 @@ public:
     /// The five label and value texts of the page, top to bottom.
     std::vector<std::pair<std::string, std::string>> getLines() const;
 
+    /// Where the values start: kValueX, or further right when a label is
+    /// wider in the font the system gives for "Arial", so that no value is
+    /// painted over its label.
+    int valueX() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -76,6 +77,16 @@ std::vector<std::pair<std::string, std::string>> CProjectDriveFolderWindow::getL
     };
 }
 
+int CProjectDriveFolderWindow::valueX() const
+{
+    constexpr int kGap = 10;
+    const QFontMetrics labelMetrics(pageFont(20, false, true));
+    int x = kValueX;
+    for (const auto& line : getLines())
+        x = std::max(x, kLabelX + labelMetrics.horizontalAdvance(QString::fromStdString(line.first)) + kGap);
+    return x;
+}
+
 void CProjectDriveFolderWindow::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -88,12 +99,13 @@ void CProjectDriveFolderWindow::paintEvent(QPaintEvent*)
 
     const QFontMetrics labelMetrics(label);
     const int step = labelMetrics.height() + 16;
+    const int x = valueX();
     int y = kFirstLineY;
     for (const auto& [caption, text] : getLines()) {
         painter.setFont(label);
         painter.drawText(QPoint(kLabelX, y + labelMetrics.ascent()), QString::fromStdString(caption));
         painter.setFont(value);
-        painter.drawText(QPoint(kValueX, y + QFontMetrics(value).ascent()), QString::fromStdString(text));
+        painter.drawText(QPoint(x, y + QFontMetrics(value).ascent()), QString::fromStdString(text));
         y += step;
     }
 }
