@@ -15,6 +15,7 @@
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
 #include "receiver_registry.h"
+#include "string_ids.h"
 #include "string_table.h"
 #include "transfer_pump.h"
 
@@ -111,7 +112,7 @@ bool CTransferVisitor::checkIdentification(IFolder* folder)
             result = identification.checkDevice(device->getPersona());
     }
     if (result != 0)
-        showMessage(loadResourceString(33202), MessageIcon::None, MessageButtons::Ok);
+        showMessage(loadResourceString(str::kConnectionFailed), MessageIcon::None, MessageButtons::Ok);
     return result == 0;
 }
 
