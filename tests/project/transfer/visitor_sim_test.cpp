@@ -170,14 +170,6 @@ protected:
         return static_cast<int>(
             std::count_if(log.begin(), log.end(), [function](const auto& r) { return r.function == function; }));
     }
-    // The "ID" texts of the requests, in the order they are sent.
-    static std::vector<std::string> idsOf(std::vector<gui::CSetupParameter> requests)
-    {
-        std::vector<std::string> ids;
-        for (auto& request : requests)
-            ids.push_back(request.getParameter().getProperty("ID", std::locale::classic()).getString());
-        return ids;
-    }
 
     std::unique_ptr<calvora::test::MeterSimulator> sim;
     std::shared_ptr<testing_support::CScriptedMessageService> messages;
@@ -328,7 +320,7 @@ TEST_F(VisitorSimTest, ASilentMeterFailsEachRemainingRequestOnceThenDone)
             sim->removeSlave(kUnit);
     };
     gui::setShownGridReceiver(&watcher);
-    const auto ids = idsOf(static_cast<gui::CProjectParameterFolder&>(folder).getParameters(false));
+    const auto ids = project_test::idsOf(static_cast<gui::CProjectParameterFolder&>(folder).getParameters(false));
     const int total = static_cast<int>(ids.size());
     ASSERT_GE(total, 3);
     reader.onReadFromDevice();
@@ -521,6 +513,38 @@ TEST_F(VisitorSimTest, AReopenedProjectAsksForThePasswordAgain)
     writer.onWriteToDevice();
     EXPECT_EQ(password.maxLengths.size(), 2u) << "the reopened project did not ask";
     EXPECT_GE(countFunction(16), 3);
+}
+
+// A meter whose limits were never read is asked about before writing, also
+// after its project was saved and opened again: the file keeps no flag for
+// the description's limits, the parameters tell.
+TEST_F(VisitorSimTest, AReopenedMeterStillAsksAboutItsLimitsBeforeWriting)
+{
+    const std::string question = "The parameter value limits may be uninitialized and \nshould be read from the "
+                                 "device. \nDo you wish to continue writing parameter/s ?";
+    auto writeRefusingTheQuestion = [&] {
+        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages->expect(question, gui::MessageAnswer::No);
+        gui::setMessageService(messages);
+        gui::CWriteParameterVisitor writer([] { return 1; });
+        meter->accept(writer);
+        writer.onWriteToDevice();
+        EXPECT_EQ(messages->pending(), 0u) << "the limits question was not asked";
+        ASSERT_EQ(messages->shown().size(), 1u);
+        EXPECT_EQ(messages->shown()[0].text, question);
+        EXPECT_EQ(messages->shown()[0].buttons, gui::MessageButtons::YesNo);
+        EXPECT_EQ(windows.count(), 0u);
+        EXPECT_TRUE(sim->requestLog().empty()) << "No sends nothing, not even the identification";
+    };
+    ASSERT_FALSE(meter->getPersona().getLimitsRead());
+    writeRefusingTheQuestion();
+
+    std::stringstream file;
+    project.project.tree.saveProject(file);
+    ASSERT_NE(project.project.tree.loadProject(file), nullptr);
+    meter = dynamic_cast<gui::CProjectDriveFolder*>(&project.folder("\\root\\Project\\Meter 1"));
+    ASSERT_NE(meter, nullptr);
+    writeRefusingTheQuestion();
 }
 
 } // namespace
