@@ -61,15 +61,17 @@ void CTransferVisitor::visitProjectDriveFolder(CProjectDriveFolder& folder)
     folder_ = &folder;
     transferAllowed_ = true;
 }
+// A parameter folder reaches its meter through the device folder above it;
+// a project file may hold one with none, which no transfer can serve.
 void CTransferVisitor::visitCustomParameterFolder(CCustomParameterFolder& folder)
 {
     folder_ = &folder;
-    transferAllowed_ = true;
+    transferAllowed_ = deviceFolderOf(&folder) != nullptr;
 }
 void CTransferVisitor::visitProjectParameterFolder(CProjectParameterFolder& folder)
 {
     folder_ = &folder;
-    transferAllowed_ = true;
+    transferAllowed_ = deviceFolderOf(&folder) != nullptr;
 }
 void CTransferVisitor::visitGenericFolder(CGenericFolder& folder)
 {
