@@ -327,6 +327,35 @@ TEST_F(DocumentTest, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)
     EXPECT_EQ(messageCount(), 0u);
 }
 
+// A link to a file not made yet gets its file; links that point at each
+// other are a failure that says so and changes nothing.
+TEST_F(DocumentTest, ASaveThroughADanglingLinkMakesItsFileAndALinkLoopFails)
+{
+    namespace fs = std::filesystem;
+    addFolders("meters");
+    const fs::path dangling = directory.path() / "new.cvz";
+    fs::create_symlink("made/plant.cvz", dangling);
+    fs::create_directory(directory.path() / "made");
+    ASSERT_TRUE(document->onSaveDocument(dangling.string())) << lastMessage();
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    std::ostringstream expected;
+    document->getFolderTree().saveProject(expected);
+    EXPECT_EQ(readFile(directory.path() / "made" / "plant.cvz"), expected.str());
+
+    const fs::path first = directory.path() / "first.cvz";
+    const fs::path second = directory.path() / "second.cvz";
+    fs::create_symlink("second.cvz", first);
+    fs::create_symlink("first.cvz", second);
+    addFolders("more meters");
+    EXPECT_FALSE(document->onSaveDocument(first.string()));
+    EXPECT_EQ(lastMessage(), "Could not write \"" + first.string() + "\": Too many levels of symbolic links");
+    EXPECT_TRUE(document->isModified());
+    EXPECT_EQ(fs::read_symlink(first), "second.cvz");
+    EXPECT_EQ(fs::read_symlink(second), "first.cvz");
+    EXPECT_EQ(directoryEntries(directory.path()),
+              (std::vector<std::string>{"first.cvz", "made", "new.cvz", "second.cvz"}));
+}
+
 // A real write that the system stops part-way: a file-size limit in a child
 // process (SIGXFSZ ignored, so the write fails with EFBIG). The old file
 // stays as it was and the user hears why.
