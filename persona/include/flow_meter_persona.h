@@ -100,9 +100,9 @@ public:
     /// Whether the device-dependent value limits were read from the meter.
     bool getLimitsRead() const { return limitsRead_; }
     void setLimitsRead(bool read) { limitsRead_ = read; }
-    /// True when the last build made a parameter whose ID lies in
-    /// 10000..29999: a limit the meter reports; writing before the limits
-    /// were read needs the user's confirmation.
+    /// True when the last build (or findDeviceDependentLimits) found a
+    /// parameter whose ID lies in 10000..29999: a limit the meter reports;
+    /// writing before the limits were read needs the user's confirmation.
     bool hasDeviceDependentLimits() const { return hasDeviceDependentLimits_; }
     /// Sets the flag from parameters made before, as the build would: a
     /// meter read back from a project file keeps its parameters but has not
