@@ -61,7 +61,8 @@ public:
     /// Opens a project file. A file that cannot be read shows string 33114
     /// once and leaves a fresh project without a file, so that a later Save
     /// asks for a name and never overwrites the unreadable file. False only
-    /// when the file cannot be opened at all (nothing changes then).
+    /// when the file cannot be opened at all: "Failed to load '<file name>'"
+    /// (the name without its directory) is shown and nothing changes.
     bool onOpenDocument(const std::string& path);
     /// Saves to `path` (saveProject): on success the document takes the path
     /// and is no longer modified; a failure shows its reason and keeps the

@@ -18,7 +18,8 @@ namespace gui {
 class CProjectDriveFolder;
 
 /// What the read and the write visitor share: the visited folder and whether
-/// a transfer applies to it, the registration as a receiver of driver
+/// a transfer applies to it (a device folder, or a parameter folder with a
+/// device folder above it), the registration as a receiver of driver
 /// responses, and one run behind a progress window that the installed pump
 /// keeps going until the window closes. One transfer at a time: a command
 /// that arrives while a run is under way does nothing.

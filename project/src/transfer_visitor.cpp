@@ -15,6 +15,7 @@
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
 #include "receiver_registry.h"
+#include "string_ids.h"
 #include "string_table.h"
 #include "transfer_pump.h"
 
@@ -60,15 +61,17 @@ void CTransferVisitor::visitProjectDriveFolder(CProjectDriveFolder& folder)
     folder_ = &folder;
     transferAllowed_ = true;
 }
+// A parameter folder reaches its meter through the device folder above it;
+// a project file may hold one with none, which no transfer can serve.
 void CTransferVisitor::visitCustomParameterFolder(CCustomParameterFolder& folder)
 {
     folder_ = &folder;
-    transferAllowed_ = true;
+    transferAllowed_ = deviceFolderOf(&folder) != nullptr;
 }
 void CTransferVisitor::visitProjectParameterFolder(CProjectParameterFolder& folder)
 {
     folder_ = &folder;
-    transferAllowed_ = true;
+    transferAllowed_ = deviceFolderOf(&folder) != nullptr;
 }
 void CTransferVisitor::visitGenericFolder(CGenericFolder& folder)
 {
@@ -111,7 +114,7 @@ bool CTransferVisitor::checkIdentification(IFolder* folder)
             result = identification.checkDevice(device->getPersona());
     }
     if (result != 0)
-        showMessage(loadResourceString(33202), MessageIcon::None, MessageButtons::Ok);
+        showMessage(loadResourceString(str::kConnectionFailed), MessageIcon::None, MessageButtons::Ok);
     return result == 0;
 }
 

@@ -31,6 +31,7 @@
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
 #include "scripted_message_service.h"
+#include "write_parameter_visitor.h"
 
 namespace {
 
@@ -193,6 +194,39 @@ TEST_F(NewFlowMeterCommandTest, CancelAddsNothing)
     EXPECT_TRUE(messages->shown().empty());
     EXPECT_EQ(busy.starts, 1);
     EXPECT_EQ(busy.stops, 1);
+}
+
+// A meter of the sample description made by hand has never had its limits
+// read: Write to Device asks first, and asks the same after Save and Open.
+TEST_F(NewFlowMeterCommandTest, AManualMeterAsksAboutItsLimitsBeforeWritingAlsoAfterSaveAndOpen)
+{
+    const std::string question = "The parameter value limits may be uninitialized and \nshould be read from the "
+                                 "device. \nDo you wish to continue writing parameter/s ?";
+    gui::CQuenfoldDoc& document = gui::getDocument();
+    document.setWriteVisitor(std::make_unique<gui::CWriteParameterVisitor>([] { return 1; }));
+    onNextModal([](QWidget* modal) { manualOk(modal, "Line 1"); });
+    ASSERT_TRUE(router.run(gui::cmd::kNewFlowMeter));
+    auto writeToTheMeterAnsweringNo = [&] {
+        gui::IFolder* meter = document.getFolderTree().findFolder(std::string(kProject) + "\\Line 1");
+        document.getFolderTree().setCurrentFolder(meter);
+        document.visitFolder(meter);
+        messages->answerAll(gui::MessageAnswer::No);
+        const std::size_t shownBefore = messages->shown().size();
+        EXPECT_TRUE(router.run(gui::cmd::kWriteToDevice));
+        ASSERT_EQ(messages->shown().size(), shownBefore + 1) << "no limits question";
+        const testing_support::ShownMessage box = messages->shown().back();
+        EXPECT_EQ(box.text, question);
+        EXPECT_EQ(box.icon, gui::MessageIcon::Information);
+        EXPECT_EQ(box.buttons, gui::MessageButtons::YesNo);
+        EXPECT_EQ(windows.count(), 0u) << "No writes nothing";
+    };
+    writeToTheMeterAnsweringNo();
+
+    const std::string path = folder.path() + "/plant.cvz";
+    ASSERT_TRUE(document.onSaveDocument(path));
+    ASSERT_TRUE(document.onOpenDocument(path));
+    writeToTheMeterAnsweringNo();
+    document.setWriteVisitor(nullptr);
 }
 
 } // namespace

@@ -8,12 +8,10 @@
 
 #include <sys/stat.h>
 
+#include "string_ids.h"
+
 namespace gui {
 namespace {
-
-constexpr unsigned int kFileNotFoundText = 33132;
-constexpr unsigned int kAccessDeniedText = 33133;
-constexpr unsigned int kCannotLaunchText = 33135;
 
 std::string& printProgram()
 {
@@ -26,9 +24,9 @@ unsigned int checkFile(const std::string& path)
 {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
-        return kFileNotFoundText;
+        return str::kFileNotFound;
     if (::access(path.c_str(), R_OK) != 0)
-        return kAccessDeniedText;
+        return str::kFileAccessDenied;
     return 0;
 }
 
@@ -38,7 +36,8 @@ unsigned int openFileLink(const std::string& path)
 {
     if (const unsigned int refusal = checkFile(path); refusal != 0)
         return refusal;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 0 : kCannotLaunchText;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 0
+                                                                                        : str::kFileCannotBeLaunched;
 }
 
 unsigned int printFileLink(const std::string& path)
@@ -49,7 +48,7 @@ unsigned int printFileLink(const std::string& path)
     // absolute paths, so it cannot pass for an option.
     const bool started =
         QProcess::startDetached(QString::fromStdString(printProgram()), {QString::fromStdString(path)});
-    return started ? 0 : kCannotLaunchText;
+    return started ? 0 : str::kFileCannotBeLaunched;
 }
 
 void setFilePrintProgram(std::string program)

@@ -35,7 +35,6 @@
 #include "scripted_message_service.h"
 #include "settings_store.h"
 #include "shown_grid_receiver.h"
-#include "string_table.h"
 #include "transfer_pump.h"
 #include "write_parameter_visitor.h"
 
@@ -171,14 +170,6 @@ protected:
         return static_cast<int>(
             std::count_if(log.begin(), log.end(), [function](const auto& r) { return r.function == function; }));
     }
-    std::vector<std::string> linesOf(unsigned int id) const
-    {
-        std::vector<std::string> lines;
-        for (const auto& line : windows.record(windows.count() - 1).messages)
-            if (line.rfind(loadResourceString(id).substr(0, 12), 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
 
     std::unique_ptr<calvora::test::MeterSimulator> sim;
     std::shared_ptr<testing_support::CScriptedMessageService> messages;
@@ -204,7 +195,7 @@ TEST_F(VisitorSimTest, ReadsEveryParameterOfTheDeviceFromTheMeter)
 
     ASSERT_EQ(windows.count(), 1u);
     const auto& record = windows.record(0);
-    EXPECT_EQ(record.title, loadResourceString(32958));
+    EXPECT_EQ(record.title, "Reading from device . . .");
     EXPECT_TRUE(record.messages.empty()) << record.messages.front();
     EXPECT_EQ(record.finishCalls, 1);
     EXPECT_EQ(record.position(), record.upper);
@@ -329,12 +320,16 @@ TEST_F(VisitorSimTest, ASilentMeterFailsEachRemainingRequestOnceThenDone)
             sim->removeSlave(kUnit);
     };
     gui::setShownGridReceiver(&watcher);
-    const int total = static_cast<int>(static_cast<gui::CProjectParameterFolder&>(folder).getParameters(false).size());
+    const auto ids = project_test::idsOf(static_cast<gui::CProjectParameterFolder&>(folder).getParameters(false));
+    const int total = static_cast<int>(ids.size());
     ASSERT_GE(total, 3);
     reader.onReadFromDevice();
     const auto& record = windows.record(0);
-    EXPECT_EQ(static_cast<int>(record.messages.size()), total - 1);
-    EXPECT_EQ(static_cast<int>(linesOf(33086).size()), total - 1) << "one 33086 line per silent request";
+    EXPECT_EQ(record.title, "Reading from device . . .");
+    std::vector<std::string> expected;
+    for (std::size_t i = 1; i < ids.size(); ++i)
+        expected.push_back("Error reading parameter number " + ids[i] + " from device 5");
+    EXPECT_EQ(record.messages, expected) << "one line per silent request, in order";
     EXPECT_EQ(watcher.count, total);
     EXPECT_EQ(record.finishCalls, 1);
     EXPECT_EQ(record.position(), total);
@@ -350,7 +345,7 @@ TEST_F(VisitorSimTest, IdentityMismatchShowsTheConnectionFailureAndSendsNothing)
     EXPECT_EQ(countFunction(3), 0);
     bool shown = false;
     for (const auto& box : messages->shown())
-        shown = shown || box.text == loadResourceString(33202);
+        shown = shown || box.text == "Connection to the device faled";
     EXPECT_TRUE(shown);
 }
 
@@ -398,17 +393,13 @@ TEST_F(VisitorSimTest, ExceptionTwoOnAWriteLogsTheFailureAndHintsAtThePassword)
 
     ASSERT_EQ(windows.count(), 1u);
     const auto& record = windows.record(0);
-    const auto lines = linesOf(33156);
+    EXPECT_EQ(record.title, "Writing to device . . .");
     std::string log;
     for (const auto& r : sim->requestLog())
         log += std::to_string(r.function) + "@" + std::to_string((r.raw[2] << 8) | r.raw[3]) + " ";
-    for (const auto& m : record.messages)
-        log += "|" + m;
-    ASSERT_EQ(lines.size(), 1u) << log;
-    char expected[128];
-    std::snprintf(expected, sizeof expected, loadResourceString(33156).c_str(), 90, kUnit);
-    EXPECT_EQ(lines.front(), expected);
-    EXPECT_EQ(record.hint, loadResourceString(116));
+    EXPECT_EQ(record.messages, std::vector<std::string>{"Error writing parameter number 90 for device 5"}) << log;
+    EXPECT_EQ(record.hint, "Maybe Password must be re-enter or is wrong, or the parameter is protected and a "
+                           "hardware lock tool must be installed to access the data.");
     EXPECT_EQ(record.finishCalls, 1);
 }
 
@@ -490,7 +481,7 @@ TEST_F(VisitorSimTest, AReadOverTwoMetersGoesOnAfterAnInvalidAddressWithOneLine)
 
     const auto& record = windows.record(0);
     ASSERT_EQ(record.messages.size(), 1u);
-    EXPECT_EQ(record.messages.front(), loadResourceString(33166));
+    EXPECT_EQ(record.messages.front(), "Could not read from the drive. Invalid drive address.");
     const auto units = unitsOfRequests();
     EXPECT_EQ(units, std::vector<int>(5, kUnit)) << "3 of meter 1, none to address 0, 2 of meter 3";
     EXPECT_EQ(std::count(units.begin(), units.end(), 0), 0);
@@ -522,6 +513,38 @@ TEST_F(VisitorSimTest, AReopenedProjectAsksForThePasswordAgain)
     writer.onWriteToDevice();
     EXPECT_EQ(password.maxLengths.size(), 2u) << "the reopened project did not ask";
     EXPECT_GE(countFunction(16), 3);
+}
+
+// A meter whose limits were never read is asked about before writing, also
+// after its project was saved and opened again: the file keeps no flag for
+// the description's limits, the parameters tell.
+TEST_F(VisitorSimTest, AReopenedMeterStillAsksAboutItsLimitsBeforeWriting)
+{
+    const std::string question = "The parameter value limits may be uninitialized and \nshould be read from the "
+                                 "device. \nDo you wish to continue writing parameter/s ?";
+    auto writeRefusingTheQuestion = [&] {
+        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages->expect(question, gui::MessageAnswer::No);
+        gui::setMessageService(messages);
+        gui::CWriteParameterVisitor writer([] { return 1; });
+        meter->accept(writer);
+        writer.onWriteToDevice();
+        EXPECT_EQ(messages->pending(), 0u) << "the limits question was not asked";
+        ASSERT_EQ(messages->shown().size(), 1u);
+        EXPECT_EQ(messages->shown()[0].text, question);
+        EXPECT_EQ(messages->shown()[0].buttons, gui::MessageButtons::YesNo);
+        EXPECT_EQ(windows.count(), 0u);
+        EXPECT_TRUE(sim->requestLog().empty()) << "No sends nothing, not even the identification";
+    };
+    ASSERT_FALSE(meter->getPersona().getLimitsRead());
+    writeRefusingTheQuestion();
+
+    std::stringstream file;
+    project.project.tree.saveProject(file);
+    ASSERT_NE(project.project.tree.loadProject(file), nullptr);
+    meter = dynamic_cast<gui::CProjectDriveFolder*>(&project.folder("\\root\\Project\\Meter 1"));
+    ASSERT_NE(meter, nullptr);
+    writeRefusingTheQuestion();
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -594,6 +595,53 @@ TEST_F(GridSimTest, AVisitorsReadLandsInTheShownGrid)
     ASSERT_EQ(progress.records.size(), 1u);
     EXPECT_EQ(grid->getCellText(row(*grid, "22"), 2), "23");
     EXPECT_EQ(grid->getCellTextColour(row(*grid, "22"), 2), QColor(0, 0, 0));
+}
+
+// The project file keeps no flag for the description's device-dependent
+// limits: after Save and Open, Write Selected asks about unread limits and
+// keeps hidden parameters out exactly as it did before. (A grid shows no
+// hidden rows: the parameter is hidden after its cell was selected.)
+TEST_F(GridSimTest, AfterSaveAndOpenWriteSelectedAsksAndKeepsHiddenParametersOutAsBefore)
+{
+    const std::string question = "The parameter value limits may be uninitialized and \nshould be read from the "
+                                 "device. \nDo you wish to continue writing parameter/s ?";
+    auto writeWithOneCellHidden = [&] {
+        ASSERT_FALSE(meter->getPersona().getLimitsRead());
+        meter->findParameterID("22")->getProperty("Setup 1", std::locale::classic()).setInt64(21);
+        meter->findParameterID("41")->getProperty("Setup 1", std::locale::classic()).setInt64(-7);
+        selectSetup1(*grid, {"22", "41"});
+        gui::CProperty& hide = meter->findParameterID("41")->getProperty("Hide", std::locale::classic());
+        hide.setString("1");
+        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages->expect(question, gui::MessageAnswer::Yes);
+        gui::setMessageService(messages);
+        password.answers = {std::string("k9x")};
+        progress.records.clear();
+        sim->clearLog();
+        fromCellMenu(*grid, "Write Selected Params ...");
+        hide.setString("0");
+
+        EXPECT_EQ(messages->pending(), 0u) << "the limits question was not asked";
+        ASSERT_EQ(progress.records.size(), 1u);
+        EXPECT_EQ(writeStarts(), (std::vector<int>{kCodeRegister, kPasswordRegister, 105}))
+            << "the hidden parameter 41 (register 300) was written";
+        EXPECT_EQ(sim->holding(kUnit, 105, 1), (std::vector<std::uint16_t>{21}));
+    };
+    writeWithOneCellHidden();
+
+    // Save and open again; the old grid goes with the folder it showed.
+    gui::setProgressWindowFactory({});
+    router.setTargets({});
+    grids.clear();
+    std::stringstream file;
+    project.project.tree.saveProject(file);
+    ASSERT_NE(project.project.tree.loadProject(file), nullptr);
+    meter = dynamic_cast<gui::CProjectDriveFolder*>(&project.folder("\\root\\Project\\Meter 1"));
+    ASSERT_NE(meter, nullptr);
+    folder = &project.parameterFolder("\\root\\Project\\Meter 1\\All Parameters");
+    grid = show<gui::CProjectParameterFolderWindow>(*folder);
+    gui::setProgressWindowFactory(gui::CProgressDlg::factoryFor(grid));
+    writeWithOneCellHidden();
 }
 
 } // namespace
