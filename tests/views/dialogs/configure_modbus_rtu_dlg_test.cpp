@@ -501,6 +501,21 @@ TEST_F(PortNamesTest, ARelativePathIsRefusedAndCancelKeepsEveryComName)
     EXPECT_FALSE(libraryOpens(1));
 }
 
+// A settings file edited by hand may name a device by a relative path, which
+// would depend on the current directory: it counts as no choice.
+TEST_F(PortNamesTest, AStoredPathThatIsNotAbsoluteCountsAsNoChoice)
+{
+    usePorts({{1, &com1}});
+    ::symlink(usb.path().c_str(), "calvora-relative-adapter");
+    settings->writeProfileString("Serial Ports", "COM1", "calvora-relative-adapter");
+    comm::CComPortPaths(settings).applyToLibrary();
+    ModbusRtuSettings record{1, 19200, 0, 0, 500, 2};
+    gui::CConfigureModbusRtuDlg dialog(&record);
+    EXPECT_EQ(entries(dialog.findChild<QComboBox*>("port")), QStringList{portEntry(1, com1.path())});
+    EXPECT_EQ(dialog.findChild<QComboBox*>("device")->currentText(), QString::fromStdString(com1.path()));
+    ::unlink("calvora-relative-adapter");
+}
+
 TEST_F(PortNamesTest, ChoosingTheLibrarysOwnPathDropsTheChoice)
 {
     settings->writeProfileString("Serial Ports", "COM2", usb.path());
