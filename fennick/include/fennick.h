@@ -35,7 +35,8 @@
  * whole time-out that arrives after the next request was sent looks like
  * that request's reply; keep the time-out above the meter's slowest answer.
  *
- * Serial port mapping: COM<n> opens the path in the environment variable
+ * Serial port mapping: COM<n> opens the path chosen for it with
+ * modbus_setComPortPath, else the path in the environment variable
  * FENNICK_COM<n> when it is set, else /dev/ttyS<n-1>.
  *
  * Infrared medium (emulated: Linux has no IrDA stack): the directory
@@ -162,6 +163,19 @@ typedef struct ModbusIrdaDeviceList {
  * id (the lowest free one, 1..10) or -1 when no id is free, settings is
  * NULL, or the port cannot be opened or configured. */
 FENNICK_API int32_t modbus_openRtuConnection(const ModbusRtuSettings* settings);
+
+/* Highest n of COM<n> that modbus_setComPortPath maps, and the longest path. */
+#define FENNICK_MAX_COM_PORT 255
+#define FENNICK_MAX_DEVICE_PATH 4095
+
+/* Makes COM<comPort> open the device at path for every later
+ * modbus_openRtuConnection (connections already open keep their port); a
+ * NULL or empty path puts the default mapping back ($FENNICK_COM<n>, else
+ * /dev/ttyS<n-1>). Returns 0, or -1 for a comPort outside
+ * 0..FENNICK_MAX_COM_PORT or a path that is not absolute or longer than
+ * FENNICK_MAX_DEVICE_PATH (the mapping stays as it was). Safe to call from
+ * any thread at any time. */
+FENNICK_API int32_t modbus_setComPortPath(int32_t comPort, const char* path);
 
 /* Lists the devices of the infrared medium into *list, polling it every few
  * milliseconds (sleeping in between) until it holds at least

@@ -8,6 +8,7 @@
 #include "modbus_master.h"
 #include "register_codec.h"
 #include "rtu_transport.h"
+#include "serial_port.h"
 
 namespace {
 
@@ -83,6 +84,24 @@ int32_t modbus_openRtuConnection(const ModbusRtuSettings* settings)
     }
     const ModbusRtuSettings copy = *settings;
     return ConnectionTable::instance().open([&copy] { return fennick::RtuTransport::open(copy); });
+}
+
+int32_t modbus_setComPortPath(int32_t comPort, const char* path)
+{
+    if (comPort < 0 || comPort > FENNICK_MAX_COM_PORT) {
+        return FENNICK_INVALID_CONNECTION;
+    }
+    if (path == nullptr || *path == '\0') {
+        fennick::SerialPort::choosePathOfComPort(comPort, {});
+        return FENNICK_OK;
+    }
+    // Only an absolute path names the same device whatever the current
+    // directory is.
+    if (path[0] != '/' || std::strlen(path) > FENNICK_MAX_DEVICE_PATH) {
+        return FENNICK_INVALID_CONNECTION;
+    }
+    fennick::SerialPort::choosePathOfComPort(comPort, path);
+    return FENNICK_OK;
 }
 
 int32_t modbus_closeConnection(int32_t id)

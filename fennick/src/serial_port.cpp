@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "poll_until.h"
@@ -79,6 +81,18 @@ bool applyStopBits(int stopBits, termios& tio)
     }
 }
 
+// The paths chosen for COM names, over the default mapping.
+struct ChosenPaths {
+    std::mutex mutex;
+    std::map<int, std::string> paths;
+};
+
+ChosenPaths& chosenPaths()
+{
+    static ChosenPaths chosen;
+    return chosen;
+}
+
 } // namespace
 
 SerialPort::~SerialPort()
@@ -88,11 +102,29 @@ SerialPort::~SerialPort()
 
 std::string SerialPort::pathOfComPort(int comPort)
 {
+    {
+        ChosenPaths& chosen = chosenPaths();
+        const std::lock_guard lock(chosen.mutex);
+        if (const auto found = chosen.paths.find(comPort); found != chosen.paths.end()) {
+            return found->second;
+        }
+    }
     const std::string variable = "FENNICK_COM" + std::to_string(comPort);
     if (const char* path = std::getenv(variable.c_str()); path != nullptr && *path != '\0') {
         return path;
     }
     return "/dev/ttyS" + std::to_string(comPort - 1);
+}
+
+void SerialPort::choosePathOfComPort(int comPort, const std::string& path)
+{
+    ChosenPaths& chosen = chosenPaths();
+    const std::lock_guard lock(chosen.mutex);
+    if (path.empty()) {
+        chosen.paths.erase(comPort);
+    } else {
+        chosen.paths[comPort] = path;
+    }
 }
 
 bool SerialPort::open(const std::string& path, const ModbusRtuSettings& settings)

@@ -20,8 +20,12 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
     ~SerialPort();
 
-    // The device path of COM<n>: $FENNICK_COM<n> when set, else /dev/ttyS<n-1>.
+    // The device path of COM<n>: the path chosen with choosePathOfComPort,
+    // else $FENNICK_COM<n> when set, else /dev/ttyS<n-1>.
     static std::string pathOfComPort(int comPort);
+    // Makes COM<n> open path from now on; an empty path puts the default
+    // mapping back. Any thread may call it, also while ports are opened.
+    static void choosePathOfComPort(int comPort, const std::string& path);
 
     // Opens and configures the port; false (and nothing left open) when the
     // device cannot be opened or takes none of the settings.

@@ -128,6 +128,9 @@ public:
 
     /// Installs the shell's hooks (not owned); null removes them.
     void setShell(IDocumentShell* shell) { shell_ = shell; }
+    /// Called whenever the project's file changes (New, Open, Save As), so
+    /// the main window's title follows at once; empty removes it.
+    void setFileChangedHook(std::function<void()> hook) { fileChanged_ = std::move(hook); }
     static void setDriverLookup(DriverLookup lookup);
 
 private:
@@ -149,6 +152,7 @@ private:
     int writeOption_ = 1;
     bool inlineEdit_ = true;
     IDocumentShell* shell_ = nullptr;
+    std::function<void()> fileChanged_;
 };
 
 /// The program's document, made on first use.

@@ -102,6 +102,8 @@ void CQuenfoldDoc::setPathName(const std::string& path)
 {
     path_ = path;
     title_ = fileNameOf(path);
+    if (fileChanged_)
+        fileChanged_();
 }
 
 void CQuenfoldDoc::createRootFolder()

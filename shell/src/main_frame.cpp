@@ -85,6 +85,19 @@ constexpr const char* kOptionsSection = "Options";
 constexpr const char* kFailuresKey = "No Of Failures";
 constexpr const char* kNoPasswordText = "This device does not have a password!";
 
+// A text as a menu shows it: an ampersand stays an ampersand ("R&D plant.cvz")
+// instead of marking the next letter as the entry's key.
+std::string menuText(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '&')
+            escaped += '&';
+        escaped += c;
+    }
+    return escaped;
+}
+
 QString resourceText(unsigned int id)
 {
     return QString::fromStdString(loadResourceString(id));
@@ -116,6 +129,7 @@ CMainFrame::CMainFrame(Options options) : options_(std::move(options))
     setMainFrameServices(this);
     if (options_.installDialogs)
         installDialogs();
+    document().setFileChangedHook([this] { updateTitle(); });
     updateTitle();
 
     if (options_.loadPersonaManager) {
@@ -132,6 +146,7 @@ CMainFrame::CMainFrame(Options options) : options_(std::move(options))
 
 CMainFrame::~CMainFrame()
 {
+    document().setFileChangedHook({});
     // Workers waiting for this thread are let go before anything they would
     // hand their results to goes away.
     if (options_.uiThread)
@@ -502,7 +517,6 @@ bool CMainFrame::onCommand(CommandId id)
             const std::string path = options_.recentFiles->files()[index];
             options_.openRecentFile(path);
         }
-        updateTitle();
         return true;
     }
     return false;
@@ -512,9 +526,6 @@ bool CMainFrame::onUpdateCommand(CommandId id, CCommandState& state)
 {
     switch (id) {
     case kFileSaveAs:
-        // The project changes under the application's file commands too; the
-        // title follows it when the commands are brought up to date.
-        updateTitle();
         state.enable();
         return true;
     case cmd::kPrintProject:
@@ -570,7 +581,7 @@ bool CMainFrame::onUpdateCommand(CommandId id, CCommandState& state)
         const bool present = options_.recentFiles != nullptr && index < options_.recentFiles->files().size();
         state.enable(present);
         if (present)
-            state.setText("&" + std::to_string(index + 1) + " " + options_.recentFiles->files()[index]);
+            state.setText("&" + std::to_string(index + 1) + " " + menuText(options_.recentFiles->files()[index]));
         return true;
     }
     return false;
@@ -590,7 +601,6 @@ void CMainFrame::onFileSaveAs()
     const std::optional<std::string> path = fileDialogService()->getSaveFileName(CQuenfoldApp::saveRequest());
     if (path && document().onSaveDocument(*path) && options_.recentFiles != nullptr)
         options_.recentFiles->add(*path);
-    updateTitle();
 }
 
 void CMainFrame::updateTitle()

@@ -14,6 +14,7 @@ namespace {
 const std::set<std::string> kExpectedExports = {"modbus_getIrdaDeviceList",
                                                 "modbus_openIrdaConnection",
                                                 "modbus_openRtuConnection",
+                                                "modbus_setComPortPath",
                                                 "modbus_closeConnection",
                                                 "modbus_readCoil",
                                                 "modbus_writeCoil",

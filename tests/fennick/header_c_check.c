@@ -14,6 +14,7 @@ int fennick_header_c_check(void)
     const AnyFunction functions[] = {(AnyFunction)modbus_getIrdaDeviceList,
                                      (AnyFunction)modbus_openIrdaConnection,
                                      (AnyFunction)modbus_openRtuConnection,
+                                     (AnyFunction)modbus_setComPortPath,
                                      (AnyFunction)modbus_closeConnection,
                                      (AnyFunction)modbus_readCoil,
                                      (AnyFunction)modbus_writeCoil,

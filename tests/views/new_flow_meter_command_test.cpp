@@ -3,9 +3,13 @@
 // a name a sibling has, and a meter whose folders cannot be built.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -152,6 +156,49 @@ TEST_F(NewFlowMeterCommandTest, ANameASiblingHasInOtherCaseAsksAgainWithTheEntri
     EXPECT_EQ(childNames(project()), before);
     EXPECT_EQ(busy.stops, busy.starts);
     EXPECT_EQ(busy.starts, 1);
+}
+
+// Automatic configuration searches the infrared medium for five seconds; a
+// name that cannot be used is said before that, not after the search.
+TEST_F(NewFlowMeterCommandTest, ANameThatCannotBeUsedIsRefusedBeforeTheSearchForTheMeter)
+{
+    QTemporaryDir emptyMedium; // no meter in range: a search would last the full five seconds
+    ASSERT_TRUE(emptyMedium.isValid());
+    ::setenv("FENNICK_IRDA_DIR", emptyMedium.path().toLocal8Bit().constData(), 1);
+    gui::getDocument().getFolderTree().notify(gui::CMessageCreateFolder(typeid(NewFlowMeterCommandTest),
+                                                                        typeid(gui::CGenericFolder), kProject, "Line 1",
+                                                                        persona::CParameterGroup(-1)));
+    const std::vector<std::string> before = childNames(project());
+    QElapsedTimer clock;
+    std::vector<qint64> reopenedAfterMs;
+    const auto automaticOk = [&](QWidget* modal, const QString& name) {
+        gui::CNewFlowMeterDlg& dialog = new_meter_test::asDialog(modal);
+        EXPECT_TRUE(dialog.automaticButton()->isChecked());
+        clock.start();
+        new_meter_test::nameAndOk(dialog, name);
+    };
+    onNextModal([&](QWidget* modal) {
+        onNextModal([&](QWidget* second) {
+            reopenedAfterMs.push_back(clock.elapsed());
+            onNextModal([&](QWidget* third) {
+                reopenedAfterMs.push_back(clock.elapsed());
+                new_meter_test::clickButton(third, QDialogButtonBox::Cancel);
+            });
+            automaticOk(second, "Site\\Line 2");
+        });
+        automaticOk(modal, "LINE 1");
+    });
+    router.run(gui::cmd::kNewFlowMeter);
+    ::unsetenv("FENNICK_IRDA_DIR");
+
+    EXPECT_EQ(shownTexts(),
+              (std::vector<std::string>{"A folder with that name already exists, please select another name",
+                                        "A folder name must not contain a tab, a backslash or a control character."}))
+        << "no search ran: it would have said \"No device found \"";
+    ASSERT_EQ(reopenedAfterMs.size(), 2u);
+    for (const qint64 ms : reopenedAfterMs)
+        EXPECT_LT(ms, 4000) << "the dialog came back without the five-second search";
+    EXPECT_EQ(childNames(project()), before);
 }
 
 TEST_F(NewFlowMeterCommandTest, AMeterWhoseFoldersCannotBeBuiltLeavesNoTrace)
