@@ -4,6 +4,8 @@
 
 namespace gui {
 
+class CCopyPasteParameterContainer;
+
 /// A parameter folder the user makes below a device folder (or another
 /// custom folder) and fills by pasting rows copied from other parameter
 /// folders, of one meter or several.
@@ -28,8 +30,9 @@ public:
     /// lacks gets a new proxy (alias: the device folder above), then the
     /// row's setups are copied into the proxy (tryPasteSetupValues). A
     /// clipboard that holds no parameter container pastes nothing. A refused
-    /// value stops the paste; the proxies added and the values pasted before
-    /// it stay, and the outcome says so.
+    /// value, or another error (a parameter that cannot be found), stops the
+    /// paste; the proxies added and the values pasted before it stay, and the
+    /// outcome says so.
     ParameterPasteOutcome pasteClipboardValues() override;
 
     void store(std::ostream& os, std::locale loc) override;
@@ -39,6 +42,9 @@ public:
     /// The table of ID, Name and "Setup 1" of every parameter, hidden ones
     /// too, whatever the row filter (see printParameterFolder).
     void printReport(CEasyReport& report, bool firstDevice) override;
+
+private:
+    void pasteEntries(CCopyPasteParameterContainer& container, ParameterPasteOutcome& outcome);
 };
 
 } // namespace gui

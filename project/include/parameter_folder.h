@@ -118,7 +118,8 @@ public:
     /// modified when the project changed and `view` is refreshed when
     /// anything was pasted, also when the paste stopped at a refused value;
     /// such a stop then throws CSetupValueRefused (a std::range_error) whose
-    /// text names the parameter and the refused text.
+    /// text names the parameter and the refused text; another error that
+    /// stopped it is thrown as std::runtime_error with its text.
     void pasteFromClipboard(IRefreshableView& view);
 
     /// Accepts exactly a CCustomParameterFolder, else std::logic_error

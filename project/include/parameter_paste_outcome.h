@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "setup_value_refused.h"
@@ -29,6 +30,9 @@ struct ParameterPasteOutcome {
     std::vector<PastedEntryValue> values;
     /// The refused value where the paste stopped; none when it ran through.
     std::optional<SetupValueRefusal> refusal;
+    /// The text of another error that stopped the paste (a parameter that
+    /// cannot be found); empty when none did.
+    std::string error;
 
     /// Whether the project changed: an entry added or a value text changed.
     bool changedProject() const;

@@ -32,9 +32,20 @@ ParameterPasteOutcome CCustomParameterFolder::pasteClipboardValues()
     if (container == nullptr)
         return outcome;
     outcome.pasted = true;
+    try {
+        pasteEntries(*container, outcome);
+    } catch (const std::exception& error) {
+        // What went in before stays, and the caller shows it.
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
+void CCustomParameterFolder::pasteEntries(CCopyPasteParameterContainer& container, ParameterPasteOutcome& outcome)
+{
     const std::map<int, int> setupMap = identitySetupMap();
     const std::string alias = IFolder::getPath(getProjectDrive());
-    for (CCopyPasteParameterEntry& entry : container->getEntries()) {
+    for (CCopyPasteParameterEntry& entry : container.getEntries()) {
         const std::string id = entry.getParameter().getProperty("ID", applicationLocale()).getString();
         int index = hasParameterID(id);
         if (index < 0) {
@@ -51,10 +62,9 @@ ParameterPasteOutcome CCustomParameterFolder::pasteClipboardValues()
             outcome.values.push_back({entryIndex, value.setup, value.changed});
         if (pasted.refusal) {
             outcome.refusal = std::move(pasted.refusal);
-            break;
+            return;
         }
     }
-    return outcome;
 }
 
 void CCustomParameterFolder::store(std::ostream& os, std::locale loc)

@@ -157,6 +157,8 @@ void CParameterFolder::pasteFromClipboard(IRefreshableView& view)
         view.refreshView();
     if (outcome.refusal)
         throw CSetupValueRefused(std::move(*outcome.refusal));
+    if (!outcome.error.empty())
+        throw std::runtime_error(outcome.error);
 }
 
 void CParameterFolder::shallowCopy(const IFolder& source)

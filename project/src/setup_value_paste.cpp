@@ -44,7 +44,14 @@ public:
             property.setString(text); // reports the missing value
             return true;
         }
-        const TypedValueVerdict verdict = checkTypedValue(target_, property, text);
+        TypedValueVerdict verdict;
+        try {
+            verdict = checkTypedValue(target_, property, text);
+        } catch (const std::exception& error) {
+            // A limit that cannot be read (a link to a parameter that is
+            // gone): no value can be checked against it.
+            return refuse(setup, text, error.what());
+        }
         if (!verdict.accepted)
             return refuse(setup, text, verdict.message);
         // The value classes keep a refused number before they throw, so the

@@ -14,7 +14,9 @@
 #include "copy_paste_parameter_container.h"
 #include "parameter.h"
 #include "property_enumerated_string_value.h"
+#include "property_float_value.h"
 #include "property_int_value.h"
+#include "property_parameter_value.h"
 #include "property_string_value.h"
 #include "setup_value_paste.h"
 #include "table_grid_selection.h"
@@ -217,6 +219,26 @@ TEST(SetupValuePaste, ATextTheValueItselfRefusesIsReportedAsSuch)
     EXPECT_EQ(outcome.refusal->reason, "Error setting value!");
     EXPECT_TRUE(outcome.values.empty());
     EXPECT_EQ(valueOf(target, "Setup 1"), "Forward");
+}
+
+TEST(SetupValuePaste, ALimitThatCannotBeReadRefusesTheValueAndSaysWhy)
+{
+    CParameter source(1, true, CParameter::kReadWrite);
+    source.addProperty(CProperty("Setup 1", std::make_unique<gui::CPropertyStringValue>("2.5", 0, 20), 1, true));
+    CParameter target(1, true, CParameter::kReadWrite);
+    // A minimum linked to another parameter's value that was never bound.
+    auto unbound = std::make_shared<gui::CPropertyParameterValue>();
+    target.addProperty(CProperty("Setup 1",
+                                 std::make_unique<gui::CPropertyFloatValue>(1.5F, unbound, nullptr, nullptr, nullptr, 3,
+                                                                            gui::applicationLocale()),
+                                 1, true));
+
+    const gui::SetupPasteOutcome outcome =
+        gui::tryPasteSetupValues(gui::identitySetupMap(), {1}, source, target, gui::applicationLocale());
+    ASSERT_TRUE(outcome.refusal.has_value());
+    EXPECT_EQ(outcome.refusal->text, "2.5");
+    EXPECT_FALSE(outcome.refusal->reason.empty());
+    EXPECT_EQ(valueOf(target, "Setup 1"), "1.5");
 }
 
 TEST(SetupValuePaste, SetupMapRedirectsAndSkipsUnmappedSetups)

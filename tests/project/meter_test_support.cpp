@@ -22,7 +22,8 @@ persona::CFlowMeterPersonaDescriptor sampleDescriptor(const std::string& file)
 
 persona::CFlowMeterPersonaDescriptor installedSampleDescriptor()
 {
-    const std::string samples = std::string(CALVORA_SOURCE_DIR) + "/share/descriptions/";
+    // The test data lie in tests/data of the source tree; the samples in share/.
+    const std::string samples = std::string(CALVORA_TEST_DATA_DIR) + "/../../share/descriptions/";
     return persona::CFlowMeterPersonaDescriptor(samples + "brisa_tarvo_v302.dsc", samples + "tarvo_bus_v104.dsc",
                                                 "Brisa Tarvo", "Tarvo Bus", 30, 42, "Ostra Flow", "", 3, 2, 1, 4, 0, 0);
 }
