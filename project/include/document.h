@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -114,8 +115,15 @@ public:
     void setWriteOption(int option) { writeOption_ = option; }
     bool isInlineEdit() const { return inlineEdit_; }
 
-    /// Inverts the inline-edit flag and stores it in the settings.
+    /// Inverts the inline-edit flag, stores it in the settings and tells the
+    /// inline-edit listeners.
     void onInlineEdit();
+    /// Called with the new flag whenever onInlineEdit changes it, so that the
+    /// grid on screen edits the new way at once. One listener per owner; a
+    /// second one of the same owner replaces the first.
+    using InlineEditListener = std::function<void(bool inlineEdit)>;
+    void addInlineEditListener(const void* owner, InlineEditListener listener);
+    void removeInlineEditListener(const void* owner);
     /// Makes a folder of the kind the command names below the current
     /// folder; the flow meter goes to the shell; other ids do nothing.
     void onNewFolder(CommandId id);
@@ -151,6 +159,7 @@ private:
     int readOption_ = 1;
     int writeOption_ = 1;
     bool inlineEdit_ = true;
+    std::map<const void*, InlineEditListener> inlineEditListeners_;
     IDocumentShell* shell_ = nullptr;
     std::function<void()> fileChanged_;
 };

@@ -25,25 +25,46 @@ void CCustomParameterFolder::setParent(IFolder* parent)
     device->createColumns(*this);
 }
 
-void CCustomParameterFolder::pasteFromClipboard(IRefreshableView& view)
+ParameterPasteOutcome CCustomParameterFolder::pasteClipboardValues()
 {
+    ParameterPasteOutcome outcome;
     auto* container = dynamic_cast<CCopyPasteParameterContainer*>(copyPasteClipboard().getContainer());
     if (container == nullptr)
-        return;
+        return outcome;
+    outcome.pasted = true;
+    try {
+        pasteEntries(*container, outcome);
+    } catch (const std::exception& error) {
+        // What went in before stays, and the caller shows it.
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
+void CCustomParameterFolder::pasteEntries(CCopyPasteParameterContainer& container, ParameterPasteOutcome& outcome)
+{
     const std::map<int, int> setupMap = identitySetupMap();
     const std::string alias = IFolder::getPath(getProjectDrive());
-    for (CCopyPasteParameterEntry& entry : container->getEntries()) {
+    for (CCopyPasteParameterEntry& entry : container.getEntries()) {
         const std::string id = entry.getParameter().getProperty("ID", applicationLocale()).getString();
         int index = hasParameterID(id);
         if (index < 0) {
             auto proxy = std::make_unique<CParameterProxy>();
             proxy->setTarget(alias, id);
             addParameter(std::move(proxy));
+            ++outcome.addedEntries;
             index = hasParameterID(id);
         }
-        pasteParameters(setupMap, entry.getSetups(), entry.getParameter(), static_cast<std::size_t>(index));
+        const auto entryIndex = static_cast<std::size_t>(index);
+        SetupPasteOutcome pasted = tryPasteSetupValues(setupMap, entry.getSetups(), entry.getParameter(),
+                                                       getParameter(entryIndex), applicationLocale());
+        for (const PastedSetupValue& value : pasted.values)
+            outcome.values.push_back({entryIndex, value.setup, value.changed});
+        if (pasted.refusal) {
+            outcome.refusal = std::move(pasted.refusal);
+            return;
+        }
     }
-    view.refreshView();
 }
 
 void CCustomParameterFolder::store(std::ostream& os, std::locale loc)

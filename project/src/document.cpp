@@ -356,6 +356,20 @@ void CQuenfoldDoc::onInlineEdit()
 {
     inlineEdit_ = !inlineEdit_;
     settingsStore()->writeProfileInt(kOptionsSection, kInlineEditKey, inlineEdit_ ? 1 : 0);
+    // A listener may remove itself (or another) while it is told.
+    const auto listeners = inlineEditListeners_;
+    for (const auto& [owner, listener] : listeners)
+        listener(inlineEdit_);
+}
+
+void CQuenfoldDoc::addInlineEditListener(const void* owner, InlineEditListener listener)
+{
+    inlineEditListeners_[owner] = std::move(listener);
+}
+
+void CQuenfoldDoc::removeInlineEditListener(const void* owner)
+{
+    inlineEditListeners_.erase(owner);
 }
 
 void CQuenfoldDoc::onNewFolder(CommandId id)

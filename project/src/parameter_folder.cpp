@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
+#include <utility>
 
 #include "application_locale.h"
 #include "copy_paste_clipboard.h"
 #include "copy_paste_parameter_container.h"
 #include "custom_parameter_folder.h"
+#include "document_modified.h"
 #include "drive_folder.h"
 #include "folder_record.h"
 #include "parameter_proxy.h"
@@ -139,6 +141,24 @@ IParameter& CParameterFolder::pasteParameters(const std::map<int, int>& setupMap
     IParameter& target = getParameter(index);
     pasteSetupValues(setupMap, setups, source, target, applicationLocale());
     return target;
+}
+
+ParameterPasteOutcome CParameterFolder::pasteClipboardValues()
+{
+    return {};
+}
+
+void CParameterFolder::pasteFromClipboard(IRefreshableView& view)
+{
+    ParameterPasteOutcome outcome = pasteClipboardValues();
+    if (outcome.changedProject())
+        markDocumentModified();
+    if (outcome.pasted)
+        view.refreshView();
+    if (outcome.refusal)
+        throw CSetupValueRefused(std::move(*outcome.refusal));
+    if (!outcome.error.empty())
+        throw std::runtime_error(outcome.error);
 }
 
 void CParameterFolder::shallowCopy(const IFolder& source)

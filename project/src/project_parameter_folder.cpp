@@ -134,8 +134,6 @@ void CProjectParameterFolder::writeFactorySetup(comm::ReceiverHandle handle) con
     device->writeFactorySetup(handle);
 }
 
-void CProjectParameterFolder::pasteFromClipboard(IRefreshableView&) {}
-
 void CProjectParameterFolder::store(std::ostream& os, std::locale loc)
 {
     storeRecord(os, loc, true);

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "command_ids.h"
 #include "command_router.h"
@@ -44,6 +45,19 @@ protected:
     std::unique_ptr<gui::CQuenfoldDoc> document;
     gui::CCommandRouter router;
 };
+
+TEST_F(DocumentCommands, InlineEditListenersHearEachSwitchUntilRemoved)
+{
+    std::vector<bool> heard;
+    int owner = 0;
+    document->addInlineEditListener(&owner, [&heard](bool inlineEdit) { heard.push_back(inlineEdit); });
+    QAction* inlineEdit = router.action(gui::cmd::kInlineEdit, "Inline Edit");
+    inlineEdit->trigger();
+    inlineEdit->trigger();
+    document->removeInlineEditListener(&owner);
+    inlineEdit->trigger();
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+}
 
 TEST_F(DocumentCommands, InlineEditTriggeredTwiceLeavesFlagCheckMarkAndSettingAsBefore)
 {

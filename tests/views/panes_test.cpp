@@ -3,6 +3,7 @@
 // paste, loading a project, menus, and windows replaced while their own
 // handler or a transfer loop still runs.
 
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -687,6 +688,38 @@ TEST_F(PaneWindowsTest, TheDevicePageShowsTheVersionAndNoOptionModule)
     EXPECT_EQ(strip, 0);
     testing_support::saveScreenshot(window.get(), "panes_device_page");
     EXPECT_THROW(gui::CProjectDriveFolderWindow().createView(nullptr, &folder(kProject)), std::logic_error);
+}
+
+TEST_F(PaneWindowsTest, InlineEditSwitchedInTheMenuAppliesToTheGridOnScreen)
+{
+    clickInTree(kMeter + "\\All Parameters");
+    auto* grid = dynamic_cast<gui::CParameterFolderWindow*>(pane->getActiveFolderView());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(document->isInlineEdit());
+    ASSERT_TRUE(grid->isInlineEdit());
+    QAction* inlineEdit = router->action(gui::cmd::kInlineEdit, "Inline Edit");
+
+    inlineEdit->trigger();
+    EXPECT_FALSE(grid->isInlineEdit());
+    // From the user's side: Enter on a setup cell now opens an editor dialog.
+    int setupColumn = -1;
+    for (int column = 0; column < grid->columnCount(); ++column)
+        if (grid->getHeadingText(column) == "Setup 1")
+            setupColumn = column;
+    ASSERT_GE(setupColumn, 0);
+    grid->setCurrentCell(0, setupColumn);
+    grid->setFocus();
+    std::string opened;
+    testing_support::onNextModal([&](QWidget* modal) {
+        opened = modal->windowTitle().toStdString();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QTest::keyClick(grid, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(opened.empty()) << "no editor dialog opened";
+
+    inlineEdit->trigger();
+    EXPECT_TRUE(grid->isInlineEdit());
 }
 
 } // namespace

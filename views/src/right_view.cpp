@@ -66,10 +66,17 @@ CRightView::CRightView(CQuenfoldDoc& document, QWidget* parent) : QWidget(parent
     connect(reaper_, &QTimer::timeout, this, [this] { deleteRetiredWindows(); });
     if (IMainFrameServices* services = mainFrameServices())
         listMode_ = services->getListMode();
+    // Tools > Options > Inline Edit applies to the grid on screen at once,
+    // not only to the next one.
+    document_.addInlineEditListener(this, [this](bool inlineEdit) {
+        if (auto* grid = dynamic_cast<CParameterFolderWindow*>(activeView_.get()))
+            grid->setInlineEdit(inlineEdit);
+    });
 }
 
 CRightView::~CRightView()
 {
+    document_.removeInlineEditListener(this);
     if (attached_) {
         try {
             document_.getFolderTree().detach(this);
