@@ -24,12 +24,14 @@ public:
     /// keeps its columns.
     void setParent(IFolder* parent) override;
 
-    /// Pastes the clipboard's parameter rows: a row whose "ID" the folder
-    /// lacks gets a new proxy (alias: the device folder above), then the
-    /// row's setups are copied into the proxy; `view` is refreshed at the
-    /// end. A clipboard that is empty or holds folders does nothing. A value
-    /// its limits refuse stops the paste with std::range_error (no refresh);
-    /// the values pasted before stay.
+    /// Pastes the clipboard's parameter rows. A row's setups go to the
+    /// folder's entry of the same meter's parameter (same driver, device
+    /// address, number and sub-index); without one, to the entry of that
+    /// parameter of the device folder above, which a new proxy (alias: that
+    /// device folder) provides when missing. `view` is refreshed at the end.
+    /// A clipboard that is empty or holds folders does nothing. A value its
+    /// limits refuse stops the paste with std::range_error (no refresh); the
+    /// values pasted before stay.
     void pasteFromClipboard(IRefreshableView& view) override;
 
     void store(std::ostream& os, std::locale loc) override;

@@ -33,11 +33,11 @@ MeterProject::~MeterProject()
 }
 
 gui::CProjectDriveFolder& MeterProject::addMeter(const std::string& parentPath, const std::string& name,
-                                                 const std::string& file)
+                                                 const std::string& file, int address)
 {
     auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
     meter->setPersona(manager.createPersona(sampleDescriptor(file)));
-    meter->setDeviceAddress(5);
+    meter->setDeviceAddress(address);
     gui::CProjectDriveFolder& added = *meter;
     project.tree.notify(gui::CMessageAddFolder(typeid(MeterProject), meter.get(), parentPath, name));
     meter.release(); // the parent owns it now

@@ -375,6 +375,18 @@ protected:
                                    {"1", "Access r", "9", ""}});
     }
 
+    // The source grid's row map: rows 1 to 3 show the entries 11, 12 and 1.
+    gui::CGridRowMap rows() const
+    {
+        gui::CGridRowMap map;
+        for (const char* id : {"11", "12", "1"}) {
+            const auto index = static_cast<std::size_t>(source_->hasParameterID(id));
+            gui::IParameter& entry = source_->getParameter(index);
+            map.addRow(index, entry, &entry.getParameter());
+        }
+        return map;
+    }
+
     std::vector<std::string> copied() const
     {
         std::vector<std::string> result;
@@ -420,7 +432,7 @@ TEST_F(GridCopyAndPaste, CopySelectionTakesSelectedSetupCellsOnly)
         TableGridSelection table = grid();
         for (const auto& [row, column] : c.cells)
             table.select(row, column);
-        source_->copySelection(table);
+        source_->copySelection(table, rows());
         EXPECT_EQ(copied(), c.expected) << c.name;
     }
 }
@@ -430,7 +442,7 @@ TEST_F(GridCopyAndPaste, PasteAddsMissingProxiesOnceAndOverwritesValues)
     TableGridSelection table = grid();
     table.select(1, 2);
     table.select(3, 2);
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
     RefreshCounter view;
     picks_->pasteFromClipboard(view);
     EXPECT_EQ(idsOf(*picks_), (std::vector<std::string>{"11", "1"}));
@@ -441,7 +453,7 @@ TEST_F(GridCopyAndPaste, PasteAddsMissingProxiesOnceAndOverwritesValues)
 
     // Again, with a changed source value: no second proxy, values overwritten.
     value("Second", "11", "70");
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
     picks_->pasteFromClipboard(view);
     EXPECT_EQ(idsOf(*picks_), (std::vector<std::string>{"11", "1"}));
     EXPECT_EQ(value("First", "11"), "70");
@@ -450,7 +462,7 @@ TEST_F(GridCopyAndPaste, PasteAddsMissingProxiesOnceAndOverwritesValues)
     // A project parameter folder takes no paste.
     CProjectParameterFolder& firstAll = p_.parameterFolder("\\root\\Project\\First\\All Parameters");
     value("Second", "11", "71");
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
     firstAll.pasteFromClipboard(view);
     EXPECT_EQ(value("First", "11"), "70");
     EXPECT_EQ(view.refreshes, 2);
@@ -466,7 +478,7 @@ TEST_F(GridCopyAndPaste, ARefusedValueStopsThePasteAndIsNotLeftBehind)
     TableGridSelection table = grid();
     for (int row : {1, 2, 3})
         table.select(row, 2);
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
     RefreshCounter view;
     EXPECT_THROW(picks_->pasteFromClipboard(view), std::range_error);
     EXPECT_EQ(value("First", "11"), "7"); // pasted before the refusal

@@ -87,9 +87,6 @@ public:
     /// has the focus.
     QMenu* showFocusCellMenu();
 
-    /// The parameter a data row shows.
-    IParameter& parameterOfRow(int row) const;
-
 protected:
     /// Binds the folder when its class name is exactly `className`; any
     /// other throws std::logic_error "Invalid folder passed to updateView".
@@ -118,7 +115,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool cellCounts(int row, int column, std::size_t rowCount, std::size_t columnCount) const;
     /// Runs `requests` behind a progress window titled `title`; `lines` are
     /// added first, `doneLines` once the transfer is over.
     void runTransfer(const std::string& title, std::vector<CSetupParameter> requests, bool forWrite,
