@@ -2,12 +2,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace gui {
 
 class CParameter;
+class CProjectDriveFolder;
 class IParameter;
 
 /// What names one device parameter on the wire: the driver and the device
@@ -36,12 +38,19 @@ ParameterKey parameterKeyOf(CParameter& parameter);
 /// be reached (a proxy whose meter is no longer in the project).
 CParameter* reachableParameter(IParameter& entry);
 
+/// The device folder that holds a device parameter (its "DRIVE ALIAS"
+/// through the open project's tree), or null.
+CProjectDriveFolder* meterOf(CParameter& parameter);
+
 /// One data row of a parameter grid: the folder entry it shows and the
 /// device parameter behind it (null: not reachable, the row shows "N/A").
+/// The parameter is reached through CGridRowMap::parameterOf, which knows
+/// when its meter went since the fill.
 struct GridRow {
     std::size_t entryIndex = 0;
     IParameter* entry = nullptr;
     CParameter* parameter = nullptr;
+    std::weak_ptr<void> parameterAlive;
 };
 
 /// The one map from a parameter grid's data rows to its folder's entries,
@@ -60,11 +69,13 @@ public:
     const GridRow* row(int gridRow) const;
     /// The row's folder entry; null as for row().
     IParameter* entryOf(int gridRow) const;
-    /// The row's device parameter; null when not reachable or no data row.
+    /// The row's device parameter; null when not reachable, when its meter
+    /// was deleted since the fill, or no data row.
     CParameter* parameterOf(int gridRow) const;
     /// The grid row that shows `entry`, or -1.
     int rowOf(const IParameter* entry) const;
-    /// The grid rows whose device parameter has `key`, ascending.
+    /// The grid rows whose device parameter has `key`, ascending; rows whose
+    /// parameter is gone since the fill are left out.
     std::vector<int> rowsOf(const ParameterKey& key) const;
 
 private:

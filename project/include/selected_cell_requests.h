@@ -52,6 +52,9 @@ struct WriteSelectedRequests {
     /// "Can't write this parameter : " and the parameter's "ID", once per
     /// selected column of each selected read-only row.
     std::vector<std::string> cantWriteLines;
+    /// The device folders of the parameters written, in the order of their
+    /// first request: each needs its own code and password requests.
+    std::vector<CProjectDriveFolder*> meters;
 };
 
 /// Each counted setup cell of a writable parameter gives a request of its

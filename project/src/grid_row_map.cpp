@@ -7,6 +7,8 @@
 #include "application_locale.h"
 #include "number_text.h"
 #include "parameter.h"
+#include "project_drive_folder.h"
+#include "proxy_folder_tree.h"
 
 namespace gui {
 
@@ -27,6 +29,19 @@ CParameter* reachableParameter(IParameter& entry)
     }
 }
 
+CProjectDriveFolder* meterOf(CParameter& parameter)
+{
+    IProxyFolderTree* tree = getProxyFolderTree();
+    if (tree == nullptr)
+        return nullptr;
+    try {
+        const std::string alias = parameter.getProperty("DRIVE ALIAS", applicationLocale()).getString();
+        return dynamic_cast<CProjectDriveFolder*>(tree->findDeviceFolder(alias));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 void CGridRowMap::clear()
 {
     rows_.clear();
@@ -36,7 +51,8 @@ void CGridRowMap::clear()
 
 void CGridRowMap::addRow(std::size_t entryIndex, IParameter& entry, CParameter* parameter)
 {
-    rows_.push_back(GridRow{entryIndex, &entry, parameter});
+    rows_.push_back(GridRow{entryIndex, &entry, parameter,
+                            parameter != nullptr ? parameter->lifetimeToken() : std::weak_ptr<void>()});
     const int gridRow = rowCount();
     rowByEntry_.emplace(&entry, gridRow);
     if (parameter == nullptr)
@@ -64,7 +80,7 @@ IParameter* CGridRowMap::entryOf(int gridRow) const
 CParameter* CGridRowMap::parameterOf(int gridRow) const
 {
     const GridRow* found = row(gridRow);
-    return found == nullptr ? nullptr : found->parameter;
+    return found == nullptr || found->parameterAlive.expired() ? nullptr : found->parameter;
 }
 
 int CGridRowMap::rowOf(const IParameter* entry) const
@@ -77,8 +93,10 @@ std::vector<int> CGridRowMap::rowsOf(const ParameterKey& key) const
 {
     std::vector<int> found;
     const auto [first, last] = rowsByKey_.equal_range(key);
-    for (auto it = first; it != last; ++it)
-        found.push_back(it->second);
+    for (auto it = first; it != last; ++it) {
+        if (parameterOf(it->second) != nullptr)
+            found.push_back(it->second);
+    }
     std::sort(found.begin(), found.end());
     return found;
 }

@@ -65,6 +65,12 @@ bool mustBeReadFirst(CParameter& parameter, int setup)
     return parameter.getParameterDependencies(setup).getFlag(0);
 }
 
+void addOnce(std::vector<CProjectDriveFolder*>& meters, CProjectDriveFolder* meter)
+{
+    if (meter != nullptr && std::find(meters.begin(), meters.end(), meter) == meters.end())
+        meters.push_back(meter);
+}
+
 } // namespace
 
 int setupOfHeading(const std::string& heading)
@@ -122,6 +128,7 @@ WriteSelectedRequests writeSelectedRequests(const IGridSelection& grid, const CG
             if (mustBeReadFirst(*parameter, setups[i]))
                 continue;
             result.requests.emplace_back(*parameter, setups[i]);
+            addOnce(result.meters, meterOf(*parameter));
         }
     }
     return result;

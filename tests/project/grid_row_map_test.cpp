@@ -187,6 +187,7 @@ TEST_F(GridRowMapTest, WriteSelectedWritesEachRowsMeterAndListsReadOnlyRowsPerCo
     const gui::WriteSelectedRequests written = gui::writeSelectedRequests(all, rows);
     EXPECT_EQ(describe(written.requests), (std::vector<std::string>{"A 22 1", "B 22 1", "B 30.2 1", "B 40 1"}))
         << "the masked A 30.2 is not sent";
+    EXPECT_EQ(written.meters, (std::vector<gui::CProjectDriveFolder*>{a, b})) << "each needs its code and password";
     EXPECT_EQ(written.cantWriteLines,
               (std::vector<std::string>{"Can't write this parameter : 1", "Can't write this parameter : 1"}));
 }

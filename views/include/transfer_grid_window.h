@@ -69,6 +69,9 @@ public:
     /// copy. False when the user cancelled the password or the description
     /// names a password parameter the device lacks.
     bool addPasswordRequest(std::vector<CSetupParameter>& requests);
+    /// The same for `meter`: Write Selected asks it of every meter whose
+    /// parameters it writes.
+    bool addPasswordRequest(CProjectDriveFolder& meter, std::vector<CSetupParameter>& requests);
     /// The device folder above the shown folder, or null.
     CProjectDriveFolder* getDeviceFolder() const;
 

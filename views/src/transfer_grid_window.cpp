@@ -279,10 +279,19 @@ void CTransferGridWindow::onWriteSelectedParams()
     if (!persona.getLimitsRead() && persona.hasDeviceDependentLimits() &&
         showMessage(kLimitsQuestion, limitsQuestionIcon(), MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    std::vector<CSetupParameter> requests;
-    if (!addPasswordRequest(requests))
-        return;
     WriteSelectedRequests selected = writeSelectedRequests(*this, rowMap());
+    // Every meter written to gets its own code and password, the device
+    // folder above first.
+    std::vector<CProjectDriveFolder*> meters{device};
+    for (CProjectDriveFolder* meter : selected.meters) {
+        if (std::find(meters.begin(), meters.end(), meter) == meters.end())
+            meters.push_back(meter);
+    }
+    std::vector<CSetupParameter> requests;
+    for (CProjectDriveFolder* meter : meters) {
+        if (!addPasswordRequest(*meter, requests))
+            return;
+    }
     std::vector<CSetupParameter> cells = std::move(selected.requests);
     // The code and password records stay ahead of the filter: they are
     // hidden parameters, and the filter would drop them.
@@ -297,7 +306,13 @@ void CTransferGridWindow::onWriteSelectedParams()
 bool CTransferGridWindow::addPasswordRequest(std::vector<CSetupParameter>& requests)
 {
     CProjectDriveFolder* device = getDeviceFolder();
-    if (device == nullptr || !device->isFlowMeter())
+    return device == nullptr || addPasswordRequest(*device, requests);
+}
+
+bool CTransferGridWindow::addPasswordRequest(CProjectDriveFolder& meter, std::vector<CSetupParameter>& requests)
+{
+    CProjectDriveFolder* device = &meter;
+    if (!device->isFlowMeter())
         return true;
     persona::CFlowMeterPersona& persona = device->getPersona();
     const std::locale loc = applicationLocale();

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -34,6 +35,7 @@
 #include "meter_simulator.h"
 #include "meter_test_support.h"
 #include "parameter_proxy.h"
+#include "password_entry.h"
 #include "progress_dlg.h"
 #include "qt_transfer_pump.h"
 #include "qt_ui_thread.h"
@@ -87,7 +89,7 @@ protected:
     {
         sim = std::make_unique<calvora::test::MeterSimulator>();
         for (const int unit : {kUnitA, kUnitB}) {
-            sim->loadMap(unit, project_test::descriptionDirectory() + kDescription, "none");
+            sim->loadMap(unit, project_test::descriptionDirectory() + description, "none");
             sim->setSlaveId(unit,
                             {{"product_code", "7"}, {"device_version_major", "1"}, {"option_module_text", "None"}});
         }
@@ -103,10 +105,12 @@ protected:
         uiThread = std::make_shared<gui::CQtUiThread>();
         comm::CDriverManager::setUiThread(uiThread);
         gui::setTransferPump(&pump);
-        a = &project.addMeter(kProject, "A", kDescription, kUnitA);
-        b = &project.addMeter(kProject, "B", kDescription, kUnitB);
-        for (gui::CProjectDriveFolder* meter : {a, b})
-            giveSubIndex(*meter);
+        a = &project.addMeter(kProject, "A", description, kUnitA);
+        b = &project.addMeter(kProject, "B", description, kUnitB);
+        if (description == std::string(kDescription)) {
+            for (gui::CProjectDriveFolder* meter : {a, b})
+                giveSubIndex(*meter);
+        }
         gui::copyPasteClipboard().clear();
     }
 
@@ -210,6 +214,8 @@ protected:
         return units;
     }
 
+    /// The description both meters are made of.
+    const char* description = kDescription;
     std::unique_ptr<calvora::test::MeterSimulator> sim;
     std::shared_ptr<gui::CQtUiThread> uiThread;
     std::shared_ptr<testing_support::CScriptedMessageService> messages;
@@ -342,6 +348,63 @@ TEST_F(GridRowMapSimTest, RowsAfterAnEntryWhoseMeterIsGoneActOnTheirOwnEntries)
     EXPECT_EQ(idsLeft(), (std::vector<std::string>{"B 22", "B 30.2"}));
     EXPECT_EQ(window->getCellText(1, kSetup1), "321");
     EXPECT_EQ(setup1(*a, "22"), "44") << "no device parameter was deleted";
+}
+
+/// Both meters with a password parameter (90) and a configuration code
+/// parameter (97).
+class ProtectedMetersSimTest : public GridRowMapSimTest {
+protected:
+    ProtectedMetersSimTest() { description = "korrin_mf32_v206.dsc"; }
+
+    class Passwords : public gui::IPasswordEntry {
+    public:
+        std::optional<std::string> askPassword(int) override
+        {
+            if (answers.empty())
+                return std::nullopt;
+            std::string answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        }
+        std::vector<std::string> answers;
+    };
+
+    /// (unit, register) of each write, in order.
+    std::vector<std::pair<int, int>> writes()
+    {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& request : sim->requestLog())
+            if (request.function == 6 || request.function == 16 || request.function == 5 || request.function == 15)
+                out.emplace_back(request.unit, (request.raw[2] << 8) | request.raw[3]);
+        return out;
+    }
+};
+
+TEST_F(ProtectedMetersSimTest, EachMeterWrittenGetsItsOwnCodeAndPassword)
+{
+    constexpr int kPassword = 6999;
+    constexpr int kCode = 7019;
+    constexpr int kDampingRegister = 105; // parameter 22
+    Passwords passwords;
+    passwords.answers = {"pa", "pb"};
+    gui::setPasswordEntry(&passwords);
+    for (gui::CProjectDriveFolder* meter : {a, b})
+        meter->getPersona().setLimitsRead(true);
+    showCustom({{kA, "22"}, {kB, "22"}});
+    openWindow();
+    b->findParameterID("22")->getProperty("Setup 1", gui::applicationLocale()).setString("12");
+    window->refreshView();
+    sim->clearLog();
+
+    selectSetup1({2});
+    fromCellMenu("Write Selected Params ...");
+    gui::setPasswordEntry(nullptr);
+    EXPECT_EQ(
+        writes(),
+        (std::vector<std::pair<int, int>>{
+            {kUnitA, kCode}, {kUnitA, kPassword}, {kUnitB, kCode}, {kUnitB, kPassword}, {kUnitB, kDampingRegister}}));
+    EXPECT_EQ(sim->holding(kUnitB, kDampingRegister, 1), (std::vector<std::uint16_t>{12}));
+    EXPECT_TRUE(passwords.answers.empty()) << "each meter asked for its password";
 }
 
 } // namespace
