@@ -37,6 +37,15 @@ std::vector<int> setupsOfColumns(const IGridSelection& grid, const std::vector<i
     return setups;
 }
 
+/// Room for a request per selected row and setup column: a request holds a
+/// whole parameter, which growing the list would copy again.
+void reserveRequests(std::vector<CSetupParameter>& requests, const Selection& selection, const std::vector<int>& setups)
+{
+    const auto setupColumns =
+        static_cast<std::size_t>(std::count_if(setups.begin(), setups.end(), [](int setup) { return setup != 0; }));
+    requests.reserve(selection.rows.size() * setupColumns);
+}
+
 bool cellCounts(const IGridSelection& grid, const Selection& selection, int row, int column)
 {
     return (column >= kFirstValueColumn && grid.isCellSelected(row, column)) || selection.singleCell;
@@ -60,16 +69,36 @@ std::string idOf(CParameter& parameter)
     }
 }
 
-bool mustBeReadFirst(CParameter& parameter, int setup)
+// A setup whose value must be read first (shown masked) is never written. A
+// setup without a dependency entry (descriptions give one for setup 1 only)
+// has nothing to wait for, as the write visitor holds.
+bool mustBeReadFirst(const CParameter& parameter, int setup)
 {
-    return parameter.getParameterDependencies(setup).getFlag(0);
+    const auto dependencies = parameter.getDependencies();
+    const auto found = dependencies.find(setup);
+    return found != dependencies.end() && found->second.getFlag(0);
 }
 
-void addOnce(std::vector<CProjectDriveFolder*>& meters, CProjectDriveFolder* meter)
-{
-    if (meter != nullptr && std::find(meters.begin(), meters.end(), meter) == meters.end())
-        meters.push_back(meter);
-}
+/// Collects the device folders of the written parameters, each once. Rows
+/// of one meter follow each other, so the last parameter's folder is kept
+/// to spare a lookup of the tree for every request.
+class MeterList {
+public:
+    void add(CParameter& parameter)
+    {
+        if (&parameter == lastParameter_)
+            return;
+        lastParameter_ = &parameter;
+        CProjectDriveFolder* meter = meterOf(parameter);
+        if (meter != nullptr && std::find(meters_.begin(), meters_.end(), meter) == meters_.end())
+            meters_.push_back(meter);
+    }
+    std::vector<CProjectDriveFolder*> take() { return std::move(meters_); }
+
+private:
+    const CParameter* lastParameter_ = nullptr;
+    std::vector<CProjectDriveFolder*> meters_;
+};
 
 } // namespace
 
@@ -88,6 +117,7 @@ ReadSelectedRequests readSelectedRequests(const IGridSelection& grid, const CGri
     const Selection selection(grid);
     const std::vector<int> setups = setupsOfColumns(grid, selection.columns);
     ReadSelectedRequests result;
+    reserveRequests(result.requests, selection, setups);
     for (const int row : selection.rows) {
         CParameter* parameter = rows.parameterOf(row);
         if (parameter == nullptr)
@@ -113,6 +143,8 @@ WriteSelectedRequests writeSelectedRequests(const IGridSelection& grid, const CG
     const Selection selection(grid);
     const std::vector<int> setups = setupsOfColumns(grid, selection.columns);
     WriteSelectedRequests result;
+    reserveRequests(result.requests, selection, setups);
+    MeterList meters;
     for (const int row : selection.rows) {
         CParameter* parameter = rows.parameterOf(row);
         if (parameter == nullptr)
@@ -128,9 +160,10 @@ WriteSelectedRequests writeSelectedRequests(const IGridSelection& grid, const CG
             if (mustBeReadFirst(*parameter, setups[i]))
                 continue;
             result.requests.emplace_back(*parameter, setups[i]);
-            addOnce(result.meters, meterOf(*parameter));
+            meters.add(*parameter);
         }
     }
+    result.meters = meters.take();
     return result;
 }
 
