@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QAbstractItemView>
+#include <QTimer>
+
 #include <memory>
 #include <string>
+
+class QEvent;
 
 namespace gui {
 
@@ -19,7 +24,23 @@ class CProperty;
 /// the one place that decides what text may be stored.
 class CGridEditorLauncher {
 public:
-    explicit CGridEditorLauncher(CParameterFolderWindow& grid) : grid_(grid) {}
+    explicit CGridEditorLauncher(CParameterFolderWindow& grid);
+
+    enum class DialogStart {
+        /// This trigger opens no dialog; the view goes on as it would.
+        NotOpened,
+        /// A click on the selected cell: the dialog opens once the
+        /// double-click time has passed without a double click.
+        Waiting,
+        /// The dialog ran (whatever its outcome).
+        Opened,
+    };
+    /// Dialog mode (the inline switch off): what one of the view's edit
+    /// triggers on the cell at `index` does. A dialog opens only for the
+    /// triggers the grid takes: Enter, a typed character, a double click,
+    /// a click on a cell that was already selected (not the release that
+    /// ends a double click).
+    DialogStart startDialog(const QModelIndex& index, QAbstractItemView::EditTrigger trigger, const QEvent* event);
 
     /// Opens the editor of the cell's value (setup columns "Setup 1" to
     /// "Setup 4" only); `character` is 13 for Enter, 1 for a click, else the
@@ -35,6 +56,10 @@ public:
     void endInPlaceEdit(int row, int column, const std::string& text);
 
 private:
+    /// 13 for Enter, the typed character for a key, else 1 (a click).
+    static int editCharacter(const QEvent* event);
+    bool opensDialog(const QModelIndex& index, QAbstractItemView::EditTrigger trigger,
+                     QAbstractItemView::EditTrigger previous, int character) const;
     /// The parameter a data row shows, or null (heading, "N/A" row).
     CParameter* parameterOfRow(int row) const;
     /// A copy of `held` that took `text` through its value class
@@ -46,6 +71,8 @@ private:
     void showOutOfStep(CParameter& parameter, int row, int column);
 
     CParameterFolderWindow& grid_;
+    QAbstractItemView::EditTrigger lastTrigger_ = QAbstractItemView::NoEditTriggers;
+    QTimer delayedDialog_;
 };
 
 } // namespace gui

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QTableWidget>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -150,8 +149,6 @@ private:
     };
     std::vector<SelectedSetupCell> selectedSetupCells() const;
     void reselect(const std::vector<SelectedSetupCell>& cells);
-    static int editCharacter(const QEvent* event);
-    bool opensDialog(const QModelIndex& index, EditTrigger trigger, EditTrigger previous, int character) const;
 
     std::unique_ptr<IProgressWindow> progress_;
     int clickedColumn_ = 0;
@@ -160,8 +157,6 @@ private:
     CGridRowMap rows_;
     CGridEditorLauncher editors_{*this};
     CGridClipboard clipboard_{*this};
-    EditTrigger lastTrigger_ = NoEditTriggers;
-    QTimer* delayedDialog_ = new QTimer(this);
 };
 
 } // namespace gui

@@ -1,6 +1,8 @@
 #include "grid_editor_launcher.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QString>
 
@@ -282,6 +284,71 @@ std::optional<std::string> runEditorFor(const EditorInput& input, QWidget* paren
 }
 
 } // namespace
+
+CGridEditorLauncher::CGridEditorLauncher(CParameterFolderWindow& grid) : grid_(grid)
+{
+    delayedDialog_.setSingleShot(true);
+    QObject::connect(&delayedDialog_, &QTimer::timeout, &grid_, [this] {
+        const QModelIndex current = grid_.currentIndex();
+        if (!current.isValid())
+            return;
+        try {
+            editInDialog(current.row() + 1, current.column(), 1);
+        } catch (...) {
+            // The edit ends without a change.
+        }
+    });
+}
+
+CGridEditorLauncher::DialogStart
+CGridEditorLauncher::startDialog(const QModelIndex& index, QAbstractItemView::EditTrigger trigger, const QEvent* event)
+{
+    const QAbstractItemView::EditTrigger previous = lastTrigger_;
+    lastTrigger_ = trigger;
+    const int character = editCharacter(event);
+    if (!opensDialog(index, trigger, previous, character))
+        return DialogStart::NotOpened;
+    if (trigger == QAbstractItemView::SelectedClicked) {
+        // A double click may still follow; it opens the editor instead.
+        delayedDialog_.start(QApplication::doubleClickInterval());
+        return DialogStart::Waiting;
+    }
+    delayedDialog_.stop();
+    try {
+        editInDialog(index.row() + 1, index.column(), character);
+    } catch (...) {
+        // The edit ends without a change.
+    }
+    return DialogStart::Opened;
+}
+
+int CGridEditorLauncher::editCharacter(const QEvent* event)
+{
+    if (!event || event->type() != QEvent::KeyPress)
+        return 1;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        return 13;
+    return key->text().isEmpty() ? 1 : key->text().at(0).unicode();
+}
+
+/// The view asks on every press and release whether to edit.
+bool CGridEditorLauncher::opensDialog(const QModelIndex& index, QAbstractItemView::EditTrigger trigger,
+                                      QAbstractItemView::EditTrigger previous, int character) const
+{
+    if (trigger == QAbstractItemView::AllEditTriggers)
+        return true;
+    if (!(trigger & grid_.editTriggers()))
+        return false;
+    switch (trigger) {
+    case QAbstractItemView::SelectedClicked:
+        return previous != QAbstractItemView::DoubleClicked && grid_.selectionModel()->isSelected(index);
+    case QAbstractItemView::AnyKeyPressed:
+        return character != 1 && QChar(character).isPrint();
+    default:
+        return true;
+    }
+}
 
 CParameter* CGridEditorLauncher::parameterOfRow(int row) const
 {

@@ -1,15 +1,11 @@
 #include "parameter_folder_window.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -115,11 +111,6 @@ CParameterFolderWindow::CParameterFolderWindow(QWidget* parent) : QTableWidget(p
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    delayedDialog_->setSingleShot(true);
-    connect(delayedDialog_, &QTimer::timeout, this, [this] {
-        if (currentIndex().isValid())
-            edit(currentIndex(), QAbstractItemView::AllEditTriggers, nullptr);
-    });
 }
 
 CParameterFolderWindow::~CParameterFolderWindow()
@@ -563,55 +554,15 @@ bool CParameterFolderWindow::edit(const QModelIndex& index, EditTrigger trigger,
 {
     if (inlineEdit_ || !index.isValid() || trigger == QAbstractItemView::CurrentChanged)
         return QTableWidget::edit(index, trigger, event);
-    const EditTrigger previous = lastTrigger_;
-    lastTrigger_ = trigger;
-    const int character = editCharacter(event);
-    if (!opensDialog(index, trigger, previous, character))
+    switch (editors_.startDialog(index, trigger, event)) {
+    case CGridEditorLauncher::DialogStart::NotOpened:
         return QTableWidget::edit(index, QAbstractItemView::NoEditTriggers, event);
-    if (trigger == QAbstractItemView::SelectedClicked) {
-        // A double click may still follow; it opens the editor instead.
-        delayedDialog_->start(QApplication::doubleClickInterval());
+    case CGridEditorLauncher::DialogStart::Waiting:
         return true;
-    }
-    delayedDialog_->stop();
-    try {
-        editors_.editInDialog(index.row() + 1, index.column(), character);
-    } catch (...) {
-        // The edit ends without a change.
+    case CGridEditorLauncher::DialogStart::Opened:
+        break;
     }
     return false;
-}
-
-/// 13 for Enter, the typed character for a key, else 1 (a click).
-int CParameterFolderWindow::editCharacter(const QEvent* event)
-{
-    if (!event || event->type() != QEvent::KeyPress)
-        return 1;
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        return 13;
-    return key->text().isEmpty() ? 1 : key->text().at(0).unicode();
-}
-
-/// The view asks on every press and release whether to edit: a dialog opens
-/// only for the triggers the grid takes, a click only on a cell that was
-/// already selected and not for the release that ends a double click, a key
-/// only when it types a character.
-bool CParameterFolderWindow::opensDialog(const QModelIndex& index, EditTrigger trigger, EditTrigger previous,
-                                         int character) const
-{
-    if (trigger == QAbstractItemView::AllEditTriggers)
-        return true;
-    if (!(trigger & editTriggers()))
-        return false;
-    switch (trigger) {
-    case QAbstractItemView::SelectedClicked:
-        return previous != QAbstractItemView::DoubleClicked && selectionModel()->isSelected(index);
-    case QAbstractItemView::AnyKeyPressed:
-        return character != 1 && QChar(character).isPrint();
-    default:
-        return true;
-    }
 }
 
 bool CParameterFolderWindow::onEditCell(int row, int column, int character)
