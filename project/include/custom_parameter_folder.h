@@ -26,13 +26,15 @@ public:
     /// keeps its columns.
     void setParent(IFolder* parent) override;
 
-    /// Pastes the clipboard's parameter rows: a row whose "ID" the folder
-    /// lacks gets a new proxy (alias: the device folder above), then the
-    /// row's setups are copied into the proxy (tryPasteSetupValues). A
-    /// clipboard that holds no parameter container pastes nothing. A refused
-    /// value, or another error (a parameter that cannot be found), stops the
-    /// paste; the proxies added and the values pasted before it stay, and the
-    /// outcome says so.
+    /// Pastes the clipboard's parameter rows. A row's setups go to the
+    /// folder's entry of the same meter's parameter (same driver, device
+    /// address, number and sub-index); without one, to the entry of that
+    /// parameter of the device folder above, which a new proxy (alias: that
+    /// device folder) provides when missing (tryPasteSetupValues). A clipboard
+    /// that holds no parameter container pastes nothing. A refused value, or
+    /// another error (a parameter that cannot be found), stops the paste; the
+    /// proxies added and the values pasted before it stay, and the outcome
+    /// says so.
     ParameterPasteOutcome pasteClipboardValues() override;
 
     void store(std::ostream& os, std::locale loc) override;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "column_manager.h"
+#include "grid_row_map.h"
 #include "grid_selection.h"
 #include "ifolder.h"
 #include "iparameter.h"
@@ -63,6 +64,10 @@ public:
     /// Deletes the proxy at `index`; the later ones move up. Past the end
     /// throws std::out_of_range.
     void removeParameter(std::size_t index);
+    /// Deletes the proxies at `indexes` (ascending, each once) in one pass;
+    /// the others keep their order. An index past the end throws
+    /// std::out_of_range before anything is deleted.
+    void removeParameters(const std::vector<std::size_t>& indexes);
 
     void setFilterMode(int mode) { filterMode_ = mode; }
     int getFilterMode() const { return filterMode_; }
@@ -97,8 +102,8 @@ public:
     /// Copy of grid rows: replaces the program's clipboard by a new parameter
     /// container and fills it from the grid's selection (see
     /// CCopyPasteParameterContainer::addGridSelection); each row's parameter
-    /// is the proxy findParameterID gives for the row's column 0.
-    void copySelection(const IGridSelection& grid);
+    /// is the device parameter the grid's row map names for it.
+    void copySelection(const IGridSelection& grid, const CGridRowMap& rows);
 
     /// Copies the setups `setups` of `source` into the proxy at `index`
     /// through `setupMap` (pasteSetupValues, application locale) and returns

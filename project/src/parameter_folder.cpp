@@ -95,6 +95,22 @@ void CParameterFolder::removeParameter(std::size_t index)
     parameters_.erase(parameters_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void CParameterFolder::removeParameters(const std::vector<std::size_t>& indexes)
+{
+    if (!indexes.empty() && indexes.back() >= parameters_.size())
+        throw std::out_of_range("CParameterFolder::removeParameter -- index past the end");
+    std::size_t kept = 0;
+    auto doomed = indexes.begin();
+    for (std::size_t index = 0; index < parameters_.size(); ++index) {
+        if (doomed != indexes.end() && *doomed == index) {
+            ++doomed;
+            continue;
+        }
+        parameters_[kept++] = std::move(parameters_[index]);
+    }
+    parameters_.resize(kept);
+}
+
 bool CParameterFolder::isGroupShown(int group)
 {
     return groupShown_.emplace(group, true).first->second;
@@ -128,11 +144,11 @@ CDriveFolder& CParameterFolder::getPersonaDescriptor() const
     throw std::logic_error("CParameterFolder::getPersonaDescriptor -- cannot locate a drive folder");
 }
 
-void CParameterFolder::copySelection(const IGridSelection& grid)
+void CParameterFolder::copySelection(const IGridSelection& grid, const CGridRowMap& rows)
 {
     copyPasteClipboard().replace(std::make_unique<CCopyPasteParameterContainer>());
     auto& container = static_cast<CCopyPasteParameterContainer&>(*copyPasteClipboard().getContainer());
-    container.addGridSelection(grid, [this](const std::string& id) -> IParameter& { return findParameterID(id); });
+    container.addGridSelection(grid, [&rows](int row) { return rows.parameterOf(row); });
 }
 
 IParameter& CParameterFolder::pasteParameters(const std::map<int, int>& setupMap, const std::set<int>& setups,

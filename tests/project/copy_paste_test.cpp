@@ -71,11 +71,11 @@ protected:
     // "ID:setups" per entry, in order: "200:1,2".
     std::vector<std::string> copy()
     {
-        container_.addGridSelection(grid_, [this](const std::string& id) -> IParameter& {
-            const auto found = parameters_.find(id);
-            if (found == parameters_.end())
-                throw std::range_error("CParameterFolder::findParameterID -- Parameter ID not found");
-            return found->second;
+        // The row map of the grid: each row's parameter by its ID; a row of
+        // an ID without one stands for a meter that is gone.
+        container_.addGridSelection(grid_, [this](int row) -> CParameter* {
+            const auto found = parameters_.find(grid_.getCellText(row, 0));
+            return found == parameters_.end() ? nullptr : &found->second;
         });
         std::vector<std::string> out;
         for (CCopyPasteParameterEntry& entry : container_.getEntries()) {
@@ -135,14 +135,12 @@ TEST_F(GridCopy, SeveralRowsCopyTheirOwnSelectedSetups)
     EXPECT_EQ(copy(), (std::vector<std::string>{"100:1,2", "200:2", "300:1,2"}));
 }
 
-TEST_F(GridCopy, AnIdTheFolderDoesNotHoldStopsTheCopyAfterTheRowsBefore)
+TEST_F(GridCopy, ARowWithoutAParameterCopiesNothingAndTheOthersGoOn)
 {
     grid_ = TableGridSelection({{"ID", "Name", "Setup 1"}, {"100", "", ""}, {"999", "", ""}, {"300", "", ""}});
     for (const int row : {1, 2, 3})
         grid_.select(row, 2);
-    EXPECT_THROW(copy(), std::range_error);
-    ASSERT_EQ(container_.getEntries().size(), 1u);
-    EXPECT_EQ(valueOf(container_.getEntries().front().getParameter(), "ID"), "100");
+    EXPECT_EQ(copy(), (std::vector<std::string>{"100:1", "300:1"}));
 }
 
 TEST(SetupValuePaste, PerSetupTargetTakesTheCopiedSetupsOnly)

@@ -41,17 +41,17 @@ MeterProject::~MeterProject()
 }
 
 gui::CProjectDriveFolder& MeterProject::addMeter(const std::string& parentPath, const std::string& name,
-                                                 const std::string& file)
+                                                 const std::string& file, int address)
 {
-    return addMeter(parentPath, name, sampleDescriptor(file));
+    return addMeter(parentPath, name, sampleDescriptor(file), address);
 }
 
 gui::CProjectDriveFolder& MeterProject::addMeter(const std::string& parentPath, const std::string& name,
-                                                 const persona::CFlowMeterPersonaDescriptor& descriptor)
+                                                 const persona::CFlowMeterPersonaDescriptor& descriptor, int address)
 {
     auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
     meter->setPersona(manager.createPersona(descriptor));
-    meter->setDeviceAddress(5);
+    meter->setDeviceAddress(address);
     gui::CProjectDriveFolder& added = *meter;
     project.tree.notify(gui::CMessageAddFolder(typeid(MeterProject), meter.get(), parentPath, name));
     meter.release(); // the parent owns it now

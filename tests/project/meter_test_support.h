@@ -32,11 +32,12 @@ struct MeterProject {
     MeterProject& operator=(const MeterProject&) = delete;
 
     /// A device folder named `name` below `parentPath`, its description from
-    /// `file`, address 5, with its parameter folders made.
-    gui::CProjectDriveFolder& addMeter(const std::string& parentPath, const std::string& name, const std::string& file);
+    /// `file`, at `address`, with its parameter folders made.
+    gui::CProjectDriveFolder& addMeter(const std::string& parentPath, const std::string& name, const std::string& file,
+                                       int address = 5);
     /// The same for a meter of any descriptor.
     gui::CProjectDriveFolder& addMeter(const std::string& parentPath, const std::string& name,
-                                       const persona::CFlowMeterPersonaDescriptor& descriptor);
+                                       const persona::CFlowMeterPersonaDescriptor& descriptor, int address = 5);
     gui::IFolder& folder(const std::string& path) const { return *project.tree.findFolder(path); }
     gui::CProjectParameterFolder& parameterFolder(const std::string& path) const;
 

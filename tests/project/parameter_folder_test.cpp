@@ -376,6 +376,18 @@ protected:
                                    {"1", "Access r", "9", ""}});
     }
 
+    // The source grid's row map: rows 1 to 3 show the entries 11, 12 and 1.
+    gui::CGridRowMap rows() const
+    {
+        gui::CGridRowMap map;
+        for (const char* id : {"11", "12", "1"}) {
+            const auto index = static_cast<std::size_t>(source_->hasParameterID(id));
+            gui::IParameter& entry = source_->getParameter(index);
+            map.addRow(index, entry, &entry.getParameter());
+        }
+        return map;
+    }
+
     std::vector<std::string> copied() const
     {
         std::vector<std::string> result;
@@ -421,7 +433,7 @@ TEST_F(GridCopyAndPaste, CopySelectionTakesSelectedSetupCellsOnly)
         TableGridSelection table = grid();
         for (const auto& [row, column] : c.cells)
             table.select(row, column);
-        source_->copySelection(table);
+        source_->copySelection(table, rows());
         EXPECT_EQ(copied(), c.expected) << c.name;
     }
 }
@@ -431,7 +443,7 @@ TEST_F(GridCopyAndPaste, PasteAddsMissingProxiesOnceAndOverwritesValues)
     TableGridSelection table = grid();
     table.select(1, 2);
     table.select(3, 2);
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
     RefreshCounter view;
     picks_->pasteFromClipboard(view);
     EXPECT_EQ(idsOf(*picks_), (std::vector<std::string>{"11", "1"}));
@@ -442,7 +454,7 @@ TEST_F(GridCopyAndPaste, PasteAddsMissingProxiesOnceAndOverwritesValues)
 
     // Again, with a changed source value: no second proxy, values overwritten.
     value("Second", "11", "70");
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
     picks_->pasteFromClipboard(view);
     EXPECT_EQ(idsOf(*picks_), (std::vector<std::string>{"11", "1"}));
     EXPECT_EQ(value("First", "11"), "70");
@@ -451,7 +463,7 @@ TEST_F(GridCopyAndPaste, PasteAddsMissingProxiesOnceAndOverwritesValues)
     // A project parameter folder takes no paste.
     CProjectParameterFolder& firstAll = p_.parameterFolder("\\root\\Project\\First\\All Parameters");
     value("Second", "11", "71");
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
     firstAll.pasteFromClipboard(view);
     EXPECT_EQ(value("First", "11"), "70");
     EXPECT_EQ(view.refreshes, 2);
@@ -467,7 +479,7 @@ TEST_F(GridCopyAndPaste, ARefusedValueStopsThePasteTheGridShowsWhatWentInAndTheR
     TableGridSelection table = grid();
     for (int row : {1, 2, 3})
         table.select(row, 2);
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
     DocumentModifiedRecorder modified;
     RefreshCounter view;
     try {
@@ -494,7 +506,7 @@ TEST_F(GridCopyAndPaste, ThePasteOutcomeSaysWhatWentInAndWhereItStopped)
     TableGridSelection table = grid();
     for (int row : {1, 2, 3})
         table.select(row, 2);
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
     const gui::ParameterPasteOutcome outcome = picks_->pasteClipboardValues();
     EXPECT_TRUE(outcome.pasted);
     EXPECT_EQ(outcome.addedEntries, 3U);
@@ -518,7 +530,7 @@ TEST_F(GridCopyAndPaste, APasteMarksTheDocumentOnlyWhenTheProjectChanged)
 {
     TableGridSelection table = grid();
     table.select(1, 2);
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
     DocumentModifiedRecorder modified;
     RefreshCounter view;
     picks_->pasteFromClipboard(view);

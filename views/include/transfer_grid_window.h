@@ -69,6 +69,9 @@ public:
     /// copy. False when the user cancelled the password or the description
     /// names a password parameter the device lacks.
     bool addPasswordRequest(std::vector<CSetupParameter>& requests);
+    /// The same for `meter`: Write Selected asks it of every meter whose
+    /// parameters it writes.
+    bool addPasswordRequest(CProjectDriveFolder& meter, std::vector<CSetupParameter>& requests);
     /// The device folder above the shown folder, or null.
     CProjectDriveFolder* getDeviceFolder() const;
 
@@ -86,9 +89,6 @@ public:
     /// The context menu of the focused cell at its centre; null when no cell
     /// has the focus.
     QMenu* showFocusCellMenu();
-
-    /// The parameter a data row shows.
-    IParameter& parameterOfRow(int row) const;
 
 protected:
     /// Binds the folder when its class name is exactly `className`; any
@@ -118,7 +118,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool cellCounts(int row, int column, std::size_t rowCount, std::size_t columnCount) const;
     /// Runs `requests` behind a progress window titled `title`; `lines` are
     /// added first, `doneLines` once the transfer is over.
     void runTransfer(const std::string& title, std::vector<CSetupParameter> requests, bool forWrite,
