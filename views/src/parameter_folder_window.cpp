@@ -859,6 +859,11 @@ void CParameterFolderWindow::reselectSetupCells()
     }
 }
 
+void CParameterFolderWindow::releaseFolder()
+{
+    delayedDialog_->stop();
+}
+
 void CParameterFolderWindow::activate()
 {
     setFocus();
