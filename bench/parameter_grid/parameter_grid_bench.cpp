@@ -35,7 +35,7 @@ std::string generatedDescription()
     std::string out = "[fileinfo]\nversion=1.00\ndeviceclass=flowmeter\ndevicename=Bench meter\n"
                       "halverncode=BENCH\nlocales=English\n\n[groupnames]\n";
     for (int g = 0; g < kGroups; ++g)
-        out += "g" + std::to_string(g) + "=Group " + std::to_string(g) + "\n";
+        out.append("g").append(std::to_string(g)).append("=Group ").append(std::to_string(g)).append("\n");
     for (int id = 1; id <= kParameterCount; ++id) {
         out += "\n[#" + std::to_string(id) + "]\nregister=4:" + std::to_string(id) +
                "\nnumberofregs=8\naccess=rw\ndatatype=string\ngroup=g" + std::to_string(id % kGroups) +
@@ -98,7 +98,8 @@ int main(int argc, char** argv)
             ReadValueBuffer buffer;
             std::snprintf(buffer.text, sizeof buffer.text, "V%d", id);
             grid.receive(comm::CParameterReadResponse(item, buffer, typeid(BenchGrid), true, "No error\n"));
-            shown += grid.getCellText(grid.findRowById(std::to_string(id)), 2) == "V" + std::to_string(id);
+            shown += grid.getCellText(grid.findRowById(std::to_string(id)), 2) ==
+                     std::string("V").append(std::to_string(id));
         }
         const double responses = millisecondsSince(start);
         std::printf("rows %d, fill %.1f ms, %d read responses %.1f ms (%.3f ms each), %d shown\n",

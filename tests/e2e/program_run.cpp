@@ -157,7 +157,7 @@ void locateTreeItem(const std::string& path, gui::CLeftView*& tree, QTreeWidgetI
     if (item == nullptr) {
         std::string shown;
         for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
-            shown += " " + gui::CLeftView::getItemPath(*it);
+            shown.append(" ").append(gui::CLeftView::getItemPath(*it));
         FAIL() << "no tree item " << path << "; items:" << shown;
     }
     tree->scrollToItem(item);
