@@ -44,7 +44,7 @@ std::string generatedDescription(int count)
     std::string out = "[fileinfo]\nversion=1.00\ndeviceclass=flowmeter\ndevicename=Bench meter\n"
                       "halverncode=BENCH\nlocales=English\n\n[groupnames]\n";
     for (int g = 0; g < kGroups; ++g)
-        out += "g" + std::to_string(g) + "=Group " + std::to_string(g) + "\n";
+        out.append("g").append(std::to_string(g)).append("=Group ").append(std::to_string(g)).append("\n");
     for (int id = 1; id <= count; ++id) {
         out += "\n[#" + std::to_string(id) + "]\nregister=4:" + std::to_string(id) +
                "\nnumberofregs=8\naccess=rw\ndatatype=string\ngroup=g" + std::to_string(id % kGroups) +

@@ -67,7 +67,8 @@ void CModbusRtuDataLink::configure(IRtuSettingsDialog& dialog)
     close();
     settings_ = chosen;
     writeSettings();
-    open();
+    // Left closed: the next transfer opens it with the new settings and
+    // reports there a port that cannot be opened, not the dialog.
 }
 
 } // namespace comm

@@ -279,8 +279,9 @@ void CMainFrame::createMenus()
     tools->addSeparator();
     addCommand(tools, cmd::kScanNetwork, "Scan &Network");
     addCommand(tools, cmd::kConfigureDriver, "&Configure Driver");
-    addCommand(tools, cmd::kStopPolling, "Sto&p Polling");
-    addCommand(tools, cmd::kResumePolling, "Res&ume Polling");
+    // Commands of the frame that stand in no menu.
+    addCommand(nullptr, cmd::kStopPolling, "Sto&p Polling");
+    addCommand(nullptr, cmd::kResumePolling, "Res&ume Polling");
     tools->addSeparator();
     addCommand(tools, cmd::kEnterPassword, "Enter Pass&word...");
     addCommand(tools, cmd::kChangePassword, "C&hange password...");

@@ -326,7 +326,7 @@ TEST(ProjectFileTest, ATreeTooDeepToLoadAgainIsNotSaved)
     ProjectTree p;
     IFolder* level = &p.project();
     for (int depth = 2; depth <= CFolderTree::kMaxFolderNesting + 1; ++depth)
-        level = level->createChild(typeid(CGenericFolder), "L" + std::to_string(depth));
+        level = level->createChild(typeid(CGenericFolder), std::string("L").append(std::to_string(depth)));
     std::ostringstream os;
     EXPECT_THROW(p.tree.saveProject(os), std::logic_error);
     EXPECT_THROW(CFolderTree::saveToStructuredStorage(os, &p.project()), std::logic_error);

@@ -92,6 +92,7 @@ public:
     explicit TestDevicePage(gui::CProjectDriveFolder& device) : device_(device) {}
     QWidget* createView(QWidget*, gui::IFolder*) override { return this; }
     void refreshView() override {}
+    void releaseFolder() override {}
     gui::CProjectDriveFolder* getDeviceFolder() const override { return &device_; }
 
 private:

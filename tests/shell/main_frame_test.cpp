@@ -201,8 +201,6 @@ const MenuEntry kMenuEntries[] = {
     {"Tools", cmd::kWriteSelectedParams, "Write S&elected Params..."},
     {"Tools", cmd::kScanNetwork, "Scan &Network"},
     {"Tools", cmd::kConfigureDriver, "&Configure Driver"},
-    {"Tools", cmd::kStopPolling, "Sto&p Polling"},
-    {"Tools", cmd::kResumePolling, "Res&ume Polling"},
     {"Tools", cmd::kEnterPassword, "Enter Pass&word..."},
     {"Tools", cmd::kChangePassword, "C&hange password..."},
     {"Tools", cmd::kShowDeviceAliases, "Show Device &Aliases"},
@@ -431,8 +429,19 @@ TEST_F(MainFrameTest, ServicesGoWithTheFrame)
     EXPECT_EQ(gui::getBusyAnimation(), nullptr);
 }
 
-TEST_F(MainFrameTest, PollingCommandsShowTheirSignatures)
+TEST_F(MainFrameTest, PollingCommandsStandInNoMenuAndShowTheirSignatures)
 {
+    std::vector<QMenu*> menus{optionsMenu(*frame)};
+    for (QAction* title : frame->menuBar()->actions())
+        menus.push_back(title->menu());
+    for (QMenu* menu : menus) {
+        ASSERT_NE(menu, nullptr);
+        for (QAction* item : menu->actions()) {
+            EXPECT_NE(item, action(cmd::kStopPolling)) << menu->title().toStdString();
+            EXPECT_NE(item, action(cmd::kResumePolling)) << menu->title().toStdString();
+            EXPECT_FALSE(item->text().contains("Polling")) << menu->title().toStdString();
+        }
+    }
     messages->expect("void CMainFrame::OnStopPolling()");
     messages->expect("void CMainFrame::OnResumePolling()");
     EXPECT_TRUE(frame->commandRouter().run(cmd::kStopPolling));

@@ -27,6 +27,8 @@
 #include "generic_folder_window.h"
 #include "gui_test_helpers.h"
 #include "message_file_folder_add_link.h"
+#include "message_scan_drive_found.h"
+#include "message_scan_drive_not_found.h"
 #include "modbus_driver_folder.h"
 #include "panes_fixture.h"
 #include "scripted_file_dialog_service.h"
@@ -138,6 +140,43 @@ TEST_F(ListWindowsTest, TheDriverPageIsAnEmptyReportListWithTwoColumns)
     EXPECT_EQ(page->model().rowCount(), 0);
     EXPECT_EQ(page->model().headerData(0, Qt::Horizontal).toString(), "Address/Device Type");
     EXPECT_EQ(page->model().headerData(1, Qt::Horizontal).toString(), "Software Version");
+}
+
+// The scan's results reach the driver folder as messages; its page lists
+// each device found, in address order, and the project file never holds them.
+TEST_F(ListWindowsTest, TheDriverPageListsEachDeviceTheScanFoundAndTheProjectFileKeepsNone)
+{
+    auto& driverFolder =
+        dynamic_cast<gui::CModbusDriverFolder&>(addFolder(typeid(gui::CModbusDriverFolder), kProject, "Modbus"));
+    clickInTree(kProject + std::string("\\Modbus"));
+    auto* page = dynamic_cast<gui::CDriverFolderWindow*>(pane->getActiveFolderView());
+    ASSERT_NE(page, nullptr);
+    const auto found = [](int address, const std::string& type, const std::string& version) {
+        return comm::CMessageScanDriveFound(typeid(PanesTest), address, type, version, "None", "None", "", "");
+    };
+    driverFolder.receive(found(7, "Brisa Tarvo", "3.02"));
+    EXPECT_EQ(column(page->model(), 0), (std::vector<std::string>{"7/Brisa Tarvo"}));
+    EXPECT_EQ(column(page->model(), 1), (std::vector<std::string>{"3.02"}));
+    driverFolder.receive(comm::CMessageScanDriveNotFound(typeid(PanesTest), 4));
+    driverFolder.receive(found(2, "Other meter", "1.10"));
+    // An address that answers again replaces its entry.
+    driverFolder.receive(found(7, "Brisa Tarvo", "3.03"));
+    EXPECT_EQ(column(page->model(), 0), (std::vector<std::string>{"2/Other meter", "7/Brisa Tarvo"}));
+    EXPECT_EQ(column(page->model(), 1), (std::vector<std::string>{"1.10", "3.03"}));
+    // The entries are no folders: nothing to copy.
+    page->selectRow(0);
+    gui::CCommandState copy;
+    ASSERT_TRUE(page->onUpdateCommand(gui::cmd::kCopy, copy));
+    EXPECT_FALSE(copy.enabled);
+    testing_support::saveScreenshot(window.get(), "driver_page_found");
+
+    const std::string path = scratch.filePath("found.cvz").toStdString();
+    ASSERT_TRUE(document->onSaveDocument(path));
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("CModbusDriverFolder\tModbus\t"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("Brisa Tarvo"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("3.02"), std::string::npos) << bytes;
 }
 
 TEST_F(ListWindowsTest, FileSizesInKilobytesRoundedUp)

@@ -110,6 +110,35 @@ TEST_F(PaneWindowsTest, EachKindOfFolderGetsItsWindowAndGridsBecomeTheShownRecei
     EXPECT_EQ(pane->getRetiredCount(), 0u);
 }
 
+// A new project empties the tree right after it selects the root, so the
+// window it retires outlives its folder: deleting it later must touch
+// nothing of the project (AddressSanitizer sees any touch).
+TEST_F(PaneWindowsTest, AWindowRetiredByANewProjectIsDeletedAfterItsFolderWithoutTouchingIt)
+{
+    const std::string paths[] = {
+        kProject + std::string("\\Site"),   kProject + std::string("\\Manuals"),
+        kProject + std::string("\\Modbus"), kMeter,
+        kMeter + "\\All Parameters",        kProject + std::string("\\Favourites"),
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        clickInTree(path);
+        ASSERT_NE(pane->getActiveFolderView(), nullptr);
+        document->onNewDocument();
+        EXPECT_EQ(gui::IFolder::getChildCount(&folder(kProject)), 0u);
+        ASSERT_GE(pane->getRetiredCount(), 1u) << "the retired window waits for the main loop";
+        pane->deleteRetiredWindows();
+        EXPECT_EQ(pane->getRetiredCount(), 0u);
+        // The same project again for the next kind.
+        addMeter(kProject, "Meter 1");
+        addFolder(typeid(CGenericFolder), kProject, "Site");
+        addFolder(typeid(gui::CFileFolder), kProject, "Manuals");
+        addFolder(typeid(gui::CModbusDriverFolder), kProject, "Modbus");
+        addFolder(typeid(gui::CCustomParameterFolder), kProject, "Favourites");
+        settle();
+    }
+}
+
 TEST_F(PaneWindowsTest, AClassWithoutAWindowLeavesThePaneEmpty)
 {
     EXPECT_TRUE(gui::hasFolderView(gui::CCustomParameterFolder::kClassName));
@@ -430,10 +459,10 @@ TEST_F(PaneWindowsTest, AGridReplacedWhileItsTransferLoopRunsGoesOnlyAfterTheLoo
             transfer.exec();
         }
         // Back in the grid's handler after the transfer: the grid is still
-        // there to finish with.
+        // there to finish with, but let go of its folder when it was retired.
         retiredAfterLoop = pane->getRetiredCount();
         grid->closeProgress();
-        EXPECT_EQ(grid->getFolder(), &folder(kMeter + "\\All Parameters"));
+        EXPECT_EQ(grid->getFolder(), nullptr);
         finished = true;
     });
     auto* watch = new QTimer(&mainLoop);

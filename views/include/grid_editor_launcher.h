@@ -55,6 +55,10 @@ public:
     /// parameter out of step.
     void endInPlaceEdit(int row, int column, const std::string& text);
 
+    /// Forgets a dialog that a click was about to open (the grid lets go of
+    /// its folder).
+    void cancelPendingDialog() { delayedDialog_.stop(); }
+
 private:
     /// 13 for Enter, the typed character for a key, else 1 (a click).
     static int editCharacter(const QEvent* event);

@@ -55,6 +55,9 @@ public:
     virtual void onCellEdited(int row, int column) = 0;
 
     void activate() override;
+    /// No editor dialog opens any more; a window that holds its folder
+    /// forgets it too.
+    void releaseFolder() override;
     void receive(const IMessage& message) override;
 
     /// Rebuilds the whole grid from the folder.

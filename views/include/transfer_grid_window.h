@@ -43,6 +43,9 @@ public:
     CTransferGridWindow& operator=(const CTransferGridWindow&) = delete;
 
     CParameterFolder* getFolder() const override { return folder_; }
+    /// A transfer under way is stopped as by the progress window's Stop;
+    /// then the folder is forgotten.
+    void releaseFolder() override;
     void refreshView() override { populateGrid(); }
     void receive(const IMessage& message) override;
 
@@ -123,6 +126,9 @@ private:
     void runTransfer(const std::string& title, std::vector<CSetupParameter> requests, bool forWrite,
                      const std::vector<std::string>& lines, std::vector<std::string> doneLines);
     void wake();
+    /// Cancels the requests still queued and ends the window with the
+    /// cancel line instead of the done lines.
+    void stopTransfer(IProgressWindow& window);
     CCommandRouter* router() const;
 
     CParameterFolder* folder_ = nullptr;

@@ -538,6 +538,11 @@ void CParameterFolderWindow::reselectSetupCells()
     }
 }
 
+void CParameterFolderWindow::releaseFolder()
+{
+    editors_.cancelPendingDialog();
+}
+
 void CParameterFolderWindow::activate()
 {
     setFocus();

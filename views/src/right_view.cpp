@@ -88,6 +88,8 @@ CRightView::~CRightView()
         setShownGridReceiver(nullptr);
     // The windows are ours, not the widget tree's: they go before the base
     // class would delete them as children.
+    if (activeView_)
+        activeView_->releaseFolder();
     activeView_.reset();
     retired_.clear();
 }
@@ -202,8 +204,13 @@ void CRightView::retireActiveView()
     setFocusProxy(nullptr);
     if (activeWindow_ != nullptr) {
         layout_->removeWidget(activeWindow_);
+        // Hidden first: an in-place editor that loses the focus commits
+        // into the folder, which still lives here.
         activeWindow_->hide();
     }
+    // The folder may go before the window does (a new project empties the
+    // tree right after it selects the root).
+    activeView_->releaseFolder();
     retired_.push_back({std::move(activeView_), currentLoopLevel()});
     activeWindow_ = nullptr;
     activeFolder_ = nullptr;

@@ -115,6 +115,16 @@ CTransferGridWindow::~CTransferGridWindow()
     comm::CReceiverRegistry::instance().unregisterReceiver(handle_);
 }
 
+void CTransferGridWindow::releaseFolder()
+{
+    CParameterFolderWindow::releaseFolder();
+    // The requests name parameters of the folder: none may go out once the
+    // folder may be gone, and no answer finds a cell any more.
+    if (IProgressWindow* window = getProgressWindow(); run_ && window != nullptr && !run_->isStopped())
+        stopTransfer(*window);
+    folder_ = nullptr;
+}
+
 QWidget* CTransferGridWindow::bindView(QWidget* parent, IFolder* folder, std::string_view className)
 {
     if (folder == nullptr || folder->getClassName() != className)
@@ -393,25 +403,28 @@ void CTransferGridWindow::runTransfer(const std::string& title, std::vector<CSet
     closeProgress();
 }
 
+void CTransferGridWindow::stopTransfer(IProgressWindow& window)
+{
+    // The drivers count what they dropped under their own locks: a request
+    // the worker took meanwhile is answered, one they removed never is.
+    const int cancelled = transferDriver(0).cancelRequests(handle_) + transferDriver(1).cancelRequests(handle_);
+    run_->stop(cancelled);
+    // A stopped transfer is not reported as done. It ends here: a request
+    // already on the line may still answer, but nothing more is sent.
+    if (!finished_) {
+        finished_ = true;
+        window.addMessage(loadResourceString(kCancelledByUser));
+        window.finish();
+    }
+}
+
 void CTransferGridWindow::wake()
 {
     IProgressWindow* window = getProgressWindow();
     if (!run_ || window == nullptr)
         return;
-    if (window->isStopRequested() && !run_->isStopped()) {
-        // The drivers count what they dropped under their own locks: a request
-        // the worker took meanwhile is answered, one they removed never is.
-        const int cancelled = transferDriver(0).cancelRequests(handle_) + transferDriver(1).cancelRequests(handle_);
-        run_->stop(cancelled);
-        // A stopped transfer is not reported as done. It ends here: a
-        // request already on the line may still answer (its cell and its
-        // failure line still show), but nothing more is sent.
-        if (!finished_) {
-            finished_ = true;
-            window->addMessage(loadResourceString(kCancelledByUser));
-            window->finish();
-        }
-    }
+    if (window->isStopRequested() && !run_->isStopped())
+        stopTransfer(*window);
     window->setPosition(run_->total() > 0 ? run_->handled() : 1);
     if (run_->isOver() && !finished_) {
         finished_ = true;

@@ -412,6 +412,49 @@ TEST_F(GridSimTest, StopOnASilentMeterCancelsAndTheLoopSleepsUntilTheWindowClose
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Operation canceled by the user."), 1);
 }
 
+// The right pane retires a grid whose transfer runs (another folder was
+// selected, or a new project empties the tree): the grid lets go of its
+// folder, so the transfer stops as Stop would stop it.
+TEST_F(GridSimTest, AGridRetiredDuringItsReadStopsItAndForgetsTheFolder)
+{
+    const std::vector<std::string> ids = {"22", "41", "42", "43", "51", "23", "40", "12"};
+    selectSetup1(*grid, ids);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    auto& custom =
+        dynamic_cast<gui::CCustomParameterFolder&>(*meter->createChild(typeid(gui::CCustomParameterFolder), "Mine"));
+    auto* window = show<gui::CCustomParameterFolderWindow>(custom);
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    sim->removeSlave(kUnit); // every request meets the silence
+    sim->clearLog();
+
+    progress.pressDone = false;
+    QObject timers;
+    std::size_t requestsAtRetirement = 0;
+    QTimer::singleShot(400, &timers, [&] {
+        window->releaseFolder();
+        requestsAtRetirement = sim->requestLog().size();
+    });
+    QTimer::singleShot(2400, &timers, [&] {
+        gui::CProgressDlg* dialog = progress.open();
+        ASSERT_NE(dialog, nullptr);
+        progress.records.push_back({"", ProgressWatcher::linesOf(*dialog)});
+        QTest::mouseClick(ProgressWatcher::button(*dialog), Qt::LeftButton);
+    });
+    selectSetup1(*window, ids);
+    fromCellMenu(*window, "Read Selected Params ...");
+
+    EXPECT_EQ(window->getFolder(), nullptr);
+    EXPECT_FALSE(window->isTransferRunning());
+    EXPECT_GT(requestsAtRetirement, 0u);
+    EXPECT_LE(sim->requestLog().size(), requestsAtRetirement + 1) << "requests went out after the retirement";
+    ASSERT_EQ(progress.records.size(), 1u);
+    const auto& lines = progress.records[0].lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Reading done"), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Operation canceled by the user."), 1);
+}
+
 TEST_F(GridSimTest, WriteSelectedSendsCodePasswordThenTheCellsAndKeepsNoPassword)
 {
     meter->getPersona().setLimitsRead(false);

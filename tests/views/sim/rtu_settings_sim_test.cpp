@@ -87,8 +87,10 @@ TEST_F(RtuSettingsSimTest, TheChosenSettingsAreStoredAndTheLinkReadsTheMeterOnTh
         EXPECT_EQ(settings.value(QString::fromStdString(key)).toInt(), value) << key;
     }
 
+    // Opened by the next transfer, with the settings chosen.
     const comm::CLinkLease::Hold hold = link.lease().acquire();
-    ASSERT_TRUE(link.isOpen());
+    EXPECT_FALSE(link.isOpen());
+    link.open();
     std::uint16_t value = 0;
     EXPECT_EQ(link.readUInt16(1, 400018, value), 0);
     EXPECT_EQ(value, 4711);
