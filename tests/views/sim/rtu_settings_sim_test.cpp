@@ -132,7 +132,11 @@ TEST_F(RtuSettingsSimTest, TheLinkTalksToTheMeterOnTheAdapterChosenForItsComName
     EXPECT_EQ(QSettings("Calvora", "Calvora").value("Pirnet Settings/ComPort").toInt(), kAdapterPort);
     EXPECT_EQ(QSettings("Calvora", "Calvora").value("Serial Ports/COM4").toString().toStdString(), adapter);
     {
+        // The dialog leaves the link closed; the next transfer opens it on
+        // the chosen device.
         const comm::CLinkLease::Hold hold = link.lease().acquire();
+        EXPECT_FALSE(link.isOpen());
+        link.open();
         ASSERT_TRUE(link.isOpen());
         std::uint16_t value = 0;
         EXPECT_EQ(link.readUInt16(1, 400018, value), 0);
