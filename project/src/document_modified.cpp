@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "command_update.h"
+
 namespace gui {
 namespace {
 
@@ -19,6 +21,8 @@ void markDocumentModified()
     const std::function<void()> hook = documentModifiedHook();
     if (hook)
         hook();
+    // Saving depends on the modified flag.
+    requestCommandUpdate();
 }
 
 void setDocumentModifiedHook(std::function<void()> hook)

@@ -81,7 +81,8 @@ void CReadParameterVisitor::onReadFromDevice()
     if (isTransferUnderWay() || folder == nullptr)
         return;
     failuresLeft_ = failureCountSetting();
-    if (!checkIdentification(folder))
+    const CHandOverScope handOver;
+    if (!checkIdentification(folder, kReadingTitle))
         return;
     std::vector<CSetupParameter> requests;
     if (folder->getClassName() == CProjectDriveFolder::kClassName)
@@ -118,7 +119,8 @@ void CReadParameterVisitor::readDeviceWide(bool limitsOnly)
         return;
     setVisitedFolder(all);
     failuresLeft_ = failureCountSetting();
-    if (!checkIdentification(all))
+    const CHandOverScope handOver;
+    if (!checkIdentification(all, kReadingTitle))
         return;
     auto requests = limitsOnly ? all->getValueLimitRequests() : all->collectAllParameters(false);
     markDocumentModified();
