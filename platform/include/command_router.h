@@ -56,6 +56,8 @@ public:
     /// What the chain's update handlers answer for id now, without applying
     /// it (nobody handling it gives a disabled state).
     CCommandState answerOf(CommandId id) const { return stateOf(id, targets()); }
+    /// Every id that has an action, ascending.
+    std::vector<CommandId> commandIds() const;
     /// Runs id through the chain when its update enables it; true when a
     /// target ran it.
     bool run(CommandId id);

@@ -98,6 +98,15 @@ void CCommandRouter::updateActions()
         apply(entry, stateOf(id, chain));
 }
 
+std::vector<CommandId> CCommandRouter::commandIds() const
+{
+    std::vector<CommandId> ids;
+    ids.reserve(entries_.size());
+    for (const auto& [id, entry] : entries_)
+        ids.push_back(id);
+    return ids;
+}
+
 void CCommandRouter::updateMenu(QMenu* menu)
 {
     const std::vector<ICommandTarget*> chain = targets();
