@@ -128,6 +128,7 @@ struct Outcome {
     Clock::time_point endAt;
     bool progressGoneAtEnd = false;
     bool done = false;
+    bool statesCheckedDuringTransfer = false;
     std::string box;
 };
 
@@ -209,7 +210,6 @@ Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, s
 {
     Outcome outcome;
     outcome.meter = meter;
-    bool transferChecked = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (outcome.endAt != Clock::time_point{})
@@ -226,8 +226,9 @@ Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, s
             return;
         if (outcome.progressAt == Clock::time_point{})
             outcome.progressAt = Clock::now();
-        if (!transferChecked && gui::CTransferVisitor::isTransferUnderWay() && !progress->isFinished()) {
-            transferChecked = true;
+        if (!outcome.statesCheckedDuringTransfer && gui::CTransferVisitor::isTransferUnderWay() &&
+            !progress->isFinished()) {
+            outcome.statesCheckedDuringTransfer = true;
             for (const std::string& id : statesOutOfStep())
                 outOfStep.push_back(meter + " meter, while the transfer runs: " + id);
         }
@@ -310,6 +311,7 @@ TEST(TransferStallTest, FromTheClickToDoneTheEventLoopNeverStopsForLong)
     }
     EXPECT_TRUE(outcomes[0].done);
     EXPECT_TRUE(outcomes[1].done);
+    EXPECT_TRUE(outcomes[1].statesCheckedDuringTransfer) << "the slow read was never seen running";
     EXPECT_FALSE(outcomes[2].done);
     EXPECT_EQ(outcomes[2].box, "Connection to the device faled");
     EXPECT_TRUE(outcomes[2].progressGoneAtEnd) << "the progress window was still open at the failure box";
