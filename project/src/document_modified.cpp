@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "command_update.h"
-
 namespace gui {
 namespace {
 
@@ -21,8 +19,6 @@ void markDocumentModified()
     const std::function<void()> hook = documentModifiedHook();
     if (hook)
         hook();
-    // Saving depends on the modified flag.
-    requestCommandUpdate();
 }
 
 void setDocumentModifiedHook(std::function<void()> hook)
