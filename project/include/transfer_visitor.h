@@ -53,9 +53,12 @@ protected:
     IFolder* visitedFolder() const { return folder_; }
     void setVisitedFolder(IFolder* folder) { folder_ = folder; }
 
-    /// Reads and checks the identification of the device of `folder`; shows
-    /// string 33202 and returns false when it does not answer or differs.
-    bool checkIdentification(IFolder* folder);
+    /// Reads and checks the identification of the device of `folder` behind
+    /// a progress window titled with string `title`, which the transfer then
+    /// takes over. Shows string 33202 and returns false when the device does
+    /// not answer or differs; returns false without a message when the user
+    /// pressed "Stop".
+    bool checkIdentification(IFolder* folder, unsigned int title);
 
     /// Runs `requests` behind a progress window titled with string `title`.
     /// `queue` queues one request (false: skipped). Returns false when no

@@ -78,7 +78,8 @@ void CReadParameterVisitor::onReadFromDevice()
     if (isTransferUnderWay() || folder == nullptr)
         return;
     failuresLeft_ = failureCountSetting();
-    if (!checkIdentification(folder))
+    const CHandOverScope handOver;
+    if (!checkIdentification(folder, str::kReadingFromDevice))
         return;
     std::vector<CSetupParameter> requests;
     if (folder->getClassName() == CProjectDriveFolder::kClassName)
@@ -115,7 +116,8 @@ void CReadParameterVisitor::readDeviceWide(bool limitsOnly)
         return;
     setVisitedFolder(all);
     failuresLeft_ = failureCountSetting();
-    if (!checkIdentification(all))
+    const CHandOverScope handOver;
+    if (!checkIdentification(all, str::kReadingFromDevice))
         return;
     auto requests = limitsOnly ? all->getValueLimitRequests() : all->collectAllParameters(false);
     markDocumentModified();

@@ -114,7 +114,8 @@ void CWriteParameterVisitor::onWriteToDevice()
     if (!persona.getLimitsRead() && persona.hasDeviceDependentLimits() &&
         showMessage(kLimitsQuestion, MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    if (!checkIdentification(folder))
+    const CHandOverScope handOver;
+    if (!checkIdentification(folder, str::kWritingToDevice))
         return;
     const int mode = writeOption_ ? writeOption_() : 1;
     std::vector<CSetupParameter> requests;

@@ -338,13 +338,19 @@ void CMainFrame::createToolBar()
 void CMainFrame::createStatusBar()
 {
     statusBar()->showMessage(tr("Ready"));
-    busyIndicator_ = new QProgressBar(statusBar());
-    busyIndicator_->setObjectName("busyIndicator");
-    busyIndicator_->setFixedWidth(kBusyIndicatorWidth);
-    busyIndicator_->setTextVisible(false);
-    busyIndicator_->setRange(0, 1);
-    busyIndicator_->setValue(0);
+    busyIndicator_ = makeIdleBusyIndicator();
     statusBar()->addPermanentWidget(busyIndicator_);
+}
+
+QProgressBar* CMainFrame::makeIdleBusyIndicator()
+{
+    auto* bar = new QProgressBar(statusBar());
+    bar->setObjectName("busyIndicator");
+    bar->setFixedWidth(kBusyIndicatorWidth);
+    bar->setTextVisible(false);
+    bar->setRange(0, 1);
+    bar->setValue(0);
+    return bar;
 }
 
 void CMainFrame::createPanes()
@@ -393,8 +399,16 @@ void CMainFrame::startBusyAnimation()
 
 void CMainFrame::stopBusyAnimation()
 {
-    busyIndicator_->setRange(0, 1);
-    busyIndicator_->setValue(0);
+    if (!isBusy())
+        return;
+    // The style's animation of a bar that ran without end belongs to that bar
+    // and goes on repainting it after its range is set back: an idle bar
+    // takes its place, and the animation goes with the old one.
+    QProgressBar* busy = busyIndicator_;
+    busyIndicator_ = makeIdleBusyIndicator();
+    statusBar()->removeWidget(busy);
+    statusBar()->addPermanentWidget(busyIndicator_);
+    busy->deleteLater();
 }
 
 bool CMainFrame::isBusy() const

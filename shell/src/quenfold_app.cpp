@@ -43,6 +43,7 @@
 #include "recent_file_list.h"
 #include "settings_store.h"
 #include "sibling_program.h"
+#include "transfer_identification.h"
 #include "single_instance.h"
 #include "splash_wnd.h"
 #include "string_table.h"
@@ -196,6 +197,9 @@ void CQuenfoldApp::exitInstance()
     if (mainWindow_)
         mainWindow_->removeEventFilter(this);
     mainWindow_.reset();
+    // An identification that "Stop" left talking to its meter ends (within
+    // the link's time-out) before its driver goes.
+    CTransferIdentification::joinStopped();
     comm::CDriverManager::release();
     comm::CDriverManager::setUiThread(nullptr);
     transfers_.reset();

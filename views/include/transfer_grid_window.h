@@ -62,10 +62,12 @@ public:
     void onReadSelectedParams();
     void onWriteSelectedParams();
 
-    /// 0 when the device answers and matches its description; -1 when it
-    /// answered but was refused (the refusal was shown); else the
-    /// communication's result code.
-    int identifyDevice(persona::CFlowMeterPersona& persona, int deviceAddress);
+    /// Identifies the device behind a progress window titled `title`, which
+    /// the transfer then takes over. 0 when the device answers and matches
+    /// its description; -1 when it answered but was refused (the refusal was
+    /// shown) or the user pressed "Stop"; else the communication's result
+    /// code.
+    int identifyDevice(persona::CFlowMeterPersona& persona, int deviceAddress, const std::string& title);
     /// Puts the code parameter's request and the password's ahead of the
     /// list's others. The password the user enters is kept in the device's
     /// description object for later writes and put only on its request's

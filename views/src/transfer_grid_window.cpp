@@ -20,7 +20,6 @@
 #include "document.h"
 #include "document_modified.h"
 #include "fieldbus_driver.h"
-#include "flow_meter_identification.h"
 #include "grid_context_menu.h"
 #include "parameter_folder.h"
 #include "parameter_response.h"
@@ -32,6 +31,7 @@
 #include "property_string_value.h"
 #include "receiver_registry.h"
 #include "string_table.h"
+#include "transfer_identification.h"
 #include "transfer_pump.h"
 #include "transfer_run.h"
 #include "transfer_visitor.h"
@@ -49,7 +49,6 @@ constexpr unsigned kCancelledByUser = 33105;
 constexpr unsigned kInvalidReadAddress = 33166;
 constexpr unsigned kInvalidWriteAddress = 33102;
 constexpr int kRefused = -1;
-constexpr int kIdentificationThrew = -2;
 constexpr const char* kLimitsQuestion = "The parameter value limits may be uninitialized and \nshould be read from the "
                                         "device. \nDo you wish to continue writing parameter/s ?";
 constexpr const char* kMissingPassword =
@@ -228,19 +227,14 @@ bool CTransferGridWindow::onUpdateReadWriteSelected() const
     });
 }
 
-int CTransferGridWindow::identifyDevice(persona::CFlowMeterPersona& persona, int deviceAddress)
+int CTransferGridWindow::identifyDevice(persona::CFlowMeterPersona& persona, int deviceAddress,
+                                        const std::string& title)
 {
     CProjectDriveFolder* device = getDeviceFolder();
-    CFlowMeterIdentification identification([](const std::string& text) { showMessage(text, MessageIcon::Error); });
-    int result = kIdentificationThrew;
-    try {
-        result = identification.readIdentification(device != nullptr ? device->getDriverId() : 0,
-                                                   static_cast<std::uint8_t>(deviceAddress));
-    } catch (const std::exception&) {
-        result = kIdentificationThrew;
-    }
-    persona.setIdentified(true);
-    return result == 0 ? identification.checkDevice(persona) : result;
+    const int result =
+        CTransferIdentification::identify(title, device != nullptr ? device->getDriverId() : 0, deviceAddress, persona);
+    // "Stop" ends the command as silently as a refusal.
+    return result == CTransferIdentification::kStopped ? kRefused : result;
 }
 
 void CTransferGridWindow::onReadSelectedParams()
@@ -249,7 +243,7 @@ void CTransferGridWindow::onReadSelectedParams()
     if (folder_ == nullptr || run_ || device == nullptr)
         return;
     if (identifiesBeforeRead()) {
-        const int result = identifyDevice(device->getPersona(), device->getDeviceAddress());
+        const int result = identifyDevice(device->getPersona(), device->getDeviceAddress(), readTitle());
         if (result == kRefused)
             return;
         if (result != 0) {
@@ -279,7 +273,7 @@ void CTransferGridWindow::onWriteSelectedParams()
     if (getSelectedRows().empty())
         return;
     persona::CFlowMeterPersona& persona = device->getPersona();
-    const int result = identifyDevice(persona, device->getDeviceAddress());
+    const int result = identifyDevice(persona, device->getDeviceAddress(), loadResourceString(kWritingTitle));
     if (result == kRefused)
         return;
     if (result != 0) {

@@ -35,6 +35,7 @@
 #include "scripted_message_service.h"
 #include "settings_store.h"
 #include "shown_grid_receiver.h"
+#include "transfer_identification.h"
 #include "transfer_pump.h"
 #include "write_parameter_visitor.h"
 
@@ -80,6 +81,22 @@ public:
     std::function<void()> onAsk; // runs after the identification, before any write
 };
 
+/// Records, for each box shown, whether a progress window was still open.
+class BoxesAfterWindows : public testing_support::CScriptedMessageService {
+public:
+    explicit BoxesAfterWindows(const testing_support::CFakeProgressWindowFactory& windows) : windows_(windows) {}
+    gui::MessageAnswer showMessage(const std::string& text, const std::string& caption, gui::MessageIcon icon,
+                                   gui::MessageButtons buttons) override
+    {
+        windowOpenAtBox.push_back(windows_.latest() != nullptr);
+        return CScriptedMessageService::showMessage(text, caption, icon, buttons);
+    }
+    std::vector<bool> windowOpenAtBox;
+
+private:
+    const testing_support::CFakeProgressWindowFactory& windows_;
+};
+
 class VisitorSimTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -93,7 +110,7 @@ protected:
         store->writeProfileInt("Pirnet Settings", "TimeOut", 300);
         store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
         gui::setSettingsStore(store);
-        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages = std::make_shared<BoxesAfterWindows>(windows);
         messages->answerAll(gui::MessageAnswer::Yes);
         gui::setMessageService(messages);
         ui = std::make_shared<calvora::test::FakeUiThread>();
@@ -110,6 +127,7 @@ protected:
         gui::setShownGridReceiver(nullptr);
         gui::setPasswordEntry(nullptr);
         gui::setTransferPump(nullptr);
+        gui::CTransferIdentification::joinStopped();
         comm::CDriverManager::release();
         comm::CDriverManager::setUiThread(nullptr);
         gui::setMessageService(nullptr);
@@ -172,7 +190,7 @@ protected:
     }
 
     std::unique_ptr<calvora::test::MeterSimulator> sim;
-    std::shared_ptr<testing_support::CScriptedMessageService> messages;
+    std::shared_ptr<BoxesAfterWindows> messages;
     std::shared_ptr<calvora::test::FakeUiThread> ui;
     std::unique_ptr<testing_support::CHandTransferPump> pump;
     ScriptedPassword password;
@@ -243,14 +261,19 @@ TEST_F(VisitorSimTest, WritesTheNewValuesWithThePasswordFirstAndTheCodeLast)
     EXPECT_GE(countFunction(16), 3);
 }
 
-TEST_F(VisitorSimTest, CancelledPasswordSendsNothingAndOpensNoWindow)
+TEST_F(VisitorSimTest, CancelledPasswordSendsNothingAndClosesTheIdentificationWindow)
 {
     meter->getPersona().setLimitsRead(true);
     gui::CWriteParameterVisitor writer([] { return 1; });
     meter->accept(writer);
     writer.onWriteToDevice();
     EXPECT_EQ(password.maxLengths.size(), 1u);
-    EXPECT_EQ(windows.count(), 0u);
+    // Only the identification's window was shown, and it is gone.
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_TRUE(windows.record(0).deleted);
+    EXPECT_EQ(windows.record(0).title, std::string("Writing to device . . ."));
+    EXPECT_EQ(windows.record(0).finishCalls, 0);
+    EXPECT_EQ(countFunction(17), 1);
     EXPECT_EQ(countFunction(16), 0);
     EXPECT_EQ(countFunction(6), 0);
 }
@@ -341,12 +364,91 @@ TEST_F(VisitorSimTest, IdentityMismatchShowsTheConnectionFailureAndSendsNothing)
     gui::CReadParameterVisitor reader;
     meter->accept(reader);
     reader.onReadFromDevice();
-    EXPECT_EQ(windows.count(), 0u);
     EXPECT_EQ(countFunction(3), 0);
-    bool shown = false;
-    for (const auto& box : messages->shown())
-        shown = shown || box.text == "Connection to the device faled";
-    EXPECT_TRUE(shown);
+    // The refusal, then the connection failure, each after the window closed.
+    const auto boxes = messages->shown();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text.rfind("Access denied !", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[1].text, std::string("Connection to the device faled"));
+    EXPECT_EQ(messages->windowOpenAtBox, (std::vector<bool>{false, false}));
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_EQ(windows.record(0).title, std::string("Reading from device . . ."));
+}
+
+TEST_F(VisitorSimTest, ASilentMeterAtIdentificationClosesTheWindowBeforeTheConnectionFailure)
+{
+    sim->injectFault("silence", 10);
+    gui::CReadParameterVisitor reader;
+    meter->accept(reader);
+    reader.onReadFromDevice();
+    EXPECT_EQ(countFunction(3), 0);
+    const auto boxes = messages->shown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::string("Connection to the device faled"));
+    EXPECT_EQ(messages->windowOpenAtBox, std::vector<bool>{false});
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_TRUE(windows.record(0).deleted);
+}
+
+TEST_F(VisitorSimTest, IdentificationOfASlowMeterLeavesThisThreadTurningAndTheReadGoesOnInItsWindow)
+{
+    gui::settingsStore()->writeProfileInt("Pirnet Settings", "TimeOut", 2000);
+    sim->setHolding(kUnit, 105, {17}); // parameter 22
+    sim->injectFault("delay", 1, 300); // the identification's reply
+    int turnsWhileAsking = 0;
+    pump->beforeEachTurn = [&](gui::IProgressWindow&) { ++turnsWhileAsking; };
+    gui::CReadParameterVisitor reader;
+    meter->accept(reader);
+    reader.onReadFromDevice();
+    // The hand pump turns every 20 ms at most while it waits.
+    EXPECT_GE(turnsWhileAsking, 5);
+    ASSERT_EQ(windows.count(), 1u) << "one window for the identification and the read";
+    EXPECT_EQ(windows.record(0).title, std::string("Reading from device . . ."));
+    EXPECT_EQ(windows.record(0).finishCalls, 1);
+    EXPECT_TRUE(windows.record(0).messages.empty());
+    EXPECT_EQ(setup1("22"), "17");
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+TEST_F(VisitorSimTest, StopWhileASlowMeterIsIdentifiedEndsTheCommandAtOnceWithoutABoxAndSendsNothing)
+{
+    // The meter answers late but within the time-out: only Stop ends the wait.
+    gui::settingsStore()->writeProfileInt("Pirnet Settings", "TimeOut", 3000);
+    sim->injectFault("delay", 1, 1500); // the identification's reply
+    const auto started = std::chrono::steady_clock::now();
+    pump->beforeEachTurn = [&](gui::IProgressWindow&) {
+        auto* window = windows.latest();
+        if (window != nullptr && !window->record().stopRequested && std::chrono::steady_clock::now() - started > 100ms)
+            window->pressButton();
+    };
+    meter->getPersona().setLimitsRead(true);
+    password.answers = {std::string("k9x")};
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    meter->accept(writer);
+    writer.onWriteToDevice();
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, 1000ms) << "the command waited for the meter";
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_TRUE(password.maxLengths.empty()) << "nothing is asked after Stop";
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_TRUE(windows.record(0).deleted);
+    EXPECT_EQ(windows.record(0).finishCalls, 0);
+    EXPECT_FALSE(gui::CTransferVisitor::isTransferUnderWay());
+
+    // The next command waits behind its own window until the stopped
+    // exchange is over, then runs as usual.
+    pump->beforeEachTurn = {};
+    sim->setHolding(kUnit, 105, {17}); // parameter 22
+    gui::CReadParameterVisitor reader;
+    meter->accept(reader);
+    reader.onReadFromDevice();
+    ASSERT_EQ(windows.count(), 2u);
+    EXPECT_EQ(windows.record(1).finishCalls, 1);
+    EXPECT_EQ(setup1("22"), "17");
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_EQ(countFunction(17), 2);
+    EXPECT_EQ(countFunction(16), 0) << "the stopped write sent nothing";
+    EXPECT_EQ(countFunction(6), 0);
 }
 
 TEST_F(VisitorSimTest, ModeZeroWritesOnlyReadValuesThatDifferFromTheFactorySetup)
@@ -523,7 +625,7 @@ TEST_F(VisitorSimTest, AReopenedMeterStillAsksAboutItsLimitsBeforeWriting)
     const std::string question = "The parameter value limits may be uninitialized and \nshould be read from the "
                                  "device. \nDo you wish to continue writing parameter/s ?";
     auto writeRefusingTheQuestion = [&] {
-        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages = std::make_shared<BoxesAfterWindows>(windows);
         messages->expect(question, gui::MessageAnswer::No);
         gui::setMessageService(messages);
         gui::CWriteParameterVisitor writer([] { return 1; });

@@ -48,6 +48,7 @@
 #include "scripted_message_service.h"
 #include "settings_store.h"
 #include "shown_grid_receiver.h"
+#include "transfer_identification.h"
 #include "transfer_pump.h"
 #include "write_parameter_visitor.h"
 
@@ -688,3 +689,33 @@ TEST_F(GridSimTest, AfterSaveAndOpenWriteSelectedAsksAndKeepsHiddenParametersOut
 }
 
 } // namespace
+
+TEST_F(GridSimTest, ReadSelectedShowsItsWindowWhileASlowMeterIsAskedAndStopEndsItAtOnceWithoutABox)
+{
+    // The meter answers who it is late but within the time-out: only Stop
+    // ends the wait.
+    gui::settingsStore()->writeProfileInt("Pirnet Settings", "TimeOut", 3000);
+    sim->injectFault("delay", 1, 1500);
+    selectSetup1(*grid, {"22"});
+    progress.pressDone = false;
+    QObject timers; // its timers go with the test
+    std::string titleWhileAsked;
+    QTimer::singleShot(200, &timers, [&] {
+        gui::CProgressDlg* dialog = progress.open();
+        ASSERT_NE(dialog, nullptr) << "no progress window while the meter is asked";
+        titleWhileAsked = dialog->windowTitle().toStdString();
+        QTest::mouseClick(ProgressWatcher::button(*dialog), Qt::LeftButton); // "Stop"
+    });
+    const auto started = std::chrono::steady_clock::now();
+    fromCellMenu(*grid, "Read Selected Params ...");
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    EXPECT_EQ(titleWhileAsked, "Reading from device...");
+    EXPECT_LT(took, std::chrono::milliseconds(1000)) << "the command waited for the meter";
+    EXPECT_EQ(progress.open(), nullptr);
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_FALSE(grid->isTransferRunning());
+    gui::CTransferIdentification::joinStopped();
+    EXPECT_EQ(countFunction(17), 1);
+    EXPECT_EQ(countFunction(3), 0) << "a read went out after Stop";
+}
