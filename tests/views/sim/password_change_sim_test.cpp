@@ -79,7 +79,7 @@ int passwordWorkerThreads()
         std::ifstream comm(entry.path() / "comm");
         std::string name;
         std::getline(comm, name);
-        if (name == gui::CPasswordChangeWorker::kThreadName)
+        if (name == comm::CPasswordChangeWorker::kThreadName)
             ++count;
     }
     return count;
