@@ -345,9 +345,7 @@ void CQuenfoldApp::showDeviceAliases(IFolder& root)
 
 void CQuenfoldApp::runNewFlowMeter()
 {
-    if (newFlowMeter_)
-        newFlowMeter_();
-    else if (personaManager_)
+    if (personaManager_)
         runNewFlowMeterCommand(getDocument(), *personaManager_, mainWindow_.get());
 }
 

@@ -570,22 +570,6 @@ bool CParameterFolderWindow::edit(const QModelIndex& index, EditTrigger trigger,
     return false;
 }
 
-bool CParameterFolderWindow::onEditCell(int row, int column, int character)
-{
-    if (row < 1 || row > rowCount() || column < 0 || column >= columnCount())
-        return false;
-    if (inlineEdit_) {
-        const QModelIndex index = model()->index(row - 1, column);
-        setCurrentIndex(index);
-        return QTableWidget::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
-    }
-    try {
-        editors_.editInDialog(row, column, character);
-    } catch (...) {
-    }
-    return false;
-}
-
 void CParameterFolderWindow::keyPressEvent(QKeyEvent* event)
 {
     try {

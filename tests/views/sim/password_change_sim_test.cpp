@@ -40,6 +40,7 @@
 #include "qt_ui_thread.h"
 #include "project_parameter_folder.h"
 #include "scripted_message_service.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -60,15 +61,8 @@ std::string makeMediumDir()
 // Processes events until done() or the time is up.
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
+    return calvora::test::waitUntil(done, std::chrono::milliseconds(timeoutMs),
+                                    [] { QApplication::processEvents(QEventLoop::AllEvents, 10); });
 }
 
 // The threads of this process that carry the password worker's name.
