@@ -15,6 +15,7 @@ int fennick_header_c_check(void)
                                      (AnyFunction)modbus_openIrdaConnection,
                                      (AnyFunction)modbus_openRtuConnection,
                                      (AnyFunction)modbus_closeConnection,
+                                     (AnyFunction)modbus_stopTransaction,
                                      (AnyFunction)modbus_readCoil,
                                      (AnyFunction)modbus_writeCoil,
                                      (AnyFunction)modbus_readHoldingRegisters,
