@@ -42,7 +42,9 @@
  * returned only when the line has then been quiet for a whole TimeOut. So a
  * stale reply followed by the request's own is dropped, and a request whose
  * own reply does not come within TimeOut gives 1000. A transaction that
- * ends so on a quiet line makes the connection healthy again; the extra
+ * ends so on a quiet line makes the connection healthy again; the
+ * suspicion belongs to the port, so a connection opened on a port whose last
+ * connection was closed while suspect starts suspect. The extra
  * listening (at most 4 x TimeOut after the start, else 1000) is paid only
  * while suspect. What RTU still cannot tell apart: a meter that answers an
  * earlier request late and then never answers this one, or that leaves more

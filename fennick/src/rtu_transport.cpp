@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include "crc16.h"
 
@@ -26,20 +29,58 @@ std::chrono::nanoseconds characterTimeAt(int baudRate)
 
 } // namespace
 
+// The ports whose last connection ended suspect: a late reply does not care
+// that the connection it was meant for was closed and a new one opened.
+class SuspectPorts {
+public:
+    static SuspectPorts& instance()
+    {
+        static SuspectPorts ports;
+        return ports;
+    }
+    bool contains(const std::string& path)
+    {
+        const std::lock_guard lock(mutex_);
+        return paths_.count(path) != 0;
+    }
+    void set(const std::string& path, bool suspect)
+    {
+        const std::lock_guard lock(mutex_);
+        if (suspect) {
+            paths_.insert(path);
+        } else {
+            paths_.erase(path);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> paths_;
+};
+
 std::unique_ptr<RtuTransport> RtuTransport::open(const ModbusRtuSettings& settings)
 {
-    std::unique_ptr<RtuTransport> transport(new RtuTransport(settings));
-    if (!transport->port_.open(SerialPort::pathOfComPort(settings.ComPort), settings)) {
+    std::string path = SerialPort::pathOfComPort(settings.ComPort);
+    std::unique_ptr<RtuTransport> transport(new RtuTransport(settings, path));
+    if (!transport->port_.open(path, settings)) {
         return nullptr;
     }
     transport->port_.setWakeFd(transport->stop_.fd());
+    transport->suspect_ = SuspectPorts::instance().contains(path);
     return transport;
 }
 
-RtuTransport::RtuTransport(const ModbusRtuSettings& settings)
-    : timeout_(std::max(settings.TimeOut, 0)), silentPeriod_(std::max(settings.SilentPeriod, 0)),
-      characterTime_(characterTimeAt(settings.BaudRate))
+RtuTransport::RtuTransport(const ModbusRtuSettings& settings, std::string path)
+    : path_(std::move(path)), timeout_(std::max(settings.TimeOut, 0)),
+      silentPeriod_(std::max(settings.SilentPeriod, 0)), characterTime_(characterTimeAt(settings.BaudRate))
 {
+}
+
+RtuTransport::~RtuTransport()
+{
+    if (port_.isOpen()) {
+        SuspectPorts::instance().set(path_, suspect_);
+    }
 }
 
 int RtuTransport::transact(int requestLength, int expectedLength, int& received)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "fennick.h"
 #include "serial_port.h"
@@ -38,12 +39,18 @@ public:
     // Opens COM<settings.ComPort>; nullptr when the port cannot be opened or configured.
     static std::unique_ptr<RtuTransport> open(const ModbusRtuSettings& settings);
 
+    // Leaves the line suspect for the next connection on the same port when
+    // this one ends suspect (the worker closes and reopens between batches).
+    ~RtuTransport() override;
+    RtuTransport(const RtuTransport&) = delete;
+    RtuTransport& operator=(const RtuTransport&) = delete;
+
     // Returns 0 (a frame with a good CRC arrived) or 1000 (time-out, or
     // stopped from another thread).
     int transact(int requestLength, int expectedLength, int& received) override;
 
 private:
-    RtuTransport(const ModbusRtuSettings& settings);
+    RtuTransport(const ModbusRtuSettings& settings, std::string path);
 
     // Sends and receives; the length of the good frame in reply() (CRC
     // included), or 0 when none came. sent: the request went out.
@@ -74,6 +81,7 @@ private:
     // when the deadline comes first.
     bool waitForQuietLine(Clock::duration quiet, Clock::time_point deadline);
 
+    std::string path_; // the port's device: suspicion outlives the connection
     SerialPort port_;
     std::chrono::milliseconds timeout_;
     std::chrono::milliseconds silentPeriod_;

@@ -29,6 +29,7 @@ public:
     // Every wait of the port also ends, early, when wakeFd becomes readable.
     void setWakeFd(int wakeFd) { wakeFd_ = wakeFd; }
     void close();
+    bool isOpen() const { return fd_ >= 0; }
 
     // Drops whatever is waiting in both directions (stale bytes of an earlier reply).
     void discardBuffers();

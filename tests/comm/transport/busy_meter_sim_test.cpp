@@ -1,7 +1,8 @@
 // The busy meter of fennick's table through the whole stack: the driver's
-// transport queues reads of one register each, the worker performs them, and
-// the receiver checks every response: a success carries its own register's
-// value, a failure is a time-out; never another register's value.
+// transport queues reads of one register each, the worker performs them (in
+// batches, closing and reopening its link in between), and the receiver
+// checks every response: a success carries its own register's value, a
+// failure is a time-out; never another register's value.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -61,8 +62,12 @@ TEST_P(BusyMeterThroughTheDriver, EveryResponseCarriesItsOwnValueOrATimeOut)
     m_pSim->setBusy(true, busy.turnaroundMs);
     m_pSim->injectFault("delay", 1, busy.timeOutMs * busy.delayPercent / 100);
 
+    // The late read alone first: its batch ends and the link is closed before
+    // the late reply comes; the next batch opens the link again.
     RecordingReceiver receiver;
-    for (int n = 0; n < kReads; ++n)
+    transport().queueReadRequest(readItem(receiver.handle(), 0, holdingRegister(kFirstAddress), 6));
+    pumpUntil([&] { return receiver.received.size() == 1; });
+    for (int n = 1; n < kReads; ++n)
         transport().queueReadRequest(readItem(receiver.handle(), n, holdingRegister(kFirstAddress + n), 6));
     pumpUntil([&] { return receiver.received.size() == kReads; }, std::chrono::seconds(60));
 

@@ -55,13 +55,15 @@ protected:
 TEST_F(StopDuringTransaction, DeletingTheManagerReturnsWithinASecondAndLeavesNoThread)
 {
     RecordingReceiver receiver;
-    const std::size_t threadsBefore = threadCount();
     ASSERT_NO_FATAL_FAILURE(startSilentRead(receiver));
-    EXPECT_EQ(threadCount(), threadsBefore + 1) << "the worker runs";
+    ASSERT_TRUE(transport().isRunning());
+    // Sanitizers may start a helper thread of their own on the way: the count
+    // is taken while the worker runs.
+    const std::size_t threadsWithTheWorker = threadCount();
     const auto start = Clock::now();
     m_pManager.reset();
     EXPECT_LT(Clock::now() - start, 1s);
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(threadCount(), threadsWithTheWorker - 1) << "the worker is still there";
     EXPECT_EQ(m_pUi->pending(), 0u);
     EXPECT_TRUE(receiver.received.empty()) << "the stopped read was answered";
 }

@@ -87,6 +87,27 @@ TEST_P(BusyMeter, EveryReadAfterTheLateOneGivesItsOwnValueOrAFailure)
     EXPECT_EQ(value, valueAt(lastAddress));
 }
 
+// The program closes its connection between batches: the late reply comes
+// on a connection opened after the one that gave up on it.
+TEST_F(SimConnection, ALateReplyIsNotTakenByAConnectionOpenedAfterTheTimeOut)
+{
+    open(300, 2);
+    sim_.setHolding(1, kFirstAddress, {valueAt(kFirstAddress)});
+    sim_.setHolding(1, kFirstAddress + 1, {valueAt(kFirstAddress + 1)});
+    sim_.setBusy(true, 30);
+    sim_.injectFault("delay", 1, 400);
+    std::uint16_t value = 0;
+    EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, kFirstAddress, 1, &value), FENNICK_TIMEOUT);
+    open(300, 2);
+    value = 0;
+    const int rc = modbus_readHoldingRegisters(id_, 1, kFirstAddress + 1, 1, &value);
+    if (rc == FENNICK_OK) {
+        EXPECT_EQ(value, valueAt(kFirstAddress + 1)) << "the new connection took the late reply";
+    } else {
+        EXPECT_EQ(rc, FENNICK_TIMEOUT);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, BusyMeter, ::testing::ValuesIn(busyCases()), [](const auto& info) {
     return "timeout" + std::to_string(info.param.timeOutMs) + "_delay" + std::to_string(info.param.delayPercent) +
            "percent_turnaround" + std::to_string(info.param.turnaroundMs);
