@@ -47,10 +47,10 @@
  * connection was closed while suspect starts suspect. The extra
  * listening (at most 4 x TimeOut after the start, else 1000) is paid only
  * while suspect. What RTU still cannot tell apart: a meter that answers an
- * earlier request late and then never answers this one, or that leaves more
- * than a whole TimeOut between two replies it owes, makes the late frame
- * look like this request's reply; keep the time-out above the meter's
- * slowest answer.
+ * earlier request late and then never answers this one (or answers it with
+ * fewer bytes than any reply has), or that leaves more than a whole TimeOut
+ * between two replies it owes, makes the late frame look like this
+ * request's reply; keep the time-out above the meter's slowest answer.
  *
  * Serial port mapping: COM<n> opens the path in the environment variable
  * FENNICK_COM<n> when it is set, else /dev/ttyS<n-1>.

@@ -181,9 +181,12 @@ int RtuTransport::takeLatestFrame(int got, int replyLength)
         }
         // A later frame: what came before it was an earlier request's reply.
         // Bytes that make no good frame may be this request's spoilt reply,
-        // so they drop the earlier frame too.
-        latestLength = isGoodFrame(more) ? more : 0;
-        std::memcpy(latest.data(), reply_.data(), static_cast<std::size_t>(latestLength));
+        // so they drop the earlier frame too, unless they are too few for any
+        // reply (a stray byte behind a frame, as some adapters add).
+        if (isGoodFrame(more) || more >= kExceptionFrameLength) {
+            latestLength = isGoodFrame(more) ? more : 0;
+            std::memcpy(latest.data(), reply_.data(), static_cast<std::size_t>(latestLength));
+        }
         lastActivity = Clock::now();
     }
     std::memset(reply_.data(), 0, reply_.size());

@@ -57,7 +57,8 @@ private:
     int exchange(int sendLength, int replyLength, bool& sent);
     // A suspect connection: keeps the latest good frame (the first one is in
     // reply(), got bytes) until the line has been quiet for a time-out;
-    // bytes that make no good frame drop the frame before them. Returns its
+    // bytes that make no good frame (and are not too few for any reply) drop
+    // the frame before them. Returns its
     // length, or 0 when no good frame was last or the line did not go quiet
     // in time.
     int takeLatestFrame(int got, int replyLength);
