@@ -274,6 +274,9 @@ void CModbusTransport::stopThread()
         return;
     worker.request_stop();
     worker.join();
+    // The stop's mark was for the worker; the link is closed, so no stop is
+    // left pending in the library for whoever opens it next.
+    m_pDataLink->takeInterruption();
 }
 
 bool CModbusTransport::isRunning() const

@@ -12,6 +12,8 @@
 #include "fake_rtu_settings_dialog.h"
 #include "memory_settings_store.h"
 #include "modbus_transport.h"
+#include "parameter_read_response.h"
+#include "read_value_buffer.h"
 #include "settings_store.h"
 #include "transport_fixture.h"
 
@@ -81,7 +83,12 @@ TEST_F(StopDuringTransaction, StoppingTheWorkerDropsTheStoppedReadAndKeepsTheQue
     EXPECT_FALSE(transport().isRunning());
     EXPECT_EQ(driver().getPendingReadCount(receiver.handle()), 1);
 
+    // The stop was for the worker: the link talks again at once.
     m_pSim->clearFaults();
+    comm::CParameterReadResponse identification(readItem(receiver.handle(), -2, -1, 17), ReadValueBuffer{},
+                                                typeid(comm::CModbusTransport), false, "");
+    EXPECT_EQ(transport().readDeviceIdentification(1, identification), 0);
+
     transport().queueReadRequest(readItem(receiver.handle(), 3, holdingRegister(40), 6));
     pumpUntil([&] { return receiver.received.size() == 2; });
     for (const ReceivedResponse& response : receiver.received) {
