@@ -110,7 +110,7 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
         return FENNICK_OK;
     }
     std::memset(reply_.data(), 0, reply_.size());
-    suspect_ = true;
+    suspect_ = suspect_ || sent; // a request that went out may still be answered
     // A time-out is reported at the deadline, not before it.
     if (stop_.sleepUntil(start_ + timeout_)) {
         stop_.clear();
