@@ -39,7 +39,8 @@
  * queued behind it one after the other. While suspect, a transaction first
  * lets the line be quiet for 50 ms, and once a good frame has come it keeps
  * listening: every later frame replaces the one before it, and the latest is
- * returned only when the line has then been quiet for a whole TimeOut. So a
+ * returned only when the line has then been quiet for a whole TimeOut (and
+ * the 50 ms reply gap). So a
  * stale reply followed by the request's own is dropped, and a request whose
  * own reply does not come within TimeOut gives 1000. A transaction that
  * ends so on a quiet line makes the connection healthy again; the

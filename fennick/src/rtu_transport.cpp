@@ -163,9 +163,12 @@ int RtuTransport::takeLatestFrame(int got, int replyLength)
     std::memcpy(latest.data(), reply_.data(), static_cast<std::size_t>(got));
     int latestLength = got;
     const Clock::time_point limit = start_ + timeout_ * kSuspectListeningTimeOuts;
+    // A meter owes its next reply within a time-out; the reply gap allows for
+    // an adapter that hands bytes over late.
+    const Clock::duration quiet = timeout_ + kReplyGap;
     Clock::time_point lastActivity = Clock::now();
     for (;;) {
-        const Clock::time_point quietUntil = std::min(limit, lastActivity + timeout_);
+        const Clock::time_point quietUntil = std::min(limit, lastActivity + quiet);
         std::memset(reply_.data(), 0, reply_.size());
         const int more = receiveFrame(0, replyLength, quietUntil, false);
         if (stop_.isRaised()) {
@@ -174,7 +177,7 @@ int RtuTransport::takeLatestFrame(int got, int replyLength)
         if (more == 0) {
             // Quiet until quietUntil: a whole time-out after the last frame,
             // or only up to the limit, which proves nothing.
-            if (quietUntil < lastActivity + timeout_) {
+            if (quietUntil < lastActivity + quiet) {
                 return 0;
             }
             break;

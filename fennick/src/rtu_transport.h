@@ -56,7 +56,8 @@ private:
     // included), or 0 when none came. sent: the request went out.
     int exchange(int sendLength, int replyLength, bool& sent);
     // A suspect connection: keeps the latest good frame (the first one is in
-    // reply(), got bytes) until the line has been quiet for a time-out;
+    // reply(), got bytes) until the line has been quiet for a time-out and
+    // the reply gap;
     // bytes that make no good frame (and are not too few for any reply) drop
     // the frame before them. Returns its
     // length, or 0 when no good frame was last or the line did not go quiet
