@@ -440,13 +440,9 @@ std::optional<int> CModbusTransport::attemptWithRetries(Attempt&& attempt, CLink
             break;
         // An interruption (a stop, or the settings dialog taking the link
         // over) that came before the attempt, or cut it short, is no outcome.
-        if (m_pDataLink->takeInterruption()) {
-            if (!handOverInterruptedLink(hold, stop))
-                return std::nullopt;
-            continue;
-        }
-        const int attemptCode = runAttempt(attempt, code);
-        if (m_pDataLink->takeInterruption()) {
+        const bool interruptedBefore = m_pDataLink->takeInterruption();
+        const int attemptCode = interruptedBefore ? code : runAttempt(attempt, code);
+        if (interruptedBefore || m_pDataLink->takeInterruption()) {
             if (!handOverInterruptedLink(hold, stop))
                 return std::nullopt;
             continue;
