@@ -22,7 +22,7 @@ void CModbusIrdaDataLink::open(std::stop_token stop)
     if (connectionId_ == -1) {
         findIrdaDevice(deviceList_, std::chrono::milliseconds(discoveryTimeoutMs_), stop);
         if (deviceList_.deviceCount != 0 && !stop.stop_requested())
-            connectionId_ = modbus_openIrdaConnection(&deviceList_, 0);
+            setConnectionId(modbus_openIrdaConnection(&deviceList_, 0));
     }
     if (connectionId_ != -1) {
         float scratch = 0;

@@ -109,6 +109,11 @@ int32_t modbus_closeConnection(int32_t id)
     return ConnectionTable::instance().close(id);
 }
 
+int32_t modbus_stopTransaction(int32_t id)
+{
+    return ConnectionTable::instance().stop(id);
+}
+
 int32_t modbus_readCoil(int32_t id, int32_t slave, int32_t address, uint8_t* value)
 {
     if (value == nullptr) {

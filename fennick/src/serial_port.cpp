@@ -201,7 +201,7 @@ bool SerialPort::writeAll(const std::uint8_t* data, std::size_t len, Clock::time
         if (n < 0 && errno != EAGAIN) {
             return false;
         }
-        const short revents = pollUntil(fd_, POLLOUT, deadline);
+        const short revents = pollUntil(fd_, POLLOUT, deadline, wakeFd_);
         if ((revents & POLLOUT) == 0) {
             return false;
         }
@@ -221,7 +221,7 @@ void SerialPort::drain()
 int SerialPort::readSome(std::uint8_t* data, std::size_t max, Clock::time_point deadline)
 {
     for (;;) {
-        const short revents = pollUntil(fd_, POLLIN, deadline);
+        const short revents = pollUntil(fd_, POLLIN, deadline, wakeFd_);
         if (revents == 0) {
             return 0;
         }
@@ -235,8 +235,8 @@ int SerialPort::readSome(std::uint8_t* data, std::size_t max, Clock::time_point 
             }
         }
         // A hung-up or failing line answers every wait at once; sleep out the
-        // deadline so that the retries of a transaction do not spin.
-        std::this_thread::sleep_until(deadline);
+        // deadline (unless woken) so that the retries of a transaction do not spin.
+        (void)pollUntil(-1, 0, deadline, wakeFd_);
         return -1;
     }
 }

@@ -268,12 +268,15 @@ TEST(ProgramFirstHourTest, ConfigureDriverWithAMissingPortEndsWithoutABoxAndTheN
 
             // The next transfer opens the port and fails.
             e2e::clickTreeItem("\\root\\Project\\Plant\\Meter 1");
-            testing_support::onNextModal([&](QWidget* modal) {
-                if (auto* box = qobject_cast<QMessageBox*>(modal))
-                    readFailure = box->text();
-                e2e::checkScreenshot(modal, "missing_port_read");
-                QTest::keyClick(modal, Qt::Key_Escape);
-            });
+            // The progress window is window-modal too: the box comes over it.
+            testing_support::onNextModalMatching(
+                [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+                [&](QWidget* modal) {
+                    readFailure = static_cast<QMessageBox*>(modal)->text();
+                    e2e::checkScreenshot(modal, "missing_port_read");
+                    QTest::keyClick(modal, Qt::Key_Escape);
+                },
+                15000);
             e2e::chooseMenu({"Tools", "Read from Device"});
             EXPECT_TRUE(e2e::waitUntil([&] { return !readFailure.isEmpty(); }, 15000));
             EXPECT_TRUE(e2e::waitUntil([] { return QApplication::activeModalWidget() == nullptr; }));

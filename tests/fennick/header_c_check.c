@@ -16,6 +16,7 @@ int fennick_header_c_check(void)
                                      (AnyFunction)modbus_openRtuConnection,
                                      (AnyFunction)modbus_setComPortPath,
                                      (AnyFunction)modbus_closeConnection,
+                                     (AnyFunction)modbus_stopTransaction,
                                      (AnyFunction)modbus_readCoil,
                                      (AnyFunction)modbus_writeCoil,
                                      (AnyFunction)modbus_readHoldingRegisters,
