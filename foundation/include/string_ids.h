@@ -31,4 +31,19 @@ constexpr unsigned int kFileNotFound = 33132;
 constexpr unsigned int kFileAccessDenied = 33133;
 constexpr unsigned int kFileCannotBeLaunched = 33135;
 
+// The program and its language.
+constexpr unsigned int kProgramTitle = 57344;        // the program's name, in titles
+constexpr unsigned int kApplicationLanguage = 33167; // the locale name of the program's texts
+
+// Column words of the parameter grids, the export and the report.
+constexpr unsigned int kNameColumn = 33168;
+constexpr unsigned int kIdColumn = 33169;
+constexpr unsigned int kSetupColumn = 33170; // also the "Setup" of "Setup 1" property names
+constexpr unsigned int kFactorySetupColumn = 33171;
+constexpr unsigned int kUnitColumn = 33172;
+constexpr unsigned int kNotAvailable = 33062; // a value no setup holds
+
+// Editing a value.
+constexpr unsigned int kErrorSettingValue = 33072;
+
 } // namespace gui::str

@@ -6,13 +6,13 @@
 
 #include "number_text.h"
 #include "record_io.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
 constexpr const char* kClass = "CParameter";
-constexpr unsigned int kSetupTextId = 33170; // "Setup"
 
 // Smallest records: a dependency entry "0\t0\t0\t", a property "1\t0\t\tx\t".
 constexpr std::size_t kMinDependencyBytes = 6;
@@ -271,7 +271,7 @@ std::map<int, CParameterDependencies> CParameter::getDependencies() const
 
 CParameterDependencies& CParameter::getParameterDependencies(const std::string& setupName)
 {
-    const std::string setup = loadResourceString(kSetupTextId);
+    const std::string setup = loadResourceString(str::kSetupColumn);
     int index = -1;
     for (int n = 1; n <= 4 && index < 0; ++n)
         if (setupName == setup + " " + formatSigned(n))

@@ -10,13 +10,13 @@
 #include "parameter.h"
 #include "parameter_folder.h"
 #include "parameter_proxy.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
 constexpr unsigned int kGroupCaptionString = 33085;
-constexpr unsigned int kNotAvailableString = 33062;
 constexpr unsigned int kNoneString = 33051;
 constexpr float kCaptionWidth = 0.6f;
 
@@ -64,7 +64,7 @@ void writeRow(CEasyReport& report, CParameter& parameter, std::size_t columnCoun
     const std::string cells[] = {
         textOf(parameter, "ID", ""),
         textOf(parameter, "Name", ""),
-        textOf(parameter, "Setup 1", loadResourceString(kNotAvailableString)),
+        textOf(parameter, "Setup 1", loadResourceString(str::kNotAvailable)),
         textOf(parameter, "Unit", ""),
     };
     for (std::size_t column = 0; column < columnCount && column < std::size(cells); ++column)
@@ -79,7 +79,7 @@ void writeUnreachableRow(CEasyReport& report, const IParameter& entry, std::size
     const auto* proxy = dynamic_cast<const CParameterProxy*>(&entry);
     for (std::size_t column = 0; column < columnCount; ++column)
         report.writeColumn(static_cast<int>(column),
-                           column == 0 && proxy != nullptr ? proxy->getId() : loadResourceString(kNotAvailableString));
+                           column == 0 && proxy != nullptr ? proxy->getId() : loadResourceString(str::kNotAvailable));
     report.atNewRow();
 }
 

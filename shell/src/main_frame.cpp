@@ -59,6 +59,7 @@
 #include "right_pane.h"
 #include "right_view.h"
 #include "settings_store.h"
+#include "string_ids.h"
 #include "string_table.h"
 #include "transfer_visitor.h"
 
@@ -76,7 +77,6 @@ constexpr unsigned int kPageHeaderText = 33139;
 constexpr unsigned int kPrinterWouldNotStartText = 33140;
 constexpr unsigned int kPageWouldNotStartText = 33141;
 constexpr unsigned int kNoFolderSelectedText = 33142;
-constexpr unsigned int kDocumentNameText = 57344;
 
 constexpr const char* kDriverSection = "Modbus Driver";
 constexpr const char* kScanLowKey = "Scan Range Low";
@@ -117,7 +117,7 @@ QString statusTipOf(QString text)
 
 CMainFrame::CMainFrame(Options options) : options_(std::move(options))
 {
-    setWindowTitle(resourceText(kDocumentNameText));
+    setWindowTitle(resourceText(str::kProgramTitle));
     router_ = new CCommandRouter(this);
     router_->setTargetChain([this] { return commandChain(); });
     createMenus();
@@ -622,7 +622,7 @@ void CMainFrame::updateTitle()
 {
     const std::string& title = document().getTitle();
     setWindowTitle(QString::fromStdString(title.empty() ? "Untitled" : title) + " - " +
-                   resourceText(kDocumentNameText));
+                   resourceText(str::kProgramTitle));
 }
 
 void CMainFrame::onConfigureRtuDriver()
@@ -779,7 +779,7 @@ void CMainFrame::onPrintSelected()
 bool CMainFrame::printReport(CEasyReport& report, IReportDevice& device)
 {
     report.setCurrentPage(0);
-    if (!device.startDocument(loadResourceString(kDocumentNameText))) {
+    if (!device.startDocument(loadResourceString(str::kProgramTitle))) {
         showMessage(loadResourceString(kPrinterWouldNotStartText), MessageIcon::Error);
         return false;
     }

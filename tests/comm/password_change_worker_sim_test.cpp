@@ -13,6 +13,7 @@
 
 #include "fake_ui_thread.h"
 #include "irda_device_search.h"
+#include "irda_meter_in_range.h"
 #include "link_lease.h"
 #include "meter_simulator.h"
 #include "password_change_worker.h"
@@ -58,13 +59,7 @@ protected:
         unsetenv("FENNICK_IRDA_DIR");
     }
 
-    // Unit 1 answers the wake-up read; the meter listens at its own address
-    // on the same device.
-    void putMeterInRange()
-    {
-        sim_->addIrdaDevice(1, kDeviceId, "FlowMeter");
-        sim_->addIrdaDevice(kMeterUnit, kDeviceId, "FlowMeter");
-    }
+    void putMeterInRange() { calvora::test::putIrdaMeterInRange(*sim_, kMeterUnit, kDeviceId); }
 
     std::unique_ptr<CPasswordChangeWorker> start()
     {
@@ -79,18 +74,7 @@ protected:
             [this](int percent) { progress_.push_back(percent); }, [this](int result) { results_.push_back(result); });
     }
 
-    // The text the meter holds at a wire address (high byte first, up to NUL).
-    std::string textAt(int address)
-    {
-        std::string text;
-        for (std::uint16_t reg : sim_->holding(kMeterUnit, address, kTextRegisters))
-            for (const char c : {static_cast<char>(reg >> 8), static_cast<char>(reg & 0xFF)}) {
-                if (c == '\0')
-                    return text;
-                text += c;
-            }
-        return text;
-    }
+    std::string textAt(int address) { return calvora::test::meterTextAt(*sim_, kMeterUnit, address, kTextRegisters); }
 
     std::string dir_;
     std::unique_ptr<calvora::test::MeterSimulator> sim_;

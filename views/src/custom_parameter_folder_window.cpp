@@ -9,6 +9,7 @@
 #include "document_modified.h"
 #include "parameter.h"
 #include "selected_cell_requests.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
@@ -16,17 +17,15 @@ namespace gui {
 namespace {
 
 constexpr unsigned kReadingTitle = 32958;
-constexpr unsigned kSetupText = 33170;
-constexpr unsigned kUnitText = 33172;
 
 bool isSetupCaption(const std::string& caption)
 {
-    return caption.rfind(loadResourceString(kSetupText) + " ", 0) == 0;
+    return caption.rfind(loadResourceString(str::kSetupColumn) + " ", 0) == 0;
 }
 
 bool isNotUnit(const std::string& caption)
 {
-    return caption != loadResourceString(kUnitText);
+    return caption != loadResourceString(str::kUnitColumn);
 }
 
 } // namespace

@@ -36,13 +36,13 @@
 #include "property_string_value.h"
 #include "property_total_type_value.h"
 #include "selected_cell_requests.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 
 namespace {
 
-constexpr unsigned kErrorSettingValueText = 33072;
 constexpr unsigned kMinutesUnitText = 117;
 const QColor kOutOfStepColour(255, 0, 0);
 
@@ -364,7 +364,7 @@ std::unique_ptr<CProperty> CGridEditorLauncher::acceptText(const CProperty& held
         // A value class may keep the refused text: the copy starts again
         // from the value the parameter holds.
         scratch = std::make_unique<CProperty>(held);
-        showMessage(loadResourceString(kErrorSettingValueText));
+        showMessage(loadResourceString(str::kErrorSettingValue));
     }
     return scratch;
 }

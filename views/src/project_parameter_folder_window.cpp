@@ -4,6 +4,7 @@
 #include "command_ids.h"
 #include "parameter.h"
 #include "project_parameter_folder.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
@@ -11,11 +12,10 @@ namespace gui {
 namespace {
 
 constexpr unsigned kReadingTitle = 33180;
-constexpr unsigned kSetupText = 33170;
 
 bool isSetupCaption(const std::string& caption)
 {
-    return caption.rfind(loadResourceString(kSetupText) + " ", 0) == 0;
+    return caption.rfind(loadResourceString(str::kSetupColumn) + " ", 0) == 0;
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "property.h"
 #include "property_string_value.h"
 #include "receiver_registry.h"
+#include "string_ids.h"
 #include "string_table.h"
 #include "transfer_identification.h"
 #include "transfer_pump.h"
@@ -40,7 +41,6 @@ namespace gui {
 
 namespace {
 
-constexpr unsigned kUnitText = 33172;
 constexpr unsigned kWritingTitle = 33179;
 constexpr unsigned kReadingDone = 33181;
 constexpr unsigned kWritingDone = 33182;
@@ -221,7 +221,7 @@ bool CTransferGridWindow::onUpdateReadWriteSelected() const
         return false;
     if (rows.size() == 1 && rows.front() == 0)
         return false;
-    const std::string unit = loadResourceString(kUnitText);
+    const std::string unit = loadResourceString(str::kUnitColumn);
     return std::any_of(columns.begin(), columns.end(), [&](int column) {
         return column >= kFirstValueColumn && !equalsIgnoringCase(getHeadingText(column), unit);
     });

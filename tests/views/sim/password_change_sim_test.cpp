@@ -33,6 +33,7 @@
 #include "folder_tree.h"
 #include "gui_test_helpers.h"
 #include "message_service.h"
+#include "irda_meter_in_range.h"
 #include "meter_simulator.h"
 #include "meter_test_support.h"
 #include "parameter_export.h"
@@ -121,25 +122,10 @@ protected:
 
     // The meter in range: unit 1 answers the wake-up read, the meter itself
     // listens at its own address on the same device.
-    void putMeterInRange()
-    {
-        sim_->addIrdaDevice(1, kDeviceId, "FlowMeter");
-        sim_->addIrdaDevice(kMeterUnit, kDeviceId, "FlowMeter");
-    }
+    void putMeterInRange() { calvora::test::putIrdaMeterInRange(*sim_, kMeterUnit, kDeviceId); }
 
-    // The text the meter holds at a wire address (high byte first, up to NUL).
-    std::string textAt(int address)
-    {
-        std::string text;
-        for (std::uint16_t reg : sim_->holding(kMeterUnit, address, kTextRegisters)) {
-            for (const char c : {static_cast<char>(reg >> 8), static_cast<char>(reg & 0xFF)}) {
-                if (c == '\0')
-                    return text;
-                text += c;
-            }
-        }
-        return text;
-    }
+    // The text the meter holds at a wire address.
+    std::string textAt(int address) { return calvora::test::meterTextAt(*sim_, kMeterUnit, address, kTextRegisters); }
 
     bool meterReceivedWriteTo(int address)
     {
