@@ -43,6 +43,28 @@ constexpr unsigned int kFactorySetupColumn = 33171;
 constexpr unsigned int kUnitColumn = 33172;
 constexpr unsigned int kNotAvailable = 33062; // a value no setup holds
 
+// Meters as the tree shows them.
+constexpr unsigned int kManufacturerName = 33115;      // "Manufacturer name: "
+constexpr unsigned int kDeviceName = 33191;            // "Device name: "
+constexpr unsigned int kDeviceVersion = 33192;         // "Device version: "
+constexpr unsigned int kCommunicationOption = 33079;   // "Communication Option:"
+constexpr unsigned int kOptionalModuleVersion = 33159; // "Optional module version: "
+constexpr unsigned int kNoDeviceAddress = 33193;       // "Device Address: None"
+constexpr unsigned int kDeviceAddressLine = 33194;     // "%d" device address
+
+// The tree's New menu and context menu.
+constexpr unsigned int kNewMenu = 33154;
+constexpr unsigned int kNewFlowMeterItem = 33174;
+constexpr unsigned int kNewDeviceFolderItem = 33184;
+constexpr unsigned int kNewFileFolderItem = 33150;
+constexpr unsigned int kNewParameterFolderItem = 33153;
+constexpr unsigned int kShowDeviceAliasesItem = 33155;
+constexpr unsigned int kCopyWord = 32956; // names of pasted copies
+
+// Printing.
+constexpr unsigned int kNoDeviceContext = 33138; // no printer to draw on
+constexpr unsigned int kPageWord = 33165;        // "Page" of the page numbers
+
 // Editing a value.
 constexpr unsigned int kErrorSettingValue = 33072;
 

@@ -88,10 +88,10 @@ void writeUnreachableRow(CEasyReport& report, const IParameter& entry, std::size
 std::vector<ReportColumn> parameterReportColumns()
 {
     return {
-        {loadResourceString(33169), 0.09f, ReportAlignment::Left},
-        {loadResourceString(33168), 0.3f, ReportAlignment::Left},
-        {loadResourceString(33170) + " 1", 0.3f, ReportAlignment::Left},
-        {loadResourceString(33172), 0.3f, ReportAlignment::Left},
+        {loadResourceString(str::kIdColumn), 0.09f, ReportAlignment::Left},
+        {loadResourceString(str::kNameColumn), 0.3f, ReportAlignment::Left},
+        {loadResourceString(str::kSetupColumn) + " 1", 0.3f, ReportAlignment::Left},
+        {loadResourceString(str::kUnitColumn), 0.3f, ReportAlignment::Left},
     };
 }
 

@@ -72,7 +72,6 @@ constexpr CommandId kFileRecentFirst = 57616;
 constexpr int kRecentFileCount = 4;
 
 // Texts of the string table the frame shows.
-constexpr unsigned int kNoPrinterContextText = 33138;
 constexpr unsigned int kPageHeaderText = 33139;
 constexpr unsigned int kPrinterWouldNotStartText = 33140;
 constexpr unsigned int kPageWouldNotStartText = 33141;

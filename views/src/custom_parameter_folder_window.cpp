@@ -16,8 +16,6 @@ namespace gui {
 
 namespace {
 
-constexpr unsigned kReadingTitle = 32958;
-
 bool isSetupCaption(const std::string& caption)
 {
     return caption.rfind(loadResourceString(str::kSetupColumn) + " ", 0) == 0;
@@ -37,7 +35,7 @@ QWidget* CCustomParameterFolderWindow::createView(QWidget* parent, IFolder* fold
 
 std::string CCustomParameterFolderWindow::readTitle() const
 {
-    return loadResourceString(kReadingTitle);
+    return loadResourceString(str::kReadingFromDevice);
 }
 
 void CCustomParameterFolderWindow::onCellEdited(int row, int column)

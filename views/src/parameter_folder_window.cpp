@@ -35,7 +35,6 @@ namespace {
 
 constexpr unsigned kReadFailedText = 33094;
 constexpr unsigned kWriteFailedText = 33199;
-constexpr unsigned kProtectedText = 116;
 constexpr int kComboRole = Qt::UserRole + 1;
 constexpr int kTextSetRole = Qt::UserRole + 2;
 constexpr int kFirstColumnWidth = 50;
@@ -722,7 +721,7 @@ void CParameterFolderWindow::applyWriteResponse(const comm::CParameterWriteRespo
                 formatted(kWriteFailedText, {response.getParameterNumber(), response.getDeviceAddress()});
             if (response.getResultCode() == 2) {
                 try {
-                    progress_->setHint(loadResourceString(kProtectedText));
+                    progress_->setHint(loadResourceString(str::kPasswordHint));
                 } catch (...) {
                 }
             }

@@ -44,10 +44,7 @@ namespace {
 constexpr unsigned kWritingTitle = 33179;
 constexpr unsigned kReadingDone = 33181;
 constexpr unsigned kWritingDone = 33182;
-constexpr unsigned kConnectionFailed = 33202;
 constexpr unsigned kCancelledByUser = 33105;
-constexpr unsigned kInvalidReadAddress = 33166;
-constexpr unsigned kInvalidWriteAddress = 33102;
 constexpr int kRefused = -1;
 constexpr const char* kLimitsQuestion = "The parameter value limits may be uninitialized and \nshould be read from the "
                                         "device. \nDo you wish to continue writing parameter/s ?";
@@ -247,7 +244,7 @@ void CTransferGridWindow::onReadSelectedParams()
         if (result == kRefused)
             return;
         if (result != 0) {
-            showMessage(loadResourceString(kConnectionFailed));
+            showMessage(loadResourceString(str::kConnectionFailed));
             return;
         }
     }
@@ -277,7 +274,7 @@ void CTransferGridWindow::onWriteSelectedParams()
     if (result == kRefused)
         return;
     if (result != 0) {
-        showMessage(loadResourceString(kConnectionFailed));
+        showMessage(loadResourceString(str::kConnectionFailed));
         return;
     }
     if (!persona.getLimitsRead() && persona.hasDeviceDependentLimits() &&
@@ -384,9 +381,9 @@ void CTransferGridWindow::runTransfer(const std::string& title, std::vector<CSet
         }
         return true;
     };
-    run_ = std::make_unique<CTransferRun>(std::move(requests),
-                                          loadResourceString(forWrite ? kInvalidWriteAddress : kInvalidReadAddress),
-                                          queue, [window](const std::string& line) { window->addMessage(line); });
+    run_ = std::make_unique<CTransferRun>(
+        std::move(requests), loadResourceString(forWrite ? str::kInvalidWriteAddress : str::kInvalidReadAddress), queue,
+        [window](const std::string& line) { window->addMessage(line); });
     window->setRange(0, std::max(1, run_->total()));
     for (const std::string& line : lines)
         window->addMessage(line);
