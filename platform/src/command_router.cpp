@@ -114,13 +114,22 @@ bool CCommandRouter::run(CommandId id)
                 return true;
             }
         }
+    } catch (...) {
+        showFailure(std::current_exception());
+    }
+    requestIdleUpdate();
+    return false;
+}
+
+void CCommandRouter::showFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(std::move(failure));
     } catch (const std::exception& error) {
         showMessage(error.what(), MessageIcon::Error);
     } catch (...) {
         showMessage("The command failed with an unknown error.", MessageIcon::Error);
     }
-    requestIdleUpdate();
-    return false;
 }
 
 std::vector<ICommandTarget*> CCommandRouter::targets() const
