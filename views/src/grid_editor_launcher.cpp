@@ -452,8 +452,9 @@ void CGridEditorLauncher::endInPlaceEditUnguarded(int row, int column, const std
         return; // an "N/A" row holds nothing to store into
     const int setup = setupOfHeading(grid_.getHeadingText(column));
     if (setup == 0) {
-        grid_.setCellText(row, column, text);
-        grid_.onCellEdited(row, column);
+        // Only setup values are stored; any other cell shows again what the
+        // project holds, never a text that went nowhere.
+        grid_.refillCell(row, column);
         return;
     }
     if (isMaskedCell(row, column)) {
