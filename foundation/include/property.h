@@ -4,6 +4,7 @@
 #include <locale>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "imemento.h"
 #include "iproperty_value.h"
@@ -39,7 +40,7 @@ public:
     /// Makes the value forget its links to other parameters.
     virtual void detachReferences();
 
-    std::string getName() const { return name_; }
+    const std::string& getName() const { return *name_; }
     int getAccess() const { return access_; }
     bool isValueSet() const { return valueSet_; }
     const std::locale& getLocale() const { return locale_; }
@@ -64,6 +65,9 @@ public:
     DWORD getDWord() const;
     CTime getTime() const;
     std::int64_t getInt64() const;
+    /// The text the value shows in `loc`, without changing this property
+    /// or its value: a copy of the property is asked.
+    std::string getStringIn(const std::locale& loc) const;
 
     // Typed setters: set the value-set flag, then assign (so the flag is set
     // even when the value rejects the assignment and throws).
@@ -81,11 +85,18 @@ public:
 
 private:
     IPropertyValue& requireValue(const char* operation) const;
+    void setName(std::string_view name);
+    void releaseName() noexcept;
 
     std::locale locale_;
     std::unique_ptr<IPropertyValue> value_;
+    // The names the model gives properties are one shared, never-changing
+    // text each (a parameter holds some fifteen properties, so a text of
+    // its own per property adds up); any other name is the property's own
+    // copy, owned when ownsName_ is set.
+    const std::string* name_;
     int access_ = 1;
-    std::string name_;
+    bool ownsName_ = false;
     bool valueSet_ = false;
 };
 

@@ -71,6 +71,11 @@ public:
 
 std::unique_ptr<IPropertyValue> newPropertyValue(std::string_view className)
 {
+    // Records written by the program spell the names exactly: that is tried
+    // first, as it is much cheaper than a comparison without case.
+    for (const auto& entry : kValueClasses)
+        if (className == entry.name)
+            return entry.make();
     for (const auto& entry : kValueClasses)
         if (equalsIgnoreCase(className, entry.name))
             return entry.make();

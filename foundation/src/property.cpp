@@ -1,5 +1,7 @@
 #include "property.h"
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <typeinfo>
 #include <utility>
@@ -23,19 +25,65 @@ std::unique_ptr<IPropertyValue> copyValue(const std::unique_ptr<IPropertyValue>&
     return value->clone();
 }
 
+// The property names the description builder, the device folders and the
+// transfers give, sorted; a property of one of these names shares the text.
+const std::array<std::string, 18>& knownNames()
+{
+    static const std::array<std::string, 18> names = [] {
+        std::array<std::string, 18> sorted = {"",
+                                              "DRIVE ALIAS",
+                                              "Data Format",
+                                              "Data Type",
+                                              "Description",
+                                              "Factory Default Read",
+                                              "Factory Setup",
+                                              "Hide",
+                                              "ID",
+                                              "Max",
+                                              "Min",
+                                              "Modbus Register",
+                                              "Name",
+                                              "Setup 1",
+                                              "Setup 2",
+                                              "Setup 3",
+                                              "Setup 4",
+                                              "Unit"};
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }();
+    return names;
+}
+
+const std::string* knownName(std::string_view name)
+{
+    const auto& names = knownNames();
+    const auto found = std::lower_bound(names.begin(), names.end(), name);
+    return found != names.end() && *found == name ? &*found : nullptr;
+}
+
+const std::string* emptyName()
+{
+    return knownName("");
+}
+
 } // namespace
 
-CProperty::CProperty() : locale_(applicationLocale()) {}
+CProperty::CProperty() : locale_(applicationLocale()), name_(emptyName()) {}
 
 CProperty::CProperty(const std::string& name, std::unique_ptr<IPropertyValue> value, int access, bool valueSet)
-    : locale_(applicationLocale()), value_(std::move(value)), access_(access), name_(name), valueSet_(valueSet)
+    : locale_(applicationLocale()), value_(std::move(value)), name_(emptyName()), access_(access), valueSet_(valueSet)
 {
+    setName(name);
 }
 
 CProperty::CProperty(const CProperty& other)
-    : IMemento(other), locale_(other.locale_), value_(copyValue(other.value_)), access_(other.access_),
-      name_(other.name_), valueSet_(other.valueSet_)
+    : IMemento(other), locale_(other.locale_), value_(copyValue(other.value_)), name_(other.name_),
+      access_(other.access_), valueSet_(other.valueSet_)
 {
+    if (other.ownsName_) {
+        name_ = emptyName();
+        setName(*other.name_);
+    }
     // The new value always hears the property's locale, also when it is the
     // application locale: a value loaded with another locale (the classic
     // one of the project file) would otherwise keep the texts of that one.
@@ -51,15 +99,61 @@ CProperty& CProperty::operator=(const CProperty& other)
     return *this;
 }
 
-CProperty::CProperty(CProperty&& other) noexcept = default;
-CProperty& CProperty::operator=(CProperty&& other) noexcept = default;
-CProperty::~CProperty() = default;
+CProperty::CProperty(CProperty&& other) noexcept
+    : IMemento(other), locale_(other.locale_), value_(std::move(other.value_)), name_(other.name_),
+      access_(other.access_), ownsName_(other.ownsName_), valueSet_(other.valueSet_)
+{
+    other.name_ = emptyName();
+    other.ownsName_ = false;
+}
+
+CProperty& CProperty::operator=(CProperty&& other) noexcept
+{
+    if (this != &other) {
+        releaseName();
+        locale_ = other.locale_;
+        value_ = std::move(other.value_);
+        name_ = other.name_;
+        ownsName_ = other.ownsName_;
+        access_ = other.access_;
+        valueSet_ = other.valueSet_;
+        other.name_ = emptyName();
+        other.ownsName_ = false;
+    }
+    return *this;
+}
+
+CProperty::~CProperty()
+{
+    releaseName();
+}
+
+void CProperty::releaseName() noexcept
+{
+    if (ownsName_)
+        delete name_;
+    name_ = emptyName();
+    ownsName_ = false;
+}
+
+void CProperty::setName(std::string_view name)
+{
+    if (const std::string* known = knownName(name)) {
+        releaseName();
+        name_ = known;
+        return;
+    }
+    auto own = std::make_unique<std::string>(name); // may throw; nothing changed yet
+    releaseName();
+    name_ = own.release();
+    ownsName_ = true;
+}
 
 void CProperty::store(std::ostream& os, std::locale loc)
 {
     writeIntField(os, access_);
     writeIntField(os, valueSet_ ? 1 : 0);
-    writeField(os, name_);
+    writeField(os, *name_);
     if (value_)
         value_->store(os, loc);
     else
@@ -74,9 +168,9 @@ void CProperty::load(std::istream& is, std::locale loc)
     // An unknown value class gives no value and reads nothing more.
     auto value = createPropertyValue(is, loc);
 
+    setName(name);
     access_ = access;
     valueSet_ = valueSet;
-    name_ = std::move(name);
     value_ = std::move(value);
 }
 
@@ -105,13 +199,20 @@ IPropertyValue* CProperty::getValue()
 IPropertyValue& CProperty::requireValue(const char* operation) const
 {
     if (!value_)
-        throw std::logic_error(std::string("CProperty::") + operation + " -- property \"" + name_ + "\" has no value");
+        throw std::logic_error(std::string("CProperty::") + operation + " -- property \"" + *name_ + "\" has no value");
     return *value_;
 }
 
 std::string CProperty::getString() const
 {
     return requireValue("getString").operator std::string();
+}
+
+std::string CProperty::getStringIn(const std::locale& loc) const
+{
+    CProperty copy(*this);
+    copy.setLocale(loc);
+    return copy.getString();
 }
 
 int CProperty::getInt() const
@@ -188,8 +289,10 @@ void CProperty::setString(const std::string& value)
 
 void CProperty::assign(const CProperty& other)
 {
+    if (this == &other)
+        return;
+    setName(*other.name_);
     valueSet_ = other.valueSet_;
-    name_ = other.name_;
     access_ = other.access_;
     setLocale(other.locale_);
 }

@@ -8,8 +8,10 @@
 #include "property_dword_value.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
+#include "property_parameter_value.h"
 #include "property_total_type_value.h"
 #include "record_io.h"
+#include "sharing_scope.h"
 
 namespace gui {
 
@@ -23,9 +25,34 @@ void storeLink(std::ostream& os, const std::locale& loc, const CValueLinks::Link
         writeField(os, absentMarker);
 }
 
+// A value that refers to no other value: neither a parameter link (which
+// its device folder binds to one of its own parameters) nor a value with
+// links of its own.
+bool isConstant(IPropertyValue& value)
+{
+    if (dynamic_cast<CPropertyParameterValue*>(&value) != nullptr)
+        return false;
+    const CValueLinks* links = findValueLinks(&value);
+    return links == nullptr || (!links->minimum && !links->maximum && !links->scale && !links->offset);
+}
+
 CValueLinks::Link loadLink(std::istream& is, const std::locale& loc)
 {
-    return CValueLinks::Link(createPropertyValue(is, loc));
+    const std::istream::pos_type start = isSharing() ? is.tellg() : std::istream::pos_type(-1);
+    CValueLinks::Link link(createPropertyValue(is, loc));
+    if (start == std::istream::pos_type(-1) || !link || !isConstant(*link))
+        return link;
+    // Constants repeat across a project's parameters: one object per
+    // distinct record, found by the record's own text.
+    const std::istream::pos_type end = is.tellg();
+    if (end == std::istream::pos_type(-1) || end < start)
+        return link;
+    std::string record(static_cast<std::size_t>(end - start), '\0');
+    is.seekg(start);
+    is.read(record.data(), static_cast<std::streamsize>(record.size()));
+    if (!is || is.tellg() != end)
+        throwLoadError("CValueLinks", "the record of a link cannot be read again");
+    return shareConstantLink(std::move(record), std::move(link));
 }
 
 } // namespace

@@ -37,10 +37,9 @@ void setTextOrKeep(CProperty& property, const std::string& text)
 // need not carry all four.
 void setEverySetup(IParameter& target, const std::string& text, const std::locale& loc)
 {
-    const std::map<std::string, CProperty> properties = target.getProperties();
     for (int setup = 1; setup <= kSetupCount; ++setup) {
         const std::string name = setupName(setup);
-        if (properties.count(name) != 0)
+        if (target.hasProperty(name))
             setTextOrKeep(target.getProperty(name, loc), text);
     }
 }

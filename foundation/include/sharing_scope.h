@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "iproperty_value.h"
+#include "locale_string.h"
+
+namespace gui {
+
+/// The texts of a string value: its texts in several languages and its
+/// default text. Never changed once made, so copies of a value share one
+/// and a value that changes a text makes itself a new one.
+struct CStringTexts {
+    std::string defaultText;
+    std::vector<persona::CLocaleString> texts;
+
+    friend bool operator==(const CStringTexts& a, const CStringTexts& b)
+    {
+        return a.defaultText == b.defaultText && a.texts == b.texts;
+    }
+};
+
+using SharedStringTexts = std::shared_ptr<const CStringTexts>;
+
+/// The texts of a value without texts and with an empty default.
+SharedStringTexts noStringTexts();
+
+/// The texts as a shared object: within a CSharingScope, equal texts give
+/// one and the same object.
+SharedStringTexts shareTexts(CStringTexts texts);
+
+/// A text as a shared, never-changing object: within a CSharingScope, equal
+/// texts give one and the same object.
+std::shared_ptr<const std::string> shareString(std::string text);
+
+/// True while a CSharingScope lives on this thread.
+bool isSharing();
+
+/// A constant link (a value without links of its own, never a parameter
+/// link) that was read from `record`: within a CSharingScope, the first link
+/// read from the same record text stands for all; outside one, `loaded`.
+/// Links are never changed by the values that hold them, so sharing one
+/// changes nothing a value shows.
+std::shared_ptr<IPropertyValue> shareConstantLink(std::string record, std::shared_ptr<IPropertyValue> loaded);
+
+/// While it lives, the texts of string values, other shared texts (the
+/// aliases of proxies) and the constant links of scaled values made on this
+/// thread are kept once per distinct content:
+/// the meters of a project, and the parameters of one description, repeat
+/// their names, descriptions, units, aliases and limit constants thousands
+/// of times. Scopes nest (an inner one uses the outer one's objects). Open
+/// one around work that makes many values (loading a project, building a
+/// meter's parameters); when the outermost one ends, the objects belong only
+/// to the values that hold them.
+class CSharingScope {
+public:
+    CSharingScope();
+    ~CSharingScope();
+    CSharingScope(const CSharingScope&) = delete;
+    CSharingScope& operator=(const CSharingScope&) = delete;
+};
+
+} // namespace gui
