@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "application_locale.h"
+#include "locale_factory.h"
+#include "message_load_project.h"
+#include "meter_test_support.h"
+#include "property_float_value.h"
+#include "property_string_value.h"
+#include "value_links.h"
+
+// An opened project keeps the texts and constants its meters repeat once;
+// what one parameter links to, and every change, stays its own.
+
+namespace gui {
+namespace {
+
+using project_test::MeterProject;
+
+struct TestView {};
+
+CProperty& property(CProjectDriveFolder& meter, const std::string& id, const std::string& name)
+{
+    return meter.findParameterID(id)->getProperty(name, applicationLocale());
+}
+
+const CValueLinks& linksOf(CProjectDriveFolder& meter, const std::string& id)
+{
+    const CValueLinks* links = findValueLinks(property(meter, id, "Setup 1").getValue());
+    if (links == nullptr)
+        throw std::logic_error("no scaled value");
+    return *links;
+}
+
+const CPropertyStringValue& textValue(CProjectDriveFolder& meter, const std::string& id, const std::string& name)
+{
+    return dynamic_cast<const CPropertyStringValue&>(*property(meter, id, name).getValue());
+}
+
+class SharedDescriptionDataTest : public ::testing::Test {
+protected:
+    // Two meters of one description, saved and opened again.
+    void SetUp() override
+    {
+        {
+            MeterProject built;
+            built.addMeter("\\root\\Project", "Meter 1", "korrin_mf32_v205.dsc");
+            built.addMeter("\\root\\Project", "Meter 2", "korrin_mf32_v205.dsc");
+            std::ostringstream os;
+            built.project.tree.saveProject(os);
+            saved_ = os.str();
+        }
+        const std::string path = (dir_.path() / "two.cvz").string();
+        std::ofstream(path, std::ios::binary) << saved_;
+        opened_.project.tree.notify(CMessageLoadProject(typeid(TestView), path));
+    }
+
+    CProjectDriveFolder& meter(const std::string& name)
+    {
+        return dynamic_cast<CProjectDriveFolder&>(opened_.folder("\\root\\Project\\" + name));
+    }
+
+    project_test::TemporaryDirectory dir_;
+    std::string saved_;
+    MeterProject opened_;
+};
+
+TEST_F(SharedDescriptionDataTest, EachMetersLimitAndUnitLinksReachItsOwnParameters)
+{
+    CProjectDriveFolder& first = meter("Meter 1");
+    CProjectDriveFolder& second = meter("Meter 2");
+    EXPECT_NE(linksOf(first, "20").maximum, linksOf(second, "20").maximum);
+
+    property(second, "20020", "Setup 1").setFloat(250.0F);
+    auto& secondValue = dynamic_cast<CPropertyFloatValue&>(*property(second, "20", "Setup 1").getValue());
+    auto& firstValue = dynamic_cast<CPropertyFloatValue&>(*property(first, "20", "Setup 1").getValue());
+    EXPECT_EQ(secondValue.getMaximum(), 250.0F);
+    EXPECT_NE(firstValue.getMaximum(), 250.0F) << "meter 1's limit follows meter 1's limit parameter";
+
+    const std::string firstUnit = property(first, "20", "Unit").getString();
+    property(second, "12", "Setup 1").setInt(0); // the unit links to parameter 12 of its own meter
+    EXPECT_EQ(property(first, "20", "Unit").getString(), firstUnit);
+    EXPECT_NE(property(second, "20", "Unit").getString(), firstUnit);
+}
+
+TEST_F(SharedDescriptionDataTest, RepeatedTextsAndConstantsAreKeptOnceYetChangeApart)
+{
+    CProjectDriveFolder& first = meter("Meter 1");
+    CProjectDriveFolder& second = meter("Meter 2");
+    EXPECT_EQ(&textValue(first, "20", "Name").getTexts(), &textValue(second, "20", "Name").getTexts());
+    EXPECT_EQ(linksOf(first, "20").scale, linksOf(second, "20").scale) << "a constant scale is one object";
+
+    property(first, "20", "Name").setString("Renamed");
+    EXPECT_EQ(property(first, "20", "Name").getString(), "Renamed");
+    EXPECT_EQ(property(second, "20", "Name").getString(), "Full scale");
+    EXPECT_EQ(property(second, "20", "Name").getStringIn(makeLocale("German")), "Messbereich");
+
+    // Only meter 1's record changed.
+    std::ostringstream again;
+    opened_.project.tree.saveProject(again);
+    const std::string meter2 = "CProjectDriveFolder\tMeter 2\t";
+    ASSERT_NE(saved_.find(meter2), std::string::npos);
+    EXPECT_FALSE(again.str() == saved_);
+    EXPECT_TRUE(again.str().substr(again.str().find(meter2)) == saved_.substr(saved_.find(meter2)));
+}
+
+} // namespace
+} // namespace gui
