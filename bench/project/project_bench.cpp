@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,8 +124,16 @@ private:
     gui::CFolderTree tree_;
 };
 
+// Heap bytes in use, as the allocator counts them.
+long heapInUseKiB()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
+
 // The child: one open and one save in this fresh process, reported on one
-// line as "open_ms save_ms rss_before_kib rss_after_kib same_bytes".
+// line as "open_ms save_ms rss_before_kib rss_after_kib heap_after_kib
+// same_bytes".
 int openAndSave(const std::string& file)
 {
     InstalledProject project;
@@ -133,6 +142,7 @@ int openAndSave(const std::string& file)
     project.tree().notify(gui::CMessageLoadProject(typeid(InstalledProject), file));
     const double openMs = millisecondsSince(start);
     const long after = residentKiB();
+    const long heap = heapInUseKiB();
 
     const std::string saved = file + ".saved";
     start = std::chrono::steady_clock::now();
@@ -143,7 +153,7 @@ int openAndSave(const std::string& file)
 
     const bool same = readFile(saved) == readFile(file);
     fs::remove(saved);
-    std::printf("%.3f %.3f %ld %ld %d\n", openMs, saveMs, before, after, same ? 1 : 0);
+    std::printf("%.3f %.3f %ld %ld %ld %d\n", openMs, saveMs, before, after, heap, same ? 1 : 0);
     return same ? 0 : 1;
 }
 
@@ -187,6 +197,7 @@ struct ChildResult {
     double saveMs = 0;
     long rssBeforeKiB = 0;
     long rssAfterKiB = 0;
+    long heapAfterKiB = 0;
 };
 
 ChildResult runChild(const std::string& self, const std::string& file)
@@ -220,8 +231,8 @@ ChildResult runChild(const std::string& self, const std::string& file)
     ChildResult result;
     int same = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(output.c_str(), "%lf %lf %ld %ld %d", &result.openMs, &result.saveMs, &result.rssBeforeKiB,
-                    &result.rssAfterKiB, &same) != 5 ||
+        std::sscanf(output.c_str(), "%lf %lf %ld %ld %ld %d", &result.openMs, &result.saveMs, &result.rssBeforeKiB,
+                    &result.rssAfterKiB, &result.heapAfterKiB, &same) != 6 ||
         same != 1)
         throw std::runtime_error("the open of " + file + " failed or did not save the same bytes: " + output);
     return result;
@@ -238,8 +249,8 @@ struct SizeFigures {
     int meters = 0;
     double openMs = 0;
     double saveMs = 0;
-    long loadedKiB = 0; // resident memory the open added
     long rssAfterKiB = 0;
+    long heapAfterKiB = 0;
 };
 
 int report(const std::vector<SizeFigures>& sizes)
@@ -254,10 +265,13 @@ int report(const std::vector<SizeFigures>& sizes)
     const double parametersBetween = static_cast<double>(fifty.meters - ten.meters) * kParameterCount;
     const double bytesPerParameter =
         static_cast<double>(fifty.rssAfterKiB - ten.rssAfterKiB) * 1024.0 / parametersBetween;
+    const double heapPerParameter =
+        static_cast<double>(fifty.heapAfterKiB - ten.heapAfterKiB) * 1024.0 / parametersBetween;
     const double openGrowth = (fifty.openMs / fifty.meters) / (ten.openMs / ten.meters);
     const double saveGrowth = (fifty.saveMs / fifty.meters) / (ten.saveMs / ten.meters);
     std::printf("resident memory per parameter (50 - 10 meters) / %.0f: %.0f bytes\n", parametersBetween,
                 bytesPerParameter);
+    std::printf("heap in use per parameter, the same way: %.0f bytes\n", heapPerParameter);
     std::printf("per-meter time at 50 over 10 meters: open %.2f, save %.2f\n", openGrowth, saveGrowth);
 
     bool met = true;
@@ -288,17 +302,17 @@ int measure(const std::string& self, int rounds)
             SizeFigures figures;
             figures.meters = kMeterCounts[size];
             std::vector<double> opens, saves;
-            std::vector<long> loaded, after;
+            std::vector<long> after, heap;
             for (const ChildResult& run : runs[size]) {
                 opens.push_back(run.openMs);
                 saves.push_back(run.saveMs);
-                loaded.push_back(run.rssAfterKiB - run.rssBeforeKiB);
                 after.push_back(run.rssAfterKiB);
+                heap.push_back(run.heapAfterKiB);
             }
             figures.openMs = median(opens);
             figures.saveMs = median(saves);
-            figures.loadedKiB = median(loaded);
             figures.rssAfterKiB = median(after);
+            figures.heapAfterKiB = median(heap);
             sizes.push_back(figures);
         }
         std::printf("project files: %s (10 meters: %.1f MB), %d rounds, medians\n", directory.c_str(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,17 @@ SharedStringTexts shareTexts(CStringTexts texts);
 /// A text as a shared, never-changing object: within a CSharingScope, equal
 /// texts give one and the same object.
 std::shared_ptr<const std::string> shareString(std::string text);
+
+/// A value read from a record keyed by `key` (the record's text and
+/// whatever else decides what the value shows): within a CSharingScope, the
+/// first value read with the same key stands for all; outside one, `loaded`.
+/// Only for values that refer to no parameter; the properties holding one
+/// make it their own before changing it (CProperty).
+std::shared_ptr<IPropertyValue> shareLoadedValue(std::string key, std::shared_ptr<IPropertyValue> loaded);
+
+/// The text read from `is` since `start`, read again; the stream is left
+/// where it was. Throws std::runtime_error when the stream cannot give it.
+std::string recordTextSince(std::istream& is, std::istream::pos_type start);
 
 /// True while a CSharingScope lives on this thread.
 bool isSharing();

@@ -153,14 +153,6 @@ void CParameter::load(std::istream& is, std::locale loc)
         property.load(is, loc);
         if (!property.hasValue())
             throwLoadError(kClass, "property \"" + property.getName() + "\" holds a value of an unknown class");
-        // The value loaded with the record's locale (classic in a project
-        // file) and would show the texts of that one: it hears the
-        // property's locale, as a copy into the list would give it.
-        try {
-            property.getValue();
-        } catch (const std::runtime_error& error) {
-            throwLoadError(kClass, error.what());
-        }
         insertProperty(properties, std::move(property));
     }
     properties.shrink_to_fit();

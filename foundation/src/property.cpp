@@ -1,14 +1,17 @@
 #include "property.h"
 
-#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
 #include "application_locale.h"
 #include "create_property_value.h"
+#include "locale_factory.h"
 #include "record_io.h"
+#include "sharing_scope.h"
+#include "value_links.h"
 
 namespace gui {
 namespace {
@@ -17,7 +20,7 @@ constexpr const char* kClass = "CProperty";
 // Written in place of a value record when there is no value.
 constexpr const char* kNoValue = "null";
 
-std::unique_ptr<IPropertyValue> copyValue(const std::unique_ptr<IPropertyValue>& value)
+std::shared_ptr<IPropertyValue> copyValue(const std::shared_ptr<IPropertyValue>& value)
 {
     // The run-time type of a missing value cannot be taken.
     if (!value)
@@ -26,7 +29,7 @@ std::unique_ptr<IPropertyValue> copyValue(const std::unique_ptr<IPropertyValue>&
 }
 
 // The property names the description builder, the device folders and the
-// transfers give, sorted; a property of one of these names shares the text.
+// transfers give; a property of one of these names shares the text.
 const std::array<std::string, 18>& knownNames()
 {
     static const std::array<std::string, 18> names = [] {
@@ -48,17 +51,22 @@ const std::array<std::string, 18>& knownNames()
                                               "Setup 3",
                                               "Setup 4",
                                               "Unit"};
-        std::sort(sorted.begin(), sorted.end());
         return sorted;
     }();
     return names;
 }
 
+// Every loaded property looks its name up here: hashed, not searched.
 const std::string* knownName(std::string_view name)
 {
-    const auto& names = knownNames();
-    const auto found = std::lower_bound(names.begin(), names.end(), name);
-    return found != names.end() && *found == name ? &*found : nullptr;
+    static const std::unordered_map<std::string_view, const std::string*> byName = [] {
+        std::unordered_map<std::string_view, const std::string*> map;
+        for (const std::string& known : knownNames())
+            map.emplace(known, &known);
+        return map;
+    }();
+    const auto found = byName.find(name);
+    return found != byName.end() ? found->second : nullptr;
 }
 
 const std::string* emptyName()
@@ -165,8 +173,22 @@ void CProperty::load(std::istream& is, std::locale loc)
     const int access = readIntField(is, kClass);
     const bool valueSet = readIntField(is, kClass) != 0;
     std::string name = readField(is, kClass);
+    const std::istream::pos_type start = isSharing() ? is.tellg() : std::istream::pos_type(-1);
     // An unknown value class gives no value and reads nothing more.
-    auto value = createPropertyValue(is, loc);
+    std::shared_ptr<IPropertyValue> value = createPropertyValue(is, loc);
+    // The value loaded with the record's locale (classic in a project file)
+    // and would show the texts of that one: it hears the property's.
+    if (value) {
+        try {
+            value->setLocale(locale_);
+        } catch (const std::runtime_error& error) {
+            throwLoadError(kClass, error.what());
+        }
+    }
+    // A value that refers to a parameter is bound to one meter's parameter;
+    // any other may stand for the same record of every meter.
+    if (value && start != std::istream::pos_type(-1) && !refersToAParameter(*value))
+        value = shareLoadedValue(recordTextSince(is, start) + '\n' + localeKey(locale_), std::move(value));
 
     setName(name);
     access_ = access;
@@ -176,14 +198,21 @@ void CProperty::load(std::istream& is, std::locale loc)
 
 void CProperty::detachReferences()
 {
-    if (value_)
+    if (value_ && value_.use_count() == 1)
         value_->detachReferences();
+}
+
+void CProperty::makeValueOwn()
+{
+    if (value_ && value_.use_count() > 1)
+        value_ = copyValue(value_);
 }
 
 void CProperty::setLocale(std::locale loc)
 {
     if (loc == locale_)
         return;
+    makeValueOwn(); // may throw; nothing changed yet
     locale_ = loc;
     if (value_)
         value_->setLocale(loc);
@@ -191,9 +220,18 @@ void CProperty::setLocale(std::locale loc)
 
 IPropertyValue* CProperty::getValue()
 {
-    if (value_)
+    if (value_) {
+        makeValueOwn();
         value_->setLocale(locale_);
+    }
     return value_.get();
+}
+
+IPropertyValue& CProperty::requireOwnValue(const char* operation)
+{
+    requireValue(operation);
+    makeValueOwn();
+    return *value_;
 }
 
 IPropertyValue& CProperty::requireValue(const char* operation) const
@@ -248,43 +286,43 @@ std::int64_t CProperty::getInt64() const
 void CProperty::setInt64(std::int64_t value)
 {
     valueSet_ = true;
-    requireValue("setInt64") = value;
+    requireOwnValue("setInt64") = value;
 }
 
 void CProperty::setTime(CTime value)
 {
     valueSet_ = true;
-    requireValue("setTime") = value;
+    requireOwnValue("setTime") = value;
 }
 
 void CProperty::setDWord(DWORD value)
 {
     valueSet_ = true;
-    requireValue("setDWord") = value;
+    requireOwnValue("setDWord") = value;
 }
 
 void CProperty::setDouble(double value)
 {
     valueSet_ = true;
-    requireValue("setDouble") = value;
+    requireOwnValue("setDouble") = value;
 }
 
 void CProperty::setFloat(float value)
 {
     valueSet_ = true;
-    requireValue("setFloat") = value;
+    requireOwnValue("setFloat") = value;
 }
 
 void CProperty::setInt(int value)
 {
     valueSet_ = true;
-    requireValue("setInt") = value;
+    requireOwnValue("setInt") = value;
 }
 
 void CProperty::setString(const std::string& value)
 {
     valueSet_ = true;
-    requireValue("setString") = value;
+    requireOwnValue("setString") = value;
 }
 
 void CProperty::assign(const CProperty& other)

@@ -6,6 +6,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "record_io.h"
+
 namespace gui {
 namespace {
 
@@ -31,6 +33,7 @@ struct SharedObjects {
     std::unordered_set<SharedStringTexts, ContentHash, ContentEqual> texts;
     std::unordered_map<std::string, std::shared_ptr<const std::string>> strings;
     std::unordered_map<std::string, std::shared_ptr<IPropertyValue>> links;
+    std::unordered_map<std::string, std::shared_ptr<IPropertyValue>> values;
 };
 
 // The objects of the outermost scope alive on this thread, if any.
@@ -80,6 +83,26 @@ std::shared_ptr<IPropertyValue> shareConstantLink(std::string record, std::share
     if (!t_shared || !loaded)
         return loaded;
     return t_shared->links.try_emplace(std::move(record), std::move(loaded)).first->second;
+}
+
+std::shared_ptr<IPropertyValue> shareLoadedValue(std::string key, std::shared_ptr<IPropertyValue> loaded)
+{
+    if (!t_shared || !loaded)
+        return loaded;
+    return t_shared->values.try_emplace(std::move(key), std::move(loaded)).first->second;
+}
+
+std::string recordTextSince(std::istream& is, std::istream::pos_type start)
+{
+    const std::istream::pos_type end = is.tellg();
+    if (start == std::istream::pos_type(-1) || end == std::istream::pos_type(-1) || end < start)
+        throwLoadError("CSharingScope", "a record cannot be read again");
+    std::string record(static_cast<std::size_t>(end - start), '\0');
+    is.seekg(start);
+    is.read(record.data(), static_cast<std::streamsize>(record.size()));
+    if (!is || is.tellg() != end)
+        throwLoadError("CSharingScope", "a record cannot be read again");
+    return record;
 }
 
 CSharingScope::CSharingScope()

@@ -2,13 +2,19 @@
 
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 #include "create_property_value.h"
+#include "property_bit_value.h"
+#include "property_date_value.h"
 #include "property_double_value.h"
 #include "property_dword_value.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
+#include "property_enumerated_string_value.h"
 #include "property_parameter_value.h"
+#include "property_settling_date_value.h"
+#include "property_string_value.h"
 #include "property_total_type_value.h"
 #include "record_io.h"
 #include "sharing_scope.h"
@@ -30,7 +36,7 @@ void storeLink(std::ostream& os, const std::locale& loc, const CValueLinks::Link
 // links of its own.
 bool isConstant(IPropertyValue& value)
 {
-    if (dynamic_cast<CPropertyParameterValue*>(&value) != nullptr)
+    if (dynamic_cast<const CPropertyParameterValue*>(&value) != nullptr)
         return false;
     const CValueLinks* links = findValueLinks(&value);
     return links == nullptr || (!links->minimum && !links->maximum && !links->scale && !links->offset);
@@ -44,15 +50,7 @@ CValueLinks::Link loadLink(std::istream& is, const std::locale& loc)
         return link;
     // Constants repeat across a project's parameters: one object per
     // distinct record, found by the record's own text.
-    const std::istream::pos_type end = is.tellg();
-    if (end == std::istream::pos_type(-1) || end < start)
-        return link;
-    std::string record(static_cast<std::size_t>(end - start), '\0');
-    is.seekg(start);
-    is.read(record.data(), static_cast<std::streamsize>(record.size()));
-    if (!is || is.tellg() != end)
-        throwLoadError("CValueLinks", "the record of a link cannot be read again");
-    return shareConstantLink(std::move(record), std::move(link));
+    return shareConstantLink(recordTextSince(is, start), std::move(link));
 }
 
 } // namespace
@@ -92,6 +90,27 @@ void CValueLinks::load(std::istream& is, const std::locale& loc)
     loaded.scale = loadLink(is, loc);
     loaded.offset = loadLink(is, loc);
     *this = std::move(loaded);
+}
+
+bool refersToAParameter(const IPropertyValue& value)
+{
+    // Asked for every loaded value: the classes without links are known by
+    // their exact type at once.
+    const std::type_info& type = typeid(value);
+    if (type == typeid(CPropertyStringValue) || type == typeid(CPropertyEnumeratedStringValue) ||
+        type == typeid(CPropertyBitValue) || type == typeid(CPropertyDateValue) ||
+        type == typeid(CPropertySettlingDateValue))
+        return false;
+    if (dynamic_cast<const CPropertyParameterValue*>(&value) != nullptr)
+        return true;
+    // Only looked at: the links are read, never changed.
+    const CValueLinks* links = findValueLinks(const_cast<IPropertyValue*>(&value));
+    if (links == nullptr)
+        return false;
+    for (const CValueLinks::Link* link : {&links->minimum, &links->maximum, &links->scale, &links->offset})
+        if (*link && refersToAParameter(**link))
+            return true;
+    return false;
 }
 
 CValueLinks* findValueLinks(IPropertyValue* value)

@@ -28,11 +28,12 @@ constexpr int kNameLength = 16;
 // The smallest parameter record: its twelve numbers, each "0" TAB.
 constexpr std::size_t kMinParameterBytes = 24;
 
-// The property's value, or null when the parameter lacks the property.
-IPropertyValue* valueOf(CParameter& parameter, const std::string& name)
+// The property's value when it refers to a parameter (a link the folder
+// binds), else null. Other values are left as they are, shared or not.
+IPropertyValue* linkingValueOf(CParameter& parameter, const std::string& name)
 {
     CProperty* property = parameter.findProperty(name);
-    if (property == nullptr)
+    if (property == nullptr || property->peekValue() == nullptr || !refersToAParameter(*property->peekValue()))
         return nullptr;
     property->setLocale(applicationLocale());
     return property->getValue();
@@ -213,9 +214,9 @@ void CProjectDriveFolder::writeFactorySetup(comm::ReceiverHandle) const
 void CProjectDriveFolder::resolveParameterReferences()
 {
     for (const auto& parameter : getParameters()) {
-        resolveParameterReference(valueOf(*parameter, "Unit"));
+        resolveParameterReference(linkingValueOf(*parameter, "Unit"));
         for (const char* name : {"Setup 1", "Factory Setup"}) {
-            CValueLinks* links = findValueLinks(valueOf(*parameter, name));
+            CValueLinks* links = findValueLinks(linkingValueOf(*parameter, name));
             if (links == nullptr)
                 continue;
             for (const CValueLinks::Link* link : {&links->minimum, &links->maximum, &links->scale, &links->offset})
