@@ -7,10 +7,13 @@
 
 #include "application_locale.h"
 #include "locale_factory.h"
+#include "message_delete_folder.h"
 #include "message_load_project.h"
 #include "meter_test_support.h"
 #include "property_float_value.h"
+#include "property_int_value.h"
 #include "property_string_value.h"
+#include "setup_parameter.h"
 #include "value_links.h"
 
 // An opened project keeps the texts and constants its meters repeat once;
@@ -106,6 +109,60 @@ TEST_F(SharedDescriptionDataTest, RepeatedTextsAndConstantsAreKeptOnceYetChangeA
     ASSERT_NE(saved_.find(meter2), std::string::npos);
     EXPECT_FALSE(again.str() == saved_);
     EXPECT_TRUE(again.str().substr(again.str().find(meter2)) == saved_.substr(saved_.find(meter2)));
+}
+
+// Damping (ID 22) is a uint8 of 1 to 30 with constant links: the same value
+// record in both meters, so one shared value until a meter changes its own.
+TEST_F(SharedDescriptionDataTest, ASharedValueBecomesThePropertysOwnBeforeItChanges)
+{
+    CProjectDriveFolder& first = meter("Meter 1");
+    CProjectDriveFolder& second = meter("Meter 2");
+    ASSERT_EQ(property(first, "22", "Setup 1").peekValue(), property(second, "22", "Setup 1").peekValue());
+
+    // A request record is a copy of its own, both ways.
+    CSetupParameter request(first.findParameterID("22")->getParameter(), 1);
+    request.getParameter().getProperty("Setup 1", applicationLocale()).setInt(9);
+    EXPECT_EQ(property(first, "22", "Setup 1").getInt(), 4);
+    EXPECT_EQ(property(second, "22", "Setup 1").getInt(), 4);
+
+    property(first, "22", "Setup 1").setInt(7);
+    EXPECT_EQ(property(first, "22", "Setup 1").getInt(), 7);
+    EXPECT_EQ(property(second, "22", "Setup 1").getInt(), 4);
+    EXPECT_EQ(request.getParameter().getProperty("Setup 1", applicationLocale()).getInt(), 9);
+    EXPECT_THROW(property(first, "22", "Setup 1").setInt(31), std::range_error);
+    EXPECT_EQ(property(second, "22", "Setup 1").getInt(), 4);
+
+    // Handing the value out makes it the property's own: what the holder of
+    // the pointer does stays in that meter.
+    IPropertyValue* handedOut = property(first, "22", "Factory Setup").getValue();
+    EXPECT_NE(handedOut, property(second, "22", "Factory Setup").peekValue());
+    *handedOut = 12;
+    EXPECT_EQ(property(second, "22", "Factory Setup").getInt(), 4);
+
+    // A locale of its own: the texts of that locale, in that meter only.
+    EXPECT_EQ(property(first, "22", "Name").getString(), "Damping");
+    first.findParameterID("22")->getProperty("Name", makeLocale("German"));
+    EXPECT_EQ(property(second, "22", "Name").getString(), "Damping");
+    EXPECT_EQ(first.findParameterID("22")->findProperty("Name")->getString(), "Dämpfung");
+}
+
+TEST_F(SharedDescriptionDataTest, DeletingOneMeterLeavesTheValuesTheOtherShared)
+{
+    const std::string meter2 = "CProjectDriveFolder\tMeter 2\t";
+    const std::string before = saved_.substr(saved_.find(meter2));
+    opened_.project.tree.notify(CMessageDeleteFolder(typeid(TestView), "\\root\\Project\\Meter 1"));
+
+    CProjectDriveFolder& second = meter("Meter 2");
+    auto& damping = dynamic_cast<const CPropertyIntValue&>(*property(second, "22", "Setup 1").peekValue());
+    EXPECT_NE(damping.links().minimum, nullptr) << "the links stay with the meter that still holds the value";
+    EXPECT_EQ(damping.getMinimum(), 1);
+    EXPECT_EQ(damping.getMaximum(), 30);
+    EXPECT_THROW(property(second, "22", "Setup 1").setInt(0), std::range_error);
+    property(second, "22", "Setup 1").setInt(4);
+
+    std::ostringstream again;
+    opened_.project.tree.saveProject(again);
+    EXPECT_TRUE(again.str().substr(again.str().find(meter2)) == before);
 }
 
 } // namespace
