@@ -76,6 +76,9 @@ public:
     const std::string& getDefaultText() const { return texts_->defaultText; }
     const std::vector<persona::CLocaleString>& getTexts() const { return texts_->texts; }
     const std::locale& getLocale() const { return locale_; }
+    /// The text the value shows once it has the locale `loc`, without
+    /// changing the value.
+    std::string textIn(const std::locale& loc) const;
 
 private:
     void chooseText();

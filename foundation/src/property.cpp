@@ -9,6 +9,7 @@
 #include "application_locale.h"
 #include "create_property_value.h"
 #include "locale_factory.h"
+#include "property_string_value.h"
 #include "record_io.h"
 #include "sharing_scope.h"
 #include "value_links.h"
@@ -248,6 +249,9 @@ std::string CProperty::getString() const
 
 std::string CProperty::getStringIn(const std::locale& loc) const
 {
+    // Texts (IDs, aliases, names) are read without a copy.
+    if (const auto* text = dynamic_cast<const CPropertyStringValue*>(value_.get()))
+        return text->textIn(loc);
     CProperty copy(*this);
     copy.setLocale(loc);
     return copy.getString();

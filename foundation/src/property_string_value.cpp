@@ -96,6 +96,15 @@ CPropertyStringValue::operator std::string() const
     return texts_->texts[static_cast<std::size_t>(index_)].getText();
 }
 
+std::string CPropertyStringValue::textIn(const std::locale& loc) const
+{
+    if (texts_->texts.empty())
+        return texts_->defaultText;
+    const std::size_t index =
+        loc == locale_ ? static_cast<std::size_t>(index_) : persona::indexOfLocale(texts_->texts, loc);
+    return texts_->texts[index].getText();
+}
+
 CPropertyStringValue::operator int() const
 {
     return textToInt(operator std::string());
