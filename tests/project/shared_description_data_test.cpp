@@ -6,13 +6,16 @@
 #include <string>
 
 #include "application_locale.h"
+#include "copy_paste_parameter_entry.h"
 #include "locale_factory.h"
 #include "message_delete_folder.h"
 #include "message_load_project.h"
+#include "persona_manager_access.h"
 #include "meter_test_support.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
 #include "property_string_value.h"
+#include "proxy_folder_tree.h"
 #include "setup_parameter.h"
 #include "value_links.h"
 
@@ -57,6 +60,10 @@ protected:
             built.project.tree.saveProject(os);
             saved_ = os.str();
         }
+        // The meter that was built let go of the program's accessors: the
+        // opened project takes them back, as the document's would be.
+        setProxyFolderTree(&opened_.project.tree);
+        setPersonaManagerAccessor([this]() -> const persona::CFlowMeterPersonaManager& { return opened_.manager; });
         const std::string path = (dir_.path() / "two.cvz").string();
         std::ofstream(path, std::ios::binary) << saved_;
         opened_.project.tree.notify(CMessageLoadProject(typeid(TestView), path));
@@ -144,6 +151,21 @@ TEST_F(SharedDescriptionDataTest, ASharedValueBecomesThePropertysOwnBeforeItChan
     first.findParameterID("22")->getProperty("Name", makeLocale("German"));
     EXPECT_EQ(property(second, "22", "Name").getString(), "Damping");
     EXPECT_EQ(first.findParameterID("22")->findProperty("Name")->getString(), "Dämpfung");
+}
+
+TEST_F(SharedDescriptionDataTest, AClipboardEntryOfAProxyChangesApartFromTheMeter)
+{
+    CProjectDriveFolder& first = meter("Meter 1");
+    auto& all = opened_.parameterFolder("\\root\\Project\\Meter 1\\All Parameters");
+    CCopyPasteParameterEntry entry(all.findParameterID("22"));
+    entry.getParameter().getProperty("Setup 1", applicationLocale()).setInt(20);
+    entry.getParameter().getProperty("Name", applicationLocale()).setString("Copied");
+    EXPECT_EQ(property(first, "22", "Setup 1").getInt(), 4);
+    EXPECT_EQ(property(first, "22", "Name").getString(), "Damping");
+
+    property(first, "22", "Setup 1").setInt(5);
+    EXPECT_EQ(entry.getParameter().getProperty("Setup 1", applicationLocale()).getInt(), 20);
+    EXPECT_EQ(property(meter("Meter 2"), "22", "Setup 1").getInt(), 4);
 }
 
 TEST_F(SharedDescriptionDataTest, DeletingOneMeterLeavesTheValuesTheOtherShared)
