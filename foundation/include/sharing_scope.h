@@ -43,6 +43,10 @@ std::shared_ptr<const std::string> shareString(std::string text);
 /// make it their own before changing it (CProperty).
 std::shared_ptr<IPropertyValue> shareLoadedValue(std::string key, std::shared_ptr<IPropertyValue> loaded);
 
+/// Where the stream's next read starts, for recordTextSince; -1 when the
+/// stream cannot tell.
+std::istream::pos_type recordPosition(std::istream& is);
+
 /// The text read from `is` since `start`, read again; the stream is left
 /// where it was. Throws std::runtime_error when the stream cannot give it.
 std::string recordTextSince(std::istream& is, std::istream::pos_type start);

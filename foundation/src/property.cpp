@@ -3,7 +3,6 @@
 #include <array>
 #include <stdexcept>
 #include <typeinfo>
-#include <unordered_map>
 #include <utility>
 
 #include "application_locale.h"
@@ -33,41 +32,48 @@ std::shared_ptr<IPropertyValue> copyValue(const std::shared_ptr<IPropertyValue>&
 // transfers give; a property of one of these names shares the text.
 const std::array<std::string, 18>& knownNames()
 {
-    static const std::array<std::string, 18> names = [] {
-        std::array<std::string, 18> sorted = {"",
-                                              "DRIVE ALIAS",
-                                              "Data Format",
-                                              "Data Type",
-                                              "Description",
-                                              "Factory Default Read",
-                                              "Factory Setup",
-                                              "Hide",
-                                              "ID",
-                                              "Max",
-                                              "Min",
-                                              "Modbus Register",
-                                              "Name",
-                                              "Setup 1",
-                                              "Setup 2",
-                                              "Setup 3",
-                                              "Setup 4",
-                                              "Unit"};
-        return sorted;
-    }();
+    static const std::array<std::string, 18> names = {"",
+                                                      "DRIVE ALIAS",
+                                                      "Data Format",
+                                                      "Data Type",
+                                                      "Description",
+                                                      "Factory Default Read",
+                                                      "Factory Setup",
+                                                      "Hide",
+                                                      "ID",
+                                                      "Max",
+                                                      "Min",
+                                                      "Modbus Register",
+                                                      "Name",
+                                                      "Setup 1",
+                                                      "Setup 2",
+                                                      "Setup 3",
+                                                      "Setup 4",
+                                                      "Unit"};
     return names;
 }
 
-// Every loaded property looks its name up here: hashed, not searched.
+// Every loaded property looks its name up here: the lengths tell most names
+// apart before any text is compared.
 const std::string* knownName(std::string_view name)
 {
-    static const std::unordered_map<std::string_view, const std::string*> byName = [] {
-        std::unordered_map<std::string_view, const std::string*> map;
-        for (const std::string& known : knownNames())
-            map.emplace(known, &known);
-        return map;
-    }();
-    const auto found = byName.find(name);
-    return found != byName.end() ? found->second : nullptr;
+    for (const std::string& known : knownNames())
+        if (known.size() == name.size() && known == name)
+            return &known;
+    return nullptr;
+}
+
+// The canonical name of a locale, kept for the last locale asked on this
+// thread: every property of a load asks with the same one.
+const std::string& localeKeyOf(const std::locale& loc)
+{
+    thread_local std::locale lastLocale = std::locale::classic();
+    thread_local std::string lastKey = localeKey(std::locale::classic());
+    if (!(loc == lastLocale)) {
+        lastKey = localeKey(loc);
+        lastLocale = loc;
+    }
+    return lastKey;
 }
 
 const std::string* emptyName()
@@ -174,7 +180,7 @@ void CProperty::load(std::istream& is, std::locale loc)
     const int access = readIntField(is, kClass);
     const bool valueSet = readIntField(is, kClass) != 0;
     std::string name = readField(is, kClass);
-    const std::istream::pos_type start = isSharing() ? is.tellg() : std::istream::pos_type(-1);
+    const std::istream::pos_type start = isSharing() ? recordPosition(is) : std::istream::pos_type(-1);
     // An unknown value class gives no value and reads nothing more.
     std::shared_ptr<IPropertyValue> value = createPropertyValue(is, loc);
     // The value loaded with the record's locale (classic in a project file)
@@ -189,7 +195,7 @@ void CProperty::load(std::istream& is, std::locale loc)
     // A value that refers to a parameter is bound to one meter's parameter;
     // any other may stand for the same record of every meter.
     if (value && start != std::istream::pos_type(-1) && !refersToAParameter(*value))
-        value = shareLoadedValue(recordTextSince(is, start) + '\n' + localeKey(locale_), std::move(value));
+        value = shareLoadedValue(recordTextSince(is, start) + '\n' + localeKeyOf(locale_), std::move(value));
 
     setName(name);
     access_ = access;

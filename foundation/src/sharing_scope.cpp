@@ -92,16 +92,29 @@ std::shared_ptr<IPropertyValue> shareLoadedValue(std::string key, std::shared_pt
     return t_shared->values.try_emplace(std::move(key), std::move(loaded)).first->second;
 }
 
+// Straight to the stream's buffer: asked twice for every loaded value, and
+// the stream's own tellg and seekg cost more than the reading they frame.
+std::istream::pos_type recordPosition(std::istream& is)
+{
+    if (!is.good() || is.rdbuf() == nullptr)
+        return std::istream::pos_type(-1);
+    return is.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+}
+
 std::string recordTextSince(std::istream& is, std::istream::pos_type start)
 {
-    const std::istream::pos_type end = is.tellg();
+    const std::istream::pos_type end = recordPosition(is);
     if (start == std::istream::pos_type(-1) || end == std::istream::pos_type(-1) || end < start)
         throwLoadError("CSharingScope", "a record cannot be read again");
     std::string record(static_cast<std::size_t>(end - start), '\0');
-    is.seekg(start);
-    is.read(record.data(), static_cast<std::streamsize>(record.size()));
-    if (!is || is.tellg() != end)
+    std::streambuf& buffer = *is.rdbuf();
+    if (buffer.pubseekpos(start, std::ios::in) != start ||
+        buffer.sgetn(record.data(), static_cast<std::streamsize>(record.size())) !=
+            static_cast<std::streamsize>(record.size()) ||
+        recordPosition(is) != end) {
+        is.setstate(std::ios::failbit);
         throwLoadError("CSharingScope", "a record cannot be read again");
+    }
     return record;
 }
 

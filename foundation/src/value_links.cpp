@@ -44,7 +44,7 @@ bool isConstant(IPropertyValue& value)
 
 CValueLinks::Link loadLink(std::istream& is, const std::locale& loc)
 {
-    const std::istream::pos_type start = isSharing() ? is.tellg() : std::istream::pos_type(-1);
+    const std::istream::pos_type start = isSharing() ? recordPosition(is) : std::istream::pos_type(-1);
     CValueLinks::Link link(createPropertyValue(is, loc));
     if (start == std::istream::pos_type(-1) || !link || !isConstant(*link))
         return link;
