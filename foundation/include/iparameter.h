@@ -32,6 +32,8 @@ public:
     virtual void setSynchronized(bool value);
 
     /// Inserts a copy under its name; an existing name keeps its property.
+    /// A reference to a property of this parameter is good until the next
+    /// addProperty, load or assign.
     virtual void addProperty(const CProperty& property) = 0;
     virtual CProperty& setProperty(const std::string& name, std::locale loc) = 0;
     virtual CProperty& setProperty(const CProperty& property, std::locale loc) = 0;

@@ -1,7 +1,6 @@
 #include "parameter.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <utility>
