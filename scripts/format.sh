@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Formats the C and C++ files given, or every one the repository tracks, with
-# the house .clang-format. With --check it changes nothing and lists the files
+# Formats the C and C++ files given (any other file is left alone), or every
+# one the repository tracks, with the house .clang-format. With --check it changes nothing and lists the files
 # that are not formatted, exiting 1 when there are any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +14,15 @@ if [[ ${1:-} == --check ]]; then
 fi
 
 if (($#)); then
-  files=("$@")
+  # Only C and C++: clang-format would take a Markdown or any other file for
+  # C++ and mangle it.
+  files=()
+  for file in "$@"; do
+    case $file in
+      *.c | *.cc | *.cpp | *.h | *.hpp) files+=("$file") ;;
+      *) echo "not formatted (not C or C++): $file" >&2 ;;
+    esac
+  done
 else
   mapfile -t files < <(git ls-files -- '*.c' '*.cc' '*.cpp' '*.h' '*.hpp')
   # Files not yet added to git are formatted and checked too.

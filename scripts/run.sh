@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine needs, builds Calvora (release) and
-# starts the program with the arguments given.
+# Installs what a fresh Debian 12 machine needs, builds the program (release:
+# the calvora target with the sample descriptions and the sample project, no
+# tests or benchmarks) and starts it with the arguments given.
 #
 #   scripts/run.sh [--simulated-meter] [PROJECT-FILE]
 #
 # --simulated-meter first starts the meter simulator playing the sample meter
 # as unit 1 on COM1 (FENNICK_COM1) and on the emulated infrared medium
 # (FENNICK_IRDA_DIR), and stops it when the program ends, Ctrl+C included
-# (see scripts/with-simulated-meter.sh).
+# (see scripts/with-simulated-meter.sh). Without a project file it opens the
+# sample project, whose Modbus RTU driver folder scans the bus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,14 +21,18 @@ fi
 
 scripts/install-deps.sh
 cmake --preset release
-cmake --build --preset release -j "$(nproc)"
+cmake --build --preset release -j "$(nproc)" --target calvora
 
 program=build/release/shell/calvora
+sample_project=build/release/share/calvora/projects/sample_bus.cvz
 if [[ ! -x $program ]]; then
   echo "Built the libraries into build/release, but $program is missing." >&2
   exit 1
 fi
 if [[ $simulated_meter == yes ]]; then
+  if (($# == 0)); then
+    set -- "$sample_project"
+  fi
   exec scripts/with-simulated-meter.sh "$program" "$@"
 fi
 exec "$program" "$@"

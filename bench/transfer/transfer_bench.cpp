@@ -113,6 +113,21 @@ private:
     std::function<void()> handler_;
 };
 
+/// The progress dialog, telling when the transfer sets its range (the
+/// identification before it does not).
+class SilencingDialog : public gui::CProgressDlg {
+public:
+    explicit SilencingDialog(std::function<void()> onTransferStart) : onTransferStart_(std::move(onTransferStart)) {}
+    void setRange(int lower, int upper) override
+    {
+        onTransferStart_();
+        gui::CProgressDlg::setRange(lower, upper);
+    }
+
+private:
+    std::function<void()> onTransferStart_;
+};
+
 struct Measure {
     double seconds = 0;
     double cpuShare = 0;
@@ -207,15 +222,16 @@ int main(int argc, char** argv)
     gui::CQtTransferPump pump;
     gui::setTransferPump(&pump);
     // The meter falls silent, when asked, once the identification passed:
-    // as the progress window opens.
+    // as the transfer sets the progress window's range.
     bool silenceNext = false;
     bool bareWindow = false;
     gui::setProgressWindowFactory([&]() -> std::unique_ptr<gui::IProgressWindow> {
-        if (silenceNext)
-            sim.injectFault("silence", 1000);
         if (bareWindow)
             return std::make_unique<BareWindow>();
-        return std::make_unique<gui::CProgressDlg>();
+        return std::make_unique<SilencingDialog>([&] {
+            if (silenceNext)
+                sim.injectFault("silence", 1000);
+        });
     });
 
     persona::CFlowMeterPersonaManager manager;

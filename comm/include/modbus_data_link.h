@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <stop_token>
 #include <string>
 
@@ -40,6 +41,21 @@ public:
 
     /// The lease that keeps the link to one thread at a time.
     CLinkLease& lease() const { return lease_; }
+
+    /// Any thread: ends the library transaction under way on the link at once
+    /// (it returns 1000), or the next one when none is under way, and marks
+    /// the link interrupted until the lease holder takes the mark with
+    /// takeInterruption. A connection opened while the mark stands is stopped
+    /// too, so the mark always reaches the holder's next transaction.
+    void interrupt();
+    /// Lease holder: whether the link was interrupted since the last call,
+    /// clearing the mark. The transaction that returned 1000 meanwhile was cut
+    /// short (a stop still pending in the library goes with the next close).
+    bool takeInterruption();
+    /// Interrupts whoever talks on the link and takes the lease: the settings
+    /// dialog does so instead of waiting out a transaction with a silent
+    /// meter. Close the link right after, so no stop stays pending on it.
+    CLinkLease::Hold takeOver();
 
     virtual int reportSlaveId(std::uint8_t deviceAddress, ModbusSlaveIdInfo& info);
 
@@ -88,10 +104,16 @@ public:
     static std::string getErrorText(int resultCode);
 
 protected:
-    std::int32_t connectionId_ = -1;
+    /// Derived opens set the connection id through this (the lease holder
+    /// writes it, interrupt reads it from any thread).
+    void setConnectionId(std::int32_t id);
+
+    std::int32_t connectionId_ = -1; // written under m_connectionMutex
 
 private:
     mutable CLinkLease lease_;
+    std::mutex m_connectionMutex;
+    bool m_bInterrupted = false; // guarded by m_connectionMutex
 };
 
 } // namespace comm

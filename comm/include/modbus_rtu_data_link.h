@@ -28,11 +28,13 @@ public:
 
     /// Closes the link, lets the user change a copy of the settings in
     /// dialog, then closes the link again (a batch may have reopened it),
-    /// takes the copy over, stores the six settings (also after Cancel) and
-    /// opens the link again. Takes the lease itself, only to close and to
-    /// take over and reopen: the dialog runs without it, so the worker goes on
-    /// meanwhile. Call it without holding the lease. An open that fails
-    /// afterwards throws as open does; the settings are stored all the same.
+    /// takes the copy over and stores the six settings (also after Cancel).
+    /// The link stays closed: the next transfer opens it with the new
+    /// settings (a batch under way reopens it at its next attempt), so a
+    /// port that cannot be opened fails that transfer, not configure. Takes
+    /// the lease itself, only to close and to take over: the dialog runs
+    /// without it, so the worker goes on meanwhile. Call it without holding
+    /// the lease.
     void configure(IRtuSettingsDialog& dialog);
 
     const ModbusRtuSettings& getSettings() const { return settings_; }

@@ -16,8 +16,9 @@ public:
     int getDriverId() const override;
 
     /// Runs the data link's settings dialog on a copy of the settings; the
-    /// lease is taken only to close the link and to take the copy over and
-    /// reopen (each waits for at most one attempt of the worker).
+    /// link is taken over only to close it and to take the copy over and
+    /// reopen (each cuts an attempt of the worker short, which the worker
+    /// makes again afterwards).
     void configure(IRtuSettingsDialog& dialog);
 };
 

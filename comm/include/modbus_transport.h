@@ -43,14 +43,16 @@ class IUiThread;
 /// Whoever else uses the link (identification, a reset of the link, the RTU
 /// settings, the access-password change through leaseLink) takes the lease
 /// too, so the link is never used by two threads at once, and a caller waits
-/// for at most one attempt of the worker.
+/// for at most one attempt of the worker (the RTU settings do not wait: they
+/// cut the attempt short, CModbusDataLink::takeOver, and the worker makes it
+/// again).
 class CModbusTransport {
 public:
     static constexpr int kMaxAttempts = 5;
 
     /// Stops the worker (a wait for the user-interface thread is cancelled; an
-    /// attempt under way is finished, a device search is cut short) and waits
-    /// until it has ended. From inside a delivery of this transport's
+    /// attempt under way is stopped in the library and dropped, a device
+    /// search is cut short) and waits until it has ended. From inside a delivery of this transport's
     /// responses the program ends with std::logic_error (stopThread).
     virtual ~CModbusTransport();
 
@@ -81,9 +83,11 @@ public:
 
     /// Starts the worker when it does not run.
     void startThread();
-    /// Asks the worker to stop without waiting for it: it ends before its next
-    /// attempt, a device search of the infrared link ends within a slice, and
-    /// a wait for the user-interface thread or for the lease is cancelled. The
+    /// Asks the worker to stop without waiting for it: a transaction under
+    /// way ends at once (modbus_stopTransaction through the data link's
+    /// interrupt) and its attempt is dropped, a device search of the infrared
+    /// link ends within a slice, and a wait for the user-interface thread or
+    /// for the lease is cancelled. The
     /// driver manager asks all its workers at once and then waits for each.
     void requestStop();
     /// Stops the worker and waits until it has ended (see requestStop). Queued
@@ -159,6 +163,13 @@ private:
     /// Returns no code when a stop request ended the attempts.
     template <class Attempt>
     std::optional<int> attemptWithRetries(Attempt&& attempt, CLinkLease::Hold& hold, std::stop_token stop);
+    /// One attempt; what it throws leaves previousCode.
+    template <class Attempt>
+    static int runAttempt(Attempt& attempt, int previousCode);
+    /// After an interrupted attempt: false when a stop asked for it (the
+    /// attempt is dropped); else closes the link, lets whoever took it over
+    /// have the lease, and reopens the link for the attempt to be made again.
+    bool handOverInterruptedLink(CLinkLease::Hold& hold, std::stop_token stop);
     void openLinkHeld(std::stop_token stop);
 
     CModbusDriver& m_driver;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "register_address.h"
 #include "result_code_text.h"
@@ -29,10 +30,43 @@ CModbusDataLink::~CModbusDataLink()
 
 void CModbusDataLink::close()
 {
+    const std::lock_guard lock(m_connectionMutex);
     if (connectionId_ == -1)
         return;
     modbus_closeConnection(connectionId_);
     connectionId_ = -1;
+}
+
+void CModbusDataLink::setConnectionId(std::int32_t id)
+{
+    const std::lock_guard lock(m_connectionMutex);
+    connectionId_ = id;
+    if (m_bInterrupted && id != -1)
+        modbus_stopTransaction(id);
+}
+
+void CModbusDataLink::interrupt()
+{
+    const std::lock_guard lock(m_connectionMutex);
+    m_bInterrupted = true;
+    if (connectionId_ != -1)
+        modbus_stopTransaction(connectionId_);
+}
+
+bool CModbusDataLink::takeInterruption()
+{
+    const std::lock_guard lock(m_connectionMutex);
+    return std::exchange(m_bInterrupted, false);
+}
+
+CLinkLease::Hold CModbusDataLink::takeOver()
+{
+    interrupt();
+    CLinkLease::Hold hold = lease().acquire();
+    // Whoever held the lease has seen the mark before it gave the lease up,
+    // or never transacted meanwhile.
+    takeInterruption();
+    return hold;
 }
 
 int CModbusDataLink::reportSlaveId(std::uint8_t deviceAddress, ModbusSlaveIdInfo& info)

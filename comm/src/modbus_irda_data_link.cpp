@@ -38,7 +38,7 @@ void CModbusIrdaDataLink::open(std::stop_token stop)
     if (connectionId_ == -1) {
         discover(stop);
         if (deviceList_.deviceCount != 0 && !stop.stop_requested())
-            connectionId_ = modbus_openIrdaConnection(&deviceList_, 0);
+            setConnectionId(modbus_openIrdaConnection(&deviceList_, 0));
     }
     if (connectionId_ != -1) {
         float scratch = 0;

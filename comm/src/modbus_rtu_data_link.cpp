@@ -48,26 +48,29 @@ void CModbusRtuDataLink::open(std::stop_token)
     const std::int32_t id = modbus_openRtuConnection(&settings_);
     if (id == -1)
         throw std::runtime_error("Error Connecting to COM port");
-    connectionId_ = id;
+    setConnectionId(id);
 }
 
 void CModbusRtuDataLink::configure(IRtuSettingsDialog& dialog)
 {
     // The port is closed while the dialog runs, so the dialog can offer it;
     // the dialog itself runs without the lease, so no lock is held while it
-    // runs its own event loop.
+    // runs its own event loop. A transaction of the worker with a silent
+    // meter is cut short rather than waited out; the worker makes that
+    // attempt again afterwards.
     ModbusRtuSettings chosen{};
     {
-        const CLinkLease::Hold hold = lease().acquire();
+        const CLinkLease::Hold hold = takeOver();
         close();
         chosen = settings_;
     }
     dialog.runModal(chosen);
-    const CLinkLease::Hold hold = lease().acquire();
+    const CLinkLease::Hold hold = takeOver();
     close();
     settings_ = chosen;
     writeSettings();
-    open();
+    // Left closed: the next transfer opens it with the new settings and
+    // reports there a port that cannot be opened, not the dialog.
 }
 
 } // namespace comm

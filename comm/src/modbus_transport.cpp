@@ -232,6 +232,8 @@ void CModbusTransport::startThread()
     std::lock_guard lock(m_threadMutex);
     if (m_worker.joinable())
         return;
+    // A mark left by the stop of an earlier worker is not for this one.
+    m_pDataLink->takeInterruption();
     m_worker = std::jthread([this](std::stop_token stop) { workerThread(stop); });
 }
 
@@ -272,6 +274,9 @@ void CModbusTransport::stopThread()
         return;
     worker.request_stop();
     worker.join();
+    // The stop's mark was for the worker; the link is closed, so no stop is
+    // left pending in the library for whoever opens it next.
+    m_pDataLink->takeInterruption();
 }
 
 bool CModbusTransport::isRunning() const
@@ -291,6 +296,9 @@ bool CModbusTransport::waitForWork(std::stop_token stop)
 
 void CModbusTransport::workerThread(std::stop_token stop)
 {
+    // A stop ends a transaction with a silent meter at once instead of after
+    // its time-out (up to 10 s); the stopped attempt is dropped.
+    const std::stop_callback interruptTransaction(stop, [this] { m_pDataLink->interrupt(); });
     while (waitForWork(stop)) {
         runBatch(stop);
     }
@@ -423,18 +431,24 @@ template <class Attempt>
 std::optional<int> CModbusTransport::attemptWithRetries(Attempt&& attempt, CLinkLease::Hold& hold, std::stop_token stop)
 {
     int code = kInvalidConnection;
-    for (int n = 0; n < kMaxAttempts; ++n) {
+    for (int n = 0; n < kMaxAttempts;) {
         if (n > 0 && stop.stop_requested())
             return std::nullopt;
         // The receiver no longer wants the answer: the failed attempt is it,
         // instead of up to four more time-outs of a silent meter.
         if (n > 0 && m_itemCancelled)
             break;
-        try {
-            code = attempt();
-        } catch (...) {
-            // A call that throws leaves the code as it was.
+        // An interruption (a stop, or the settings dialog taking the link
+        // over) that came before the attempt, or cut it short, is no outcome.
+        const bool interruptedBefore = m_pDataLink->takeInterruption();
+        const int attemptCode = interruptedBefore ? code : runAttempt(attempt, code);
+        if (interruptedBefore || m_pDataLink->takeInterruption()) {
+            if (!handOverInterruptedLink(hold, stop))
+                return std::nullopt;
+            continue;
         }
+        code = attemptCode;
+        ++n;
         if (code == 0 || endsAttemptsAtOnce(code))
             break;
         const bool reopen = needsReopen(code);
@@ -447,6 +461,30 @@ std::optional<int> CModbusTransport::attemptWithRetries(Attempt&& attempt, CLink
             openLinkHeld(stop);
     }
     return code;
+}
+
+template <class Attempt>
+int CModbusTransport::runAttempt(Attempt& attempt, int previousCode)
+{
+    try {
+        return attempt();
+    } catch (...) {
+        // A call that throws leaves the code as it was.
+        return previousCode;
+    }
+}
+
+bool CModbusTransport::handOverInterruptedLink(CLinkLease::Hold& hold, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        return false; // a stopped attempt is dropped
+    // The link was taken over: close it (a stop still pending in the library
+    // goes with it), let the one who waits have it, and reopen it after.
+    m_pDataLink->close();
+    if (!lease().yieldToWaiters(hold, stop) || stop.stop_requested())
+        return false;
+    openLinkHeld(stop);
+    return true;
 }
 
 std::optional<CParameterWriteResponse> CModbusTransport::performWrite(const CModbusParameterWriteRequestItem& item,

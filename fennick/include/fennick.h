@@ -9,7 +9,8 @@
  * returns an integer result code (FENNICK_* below).
  *
  * Opening and closing may be called from several threads at once; a single
- * connection id must be used by one thread at a time.
+ * connection id must be used by one thread at a time, except for
+ * modbus_stopTransaction, which another thread calls to end its transaction.
  *
  * NULL pointers: every transfer tests its connection id first (-1 when it is
  * not open); then a NULL pointer for what a read fills (out values, texts,
@@ -23,19 +24,37 @@
  * period after its start has passed and then listens for the reply until
  * TimeOut after its start (1000 when no good reply came). A meter that is
  * slow but within the time-out is asked once. The request goes out again
- * only after a reply came and was bad (short, bad CRC), once the line has
- * been quiet for 3.5 characters and the silent period. A reply may come in
- * pieces up to 50 ms apart. Bytes that equal the request and come right
- * after it (an RS-485 adapter that echoes what it sends) are dropped, so an
- * echo alone is never a reply; as a write coil reply repeats its request,
- * its copy counts as an echo once the connection has seen the line echo
- * another request. Whatever arrived before a request was sent
- * is dropped, and after a time-out the next transaction first lets the line
- * be quiet for 50 ms. What RTU cannot tell apart: a reply later than the
- * whole time-out that arrives after the next request was sent looks like
- * that request's reply; keep the time-out above the meter's slowest answer.
+ * only after a reply came and was bad (short, bad CRC, garbage), once the
+ * line has been quiet for 50 ms (and for 3.5 characters and the silent
+ * period), so a meter with a bad transceiver is never flooded. A reply may
+ * come in pieces up to 50 ms apart. Bytes that equal the request and come
+ * right after it (an RS-485 adapter that echoes what it sends) are dropped,
+ * so an echo alone is never a reply; as a write coil reply repeats its
+ * request, its copy counts as an echo once the connection has seen the line
+ * echo another request. Whatever arrived before a request was sent is
+ * dropped.
  *
- * Serial port mapping: COM<n> opens the path in the environment variable
+ * Late replies: a time-out makes the connection suspect, since the reply
+ * given up on may still come and a busy meter then answers the requests
+ * queued behind it one after the other. While suspect, a transaction first
+ * lets the line be quiet for 50 ms, and once a good frame has come it keeps
+ * listening: every later frame replaces the one before it, and the latest is
+ * returned only when the line has then been quiet for a whole TimeOut (and
+ * the 50 ms reply gap). So a
+ * stale reply followed by the request's own is dropped, and a request whose
+ * own reply does not come within TimeOut gives 1000. A transaction that
+ * ends so on a quiet line makes the connection healthy again; the
+ * suspicion belongs to the port, so a connection opened on a port whose last
+ * connection was closed while suspect starts suspect. The extra
+ * listening (at most 4 x TimeOut after the start, else 1000) is paid only
+ * while suspect. What RTU still cannot tell apart: a meter that answers an
+ * earlier request late and then never answers this one (or answers it with
+ * fewer bytes than any reply has), or that leaves more than a whole TimeOut
+ * between two replies it owes, makes the late frame look like this
+ * request's reply; keep the time-out above the meter's slowest answer.
+ *
+ * Serial port mapping: COM<n> opens the path chosen for it with
+ * modbus_setComPortPath, else the path in the environment variable
  * FENNICK_COM<n> when it is set, else /dev/ttyS<n-1>.
  *
  * Infrared medium (emulated: Linux has no IrDA stack): the directory
@@ -163,10 +182,24 @@ typedef struct ModbusIrdaDeviceList {
  * NULL, or the port cannot be opened or configured. */
 FENNICK_API int32_t modbus_openRtuConnection(const ModbusRtuSettings* settings);
 
+/* Highest n of COM<n> that modbus_setComPortPath maps, and the longest path. */
+#define FENNICK_MAX_COM_PORT 255
+#define FENNICK_MAX_DEVICE_PATH 4095
+
+/* Makes COM<comPort> open the device at path for every later
+ * modbus_openRtuConnection (connections already open keep their port); a
+ * NULL or empty path puts the default mapping back ($FENNICK_COM<n>, else
+ * /dev/ttyS<n-1>). Returns 0, or -1 for a comPort outside
+ * 0..FENNICK_MAX_COM_PORT or a path that is not absolute or longer than
+ * FENNICK_MAX_DEVICE_PATH (the mapping stays as it was). Safe to call from
+ * any thread at any time. */
+FENNICK_API int32_t modbus_setComPortPath(int32_t comPort, const char* path);
+
 /* Lists the devices of the infrared medium into *list, polling it every few
  * milliseconds (sleeping in between) until it holds at least
- * minimumDevices devices (0) or more than timeoutMs have passed (1000; the
- * list keeps what the last poll found). Devices are listed in the order of
+ * minimumDevices devices (0, also when that poll ended after timeoutMs) or
+ * more than timeoutMs have passed (1000; the list keeps what the last poll
+ * found). Devices are listed in the order of
  * their ids, at most FENNICK_IRDA_MAX_DEVICES of them. Returns 1100 when no
  * medium directory can be named (neither FENNICK_IRDA_DIR nor
  * XDG_RUNTIME_DIR is set), 1101 for a medium that cannot be read or a null
@@ -181,6 +214,19 @@ FENNICK_API int32_t modbus_openIrdaConnection(const ModbusIrdaDeviceList* list, 
 
 /* Closes an open connection: 0, or 1006 when the id is not open. */
 FENNICK_API int32_t modbus_closeConnection(int32_t id);
+
+/* Stops the transaction of a connection; meant to be called from another
+ * thread than the one using the connection (closing a program or a link
+ * while a transfer waits for a silent meter). The transaction under way ends
+ * at once with 1000 and nothing received; when none is under way, the next
+ * transaction on the connection does, before it sends anything. Several
+ * calls before a transaction ends stop that one transaction. A stopped
+ * transaction whose request went out makes the connection suspect (serial
+ * line) or shuts the infrared link down (1110 until reopened), as a
+ * time-out does. Returns 0, or -1 when the id is not open (also when another
+ * thread closes it at the same time; an id closed and opened again in
+ * between names the new connection). */
+FENNICK_API int32_t modbus_stopTransaction(int32_t id);
 
 /* ---- Requests --------------------------------------------------------
  * slave: the unit address (its low byte is sent); address: the zero-based

@@ -40,6 +40,17 @@ int ConnectionTable::close(int id)
     return FENNICK_OK;
 }
 
+int ConnectionTable::stop(int id)
+{
+    const std::lock_guard lock(openCloseMutex_);
+    Transport* transport = find(id);
+    if (transport == nullptr) {
+        return FENNICK_INVALID_CONNECTION;
+    }
+    transport->requestStop();
+    return FENNICK_OK;
+}
+
 Transport* ConnectionTable::find(int id) const
 {
     if (id < kFirstId || id > kLastId || !inUse_[id].load(std::memory_order_acquire)) {

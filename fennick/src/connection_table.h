@@ -32,6 +32,11 @@ public:
     // 0, or 1006 when the id is not open.
     int close(int id);
 
+    // Any thread: stops the transaction of an open id (Transport::requestStop);
+    // 0, or -1 when the id is not open. Under the open/close mutex, so the
+    // connection cannot be closed meanwhile.
+    int stop(int id);
+
     // The transport of an open id, else nullptr.
     Transport* find(int id) const;
 

@@ -8,6 +8,7 @@
 #include "modbus_master.h"
 #include "register_codec.h"
 #include "rtu_transport.h"
+#include "serial_port.h"
 
 namespace {
 
@@ -85,9 +86,32 @@ int32_t modbus_openRtuConnection(const ModbusRtuSettings* settings)
     return ConnectionTable::instance().open([&copy] { return fennick::RtuTransport::open(copy); });
 }
 
+int32_t modbus_setComPortPath(int32_t comPort, const char* path)
+{
+    if (comPort < 0 || comPort > FENNICK_MAX_COM_PORT) {
+        return FENNICK_INVALID_CONNECTION;
+    }
+    if (path == nullptr || *path == '\0') {
+        fennick::SerialPort::choosePathOfComPort(comPort, {});
+        return FENNICK_OK;
+    }
+    // Only an absolute path names the same device whatever the current
+    // directory is.
+    if (path[0] != '/' || std::strlen(path) > FENNICK_MAX_DEVICE_PATH) {
+        return FENNICK_INVALID_CONNECTION;
+    }
+    fennick::SerialPort::choosePathOfComPort(comPort, path);
+    return FENNICK_OK;
+}
+
 int32_t modbus_closeConnection(int32_t id)
 {
     return ConnectionTable::instance().close(id);
+}
+
+int32_t modbus_stopTransaction(int32_t id)
+{
+    return ConnectionTable::instance().stop(id);
 }
 
 int32_t modbus_readCoil(int32_t id, int32_t slave, int32_t address, uint8_t* value)

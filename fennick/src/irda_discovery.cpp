@@ -57,13 +57,15 @@ int discoverIrdaDevices(ModbusIrdaDeviceList* list, int minimumDevices, std::chr
         if (error != 0) {
             return irdaResultCode(error);
         }
+        // Enough devices is success, also when this poll ended after the
+        // time-out: 1000 says that fewer devices answered.
+        if (static_cast<std::int64_t>(list->deviceCount) >= minimumDevices) {
+            return FENNICK_OK;
+        }
         const Clock::time_point now = Clock::now();
         // Whole milliseconds, as the time-out is given.
         if (std::chrono::duration_cast<std::chrono::milliseconds>(now - start) > timeout) {
             return FENNICK_TIMEOUT;
-        }
-        if (static_cast<std::int64_t>(list->deviceCount) >= minimumDevices) {
-            return FENNICK_OK;
         }
         std::this_thread::sleep_until(std::min(now + kIrdaPollInterval, lastPoll));
     }

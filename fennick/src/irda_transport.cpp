@@ -57,15 +57,26 @@ int IrdaTransport::transact(int requestLength, int expectedLength, int& received
 {
     received = 0;
     std::memset(reply_.data(), 0, reply_.size());
+    if (stop_.isRaised()) {
+        stop_.clear();
+        return FENNICK_TIMEOUT; // nothing went out
+    }
     if (shutDown_) {
         return irdaResultCode(ECONNRESET);
     }
     const int rc = exchange(requestLength, expectedLength, received);
     if (rc == irdaResultCode(ETIMEDOUT)) {
-        // The reply may still come; on a link that stays up it would be read
-        // as the answer to the next request. Only a new connection talks again.
+        // The reply may still come (also after a stop cut the wait short); on
+        // a link that stays up it would be read as the answer to the next
+        // request. Only a new connection talks again.
         (void)::shutdown(socket_, SHUT_RDWR);
         shutDown_ = true;
+    }
+    if (stop_.isRaised()) {
+        stop_.clear();
+        std::memset(reply_.data(), 0, reply_.size());
+        received = 0;
+        return FENNICK_TIMEOUT;
     }
     return rc;
 }
@@ -122,7 +133,7 @@ int IrdaTransport::sendAll(int length, Clock::time_point deadline)
         if (n >= 0) {
             sent += static_cast<int>(n);
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (pollUntil(socket_, POLLOUT, deadline) == 0) {
+            if (pollUntil(socket_, POLLOUT, deadline, stop_.fd()) == 0) {
                 return irdaResultCode(ETIMEDOUT);
             }
         } else if (errno != EINTR) {
@@ -143,7 +154,7 @@ int IrdaTransport::receiveUntil(int from, int to, Clock::time_point deadline, in
         } else if (n == 0) {
             return irdaResultCode(ECONNRESET); // the meter closed the link
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (pollUntil(socket_, POLLIN, deadline) == 0) {
+            if (pollUntil(socket_, POLLIN, deadline, stop_.fd()) == 0) {
                 return irdaResultCode(ETIMEDOUT);
             }
         } else if (errno != EINTR) {

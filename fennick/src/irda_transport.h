@@ -33,7 +33,9 @@ public:
     // any other after expectedLength bytes.
     // Returns 0 or the code of the failed call (1101..1110). A reply not
     // complete in time (1109) shuts the link down: every later transaction
-    // gives 1110 until the connection is opened again.
+    // gives 1110 until the connection is opened again. A transaction stopped
+    // from another thread returns 1000 and, when its request went out, shuts
+    // the link down the same way.
     int transact(int requestLength, int expectedLength, int& received) override;
 
 private:

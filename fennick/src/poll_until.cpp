@@ -7,7 +7,7 @@
 
 namespace fennick {
 
-short pollUntil(int fd, short events, std::chrono::steady_clock::time_point deadline)
+short pollUntil(int fd, short events, std::chrono::steady_clock::time_point deadline, int wakeFd)
 {
     for (;;) {
         const auto left = deadline - std::chrono::steady_clock::now();
@@ -18,10 +18,14 @@ short pollUntil(int fd, short events, std::chrono::steady_clock::time_point dead
         timespec ts{};
         ts.tv_sec = static_cast<time_t>(ns / 1000000000);
         ts.tv_nsec = static_cast<long>(ns % 1000000000);
-        pollfd pfd{fd, events, 0};
-        const int rc = ::ppoll(&pfd, 1, &ts, nullptr);
+        // poll() skips an entry whose descriptor is negative.
+        pollfd pfds[2] = {{fd, events, 0}, {wakeFd, POLLIN, 0}};
+        const int rc = ::ppoll(pfds, 2, &ts, nullptr);
         if (rc > 0) {
-            return pfd.revents;
+            if (pfds[1].revents != 0) {
+                return 0;
+            }
+            return pfds[0].revents;
         }
         if (rc < 0 && errno != EINTR) {
             return POLLERR;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include "crc16.h"
 
@@ -27,70 +29,180 @@ std::chrono::nanoseconds characterTimeAt(int baudRate)
 
 } // namespace
 
+// The ports whose last connection ended suspect: a late reply does not care
+// that the connection it was meant for was closed and a new one opened.
+class SuspectPorts {
+public:
+    static SuspectPorts& instance()
+    {
+        static SuspectPorts ports;
+        return ports;
+    }
+    bool contains(const std::string& path)
+    {
+        const std::lock_guard lock(mutex_);
+        return paths_.count(path) != 0;
+    }
+    void set(const std::string& path, bool suspect)
+    {
+        const std::lock_guard lock(mutex_);
+        if (suspect) {
+            paths_.insert(path);
+        } else {
+            paths_.erase(path);
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> paths_;
+};
+
 std::unique_ptr<RtuTransport> RtuTransport::open(const ModbusRtuSettings& settings)
 {
-    std::unique_ptr<RtuTransport> transport(new RtuTransport(settings));
-    if (!transport->port_.open(SerialPort::pathOfComPort(settings.ComPort), settings)) {
+    std::string path = SerialPort::pathOfComPort(settings.ComPort);
+    std::unique_ptr<RtuTransport> transport(new RtuTransport(settings, path));
+    if (!transport->port_.open(path, settings)) {
         return nullptr;
     }
+    transport->port_.setWakeFd(transport->stop_.fd());
+    transport->suspect_ = SuspectPorts::instance().contains(path);
     return transport;
 }
 
-RtuTransport::RtuTransport(const ModbusRtuSettings& settings)
-    : timeout_(std::max(settings.TimeOut, 0)), silentPeriod_(std::max(settings.SilentPeriod, 0)),
-      characterTime_(characterTimeAt(settings.BaudRate))
+RtuTransport::RtuTransport(const ModbusRtuSettings& settings, std::string path)
+    : path_(std::move(path)), timeout_(std::max(settings.TimeOut, 0)),
+      silentPeriod_(std::max(settings.SilentPeriod, 0)), characterTime_(characterTimeAt(settings.BaudRate))
 {
+}
+
+RtuTransport::~RtuTransport()
+{
+    if (port_.isOpen()) {
+        SuspectPorts::instance().set(path_, suspect_);
+    }
 }
 
 int RtuTransport::transact(int requestLength, int expectedLength, int& received)
 {
+    received = 0;
+    std::memset(reply_.data(), 0, reply_.size());
+    if (stop_.isRaised()) {
+        stop_.clear();
+        return FENNICK_TIMEOUT; // nothing went out: the line is as it was
+    }
     appendCrc16(request_.data(), static_cast<std::size_t>(requestLength));
     start_ = Clock::now();
+    bool sent = false;
+    const int got = exchange(requestLength + 2, expectedLength + 2, sent);
+    if (stop_.isRaised()) {
+        stop_.clear();
+        std::memset(reply_.data(), 0, reply_.size());
+        suspect_ = suspect_ || sent;
+        return FENNICK_TIMEOUT;
+    }
+    if (got > 0) {
+        // Beyond the reply's own bytes the frame reads as zeros, CRC included.
+        received = got - 2;
+        reply_[static_cast<std::size_t>(received)] = 0;
+        reply_[static_cast<std::size_t>(received) + 1] = 0;
+        suspect_ = false;
+        return FENNICK_OK;
+    }
+    std::memset(reply_.data(), 0, reply_.size());
+    suspect_ = suspect_ || sent; // a request that went out may still be answered
+    // A time-out is reported at the deadline, not before it.
+    if (stop_.sleepUntil(start_ + timeout_)) {
+        stop_.clear();
+    }
+    return FENNICK_TIMEOUT;
+}
+
+int RtuTransport::exchange(int sendLength, int replyLength, bool& sent)
+{
     const Clock::time_point deadline = start_ + timeout_;
-    const int sendLength = requestLength + 2;
-    const int replyLength = expectedLength + 2;
-    received = 0;
-    if (silentPeriod_ < timeout_) {
-        std::this_thread::sleep_until(start_ + silentPeriod_);
-        if (lastTimedOut_) {
-            // The reply the last transaction gave up on may still be coming:
-            // let it pass before this request goes out.
-            waitForQuietLine(kReplyGap, deadline);
+    if (silentPeriod_ >= timeout_ || stop_.sleepUntil(start_ + silentPeriod_)) {
+        return 0; // no moment is left to send in, or stopped
+    }
+    if (suspect_) {
+        // The reply an earlier transaction gave up on may be coming just now:
+        // let it pass before this request goes out.
+        waitForQuietLine(kReplyGap, deadline);
+    }
+    // The meter needs 3.5 characters of quiet to see the end of a frame, and
+    // a meter with a bad transceiver must not be flooded: a resend waits for
+    // the reply gap, the 3.5 characters and the silent period.
+    const Clock::duration quietBeforeResend = std::max<Clock::duration>(
+        {kReplyGap, characterTime_ * 7 / 2, std::chrono::duration_cast<Clock::duration>(silentPeriod_)});
+    while (!stop_.isRaised() && Clock::now() <= deadline) {
+        std::memset(reply_.data(), 0, reply_.size());
+        if (!sendRequest(sendLength, deadline)) {
+            // Pace the retries of a failing port.
+            stop_.sleepUntil(std::min(deadline, Clock::now() + kReplyGap));
+            continue;
         }
-        // The meter needs 3.5 characters of quiet to see the end of a frame;
-        // a resend waits for them and for the silent period.
-        const Clock::duration quietBeforeResend = std::max<Clock::duration>(
-            characterTime_ * 7 / 2, std::chrono::duration_cast<Clock::duration>(silentPeriod_));
-        while (Clock::now() <= deadline) {
-            std::memset(reply_.data(), 0, reply_.size());
-            if (!sendRequest(sendLength, deadline)) {
-                // Pace the retries of a failing port.
-                std::this_thread::sleep_until(std::min(deadline, Clock::now() + kReplyGap));
-                continue;
-            }
-            const int got = receiveFrame(sendLength, replyLength, deadline);
-            if (got == 0) {
-                break; // nothing came before the deadline: sending again would only talk over a slow meter
-            }
-            if (got >= 3 && hasValidCrc16(reply_.data(), static_cast<std::size_t>(got))) {
-                // Beyond the reply's own bytes the frame reads as zeros, CRC included.
-                received = got - 2;
-                reply_[static_cast<std::size_t>(received)] = 0;
-                reply_[static_cast<std::size_t>(received) + 1] = 0;
-                lastTimedOut_ = false;
-                return FENNICK_OK;
-            }
-            // A short or spoilt reply: ask again once the meter has finished talking.
-            if (!waitForQuietLine(quietBeforeResend, deadline)) {
-                break;
-            }
+        sent = true;
+        const int got = receiveFrame(sendLength, replyLength, deadline, true);
+        if (got == 0 || stop_.isRaised()) {
+            return 0; // nothing came before the deadline: sending again would only talk over a slow meter
+        }
+        if (isGoodFrame(got)) {
+            return suspect_ ? takeLatestFrame(got, replyLength) : got;
+        }
+        // A short or spoilt reply: ask again once the meter has finished talking.
+        if (!waitForQuietLine(quietBeforeResend, deadline)) {
+            return 0;
         }
     }
-    // No moment is left to send in, or no good reply came.
-    std::this_thread::sleep_until(deadline);
+    return 0;
+}
+
+int RtuTransport::takeLatestFrame(int got, int replyLength)
+{
+    std::array<std::uint8_t, kReplySize> latest{};
+    std::memcpy(latest.data(), reply_.data(), static_cast<std::size_t>(got));
+    int latestLength = got;
+    const Clock::time_point limit = start_ + timeout_ * kSuspectListeningTimeOuts;
+    // A meter owes its next reply within a time-out; the reply gap allows for
+    // an adapter that hands bytes over late.
+    const Clock::duration quiet = timeout_ + kReplyGap;
+    Clock::time_point lastActivity = Clock::now();
+    for (;;) {
+        const Clock::time_point quietUntil = std::min(limit, lastActivity + quiet);
+        std::memset(reply_.data(), 0, reply_.size());
+        const int more = receiveFrame(0, replyLength, quietUntil, false);
+        if (stop_.isRaised()) {
+            return 0;
+        }
+        if (more == 0) {
+            // Quiet until quietUntil: a whole time-out after the last frame,
+            // or only up to the limit, which proves nothing.
+            if (quietUntil < lastActivity + quiet) {
+                return 0;
+            }
+            break;
+        }
+        // A later frame: what came before it was an earlier request's reply.
+        // Bytes that make no good frame may be this request's spoilt reply,
+        // so they drop the earlier frame too, unless they are too few for any
+        // reply (a stray byte behind a frame, as some adapters add).
+        if (isGoodFrame(more) || more >= kExceptionFrameLength) {
+            latestLength = isGoodFrame(more) ? more : 0;
+            std::memcpy(latest.data(), reply_.data(), static_cast<std::size_t>(latestLength));
+        }
+        lastActivity = Clock::now();
+    }
     std::memset(reply_.data(), 0, reply_.size());
-    lastTimedOut_ = true;
-    return FENNICK_TIMEOUT;
+    if (latestLength == 0) {
+        return 0;
+    }
+    std::memcpy(reply_.data(), latest.data(), static_cast<std::size_t>(latestLength));
+    return latestLength;
+}
+
+bool RtuTransport::isGoodFrame(int length) const
+{
+    return length >= 3 && hasValidCrc16(reply_.data(), static_cast<std::size_t>(length));
 }
 
 bool RtuTransport::sendRequest(int sendLength, Clock::time_point deadline)
@@ -106,19 +218,20 @@ bool RtuTransport::sendRequest(int sendLength, Clock::time_point deadline)
     return written;
 }
 
-int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_point deadline)
+int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_point deadline, bool echoPossible)
 {
     std::uint8_t* frame = reply_.data();
     int have = 0;
-    // The first bytes may be the adapter's echo of the request, as long as
-    // they equal it.
-    bool echoPossible = true;
+    // Right after the send, the first bytes may be the adapter's echo of the
+    // request, as long as they equal it.
     Clock::time_point lastByteAt{};
     for (;;) {
         if (!echoPossible && (have >= replyLength || isCompleteExceptionFrame(frame, have))) {
             return std::min(have, replyLength); // what came behind an echoed reply is not part of it
         }
-        const int target = echoPossible ? std::max(sendLength, replyLength) : replyLength;
+        // Bytes beyond the reply's length are read only while they may still
+        // be an echo: behind a reply may come the next frame of a busy meter.
+        const int target = echoPossible && have >= replyLength ? std::max(sendLength, replyLength) : replyLength;
         const Clock::time_point until = have == 0 ? deadline : std::min(deadline, lastByteAt + kReplyGap);
         const int n = port_.readSome(frame + have, static_cast<std::size_t>(target - have), until);
         if (n <= 0) {

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "poll_until.h"
@@ -79,6 +81,18 @@ bool applyStopBits(int stopBits, termios& tio)
     }
 }
 
+// The paths chosen for COM names, over the default mapping.
+struct ChosenPaths {
+    std::mutex mutex;
+    std::map<int, std::string> paths;
+};
+
+ChosenPaths& chosenPaths()
+{
+    static ChosenPaths chosen;
+    return chosen;
+}
+
 } // namespace
 
 SerialPort::~SerialPort()
@@ -88,11 +102,29 @@ SerialPort::~SerialPort()
 
 std::string SerialPort::pathOfComPort(int comPort)
 {
+    {
+        ChosenPaths& chosen = chosenPaths();
+        const std::lock_guard lock(chosen.mutex);
+        if (const auto found = chosen.paths.find(comPort); found != chosen.paths.end()) {
+            return found->second;
+        }
+    }
     const std::string variable = "FENNICK_COM" + std::to_string(comPort);
     if (const char* path = std::getenv(variable.c_str()); path != nullptr && *path != '\0') {
         return path;
     }
     return "/dev/ttyS" + std::to_string(comPort - 1);
+}
+
+void SerialPort::choosePathOfComPort(int comPort, const std::string& path)
+{
+    ChosenPaths& chosen = chosenPaths();
+    const std::lock_guard lock(chosen.mutex);
+    if (path.empty()) {
+        chosen.paths.erase(comPort);
+    } else {
+        chosen.paths[comPort] = path;
+    }
 }
 
 bool SerialPort::open(const std::string& path, const ModbusRtuSettings& settings)
@@ -169,7 +201,7 @@ bool SerialPort::writeAll(const std::uint8_t* data, std::size_t len, Clock::time
         if (n < 0 && errno != EAGAIN) {
             return false;
         }
-        const short revents = pollUntil(fd_, POLLOUT, deadline);
+        const short revents = pollUntil(fd_, POLLOUT, deadline, wakeFd_);
         if ((revents & POLLOUT) == 0) {
             return false;
         }
@@ -189,7 +221,7 @@ void SerialPort::drain()
 int SerialPort::readSome(std::uint8_t* data, std::size_t max, Clock::time_point deadline)
 {
     for (;;) {
-        const short revents = pollUntil(fd_, POLLIN, deadline);
+        const short revents = pollUntil(fd_, POLLIN, deadline, wakeFd_);
         if (revents == 0) {
             return 0;
         }
@@ -203,8 +235,8 @@ int SerialPort::readSome(std::uint8_t* data, std::size_t max, Clock::time_point 
             }
         }
         // A hung-up or failing line answers every wait at once; sleep out the
-        // deadline so that the retries of a transaction do not spin.
-        std::this_thread::sleep_until(deadline);
+        // deadline (unless woken) so that the retries of a transaction do not spin.
+        (void)pollUntil(-1, 0, deadline, wakeFd_);
         return -1;
     }
 }

@@ -20,25 +20,33 @@ public:
     SerialPort& operator=(const SerialPort&) = delete;
     ~SerialPort();
 
-    // The device path of COM<n>: $FENNICK_COM<n> when set, else /dev/ttyS<n-1>.
+    // The device path of COM<n>: the path chosen with choosePathOfComPort,
+    // else $FENNICK_COM<n> when set, else /dev/ttyS<n-1>.
     static std::string pathOfComPort(int comPort);
+    // Makes COM<n> open path from now on; an empty path puts the default
+    // mapping back. Any thread may call it, also while ports are opened.
+    static void choosePathOfComPort(int comPort, const std::string& path);
 
     // Opens and configures the port; false (and nothing left open) when the
     // device cannot be opened or takes none of the settings.
     bool open(const std::string& path, const ModbusRtuSettings& settings);
+    // Every wait of the port also ends, early, when wakeFd becomes readable.
+    void setWakeFd(int wakeFd) { wakeFd_ = wakeFd; }
     void close();
+    bool isOpen() const { return fd_ >= 0; }
 
     // Drops whatever is waiting in both directions (stale bytes of an earlier reply).
     void discardBuffers();
     // Raises or lowers RTS; a port without modem lines (a pseudo-terminal) ignores it.
     void setRts(bool on);
-    // Writes all bytes before the deadline; false on an error or when the deadline passes.
+    // Writes all bytes before the deadline; false on an error, when the
+    // deadline passes or when woken.
     bool writeAll(const std::uint8_t* data, std::size_t len, Clock::time_point deadline);
     // Waits until the bytes written have left the port, so that RTS drops
     // after the last bit (nothing to wait for on a port without modem lines).
     void drain();
     // Reads at most max bytes, waiting until some arrive or the deadline passes.
-    // Returns the count (0 at the deadline) or -1 when the line fails.
+    // Returns the count (0 at the deadline or when woken) or -1 when the line fails.
     int readSome(std::uint8_t* data, std::size_t max, Clock::time_point deadline);
     // Reads at most max bytes of what has already arrived, without waiting.
     // Returns the count (0 when nothing waits) or -1 when the line fails.
@@ -47,6 +55,7 @@ public:
 private:
     int fd_ = -1;
     bool hasModemLines_ = true;
+    int wakeFd_ = -1;
 };
 
 } // namespace fennick

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "stop_signal.h"
+
 namespace fennick {
 
 // The link under one open connection. Requests are built in request() and
@@ -23,9 +25,16 @@ public:
     // and receives a reply of expectedLength bytes (slave address and PDU) into
     // reply(), which is zeroed first. received is the number of reply bytes
     // (slave address and PDU) that came. Returns 0 or a transport result code.
+    // A stopped transaction returns 1000 (FENNICK_TIMEOUT) with nothing
+    // received.
     virtual int transact(int requestLength, int expectedLength, int& received) = 0;
 
+    // Any thread: ends the transaction under way at once, or the next one
+    // before it sends anything.
+    void requestStop() { stop_.raise(); }
+
 protected:
+    StopSignal stop_;
     std::array<std::uint8_t, kRequestSize> request_{};
     std::array<std::uint8_t, kReplySize> reply_{};
 };

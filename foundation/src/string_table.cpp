@@ -42,6 +42,14 @@ constexpr StringEntry kStrings[] = {
     {33182, "Writing done"},
     {33202, "Connection to the device faled"},
 
+    // Read from Device and Write to Device: progress titles, failure lines and
+    // the settings section and entry of the failure count.
+    {32959, "Writing to device . . ."},
+    {33086, "Error reading parameter number %d from device %d"},
+    {33088, "No Of Failures"},
+    {33089, "Options"},
+    {33156, "Error writing parameter number %d for device %d"},
+
     // Read and write option dialogs: the read mode's texts.
     {33090, "Read From Drives ..."},
     {33091, "Read Option"},
@@ -112,6 +120,7 @@ constexpr StringEntry kStrings[] = {
     {33064, "You must enter a valid name."},
     {33065, "Cannot rename %s. The folder with the same name already exists."},
     {33066, "Insert a Link to the project"},
+    {33067, "Too many files selected for linking.  Please try again, selecting  fewer files."},
     {33068, "A link to %s already exists."},
     {33069, "%s is a shortcut and cannot be linked."},
     {33070, "%s could not be linked."},

@@ -100,10 +100,17 @@ public:
     /// Whether the device-dependent value limits were read from the meter.
     bool getLimitsRead() const { return limitsRead_; }
     void setLimitsRead(bool read) { limitsRead_ = read; }
-    /// True when the last build made a parameter whose ID lies in
-    /// 10000..29999: a limit the meter reports; writing before the limits
-    /// were read needs the user's confirmation.
+    /// True when the last build (or findDeviceDependentLimits) found a
+    /// parameter whose ID lies in 10000..29999: a limit the meter reports;
+    /// writing before the limits were read needs the user's confirmation.
     bool hasDeviceDependentLimits() const { return hasDeviceDependentLimits_; }
+    /// Sets the flag from parameters made before, as the build would: a
+    /// meter read back from a project file keeps its parameters but has not
+    /// been built.
+    void findDeviceDependentLimits(const std::vector<std::unique_ptr<gui::CParameter>>& parameters);
+    /// Whether a parameter ID (its "ID" read as a decimal number) names a
+    /// value limit the meter reports: 10000..29999.
+    static bool isDeviceDependentLimitId(int id);
 
     // Device-specific settings, from the device file's "[specials]" and
     // "[fileinfo]" by the build; a device folder stores them in its record

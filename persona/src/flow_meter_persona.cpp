@@ -4,12 +4,14 @@
 #include <array>
 #include <cfloat>
 #include <exception>
+#include <locale>
 #include <stdexcept>
 #include <utility>
 
 #include "application_locale.h"
 #include "description_reader.h"
 #include "locale_factory.h"
+#include "number_text.h"
 #include "parameter_block_builder.h"
 #include "sharing_scope.h"
 
@@ -18,6 +20,9 @@ namespace persona {
 namespace {
 
 constexpr const char* kNoText = "No text";
+// The IDs of the value limits a meter reports.
+constexpr int kFirstDeviceDependentLimitId = 10000;
+constexpr int kLastDeviceDependentLimitId = 29999;
 
 struct DataTypeEntry {
     std::string_view keyword;
@@ -221,6 +226,23 @@ void CFlowMeterPersona::makeParameters(const CDeviceDescription& description,
         }
     }
     hasDeviceDependentLimits_ = builder.sawDeviceDependentLimits();
+}
+
+void CFlowMeterPersona::findDeviceDependentLimits(const std::vector<std::unique_ptr<gui::CParameter>>& parameters)
+{
+    hasDeviceDependentLimits_ = std::any_of(parameters.begin(), parameters.end(), [](const auto& parameter) {
+        try {
+            return isDeviceDependentLimitId(
+                gui::textToInt(parameter->getProperty("ID", std::locale::classic()).getString()));
+        } catch (const std::runtime_error&) {
+            return false; // a parameter without an ID is no limit
+        }
+    });
+}
+
+bool CFlowMeterPersona::isDeviceDependentLimitId(int id)
+{
+    return id >= kFirstDeviceDependentLimitId && id <= kLastDeviceDependentLimitId;
 }
 
 void CFlowMeterPersona::takeSpecials(const CDeviceDescription& description)

@@ -41,7 +41,7 @@ StatusText statusText(int status)
                 "Devicet version: "};
     default:
         return {"No device description found with following Option Device major version in Calvora software. ",
-                "Devicet version: "};
+                "Device version: "};
     }
 }
 

@@ -238,12 +238,10 @@ std::unique_ptr<gui::CParameter> CParameterBlockBuilder::makeParameter(const CPa
     // "default" given in the file always wins.
     const std::int32_t idNumber = block.idNumber();
     double defaultValue = numbers.minimum > 0 ? numbers.minimum : 0.0;
-    if (idNumber >= 10000 && idNumber <= 19999) {
+    if (CFlowMeterPersona::isDeviceDependentLimitId(idNumber)) {
         sawDeviceDependentLimits_ = true;
-        defaultValue = CFlowMeterPersona::typeMinimum(*dataType);
-    } else if (idNumber >= 20000 && idNumber <= 29999) {
-        sawDeviceDependentLimits_ = true;
-        defaultValue = CFlowMeterPersona::typeMaximum(*dataType);
+        defaultValue =
+            idNumber <= 19999 ? CFlowMeterPersona::typeMinimum(*dataType) : CFlowMeterPersona::typeMaximum(*dataType);
     }
     if (!block.defaultValue.empty())
         defaultValue = gui::textToDouble(block.defaultValue);

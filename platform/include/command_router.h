@@ -11,7 +11,6 @@
 
 class QAction;
 class QMenu;
-class QTimer;
 
 namespace gui {
 
@@ -21,10 +20,15 @@ namespace gui {
 /// application); the first target that handles an id runs it or answers its
 /// update, and an id no target handles is disabled.
 ///
-/// Actions are brought up to date when a watched menu is about to show and
-/// on idle: after each input event and every 100 ms while the program runs.
-/// A command runs only when its update, asked right before, enables it. An
-/// exception thrown by a handler is shown in an error box.
+/// Actions are brought up to date when a watched menu is about to show, and
+/// once after each batch of events that can change a state: input (keys,
+/// mouse buttons, wheel, focus), a command's end, and whatever the model
+/// reports through requestCommandUpdate (the document, the current folder, a
+/// transfer's start and end). The update is one posted event however many
+/// such events came; while nothing happens nothing runs. A command runs only
+/// when its update, asked right before, enables it. An exception thrown by a
+/// handler is shown in an error box. The router made last is the one that
+/// requestCommandUpdate reaches.
 class CCommandRouter : public QObject {
     Q_OBJECT
 
@@ -49,6 +53,11 @@ public:
 
     /// Asks the chain for the state of every action and applies it.
     void updateActions();
+    /// What the chain's update handlers answer for id now, without applying
+    /// it (nobody handling it gives a disabled state).
+    CCommandState answerOf(CommandId id) const { return stateOf(id, targets()); }
+    /// Every id that has an action, ascending.
+    std::vector<CommandId> commandIds() const;
     /// Runs id through the chain when its update enables it; true when a
     /// target ran it.
     bool run(CommandId id);
@@ -68,11 +77,11 @@ private:
     CCommandState stateOf(CommandId id, const std::vector<ICommandTarget*>& chain) const;
     void apply(Entry& entry, const CCommandState& state);
     void updateMenu(QMenu* menu);
+    void commandEnded();
     void requestIdleUpdate();
 
     std::map<CommandId, Entry> entries_;
     TargetChain chain_;
-    QTimer* idleTimer_ = nullptr;
     bool idleUpdatePosted_ = false;
 };
 

@@ -2,15 +2,23 @@
 
 #include <QString>
 
+#include <functional>
+#include <string>
+
 #include "file_dialog_service.h"
 
 namespace gui {
 
 /// File dialogs as Qt's own (not the desktop's) modal file dialog over the
 /// active window, so they behave the same everywhere and tests can drive
-/// them. Runs on the user-interface thread.
+/// them. Each starts in the folder of the current project, or, for a project
+/// without a file, in the user's documents folder; never in the program's
+/// working directory. Runs on the user-interface thread.
 class CQtFileDialogService : public IFileDialogService {
 public:
+    /// currentProject: the path of the open project's file (empty for none).
+    explicit CQtFileDialogService(std::function<std::string()> currentProject = {});
+
     std::optional<std::string> getOpenFileName(const FileDialogRequest& request) override;
     std::optional<std::vector<std::string>> getOpenFileNames(const FileDialogRequest& request) override;
     std::optional<std::string> getSaveFileName(const FileDialogRequest& request) override;
@@ -21,8 +29,13 @@ public:
     /// does not show its patterns gets them added in brackets.
     static QString qtFilter(const std::string& filter);
 
+    /// Where a dialog starts.
+    QString startDirectory() const;
+
 private:
     std::optional<std::string> run(const FileDialogRequest& request, bool save);
+
+    std::function<std::string()> currentProject_;
 };
 
 } // namespace gui

@@ -18,6 +18,7 @@ namespace gui {
 /// the same deliveries and the same timer go on; the transfer sees each
 /// response once, whichever loop ran it. The loop ends when the window
 /// closes, also when it closes inside such a box (the nested loop ends first).
+/// A transfer's start and end are reported with requestCommandUpdate.
 class CQtTransferPump : public ITransferPump {
 public:
     static constexpr std::chrono::milliseconds kDefaultTick{100};
@@ -25,6 +26,7 @@ public:
     explicit CQtTransferPump(std::chrono::milliseconds tick = kDefaultTick);
 
     void run(IProgressWindow& window, const std::function<void()>& wake) override;
+    void runUntil(IProgressWindow& window, const std::function<bool()>& done) override;
 
     /// Whether run is under way (on this thread).
     bool isRunning() const { return depth_ > 0; }

@@ -5,18 +5,20 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMenu>
-#include <QTimer>
 
 #include <exception>
 #include <utility>
 
+#include "command_update.h"
 #include "message_service.h"
+#include "progress_window.h"
 
 namespace gui {
 
 namespace {
 
-constexpr int kIdleIntervalMs = 100;
+// The router that requestCommandUpdate() reaches: the one made last.
+CCommandRouter* g_updatedRouter = nullptr;
 
 QEvent::Type idleUpdateEventType()
 {
@@ -39,17 +41,20 @@ bool isInput(QEvent::Type type)
 
 } // namespace
 
-CCommandRouter::CCommandRouter(QObject* parent) : QObject(parent), idleTimer_(new QTimer(this))
+CCommandRouter::CCommandRouter(QObject* parent) : QObject(parent)
 {
-    idleTimer_->setInterval(kIdleIntervalMs);
-    connect(idleTimer_, &QTimer::timeout, this, &CCommandRouter::updateActions);
-    idleTimer_->start();
     if (qApp != nullptr)
         qApp->installEventFilter(this);
+    g_updatedRouter = this;
+    setCommandUpdateHook([this] { requestIdleUpdate(); });
 }
 
 CCommandRouter::~CCommandRouter()
 {
+    if (g_updatedRouter == this) {
+        g_updatedRouter = nullptr;
+        setCommandUpdateHook({});
+    }
     if (qApp != nullptr)
         qApp->removeEventFilter(this);
 }
@@ -93,6 +98,15 @@ void CCommandRouter::updateActions()
         apply(entry, stateOf(id, chain));
 }
 
+std::vector<CommandId> CCommandRouter::commandIds() const
+{
+    std::vector<CommandId> ids;
+    ids.reserve(entries_.size());
+    for (const auto& [id, entry] : entries_)
+        ids.push_back(id);
+    return ids;
+}
+
 void CCommandRouter::updateMenu(QMenu* menu)
 {
     const std::vector<ICommandTarget*> chain = targets();
@@ -110,16 +124,18 @@ bool CCommandRouter::run(CommandId id)
             return false;
         for (ICommandTarget* target : chain) {
             if (target->onCommand(id)) {
-                requestIdleUpdate();
+                commandEnded();
                 return true;
             }
         }
     } catch (const std::exception& error) {
+        dropHandedOverProgressWindow();
         showMessage(error.what(), MessageIcon::Error);
     } catch (...) {
+        dropHandedOverProgressWindow();
         showMessage("The command failed with an unknown error.", MessageIcon::Error);
     }
-    requestIdleUpdate();
+    commandEnded();
     return false;
 }
 
@@ -162,12 +178,21 @@ void CCommandRouter::apply(Entry& entry, const CCommandState& state)
         action->setText(text);
 }
 
+void CCommandRouter::commandEnded()
+{
+    // A progress window that identification kept for a transfer the command
+    // never started goes with the command.
+    dropHandedOverProgressWindow();
+    requestIdleUpdate();
+}
+
 void CCommandRouter::requestIdleUpdate()
 {
     if (idleUpdatePosted_)
         return;
     idleUpdatePosted_ = true;
-    // Runs once the input at hand has been handled.
+    // Runs once the events at hand have been handled: one update for a whole
+    // batch of them, and none while nothing happens.
     QCoreApplication::postEvent(this, new QEvent(idleUpdateEventType()), Qt::LowEventPriority);
 }
 

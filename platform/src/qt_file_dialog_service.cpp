@@ -1,10 +1,30 @@
 #include "qt_file_dialog_service.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace gui {
+
+CQtFileDialogService::CQtFileDialogService(std::function<std::string()> currentProject)
+    : currentProject_(std::move(currentProject))
+{
+}
+
+QString CQtFileDialogService::startDirectory() const
+{
+    const std::string project = currentProject_ ? currentProject_() : std::string();
+    if (!project.empty()) {
+        const QFileInfo file(QString::fromStdString(project));
+        if (file.isAbsolute() && file.dir().exists())
+            return file.absolutePath();
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 QString CQtFileDialogService::qtFilter(const std::string& filter)
 {
@@ -30,7 +50,7 @@ std::optional<std::string> CQtFileDialogService::getOpenFileName(const FileDialo
 
 std::optional<std::vector<std::string>> CQtFileDialogService::getOpenFileNames(const FileDialogRequest& request)
 {
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title));
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title), startDirectory());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // A link names the file itself, never what a symbolic link points to.
     dialog.setOption(QFileDialog::DontResolveSymlinks);
@@ -54,7 +74,7 @@ std::optional<std::string> CQtFileDialogService::getSaveFileName(const FileDialo
 
 std::optional<std::string> CQtFileDialogService::run(const FileDialogRequest& request, bool save)
 {
-    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title));
+    QFileDialog dialog(QApplication::activeWindow(), QString::fromStdString(request.title), startDirectory());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

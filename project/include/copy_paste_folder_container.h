@@ -47,7 +47,10 @@ public:
 
     /// Re-creates the copied subtrees as children of `target`, in order, and
     /// returns the new top folders. The first subtree that cannot be read
-    /// whole is reported and ends the paste; the subtrees before it stay.
+    /// whole is reported and ends the paste; the subtrees before it stay. A
+    /// subtree that would lie deeper than a project file takes
+    /// (CFolderTree::hasRoomBelow) is refused with a message before anything
+    /// is pasted.
     std::vector<IFolder*> pasteFolders(IFolder& target) const;
 
     /// `name` when no child of `target` bears it; otherwise "Copy (n) of

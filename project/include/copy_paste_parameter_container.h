@@ -16,23 +16,22 @@ namespace gui {
 /// were selected. A custom parameter folder pastes them into its proxies.
 class CCopyPasteParameterContainer : public ICopyPasteContainer {
 public:
-    /// Finds the folder's parameter with this "ID" text; throws when there is
-    /// none (the folder's own std::range_error reaches the caller).
-    using ParameterLookup = std::function<IParameter&(const std::string& id)>;
+    /// The device parameter a grid row shows, or null for a row whose entry
+    /// cannot be reached (it has no values to copy).
+    using RowParameter = std::function<CParameter*(int row)>;
 
     CCopyPasteParameterContainer() = default;
     ~CCopyPasteParameterContainer() override = default;
 
     /// Appends one entry per selected grid row (the heading row left out)
     /// that has at least one selected setup cell. A row's parameter is the
-    /// one `findParameter` gives for the text of the row's column 0. A
+    /// one `parameterOfRow` gives; a row without one copies nothing. A
     /// selected column counts for a row when it is a value column (index 2
     /// or more) and the row's cell in it is selected, or when the selection
     /// is a single cell; a counted column whose heading holds "Setup"
     /// followed by a blank adds the number after the blank (none when no
-    /// digits follow). A lookup that throws stops the copy there, with the
-    /// rows before it already appended.
-    void addGridSelection(const IGridSelection& grid, const ParameterLookup& findParameter);
+    /// digits follow).
+    void addGridSelection(const IGridSelection& grid, const RowParameter& parameterOfRow);
 
     void addEntry(CCopyPasteParameterEntry entry);
 

@@ -4,6 +4,8 @@
 
 namespace gui {
 
+class CCopyPasteParameterContainer;
+
 /// A parameter folder the user makes below a device folder (or another
 /// custom folder) and fills by pasting rows copied from other parameter
 /// folders, of one meter or several.
@@ -24,13 +26,16 @@ public:
     /// keeps its columns.
     void setParent(IFolder* parent) override;
 
-    /// Pastes the clipboard's parameter rows: a row whose "ID" the folder
-    /// lacks gets a new proxy (alias: the device folder above), then the
-    /// row's setups are copied into the proxy; `view` is refreshed at the
-    /// end. A clipboard that is empty or holds folders does nothing. A value
-    /// its limits refuse stops the paste with std::range_error (no refresh);
-    /// the values pasted before stay.
-    void pasteFromClipboard(IRefreshableView& view) override;
+    /// Pastes the clipboard's parameter rows. A row's setups go to the
+    /// folder's entry of the same meter's parameter (same driver, device
+    /// address, number and sub-index); without one, to the entry of that
+    /// parameter of the device folder above, which a new proxy (alias: that
+    /// device folder) provides when missing (tryPasteSetupValues). A clipboard
+    /// that holds no parameter container pastes nothing. A refused value, or
+    /// another error (a parameter that cannot be found), stops the paste; the
+    /// proxies added and the values pasted before it stay, and the outcome
+    /// says so.
+    ParameterPasteOutcome pasteClipboardValues() override;
 
     void store(std::ostream& os, std::locale loc) override;
     void load(std::istream& is, std::locale loc) override;
@@ -39,6 +44,9 @@ public:
     /// The table of ID, Name and "Setup 1" of every parameter, hidden ones
     /// too, whatever the row filter (see printParameterFolder).
     void printReport(CEasyReport& report, bool firstDevice) override;
+
+private:
+    void pasteEntries(CCopyPasteParameterContainer& container, ParameterPasteOutcome& outcome);
 };
 
 } // namespace gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,7 +62,8 @@ public:
     /// Opens a project file. A file that cannot be read shows string 33114
     /// once and leaves a fresh project without a file, so that a later Save
     /// asks for a name and never overwrites the unreadable file. False only
-    /// when the file cannot be opened at all (nothing changes then).
+    /// when the file cannot be opened at all: "Failed to load '<file name>'"
+    /// (the name without its directory) is shown and nothing changes.
     bool onOpenDocument(const std::string& path);
     /// Saves to `path` (saveProject): on success the document takes the path
     /// and is no longer modified; a failure shows its reason and keeps the
@@ -113,8 +115,15 @@ public:
     void setWriteOption(int option) { writeOption_ = option; }
     bool isInlineEdit() const { return inlineEdit_; }
 
-    /// Inverts the inline-edit flag and stores it in the settings.
+    /// Inverts the inline-edit flag, stores it in the settings and tells the
+    /// inline-edit listeners.
     void onInlineEdit();
+    /// Called with the new flag whenever onInlineEdit changes it, so that the
+    /// grid on screen edits the new way at once. One listener per owner; a
+    /// second one of the same owner replaces the first.
+    using InlineEditListener = std::function<void(bool inlineEdit)>;
+    void addInlineEditListener(const void* owner, InlineEditListener listener);
+    void removeInlineEditListener(const void* owner);
     /// Makes a folder of the kind the command names below the current
     /// folder; the flow meter goes to the shell; other ids do nothing.
     void onNewFolder(CommandId id);
@@ -127,6 +136,9 @@ public:
 
     /// Installs the shell's hooks (not owned); null removes them.
     void setShell(IDocumentShell* shell) { shell_ = shell; }
+    /// Called whenever the project's file changes (New, Open, Save As), so
+    /// the main window's title follows at once; empty removes it.
+    void setFileChangedHook(std::function<void()> hook) { fileChanged_ = std::move(hook); }
     static void setDriverLookup(DriverLookup lookup);
 
 private:
@@ -147,7 +159,9 @@ private:
     int readOption_ = 1;
     int writeOption_ = 1;
     bool inlineEdit_ = true;
+    std::map<const void*, InlineEditListener> inlineEditListeners_;
     IDocumentShell* shell_ = nullptr;
+    std::function<void()> fileChanged_;
 };
 
 /// The program's document, made on first use.

@@ -9,7 +9,9 @@ namespace gui {
 /// Writes a whole file so that the file at the target path is either the old
 /// one, byte for byte, or the new one, never a mixture: the bytes go into a
 /// temporary file in the target's directory, every write is checked, the file
-/// is flushed to disk and then renamed over the target.
+/// is flushed to disk and then renamed over the target. A path that is a
+/// symbolic link writes the file the link points to (the temporary file
+/// beside that file) and keeps the link.
 class CFileReplaceWriter {
 public:
     /// Replaces the file at `path` by `bytes`. Any failure removes the

@@ -51,6 +51,13 @@ public:
     /// nor read, so a crafted file cannot exhaust the stack.
     static constexpr int kMaxFolderNesting = 128;
 
+    /// Whether a subtree `height` levels high (1: one folder) may hang below
+    /// `parent` so that the project can still be saved: its deepest folder
+    /// lies no more than kMaxFolderNesting levels below the root.
+    static bool hasRoomBelow(const IFolder& parent, int height);
+    /// What the user is told when a folder is refused for its depth.
+    static std::string nestingRefusal();
+
     /// An empty observer set, no current folder, and a root made by the
     /// factory with an empty name.
     CFolderTree();
@@ -106,8 +113,11 @@ public:
     ///   folder's path (to the observers only). Not marked modified.
     ///
     /// Rename and add refuse a name that checkFolderName refuses (empty
-    /// included), create a non-empty one, with std::invalid_argument. A path
-    /// that names no folder throws as findFolder does.
+    /// included), create a non-empty one, with std::invalid_argument. Create
+    /// and add refuse a folder that would lie deeper than the project file
+    /// takes (hasRoomBelow) with std::length_error, whose text is
+    /// nestingRefusal(). A path that names no folder throws as findFolder
+    /// does.
     void notify(const IMessage& message) override;
 
     IFolder* getRoot() const { return root_.get(); }

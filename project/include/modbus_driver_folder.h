@@ -8,6 +8,7 @@
 #include "receiver_handle.h"
 
 namespace comm {
+class CMessageScanDriveFound;
 class CModbusDriver;
 class IRtuSettingsDialog;
 } // namespace comm
@@ -70,17 +71,20 @@ public:
     void setDriver(comm::IFieldbusDriver* driver) override;
 
     /// Opens a new progress window (replacing the one of the last scan) over
-    /// the driver's scan range, deletes the folder's children through the
-    /// program's folder tree and starts the driver's scan for this folder.
+    /// the driver's scan range, forgets the devices of the last scan, deletes
+    /// the folder's children through the program's folder tree and starts
+    /// the driver's scan for this folder.
     void scanNetwork() override;
+    const std::vector<FoundDevice>& getFoundDevices() const override { return m_foundDevices; }
     /// Sets the driver's scan range from the settings ("Modbus Driver" /
     /// "Scan Range Low", default 1, and "Scan Range High", default 10, low 8
     /// bits of each), runs the RTU driver's serial-settings dialog and writes
     /// the range back. Does nothing when the driver is not an RTU driver.
     void configureDriver();
 
-    /// The scan's messages: a found device refreshes the views, a missing one
-    /// adds a warning line; both move the progress position to the address.
+    /// The scan's messages: a found device is added to the found devices
+    /// (replacing an earlier answer of its address) and refreshes the views,
+    /// a missing one adds a warning line; both move the progress position to the address.
     /// When the user pressed Stop the scan is stopped. The window is finished
     /// at the upper end of the range.
     void receive(const IMessage& message) override;
@@ -104,6 +108,7 @@ private:
     /// Deletes a progress window the user has closed.
     void dropClosedProgressWindow();
     void afterScanResult();
+    void rememberFoundDevice(const comm::CMessageScanDriveFound& found);
 
     comm::ReceiverHandle m_handle;
     std::unique_ptr<IProgressWindow> m_progress;
@@ -111,6 +116,7 @@ private:
     int m_progressUpper = 0;
     int m_progressPosition = 0;
     comm::CModbusDriver* m_pChosenDriver = nullptr;
+    std::vector<FoundDevice> m_foundDevices;
 };
 
 } // namespace gui

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "column_manager.h"
+#include "grid_row_map.h"
 #include "grid_selection.h"
 #include "ifolder.h"
 #include "iparameter.h"
 #include "parameter_group.h"
+#include "parameter_paste_outcome.h"
 #include "refreshable_view.h"
 
 namespace gui {
@@ -62,6 +64,10 @@ public:
     /// Deletes the proxy at `index`; the later ones move up. Past the end
     /// throws std::out_of_range.
     void removeParameter(std::size_t index);
+    /// Deletes the proxies at `indexes` (ascending, each once) in one pass;
+    /// the others keep their order. An index past the end throws
+    /// std::out_of_range before anything is deleted.
+    void removeParameters(const std::vector<std::size_t>& indexes);
 
     void setFilterMode(int mode) { filterMode_ = mode; }
     int getFilterMode() const { return filterMode_; }
@@ -96,18 +102,30 @@ public:
     /// Copy of grid rows: replaces the program's clipboard by a new parameter
     /// container and fills it from the grid's selection (see
     /// CCopyPasteParameterContainer::addGridSelection); each row's parameter
-    /// is the proxy findParameterID gives for the row's column 0.
-    void copySelection(const IGridSelection& grid);
+    /// is the device parameter the grid's row map names for it.
+    void copySelection(const IGridSelection& grid, const CGridRowMap& rows);
 
     /// Copies the setups `setups` of `source` into the proxy at `index`
     /// through `setupMap` (pasteSetupValues, application locale) and returns
-    /// that proxy. A value its limits refuse throws std::range_error and ends
-    /// the paste there, the refused setup keeping its old value.
+    /// that proxy. A refused value throws CSetupValueRefused (a
+    /// std::range_error) and ends the paste there, the refused setup keeping
+    /// its old value.
     IParameter& pasteParameters(const std::map<int, int>& setupMap, const std::set<int>& setups, IParameter& source,
                                 std::size_t index);
 
-    /// Pastes the program's clipboard into the folder and refreshes `view`.
-    virtual void pasteFromClipboard(IRefreshableView& view) = 0;
+    /// Pastes the program's clipboard into the folder and says what it did,
+    /// stopping at a refused value (see ParameterPasteOutcome). Marks nothing
+    /// and refreshes nothing: the caller does, for what was pasted. Here:
+    /// nothing is pasted (a project parameter folder takes no paste).
+    virtual ParameterPasteOutcome pasteClipboardValues();
+
+    /// The paste command: pasteClipboardValues, then the document is marked
+    /// modified when the project changed and `view` is refreshed when
+    /// anything was pasted, also when the paste stopped at a refused value;
+    /// such a stop then throws CSetupValueRefused (a std::range_error) whose
+    /// text names the parameter and the refused text; another error that
+    /// stopped it is thrown as std::runtime_error with its text.
+    void pasteFromClipboard(IRefreshableView& view);
 
     /// Accepts exactly a CCustomParameterFolder, else std::logic_error
     /// "CParameterFolder::shallowCopy -- Invalid folder type argument" before

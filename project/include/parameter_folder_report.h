@@ -25,8 +25,10 @@ std::vector<ReportColumn> parameterReportColumns();
 /// row per parameter in the folder's order ("None" when no row printed), then
 /// two empty rows. With the report's changed-only option, a parameter prints
 /// only when its "Setup 1" differs from the default; a parameter without
-/// "Setup 1" counts as unchanged and otherwise prints "N/A" there. A proxy
-/// whose device parameter cannot be found throws its lookup error.
+/// "Setup 1" counts as unchanged and otherwise prints "N/A" there. An entry
+/// whose meter is no longer in the project prints as its grid row shows it,
+/// whatever the options: the ID it was saved with, then "N/A" in every other
+/// column.
 void printParameterFolder(CEasyReport& report, CParameterFolder& folder, const ParameterFolderReportLayout& layout);
 
 } // namespace gui

@@ -56,10 +56,31 @@ using ProgressWindowFactory = std::function<std::unique_ptr<IProgressWindow>()>;
 
 /// A new progress window from the installed factory; null when no factory is
 /// installed, which callers treat as a window that could not be created.
+/// A window handed over (below) is given out instead of a new one.
 std::unique_ptr<IProgressWindow> makeProgressWindow();
 
 /// Installs the factory of progress windows (the main window installs the
-/// dialog's, tests a fake); an empty factory removes it.
+/// dialog's, tests a fake); an empty factory removes it and drops a window
+/// handed over.
 void setProgressWindowFactory(ProgressWindowFactory factory);
+
+/// Keeps an open window for the next makeProgressWindow(), so that a transfer
+/// goes on in the window that its identification showed. The window keeps
+/// its title and state; the caller creates it again (which shows it again)
+/// and sets its title.
+void handOverProgressWindow(std::unique_ptr<IProgressWindow> window);
+/// Deletes (and so hides) a window handed over that nobody took: the command
+/// ended before its transfer, or another command begins.
+void dropHandedOverProgressWindow();
+
+/// A command's hold on the window its identification hands over: whatever
+/// the way out, a window that no transfer took goes with the scope.
+class CHandOverScope {
+public:
+    CHandOverScope() = default;
+    ~CHandOverScope() { dropHandedOverProgressWindow(); }
+    CHandOverScope(const CHandOverScope&) = delete;
+    CHandOverScope& operator=(const CHandOverScope&) = delete;
+};
 
 } // namespace gui

@@ -59,9 +59,6 @@ public:
     /// Forwards to the device folder above; without one std::runtime_error.
     void writeFactorySetup(comm::ReceiverHandle handle) const;
 
-    /// A project parameter folder takes no paste: nothing happens.
-    void pasteFromClipboard(IRefreshableView& view) override;
-
     void store(std::ostream& os, std::locale loc) override;
     void load(std::istream& is, std::locale loc) override;
     /// visitProjectParameterFolder.

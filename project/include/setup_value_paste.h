@@ -2,9 +2,12 @@
 
 #include <locale>
 #include <map>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include "iparameter.h"
+#include "setup_value_refused.h"
 
 namespace gui {
 
@@ -12,15 +15,37 @@ namespace gui {
 /// setups 1 to 4 onto itself.
 std::map<int, int> identitySetupMap();
 
+/// One setup value that a paste set: the target's setup number and whether
+/// its text changed.
+struct PastedSetupValue {
+    int setup = 0;
+    bool changed = false;
+};
+
+/// What a paste into one parameter did: the values it set, in order, and,
+/// when it stopped at a refused value, that refusal.
+struct SetupPasteOutcome {
+    std::vector<PastedSetupValue> values;
+    std::optional<SetupValueRefusal> refusal;
+
+    bool changedAny() const;
+};
+
 /// Copies setup values from `source` into `target` as texts: for every setup
 /// k of `setups` that `setupMap` maps to v, the text of the source's
 /// "Setup k" goes into the target's "Setup v". A target without per-setup
 /// values (hasSetups false) takes the text into each of "Setup 1" to
-/// "Setup 4" that it has. A value its limits refuse throws the value's
-/// std::range_error and ends the paste there; values set before stay. A
-/// source without "Setup k", or a per-setup target without "Setup v",
-/// throws the parameter's lookup error. A refused value is put back to
-/// what it was before the error is passed on.
+/// "Setup 4" that it has. Each text is checked as a typed text
+/// (checkTypedValue) before it is stored; a text the check or the value
+/// refuses ends the paste there, the refused setup keeping what it held and
+/// the values set before it staying, and the outcome names the refusal. A
+/// source without "Setup k", or a per-setup target without "Setup v", throws
+/// the parameter's lookup error.
+SetupPasteOutcome tryPasteSetupValues(const std::map<int, int>& setupMap, const std::set<int>& setups,
+                                      IParameter& source, IParameter& target, const std::locale& loc);
+
+/// tryPasteSetupValues, throwing CSetupValueRefused (a std::range_error)
+/// when it stopped at a refused value.
 void pasteSetupValues(const std::map<int, int>& setupMap, const std::set<int>& setups, IParameter& source,
                       IParameter& target, const std::locale& loc);
 

@@ -17,6 +17,11 @@ public:
     /// it ran and at least every few tenths of a second, and never spins
     /// without waiting.
     virtual void run(IProgressWindow& window, const std::function<void()>& wake) = 0;
+    /// Runs the same work until `done` answers true or `window` is closed;
+    /// `done` is asked after each piece of work and at least every few
+    /// tenths of a second. For waiting on a worker thread whose result comes
+    /// back as a call on this thread, behind a window that stays open.
+    virtual void runUntil(IProgressWindow& window, const std::function<bool()>& done) = 0;
 
 protected:
     ITransferPump() = default;

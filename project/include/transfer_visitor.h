@@ -18,7 +18,8 @@ namespace gui {
 class CProjectDriveFolder;
 
 /// What the read and the write visitor share: the visited folder and whether
-/// a transfer applies to it, the registration as a receiver of driver
+/// a transfer applies to it (a device folder, or a parameter folder with a
+/// device folder above it), the registration as a receiver of driver
 /// responses, and one run behind a progress window that the installed pump
 /// keeps going until the window closes. One transfer at a time: a command
 /// that arrives while a run is under way does nothing.
@@ -52,9 +53,12 @@ protected:
     IFolder* visitedFolder() const { return folder_; }
     void setVisitedFolder(IFolder* folder) { folder_ = folder; }
 
-    /// Reads and checks the identification of the device of `folder`; shows
-    /// string 33202 and returns false when it does not answer or differs.
-    bool checkIdentification(IFolder* folder);
+    /// Reads and checks the identification of the device of `folder` behind
+    /// a progress window titled with string `title`, which the transfer then
+    /// takes over. Shows string 33202 and returns false when the device does
+    /// not answer or differs; returns false without a message when the user
+    /// pressed "Stop".
+    bool checkIdentification(IFolder* folder, unsigned int title);
 
     /// Runs `requests` behind a progress window titled with string `title`.
     /// `queue` queues one request (false: skipped). Returns false when no

@@ -1,5 +1,6 @@
 #include "copy_paste_folder_container.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 
 #include "document_modified.h"
 #include "factory.h"
+#include "folder_tree.h"
 #include "file_replace_writer.h"
 #include "ifolder.h"
 #include "message_service.h"
@@ -88,6 +90,15 @@ std::optional<std::pair<long, std::string>> parseCopyName(const std::string& nam
     return std::make_pair(count, name.substr(close + tail.size()));
 }
 
+// Levels of the copied subtree below and with `node`: 1 for one folder.
+int heightOf(const CCopiedFolderNode& node)
+{
+    int below = 0;
+    for (const auto& child : node.children)
+        below = std::max(below, heightOf(*child));
+    return below + 1;
+}
+
 } // namespace
 
 CCopyPasteFolderContainer::CCopyPasteFolderContainer()
@@ -162,6 +173,14 @@ std::vector<IFolder*> CCopyPasteFolderContainer::pasteFolders(IFolder& target) c
     std::vector<IFolder*> pasted;
     if (root_.children.empty())
         return pasted;
+    // Pasting a folder into its own subtree again and again would grow a
+    // tree that no project file can hold.
+    for (const auto& node : root_.children) {
+        if (!CFolderTree::hasRoomBelow(target, heightOf(*node))) {
+            showMessage(CFolderTree::nestingRefusal(), MessageIcon::Warning);
+            return pasted;
+        }
+    }
     std::ifstream file(filePath_, std::ios::binary);
     std::stringstream content;
     if (file)

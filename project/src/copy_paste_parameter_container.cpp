@@ -32,15 +32,16 @@ std::optional<int> setupNumberOf(const std::string& heading)
 
 } // namespace
 
-void CCopyPasteParameterContainer::addGridSelection(const IGridSelection& grid, const ParameterLookup& findParameter)
+void CCopyPasteParameterContainer::addGridSelection(const IGridSelection& grid, const RowParameter& parameterOfRow)
 {
     const std::vector<int> rows = grid.getSelectedRows();
     const std::vector<int> columns = grid.getSelectedColumns();
     const bool singleCell = rows.size() == 1 && columns.size() == 1;
     for (const int row : rows) {
-        if (row == 0)
-            continue; // the heading row
-        CCopyPasteParameterEntry entry(findParameter(grid.getCellText(row, 0)));
+        CParameter* parameter = row == 0 ? nullptr : parameterOfRow(row);
+        if (parameter == nullptr)
+            continue; // the heading row, or a row whose meter is gone
+        CCopyPasteParameterEntry entry(*parameter);
         for (const int column : columns) {
             const bool counted = singleCell || (column >= kFirstValueColumn && grid.isCellSelected(row, column));
             if (!counted)

@@ -1,8 +1,12 @@
 #include "custom_parameter_folder.h"
 
+#include <exception>
+#include <unordered_map>
+
 #include "application_locale.h"
 #include "copy_paste_clipboard.h"
 #include "copy_paste_parameter_container.h"
+#include "grid_row_map.h"
 #include "ifolder_visitor.h"
 #include "parameter_folder_report.h"
 #include "parameter_proxy.h"
@@ -25,25 +29,82 @@ void CCustomParameterFolder::setParent(IFolder* parent)
     device->createColumns(*this);
 }
 
-void CCustomParameterFolder::pasteFromClipboard(IRefreshableView& view)
+namespace {
+
+/// The folder's entries by the key of their device parameter, the first of
+/// a key winning; entries that cannot be reached are left out.
+using EntryIndex = std::unordered_map<ParameterKey, std::size_t, ParameterKeyHash>;
+
+EntryIndex indexEntries(const CParameterFolder& folder)
 {
+    EntryIndex index;
+    const auto& entries = folder.getParameterList();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        CParameter* parameter = reachableParameter(*entries[i]);
+        if (parameter == nullptr)
+            continue;
+        try {
+            index.emplace(parameterKeyOf(*parameter), i);
+        } catch (const std::exception&) {
+            // No "ID": no paste can name it.
+        }
+    }
+    return index;
+}
+
+} // namespace
+
+ParameterPasteOutcome CCustomParameterFolder::pasteClipboardValues()
+{
+    ParameterPasteOutcome outcome;
     auto* container = dynamic_cast<CCopyPasteParameterContainer*>(copyPasteClipboard().getContainer());
     if (container == nullptr)
-        return;
+        return outcome;
+    outcome.pasted = true;
+    try {
+        pasteEntries(*container, outcome);
+    } catch (const std::exception& error) {
+        // What went in before stays, and the caller shows it.
+        outcome.error = error.what();
+    }
+    return outcome;
+}
+
+void CCustomParameterFolder::pasteEntries(CCopyPasteParameterContainer& container, ParameterPasteOutcome& outcome)
+{
     const std::map<int, int> setupMap = identitySetupMap();
-    const std::string alias = IFolder::getPath(getProjectDrive());
-    for (CCopyPasteParameterEntry& entry : container->getEntries()) {
-        const std::string id = entry.getParameter().getProperty("ID", applicationLocale()).getString();
-        int index = hasParameterID(id);
-        if (index < 0) {
+    const CProjectDriveFolder* device = getProjectDrive();
+    const std::string alias = IFolder::getPath(device);
+    EntryIndex entries = indexEntries(*this);
+    for (CCopyPasteParameterEntry& entry : container.getEntries()) {
+        // The values go to the copied meter's own entry when the folder holds
+        // it; else to the entry of that parameter of the meter above, made
+        // when missing (values copied from one meter to another).
+        ParameterKey key = parameterKeyOf(entry.getParameter());
+        auto target = entries.find(key);
+        if (target == entries.end() && device != nullptr) {
+            key.driverId = device->getDriverId();
+            key.deviceAddress = device->getDeviceAddress();
+            target = entries.find(key);
+        }
+        if (target == entries.end()) {
+            const std::string id = entry.getParameter().getProperty("ID", applicationLocale()).getString();
             auto proxy = std::make_unique<CParameterProxy>();
             proxy->setTarget(alias, id);
             addParameter(std::move(proxy));
-            index = hasParameterID(id);
+            ++outcome.addedEntries;
+            target = entries.insert_or_assign(key, getParameterList().size() - 1).first;
         }
-        pasteParameters(setupMap, entry.getSetups(), entry.getParameter(), static_cast<std::size_t>(index));
+        const std::size_t entryIndex = target->second;
+        SetupPasteOutcome pasted = tryPasteSetupValues(setupMap, entry.getSetups(), entry.getParameter(),
+                                                       getParameter(entryIndex), applicationLocale());
+        for (const PastedSetupValue& value : pasted.values)
+            outcome.values.push_back({entryIndex, value.setup, value.changed});
+        if (pasted.refusal) {
+            outcome.refusal = std::move(pasted.refusal);
+            return;
+        }
     }
-    view.refreshView();
 }
 
 void CCustomParameterFolder::store(std::ostream& os, std::locale loc)

@@ -25,6 +25,7 @@
 #include "project_folder.h"
 #include "project_parameter_folder.h"
 #include "settings_store.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
@@ -101,13 +102,15 @@ void CQuenfoldDoc::setPathName(const std::string& path)
 {
     path_ = path;
     title_ = fileNameOf(path);
+    if (fileChanged_)
+        fileChanged_();
 }
 
 void CQuenfoldDoc::createRootFolder()
 {
     tree_.getRoot()->setName("root");
-    tree_.notify(CMessageCreateFolder(typeid(CQuenfoldDoc), typeid(CProjectFolder), "\\root", loadResourceString(33123),
-                                      noGroup()));
+    tree_.notify(CMessageCreateFolder(typeid(CQuenfoldDoc), typeid(CProjectFolder), "\\root",
+                                      loadResourceString(str::kProjectFolderName), noGroup()));
 }
 
 void CQuenfoldDoc::deleteContents()
@@ -131,7 +134,8 @@ bool CQuenfoldDoc::onNewDocument()
     deleteContents();
     setPathName({});
     createRootFolder();
-    tree_.notify(CMessageSelectionChangeFolder(typeid(CQuenfoldDoc), "\\root\\" + loadResourceString(33123)));
+    tree_.notify(
+        CMessageSelectionChangeFolder(typeid(CQuenfoldDoc), "\\root\\" + loadResourceString(str::kProjectFolderName)));
     setModifiedFlag(false);
     return true;
 }
@@ -141,7 +145,7 @@ bool CQuenfoldDoc::onOpenDocument(const std::string& path)
     {
         std::ifstream probe(path, std::ios::binary);
         if (!probe) {
-            showMessage("Could not open \"" + path + "\".", MessageIcon::Warning);
+            showMessage("Failed to load '" + fileNameOf(path) + "'", MessageIcon::Warning);
             return false;
         }
     }
@@ -149,7 +153,7 @@ bool CQuenfoldDoc::onOpenDocument(const std::string& path)
     try {
         tree_.notify(CMessageLoadProject(typeid(CQuenfoldDoc), path));
     } catch (const std::exception&) {
-        showMessage(loadResourceString(33114), MessageIcon::Warning);
+        showMessage(loadResourceString(str::kProjectLoadFailed), MessageIcon::Warning);
         // A fresh project at once, without the file: a later Save must ask
         // for a name instead of overwriting the file that could not be read.
         onNewDocument();
@@ -334,22 +338,38 @@ void CQuenfoldDoc::transfer(int address, const std::vector<CSetupParameter>& req
 
 void CQuenfoldDoc::readFromDevice(int address, comm::ReceiverHandle handle, std::vector<CSetupParameter> requests)
 {
-    transfer(address, requests, 33166, [&](comm::IFieldbusDriver& driver, const CSetupParameter& request) {
-        driver.readParameter(static_cast<std::uint8_t>(address), handle, request);
-    });
+    transfer(address, requests, str::kInvalidReadAddress,
+             [&](comm::IFieldbusDriver& driver, const CSetupParameter& request) {
+                 driver.readParameter(static_cast<std::uint8_t>(address), handle, request);
+             });
 }
 
 void CQuenfoldDoc::writeToDevice(int address, comm::ReceiverHandle handle, std::vector<CSetupParameter> requests)
 {
-    transfer(address, requests, 33102, [&](comm::IFieldbusDriver& driver, const CSetupParameter& request) {
-        driver.writeParameter(static_cast<std::uint8_t>(address), handle, request);
-    });
+    transfer(address, requests, str::kInvalidWriteAddress,
+             [&](comm::IFieldbusDriver& driver, const CSetupParameter& request) {
+                 driver.writeParameter(static_cast<std::uint8_t>(address), handle, request);
+             });
 }
 
 void CQuenfoldDoc::onInlineEdit()
 {
     inlineEdit_ = !inlineEdit_;
     settingsStore()->writeProfileInt(kOptionsSection, kInlineEditKey, inlineEdit_ ? 1 : 0);
+    // A listener may remove itself (or another) while it is told.
+    const auto listeners = inlineEditListeners_;
+    for (const auto& [owner, listener] : listeners)
+        listener(inlineEdit_);
+}
+
+void CQuenfoldDoc::addInlineEditListener(const void* owner, InlineEditListener listener)
+{
+    inlineEditListeners_[owner] = std::move(listener);
+}
+
+void CQuenfoldDoc::removeInlineEditListener(const void* owner)
+{
+    inlineEditListeners_.erase(owner);
 }
 
 void CQuenfoldDoc::onNewFolder(CommandId id)
@@ -401,7 +421,8 @@ std::string CQuenfoldDoc::selectImportFile(const std::string& defaultExtension, 
 void CQuenfoldDoc::onImport()
 {
     const std::string path =
-        selectImportFile({}, loadResourceString(33126) + " (*.mnu;*.xkt)|*.mnu;*.xkt||", loadResourceString(33125));
+        selectImportFile({}, loadResourceString(str::kImportFilesFilter) + " (*.mnu;*.xkt)|*.mnu;*.xkt||",
+                         loadResourceString(str::kImportTitle));
     if (endsWithMnu(path)) {
         // A project of this program has no "Network" folder to select, so
         // that step is left out; the new project still replaces this one.
@@ -417,7 +438,7 @@ void CQuenfoldDoc::onImport()
     } catch (const std::runtime_error& error) {
         showMessage(error.what(), MessageIcon::Warning);
     } catch (const std::exception&) {
-        showMessage(loadResourceString(33127), MessageIcon::Warning);
+        showMessage(loadResourceString(str::kImportFailed), MessageIcon::Warning);
     }
 }
 

@@ -4,13 +4,18 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace gui {
 namespace {
+
+// As many symbolic links as the system itself follows in one path.
+constexpr int kMaxLinkHops = 40;
 
 std::optional<std::size_t>& writeLimit()
 {
@@ -29,6 +34,25 @@ std::string directoryOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file `path` stands for: symbolic links at its end are followed, so
+// that a save through a link replaces the file it points to and keeps the
+// link. A path that is no link (or names nothing yet) is its own target.
+std::string linkTarget(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    fs::path current = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(current, error)))
+            return current.string();
+        const fs::path target = fs::read_symlink(current, error);
+        if (error)
+            fail(path, error.value());
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    fail(path, ELOOP);
 }
 
 // write() until every byte is out; the test limit cuts the file short as a
@@ -67,16 +91,17 @@ mode_t modeFor(const std::string& path)
 }
 
 // Owns the temporary file until it has been renamed over the target.
+// Failures name `shownPath`, the path the caller gave.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::string& target) : target_(target)
+    TemporaryFile(const std::string& target, const std::string& shownPath) : target_(target), shownPath_(shownPath)
     {
         std::string pattern = target + ".saving-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         fd_ = ::mkstemp(name.data());
         if (fd_ < 0)
-            fail(target, errno);
+            fail(shownPath_, errno);
         path_ = name.data();
     }
     TemporaryFile(const TemporaryFile&) = delete;
@@ -92,19 +117,19 @@ public:
     void write(const std::string& bytes)
     {
         if (const int error = writeAll(fd_, bytes))
-            fail(target_, error);
+            fail(shownPath_, error);
         if (::fchmod(fd_, modeFor(target_)) != 0 || ::fsync(fd_) != 0)
-            fail(target_, errno);
+            fail(shownPath_, errno);
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0)
-            fail(target_, errno);
+            fail(shownPath_, errno);
     }
 
     void renameOverTarget()
     {
         if (::rename(path_.c_str(), target_.c_str()) != 0)
-            fail(target_, errno);
+            fail(shownPath_, errno);
         path_.clear();
         // The rename itself reaches the disk with the directory.
         const int dir = ::open(directoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY);
@@ -116,6 +141,7 @@ public:
 
 private:
     std::string target_;
+    std::string shownPath_;
     std::string path_;
     int fd_ = -1;
 };
@@ -126,10 +152,11 @@ void CFileReplaceWriter::replaceFile(const std::string& path, const std::string&
 {
     if (path.empty())
         throw std::runtime_error("Could not write \"\": no file name");
+    const std::string target = linkTarget(path);
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
+    if (::stat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
         fail(path, EISDIR);
-    TemporaryFile file(path);
+    TemporaryFile file(target, path);
     file.write(bytes);
     file.renameOverTarget();
 }

@@ -119,6 +119,15 @@ bool nestsTooDeeply(const IFolder& folder, int level)
                        [level](const IFolder* child) { return nestsTooDeeply(*child, level + 1); });
 }
 
+// The folder's depth: the root (or the top of a detached subtree) is 0.
+int levelOf(const IFolder& folder)
+{
+    int level = 0;
+    for (const IFolder* parent = folder.getParent(); parent != nullptr; parent = parent->getParent())
+        ++level;
+    return level;
+}
+
 // A file the reader would refuse must not be written in the first place.
 void checkSavable(const IFolder* folder)
 {
@@ -224,6 +233,8 @@ void CFolderTree::applyCreate(const CMessageCreateFolder& message)
 {
     const std::string parentPath = message.getParentPath();
     IFolder* parent = findFolder(parentPath);
+    if (!hasRoomBelow(*parent, 1))
+        throw std::length_error(nestingRefusal());
     IFolder* created = IFolder::createUniqueChild(parent, message.getFolderClass(), message.getName());
     created->setParameterGroup(message.getParameterGroup());
     // The observers learn the class and the name actually given, not the
@@ -250,6 +261,8 @@ void CFolderTree::applyAdd(const CMessageAddFolder& message)
                                                              folder) != oldParent->childrenEnd());
     if (attached)
         throw std::runtime_error("IFolder::addChild >> attempt to add duplicate child");
+    if (nestsTooDeeply(*folder, levelOf(*parent) + 1))
+        throw std::length_error(nestingRefusal());
     folder->setName(name);
     const std::string detachedPath = IFolder::getPath(folder);
     folder->setParent(parent);
@@ -298,6 +311,17 @@ void CFolderTree::applyLoadProject(const CMessageLoadProject& message)
     broadcast(message);
     // Observers only: the tree made the new project folder current already.
     broadcast(CMessageSelectionChangeFolder(typeid(CFolderTree), IFolder::getPath(project)));
+}
+
+bool CFolderTree::hasRoomBelow(const IFolder& parent, int height)
+{
+    return levelOf(parent) + height <= kMaxFolderNesting;
+}
+
+std::string CFolderTree::nestingRefusal()
+{
+    return "Folders nested deeper than " + std::to_string(kMaxFolderNesting) +
+           " levels cannot be saved: no folder was added here.";
 }
 
 void CFolderTree::saveToStructuredStorage(std::ostream& os, IFolder* folder)

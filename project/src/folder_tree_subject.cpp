@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "command_update.h"
+
 namespace gui {
 
 void CFolderTreeSubject::attach(IFolderTreeObserver* observer)
@@ -31,6 +33,8 @@ void CFolderTreeSubject::broadcast(const IMessage& message)
         } catch (...) {
         }
     }
+    // The tree or its current folder changed: so may what the commands allow.
+    requestCommandUpdate();
 }
 
 } // namespace gui

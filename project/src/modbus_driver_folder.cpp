@@ -1,5 +1,6 @@
 #include "modbus_driver_folder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <typeinfo>
@@ -108,6 +109,11 @@ void CModbusDriverFolder::scanNetwork()
     int high = 0;
     driver.getScanRange(low, high);
     openProgressWindow(low - 1, high);
+    if (!m_foundDevices.empty()) {
+        // The pages that list them show them no more.
+        m_foundDevices.clear();
+        getDocument().getFolderTree().notify(CMessageUpdateFolder(typeid(CModbusDriverFolder)));
+    }
     deleteChildrenThroughTree();
     driver.startScan(m_handle);
 }
@@ -143,6 +149,7 @@ void CModbusDriverFolder::receive(const IMessage& message)
 {
     dropClosedProgressWindow();
     if (const auto* found = dynamic_cast<const comm::CMessageScanDriveFound*>(&message)) {
+        rememberFoundDevice(*found);
         getDocument().getFolderTree().notify(CMessageUpdateFolder(typeid(CModbusDriverFolder)));
         if (m_progress) {
             m_progressPosition = found->getDeviceAddress();
@@ -159,6 +166,17 @@ void CModbusDriverFolder::receive(const IMessage& message)
     }
     afterScanResult();
     dropClosedProgressWindow();
+}
+
+void CModbusDriverFolder::rememberFoundDevice(const comm::CMessageScanDriveFound& found)
+{
+    FoundDevice device{found.getDeviceAddress(), found.getText1(), found.getText2()};
+    const auto at = std::lower_bound(m_foundDevices.begin(), m_foundDevices.end(), device.address,
+                                     [](const FoundDevice& known, int address) { return known.address < address; });
+    if (at != m_foundDevices.end() && at->address == device.address)
+        *at = std::move(device);
+    else
+        m_foundDevices.insert(at, std::move(device));
 }
 
 void CModbusDriverFolder::afterScanResult()

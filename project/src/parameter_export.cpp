@@ -82,8 +82,14 @@ ExportLine lineOf(IParameter& parameter)
 
 std::string headerLine()
 {
-    return "\"" + loadResourceString(kIdText) + "\"\t" + loadResourceString(kNameText) + "\t" +
-           loadResourceString(kSetupText) + " 1\t" + loadResourceString(kUnitText);
+    std::string line = "\"";
+    return line.append(loadResourceString(kIdText))
+        .append("\"\t")
+        .append(loadResourceString(kNameText))
+        .append("\t")
+        .append(loadResourceString(kSetupText))
+        .append(" 1\t")
+        .append(loadResourceString(kUnitText));
 }
 
 } // namespace

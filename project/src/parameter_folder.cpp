@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
+#include <utility>
 
 #include "application_locale.h"
 #include "copy_paste_clipboard.h"
 #include "copy_paste_parameter_container.h"
 #include "custom_parameter_folder.h"
+#include "document_modified.h"
 #include "drive_folder.h"
 #include "folder_record.h"
 #include "parameter_proxy.h"
@@ -89,6 +91,22 @@ void CParameterFolder::removeParameter(std::size_t index)
     parameters_.erase(parameters_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
+void CParameterFolder::removeParameters(const std::vector<std::size_t>& indexes)
+{
+    if (!indexes.empty() && indexes.back() >= parameters_.size())
+        throw std::out_of_range("CParameterFolder::removeParameter -- index past the end");
+    std::size_t kept = 0;
+    auto doomed = indexes.begin();
+    for (std::size_t index = 0; index < parameters_.size(); ++index) {
+        if (doomed != indexes.end() && *doomed == index) {
+            ++doomed;
+            continue;
+        }
+        parameters_[kept++] = std::move(parameters_[index]);
+    }
+    parameters_.resize(kept);
+}
+
 bool CParameterFolder::isGroupShown(int group)
 {
     return groupShown_.emplace(group, true).first->second;
@@ -122,11 +140,11 @@ CDriveFolder& CParameterFolder::getPersonaDescriptor() const
     throw std::logic_error("CParameterFolder::getPersonaDescriptor -- cannot locate a drive folder");
 }
 
-void CParameterFolder::copySelection(const IGridSelection& grid)
+void CParameterFolder::copySelection(const IGridSelection& grid, const CGridRowMap& rows)
 {
     copyPasteClipboard().replace(std::make_unique<CCopyPasteParameterContainer>());
     auto& container = static_cast<CCopyPasteParameterContainer&>(*copyPasteClipboard().getContainer());
-    container.addGridSelection(grid, [this](const std::string& id) -> IParameter& { return findParameterID(id); });
+    container.addGridSelection(grid, [&rows](int row) { return rows.parameterOf(row); });
 }
 
 IParameter& CParameterFolder::pasteParameters(const std::map<int, int>& setupMap, const std::set<int>& setups,
@@ -135,6 +153,24 @@ IParameter& CParameterFolder::pasteParameters(const std::map<int, int>& setupMap
     IParameter& target = getParameter(index);
     pasteSetupValues(setupMap, setups, source, target, applicationLocale());
     return target;
+}
+
+ParameterPasteOutcome CParameterFolder::pasteClipboardValues()
+{
+    return {};
+}
+
+void CParameterFolder::pasteFromClipboard(IRefreshableView& view)
+{
+    ParameterPasteOutcome outcome = pasteClipboardValues();
+    if (outcome.changedProject())
+        markDocumentModified();
+    if (outcome.pasted)
+        view.refreshView();
+    if (outcome.refusal)
+        throw CSetupValueRefused(std::move(*outcome.refusal));
+    if (!outcome.error.empty())
+        throw std::runtime_error(outcome.error);
 }
 
 void CParameterFolder::shallowCopy(const IFolder& source)

@@ -5,9 +5,11 @@
 
 #include "application_locale.h"
 #include "easy_report.h"
+#include "grid_row_map.h"
 #include "iparameter.h"
 #include "parameter.h"
 #include "parameter_folder.h"
+#include "parameter_proxy.h"
 #include "string_table.h"
 
 namespace gui {
@@ -19,8 +21,7 @@ constexpr unsigned int kNoneString = 33051;
 constexpr float kCaptionWidth = 0.6f;
 
 // The device parameter's property, or null when it has none (or none with a
-// value). Only the property lookup may fail here: a proxy that cannot reach
-// its parameter has already thrown in getParameter.
+// value).
 CProperty* findProperty(CParameter& parameter, const std::string& name)
 {
     try {
@@ -71,6 +72,17 @@ void writeRow(CEasyReport& report, CParameter& parameter, std::size_t columnCoun
     report.atNewRow();
 }
 
+// A row whose meter is no longer in the project, printed as its grid shows
+// it: the ID it was saved with and "N/A" in every other column.
+void writeUnreachableRow(CEasyReport& report, const IParameter& entry, std::size_t columnCount)
+{
+    const auto* proxy = dynamic_cast<const CParameterProxy*>(&entry);
+    for (std::size_t column = 0; column < columnCount; ++column)
+        report.writeColumn(static_cast<int>(column),
+                           column == 0 && proxy != nullptr ? proxy->getId() : loadResourceString(kNotAvailableString));
+    report.atNewRow();
+}
+
 } // namespace
 
 std::vector<ReportColumn> parameterReportColumns()
@@ -89,7 +101,13 @@ void printParameterFolder(CEasyReport& report, CParameterFolder& folder, const P
     report.setColumns(layout.columns);
     bool printedRow = false;
     for (const auto& entry : folder.getParameterList()) {
-        CParameter& parameter = entry->getParameter();
+        CParameter* reachable = reachableParameter(*entry);
+        if (reachable == nullptr) {
+            writeUnreachableRow(report, *entry, layout.columns.size());
+            printedRow = true;
+            continue;
+        }
+        CParameter& parameter = *reachable;
         if (report.isChangedOnly() && !isChanged(parameter))
             continue;
         if (layout.skipHidden && isHidden(parameter))

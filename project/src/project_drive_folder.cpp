@@ -319,6 +319,8 @@ void CProjectDriveFolder::load(std::istream& is, std::locale loc)
     meter.setHasCode(hasCode);
     meter.setLimitsRead(limitsRead);
     meter.clearEnteredPassword();
+    // The file keeps no flag for them: the parameters themselves tell.
+    meter.findDeviceDependentLimits(loaded);
 
     IFolder::setName(head.name);
     setExpanded(head.expanded);

@@ -6,6 +6,7 @@
 
 #include "application_locale.h"
 #include "folder_name.h"
+#include "grid_row_map.h"
 #include "ifolder_visitor.h"
 #include "parameter_folder_report.h"
 #include "project_drive_folder.h"
@@ -41,6 +42,12 @@ bool isRequested(IParameter& parameter, bool forWrite)
     return allowsDirection(parameter.getAccess(), forWrite) && !isHidden(parameter);
 }
 
+// An entry whose meter is no longer in the project has nothing to transfer.
+bool isReachable(IParameter& parameter)
+{
+    return reachableParameter(parameter) != nullptr;
+}
+
 CProjectParameterFolder::RequestList::value_type requestOf(const IParameter& parameter)
 {
     return CSetupParameter(*parameter.clone(), kRequestSetup);
@@ -60,7 +67,7 @@ CProjectParameterFolder::RequestList CProjectParameterFolder::collectParameters(
 {
     RequestList requests;
     for (const auto& parameter : getParameterList())
-        if (isRequested(*parameter, forWrite))
+        if (isReachable(*parameter) && isRequested(*parameter, forWrite))
             requests.push_back(requestOf(*parameter));
     return requests;
 }
@@ -69,7 +76,7 @@ CProjectParameterFolder::RequestList CProjectParameterFolder::collectAllParamete
 {
     RequestList requests;
     for (const auto& parameter : getParameterList())
-        if (idNumber(*parameter) >= kFirstLimitId || isRequested(*parameter, forWrite))
+        if (isReachable(*parameter) && (idNumber(*parameter) >= kFirstLimitId || isRequested(*parameter, forWrite)))
             requests.push_back(requestOf(*parameter));
     return requests;
 }
@@ -78,6 +85,8 @@ CProjectParameterFolder::RequestList CProjectParameterFolder::getValueLimitReque
 {
     RequestList requests;
     for (const auto& parameter : getParameterList()) {
+        if (!isReachable(*parameter))
+            continue;
         if (idNumber(*parameter) < kFirstLimitId)
             break;
         requests.push_back(requestOf(*parameter));
@@ -133,8 +142,6 @@ void CProjectParameterFolder::writeFactorySetup(comm::ReceiverHandle handle) con
         throw std::runtime_error("CProjectParameterFolder::writeFactorySetup -- No Project Drive could be found");
     device->writeFactorySetup(handle);
 }
-
-void CProjectParameterFolder::pasteFromClipboard(IRefreshableView&) {}
 
 void CProjectParameterFolder::store(std::ostream& os, std::locale loc)
 {

@@ -14,19 +14,16 @@
 #include "project_parameter_folder.h"
 #include "settings_store.h"
 #include "shown_grid_receiver.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
-constexpr unsigned int kReadingTitle = 32958;
-constexpr unsigned int kInvalidReadAddress = 33166;
-constexpr unsigned int kReadError = 33086;
-constexpr unsigned int kAllParametersName = 33054;
-
 int failureCountSetting()
 {
-    return settingsStore()->getProfileInt(loadResourceString(33089), loadResourceString(33088), 0);
+    return settingsStore()->getProfileInt(loadResourceString(str::kOptionsSection),
+                                          loadResourceString(str::kFailureCountEntry), 0);
 }
 
 std::string formatLine(unsigned int id, int number, int address)
@@ -45,7 +42,7 @@ bool isParameterFolder(const IFolder* folder)
 
 CProjectParameterFolder* allParametersFolder(CProjectDriveFolder& device)
 {
-    const std::string name = loadResourceString(kAllParametersName);
+    const std::string name = loadResourceString(str::kAllParameters);
     for (IFolder* child : device.getChildren())
         if (child->getClassName() == CProjectParameterFolder::kClassName && child->getName() == name)
             return static_cast<CProjectParameterFolder*>(child);
@@ -81,7 +78,8 @@ void CReadParameterVisitor::onReadFromDevice()
     if (isTransferUnderWay() || folder == nullptr)
         return;
     failuresLeft_ = failureCountSetting();
-    if (!checkIdentification(folder))
+    const CHandOverScope handOver;
+    if (!checkIdentification(folder, str::kReadingFromDevice))
         return;
     std::vector<CSetupParameter> requests;
     if (folder->getClassName() == CProjectDriveFolder::kClassName)
@@ -94,7 +92,7 @@ void CReadParameterVisitor::onReadFromDevice()
     readFailed_ = false;
     bool stopped = false;
     runTransfer(
-        kReadingTitle, std::move(requests), kInvalidReadAddress,
+        str::kReadingFromDevice, std::move(requests), str::kInvalidReadAddress,
         [this](const CSetupParameter& request) { return queueRead(request); }, stopped);
 }
 
@@ -118,14 +116,15 @@ void CReadParameterVisitor::readDeviceWide(bool limitsOnly)
         return;
     setVisitedFolder(all);
     failuresLeft_ = failureCountSetting();
-    if (!checkIdentification(all))
+    const CHandOverScope handOver;
+    if (!checkIdentification(all, str::kReadingFromDevice))
         return;
     auto requests = limitsOnly ? all->getValueLimitRequests() : all->collectAllParameters(false);
     markDocumentModified();
     readFailed_ = false;
     bool stopped = false;
     const bool ran = runTransfer(
-        kReadingTitle, std::move(requests), kInvalidReadAddress,
+        str::kReadingFromDevice, std::move(requests), str::kInvalidReadAddress,
         [this](const CSetupParameter& request) { return queueRead(request); }, stopped);
     if (ran && !stopped && !readFailed_)
         device->getPersona().setLimitsRead(true);
@@ -151,7 +150,8 @@ void CReadParameterVisitor::receive(const IMessage& message)
         readFailed_ = true;
     IProgressWindow* window = progressWindow();
     if (!response->succeeded() && window != nullptr) {
-        window->addMessage(formatLine(kReadError, response->getParameterNumber(), response->getDeviceAddress()));
+        window->addMessage(
+            formatLine(str::kReadFailedLine, response->getParameterNumber(), response->getDeviceAddress()));
         if (--failuresLeft_ < 1)
             failuresLeft_ = failureCountSetting();
     } else if (grid == nullptr) {

@@ -1,50 +1,102 @@
 #include "setup_value_paste.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
 #include "property.h"
+#include "string_table.h"
+#include "typed_value_check.h"
 
 namespace gui {
 namespace {
 
 constexpr int kSetupCount = 4;
+constexpr unsigned kErrorSettingValueText = 33072;
 
 std::string setupName(int setup)
 {
     return "Setup " + std::to_string(setup);
 }
 
-// Sets the property's text. The value classes keep a refused number before
-// they throw, so the old value is put back first: a refused value must never
-// stay shown as good.
-void setTextOrKeep(CProperty& property, const std::string& text)
+std::string textOr(IParameter& parameter, const char* name, const std::locale& loc)
 {
-    if (!property.hasValue()) {
-        property.setString(text); // reports the missing value
-        return;
-    }
-    const CProperty before = property;
     try {
-        property.setString(text);
-    } catch (const std::range_error&) {
-        property = before;
-        throw;
+        return parameter.getProperty(name, loc).getString();
+    } catch (const std::exception&) {
+        return {};
     }
 }
+
+/// Pastes one text into one setup property of the target, or records why not.
+class SetupWriter {
+public:
+    SetupWriter(IParameter& target, const std::locale& loc, SetupPasteOutcome& outcome)
+        : target_(target), loc_(loc), outcome_(outcome)
+    {
+    }
+
+    /// False when the text was refused (the outcome then holds the refusal).
+    bool write(int setup, const std::string& text)
+    {
+        CProperty& property = target_.getProperty(setupName(setup), loc_);
+        if (!property.hasValue()) {
+            property.setString(text); // reports the missing value
+            return true;
+        }
+        TypedValueVerdict verdict;
+        try {
+            verdict = checkTypedValue(target_, property, text);
+        } catch (const std::exception& error) {
+            // A limit that cannot be read (a link to a parameter that is
+            // gone): no value can be checked against it.
+            return refuse(setup, text, error.what());
+        }
+        if (!verdict.accepted)
+            return refuse(setup, text, verdict.message);
+        // The value classes keep a refused number before they throw, so the
+        // old value is put back: a refused value must never stay shown as good.
+        const CProperty before = property;
+        try {
+            property.setString(text);
+        } catch (const std::range_error&) {
+            property = before;
+            return refuse(setup, text, loadResourceString(kErrorSettingValueText));
+        }
+        outcome_.values.push_back({setup, property.getString() != before.getString()});
+        return true;
+    }
+
+private:
+    bool refuse(int setup, const std::string& text, std::string reason)
+    {
+        outcome_.refusal = SetupValueRefusal{textOr(target_, "ID", loc_), textOr(target_, "Name", loc_), setup, text,
+                                             std::move(reason)};
+        return false;
+    }
+
+    IParameter& target_;
+    const std::locale& loc_;
+    SetupPasteOutcome& outcome_;
+};
 
 // Every setup property the target has: a parameter without per-setup values
 // need not carry all four.
-void setEverySetup(IParameter& target, const std::string& text, const std::locale& loc)
+bool writeEverySetup(IParameter& target, SetupWriter& writer, const std::string& text)
 {
     for (int setup = 1; setup <= kSetupCount; ++setup) {
-        const std::string name = setupName(setup);
-        if (target.hasProperty(name))
-            setTextOrKeep(target.getProperty(name, loc), text);
+        if (target.hasProperty(setupName(setup)) && !writer.write(setup, text))
+            return false;
     }
+    return true;
 }
 
 } // namespace
+
+bool SetupPasteOutcome::changedAny() const
+{
+    return std::any_of(values.begin(), values.end(), [](const PastedSetupValue& value) { return value.changed; });
+}
 
 std::map<int, int> identitySetupMap()
 {
@@ -54,19 +106,30 @@ std::map<int, int> identitySetupMap()
     return map;
 }
 
-void pasteSetupValues(const std::map<int, int>& setupMap, const std::set<int>& setups, IParameter& source,
-                      IParameter& target, const std::locale& loc)
+SetupPasteOutcome tryPasteSetupValues(const std::map<int, int>& setupMap, const std::set<int>& setups,
+                                      IParameter& source, IParameter& target, const std::locale& loc)
 {
+    SetupPasteOutcome outcome;
+    SetupWriter writer(target, loc, outcome);
     for (const int setup : setups) {
         const auto mapped = setupMap.find(setup);
         if (mapped == setupMap.end())
             continue;
         const std::string text = source.getProperty(setupName(setup), loc).getString();
-        if (target.hasSetups())
-            setTextOrKeep(target.getProperty(setupName(mapped->second), loc), text);
-        else
-            setEverySetup(target, text, loc);
+        const bool written =
+            target.hasSetups() ? writer.write(mapped->second, text) : writeEverySetup(target, writer, text);
+        if (!written)
+            break;
     }
+    return outcome;
+}
+
+void pasteSetupValues(const std::map<int, int>& setupMap, const std::set<int>& setups, IParameter& source,
+                      IParameter& target, const std::locale& loc)
+{
+    SetupPasteOutcome outcome = tryPasteSetupValues(setupMap, setups, source, target, loc);
+    if (outcome.refusal)
+        throw CSetupValueRefused(std::move(*outcome.refusal));
 }
 
 } // namespace gui

@@ -1,6 +1,5 @@
 #include "transfer_visitor.h"
 
-#include <cstdint>
 #include <stdexcept>
 
 #include "custom_parameter_folder.h"
@@ -10,12 +9,13 @@
 #include "project_folder.h"
 #include "driver_manager.h"
 #include "fieldbus_driver.h"
-#include "flow_meter_identification.h"
 #include "message_service.h"
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
 #include "receiver_registry.h"
+#include "string_ids.h"
 #include "string_table.h"
+#include "transfer_identification.h"
 #include "transfer_pump.h"
 
 namespace gui {
@@ -60,15 +60,17 @@ void CTransferVisitor::visitProjectDriveFolder(CProjectDriveFolder& folder)
     folder_ = &folder;
     transferAllowed_ = true;
 }
+// A parameter folder reaches its meter through the device folder above it;
+// a project file may hold one with none, which no transfer can serve.
 void CTransferVisitor::visitCustomParameterFolder(CCustomParameterFolder& folder)
 {
     folder_ = &folder;
-    transferAllowed_ = true;
+    transferAllowed_ = deviceFolderOf(&folder) != nullptr;
 }
 void CTransferVisitor::visitProjectParameterFolder(CProjectParameterFolder& folder)
 {
     folder_ = &folder;
-    transferAllowed_ = true;
+    transferAllowed_ = deviceFolderOf(&folder) != nullptr;
 }
 void CTransferVisitor::visitGenericFolder(CGenericFolder& folder)
 {
@@ -94,24 +96,17 @@ CProjectDriveFolder* CTransferVisitor::deviceFolderOf(IFolder* folder)
     return nullptr;
 }
 
-bool CTransferVisitor::checkIdentification(IFolder* folder)
+bool CTransferVisitor::checkIdentification(IFolder* folder, unsigned int title)
 {
     CProjectDriveFolder* device = deviceFolderOf(folder);
     int result = -1;
-    if (device != nullptr) {
-        CFlowMeterIdentification identification([](const std::string& text) { showMessage(text, MessageIcon::Error); });
-        try {
-            result = identification.readIdentification(device->getDriverId(),
-                                                       static_cast<std::uint8_t>(device->getDeviceAddress()));
-        } catch (const std::exception&) {
-            result = -1;
-        }
-        device->getPersona().setIdentified(true);
-        if (result == 0)
-            result = identification.checkDevice(device->getPersona());
-    }
+    if (device != nullptr)
+        result = CTransferIdentification::identify(loadResourceString(title), device->getDriverId(),
+                                                   device->getDeviceAddress(), device->getPersona());
+    if (result == CTransferIdentification::kStopped)
+        return false;
     if (result != 0)
-        showMessage(loadResourceString(33202), MessageIcon::None, MessageButtons::Ok);
+        showMessage(loadResourceString(str::kConnectionFailed), MessageIcon::None, MessageButtons::Ok);
     return result == 0;
 }
 

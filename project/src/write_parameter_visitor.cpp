@@ -20,15 +20,12 @@
 #include "property_string_value.h"
 #include "settings_store.h"
 #include "shown_grid_receiver.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
-constexpr unsigned int kWritingTitle = 32959;
-constexpr unsigned int kInvalidWriteAddress = 33102;
-constexpr unsigned int kWriteError = 33156;
-constexpr unsigned int kPasswordHint = 116;
 constexpr int kIllegalDataAddress = 2;
 constexpr const char* kLimitsQuestion = "The parameter value limits may be uninitialized and \nshould be read from the "
                                         "device. \nDo you wish to continue writing parameter/s ?";
@@ -114,7 +111,8 @@ void CWriteParameterVisitor::onWriteToDevice()
     if (!persona.getLimitsRead() && persona.hasDeviceDependentLimits() &&
         showMessage(kLimitsQuestion, MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    if (!checkIdentification(folder))
+    const CHandOverScope handOver;
+    if (!checkIdentification(folder, str::kWritingToDevice))
         return;
     const int mode = writeOption_ ? writeOption_() : 1;
     std::vector<CSetupParameter> requests;
@@ -132,11 +130,12 @@ void CWriteParameterVisitor::onWriteToDevice()
         requests = static_cast<CProjectParameterFolder*>(folder)->getParameters(true);
     if (!addPasswordAndCode(*device, requests))
         return;
-    failuresLeft_ = settingsStore()->getProfileInt(loadResourceString(33089), loadResourceString(33088), 0);
+    failuresLeft_ = settingsStore()->getProfileInt(loadResourceString(str::kOptionsSection),
+                                                   loadResourceString(str::kFailureCountEntry), 0);
     markDocumentModified();
     bool stopped = false;
     runTransfer(
-        kWritingTitle, std::move(requests), kInvalidWriteAddress,
+        str::kWritingToDevice, std::move(requests), str::kInvalidWriteAddress,
         [this, mode](const CSetupParameter& request) { return queueWrite(request, mode); }, stopped);
 }
 
@@ -200,9 +199,10 @@ void CWriteParameterVisitor::receive(const IMessage& message)
     if (window == nullptr || response->succeeded()) {
         CParameterUpdater::update(*response);
     } else {
-        window->addMessage(formatLine(kWriteError, response->getParameterNumber(), response->getDeviceAddress()));
+        window->addMessage(
+            formatLine(str::kWriteFailedLine, response->getParameterNumber(), response->getDeviceAddress()));
         if (response->getResultCode() == kIllegalDataAddress)
-            window->setHint(loadResourceString(kPasswordHint));
+            window->setHint(loadResourceString(str::kPasswordHint));
         --failuresLeft_;
     }
     responseArrived();

@@ -10,7 +10,8 @@ namespace gui {
 /// first argument that is not a switch names a project file to open; the
 /// switches "-Embedding" and "-Automation" (any case, one or two dashes)
 /// start the program for another program and turn the splash window off;
-/// other switches are ignored.
+/// other switches are ignored. "--" ends the switches: every argument after
+/// it is a file name, also one that begins with "-".
 struct CCommandLineInfo {
     bool showSplash = true;
     /// Empty: start with a new project.

@@ -88,6 +88,8 @@ public:
 
     CCommandRouter& commandRouter() const { return *router_; }
     QToolBar* toolBar() const { return toolBar_; }
+    /// The status bar's busy bar as it is now: each stop of the animation
+    /// puts a new idle bar in its place.
     QProgressBar* busyIndicator() const { return busyIndicator_; }
     /// The menu bar's menus by their title without the mnemonic ("File").
     QMenu* menu(const QString& title) const;
@@ -139,6 +141,7 @@ private:
     void createMenus();
     void createToolBar();
     void createStatusBar();
+    QProgressBar* makeIdleBusyIndicator();
     void createPanes();
     void fillNewFolderMenu();
     void fillRecentFilesMenu();

@@ -26,7 +26,7 @@ public:
     enum class Role {
         First,  ///< this instance listens; the program runs
         Second, ///< another instance runs and was asked to come forward
-        Failed  ///< neither: the runtime directory or the socket failed
+        Failed  ///< neither: the runtime directory, the lock or the socket failed (failure() says which)
     };
 
     /// The request a second start sends, a line of its own.
@@ -39,6 +39,9 @@ public:
 
     /// Becomes the first instance, or asks the running one to come forward.
     Role claim();
+
+    /// Why the last claim failed; empty after one that did not.
+    const QString& failure() const { return failure_; }
 
     QString socketPath() const;
     QString lockPath() const;
@@ -53,7 +56,10 @@ private:
     void readRequest(QLocalSocket* socket);
     bool askRunningInstance();
 
+    Role fail(QString why);
+
     QString directory_;
+    QString failure_;
     std::unique_ptr<QLocalServer> server_;
 };
 

@@ -5,9 +5,14 @@ namespace gui {
 CCommandLineInfo CCommandLineInfo::parse(const QStringList& arguments)
 {
     CCommandLineInfo info;
+    bool optionsEnded = false;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (argument.startsWith('-') && argument.size() > 1) {
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && argument.startsWith('-') && argument.size() > 1) {
             QString name = argument.mid(argument.startsWith("--") ? 2 : 1);
             if (name.compare("Embedding", Qt::CaseInsensitive) == 0 ||
                 name.compare("Automation", Qt::CaseInsensitive) == 0)

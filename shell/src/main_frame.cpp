@@ -85,6 +85,19 @@ constexpr const char* kOptionsSection = "Options";
 constexpr const char* kFailuresKey = "No Of Failures";
 constexpr const char* kNoPasswordText = "This device does not have a password!";
 
+// A text as a menu shows it: an ampersand stays an ampersand ("R&D plant.cvz")
+// instead of marking the next letter as the entry's key.
+std::string menuText(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        if (c == '&')
+            escaped += '&';
+        escaped += c;
+    }
+    return escaped;
+}
+
 QString resourceText(unsigned int id)
 {
     return QString::fromStdString(loadResourceString(id));
@@ -116,6 +129,7 @@ CMainFrame::CMainFrame(Options options) : options_(std::move(options))
     setMainFrameServices(this);
     if (options_.installDialogs)
         installDialogs();
+    document().setFileChangedHook([this] { updateTitle(); });
     updateTitle();
 
     if (options_.loadPersonaManager) {
@@ -132,6 +146,7 @@ CMainFrame::CMainFrame(Options options) : options_(std::move(options))
 
 CMainFrame::~CMainFrame()
 {
+    document().setFileChangedHook({});
     // Workers waiting for this thread are let go before anything they would
     // hand their results to goes away.
     if (options_.uiThread)
@@ -264,8 +279,9 @@ void CMainFrame::createMenus()
     tools->addSeparator();
     addCommand(tools, cmd::kScanNetwork, "Scan &Network");
     addCommand(tools, cmd::kConfigureDriver, "&Configure Driver");
-    addCommand(tools, cmd::kStopPolling, "Sto&p Polling");
-    addCommand(tools, cmd::kResumePolling, "Res&ume Polling");
+    // Commands of the frame that stand in no menu.
+    addCommand(nullptr, cmd::kStopPolling, "Sto&p Polling");
+    addCommand(nullptr, cmd::kResumePolling, "Res&ume Polling");
     tools->addSeparator();
     addCommand(tools, cmd::kEnterPassword, "Enter Pass&word...");
     addCommand(tools, cmd::kChangePassword, "C&hange password...");
@@ -322,13 +338,19 @@ void CMainFrame::createToolBar()
 void CMainFrame::createStatusBar()
 {
     statusBar()->showMessage(tr("Ready"));
-    busyIndicator_ = new QProgressBar(statusBar());
-    busyIndicator_->setObjectName("busyIndicator");
-    busyIndicator_->setFixedWidth(kBusyIndicatorWidth);
-    busyIndicator_->setTextVisible(false);
-    busyIndicator_->setRange(0, 1);
-    busyIndicator_->setValue(0);
+    busyIndicator_ = makeIdleBusyIndicator();
     statusBar()->addPermanentWidget(busyIndicator_);
+}
+
+QProgressBar* CMainFrame::makeIdleBusyIndicator()
+{
+    auto* bar = new QProgressBar(statusBar());
+    bar->setObjectName("busyIndicator");
+    bar->setFixedWidth(kBusyIndicatorWidth);
+    bar->setTextVisible(false);
+    bar->setRange(0, 1);
+    bar->setValue(0);
+    return bar;
 }
 
 void CMainFrame::createPanes()
@@ -377,8 +399,16 @@ void CMainFrame::startBusyAnimation()
 
 void CMainFrame::stopBusyAnimation()
 {
-    busyIndicator_->setRange(0, 1);
-    busyIndicator_->setValue(0);
+    if (!isBusy())
+        return;
+    // The style's animation of a bar that ran without end belongs to that bar
+    // and goes on repainting it after its range is set back: an idle bar
+    // takes its place, and the animation goes with the old one.
+    QProgressBar* busy = busyIndicator_;
+    busyIndicator_ = makeIdleBusyIndicator();
+    statusBar()->removeWidget(busy);
+    statusBar()->addPermanentWidget(busyIndicator_);
+    busy->deleteLater();
 }
 
 bool CMainFrame::isBusy() const
@@ -508,7 +538,6 @@ bool CMainFrame::onCommand(CommandId id)
             const std::string path = options_.recentFiles->files()[index];
             options_.openRecentFile(path);
         }
-        updateTitle();
         return true;
     }
     return false;
@@ -518,9 +547,6 @@ bool CMainFrame::onUpdateCommand(CommandId id, CCommandState& state)
 {
     switch (id) {
     case kFileSaveAs:
-        // The project changes under the application's file commands too; the
-        // title follows it when the commands are brought up to date.
-        updateTitle();
         state.enable();
         return true;
     case cmd::kPrintProject:
@@ -576,7 +602,7 @@ bool CMainFrame::onUpdateCommand(CommandId id, CCommandState& state)
         const bool present = options_.recentFiles != nullptr && index < options_.recentFiles->files().size();
         state.enable(present);
         if (present)
-            state.setText("&" + std::to_string(index + 1) + " " + options_.recentFiles->files()[index]);
+            state.setText("&" + std::to_string(index + 1) + " " + menuText(options_.recentFiles->files()[index]));
         return true;
     }
     return false;
@@ -596,7 +622,6 @@ void CMainFrame::onFileSaveAs()
     const std::optional<std::string> path = fileDialogService()->getSaveFileName(CQuenfoldApp::saveRequest());
     if (path && document().onSaveDocument(*path) && options_.recentFiles != nullptr)
         options_.recentFiles->add(*path);
-    updateTitle();
 }
 
 void CMainFrame::updateTitle()

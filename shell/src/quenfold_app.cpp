@@ -13,10 +13,12 @@
 #include <QWidget>
 
 #include <clocale>
+#include <iostream>
 #include <stdexcept>
 
 #include "about_dlg.h"
 #include "application_locale.h"
+#include "com_port_paths.h"
 #include "command_ids.h"
 #include "copy_paste_clipboard.h"
 #include "copy_paste_folder_container.h"
@@ -41,6 +43,7 @@
 #include "recent_file_list.h"
 #include "settings_store.h"
 #include "sibling_program.h"
+#include "transfer_identification.h"
 #include "single_instance.h"
 #include "splash_wnd.h"
 #include "string_table.h"
@@ -108,11 +111,16 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
         case CSingleInstance::Role::Second:
             return StartResult::AnotherInstanceRunning;
         case CSingleInstance::Role::Failed:
-            return StartResult::Failed;
+            // Another instance may run unnoticed then; a program that does
+            // not start at all would help nobody.
+            std::cerr << "calvora: cannot keep to a single instance (" << singleInstance_->failure().toStdString()
+                      << "); starting as a window of its own\n";
+            singleInstance_.reset();
+            break;
         case CSingleInstance::Role::First:
+            connect(singleInstance_.get(), &CSingleInstance::activationRequested, this, &CQuenfoldApp::bringForward);
             break;
         }
-        connect(singleInstance_.get(), &CSingleInstance::activationRequested, this, &CQuenfoldApp::bringForward);
     }
 
     commandLine_ = CCommandLineInfo::parse(arguments);
@@ -159,8 +167,10 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
 void CQuenfoldApp::installServices()
 {
     setSettingsStore(std::make_shared<CQSettingsStore>());
+    // The user's devices for the COM names, before any port is opened.
+    comm::CComPortPaths().applyToLibrary();
     setMessageService(std::make_shared<CQtMessageService>());
-    setFileDialogService(std::make_shared<CQtFileDialogService>());
+    setFileDialogService(std::make_shared<CQtFileDialogService>([] { return getDocument().getPathName(); }));
     setPrintDialogService(std::make_shared<CQtPrintDialogService>());
     // Before anything makes the driver manager: its workers reach this
     // thread through the invoker.
@@ -187,6 +197,9 @@ void CQuenfoldApp::exitInstance()
     if (mainWindow_)
         mainWindow_->removeEventFilter(this);
     mainWindow_.reset();
+    // An identification that "Stop" left talking to its meter ends (within
+    // the link's time-out) before its driver goes.
+    CTransferIdentification::joinStopped();
     comm::CDriverManager::release();
     comm::CDriverManager::setUiThread(nullptr);
     transfers_.reset();

@@ -53,15 +53,24 @@ QString CSingleInstance::lockPath() const
     return QDir(directory_).filePath("calvora-" + userTag() + ".lock");
 }
 
+CSingleInstance::Role CSingleInstance::fail(QString why)
+{
+    failure_ = std::move(why);
+    return Role::Failed;
+}
+
 CSingleInstance::Role CSingleInstance::claim()
 {
-    if (directory_.isEmpty() || !QDir().mkpath(directory_))
-        return Role::Failed;
+    failure_.clear();
+    if (directory_.isEmpty())
+        return fail("no runtime directory");
+    if (!QDir().mkpath(directory_))
+        return fail("cannot make the directory " + directory_);
     // Only one start at a time looks for a running instance and, finding
     // none, sets up the socket.
     QLockFile lock(lockPath());
     if (!lock.tryLock(kLockWaitMs))
-        return Role::Failed;
+        return fail("cannot lock " + lockPath());
     if (askRunningInstance())
         return Role::Second;
     // Nobody answers on the socket: whatever file is there is left over.
@@ -69,8 +78,9 @@ CSingleInstance::Role CSingleInstance::claim()
     server_ = std::make_unique<QLocalServer>();
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server_->listen(socketPath())) {
+        const QString why = "cannot listen on " + socketPath() + ": " + server_->errorString();
         server_.reset();
-        return Role::Failed;
+        return fail(why);
     }
     connect(server_.get(), &QLocalServer::newConnection, this, &CSingleInstance::acceptConnections);
     return Role::First;

@@ -190,7 +190,7 @@ TEST_F(RtuDataLinkTest, AFailedIdentificationLeavesTheTextAlone)
     EXPECT_EQ(text, "before");
 }
 
-TEST_F(RtuDataLinkTest, ConfigureStoresTheChosenSettingsAndOpensAgain)
+TEST_F(RtuDataLinkTest, ConfigureStoresTheChosenSettingsAndLeavesTheOpeningToTheNextTransfer)
 {
     auto store = storeForComPort(kComPort);
     comm::CModbusRtuDataLink configured(store);
@@ -206,7 +206,7 @@ TEST_F(RtuDataLinkTest, ConfigureStoresTheChosenSettingsAndOpensAgain)
     EXPECT_EQ(dialog.runs, 1);
     EXPECT_EQ(dialog.shown.ComPort, kComPort);
     EXPECT_FALSE(openWhileShown);
-    EXPECT_TRUE(configured.isOpen());
+    EXPECT_FALSE(configured.isOpen());
     EXPECT_EQ(store->getProfileInt("Pirnet Settings", "ComPort", -1), kComPort);
     EXPECT_EQ(store->getProfileInt("Pirnet Settings", "BaudRate", -1), 9600);
     EXPECT_EQ(store->getProfileInt("Pirnet Settings", "Parity", -1), 2);

@@ -33,9 +33,12 @@ TEST(RtuDataLink, ConfigureStoresTheSettingsAlsoAfterCancel)
     store->writeProfileInt("Pirnet Settings", "ComPort", 12);
     comm::CModbusRtuDataLink link(store);
     calvora::test::FakeRtuSettingsDialog cancel;
-    // The port cannot be opened afterwards: the settings are stored first.
-    EXPECT_THROW(link.configure(cancel), std::runtime_error);
+    // The port cannot be opened: configure neither opens it nor fails; the
+    // next open does.
+    EXPECT_NO_THROW(link.configure(cancel));
     EXPECT_EQ(cancel.runs, 1);
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_THROW(link.open(), std::runtime_error);
     EXPECT_EQ(store->getProfileInt("Pirnet Settings", "ComPort", -1), 12);
     EXPECT_EQ(store->getProfileInt("Pirnet Settings", "BaudRate", -1), 38400);
     EXPECT_EQ(store->getProfileInt("Pirnet Settings", "Parity", -1), 0);

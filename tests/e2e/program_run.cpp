@@ -146,21 +146,45 @@ void chooseMenu(const QStringList& path)
     }
 }
 
-void clickTreeItem(const std::string& path)
+namespace {
+
+// The tree item of path, scrolled into view: its centre, or a test failure.
+void locateTreeItem(const std::string& path, gui::CLeftView*& tree, QTreeWidgetItem*& item, QPoint& centre)
 {
-    gui::CLeftView* tree = gui::CLeftView::current();
+    tree = gui::CLeftView::current();
     ASSERT_NE(tree, nullptr) << "no tree view";
-    QTreeWidgetItem* item = tree->findFolderItem(path);
+    item = tree->findFolderItem(path);
     if (item == nullptr) {
         std::string shown;
         for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
-            shown += " " + gui::CLeftView::getItemPath(*it);
+            shown.append(" ").append(gui::CLeftView::getItemPath(*it));
         FAIL() << "no tree item " << path << "; items:" << shown;
     }
     tree->scrollToItem(item);
     const QRect where = tree->visualItemRect(item);
     ASSERT_TRUE(where.isValid()) << path << " is not shown";
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, where.center());
+    centre = where.center();
+}
+
+} // namespace
+
+void clickTreeItem(const std::string& path)
+{
+    gui::CLeftView* tree = nullptr;
+    QTreeWidgetItem* item = nullptr;
+    QPoint centre;
+    ASSERT_NO_FATAL_FAILURE(locateTreeItem(path, tree, item, centre));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, centre);
+    EXPECT_TRUE(waitUntil([tree, item] { return tree->currentItem() == item; })) << path << " did not become current";
+}
+
+void doubleClickTreeItem(const std::string& path)
+{
+    gui::CLeftView* tree = nullptr;
+    QTreeWidgetItem* item = nullptr;
+    QPoint centre;
+    ASSERT_NO_FATAL_FAILURE(locateTreeItem(path, tree, item, centre));
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, centre);
     EXPECT_TRUE(waitUntil([tree, item] { return tree->currentItem() == item; })) << path << " did not become current";
 }
 

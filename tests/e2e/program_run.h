@@ -43,6 +43,8 @@ void chooseMenu(const QStringList& path);
 /// its tree item is scrolled into view and clicked. Fails the test when the
 /// tree has no such item or the click does not make it current.
 void clickTreeItem(const std::string& path);
+/// The same with a double click (a driver folder without devices scans).
+void doubleClickTreeItem(const std::string& path);
 
 /// Saves what widget shows as <build>/screenshots/e2e_<name>.png and checks
 /// that it is not blank: more than one colour and dark pixels where text

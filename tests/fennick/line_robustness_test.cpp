@@ -81,14 +81,22 @@ TEST_F(LineRobustness, RandomRepliesGiveOnlyResultCodesAndNeverOutlastTheTimeOut
         [&] { return modbus_readTotalType(id_, 1, 0, &d); }};
 
     std::set<int> seen;
-    for (int round = 0; round < 150; ++round) {
+    // After a time-out the connection is suspect until a transaction takes a
+    // frame: such a transaction listens on, up to four time-outs.
+    bool suspect = false;
+    // A spoilt reply is asked again only after 50 ms of quiet, so a lucky
+    // reply that passes every check is rare: go on past 150 rounds, up to
+    // 600, until both kinds were seen.
+    const auto bothSeen = [&seen] { return seen.count(FENNICK_OK) == 1 && seen.count(FENNICK_FRAME_ERROR) == 1; };
+    for (int round = 0; round < 600 && (round < 150 || !bothSeen()); ++round) {
         const auto start = Clock::now();
         const int rc = requests[static_cast<size_t>(round) % requests.size()]();
         const auto elapsed = Clock::now() - start;
         EXPECT_TRUE(rc == FENNICK_OK || (rc >= 1 && rc <= 255) || rc == FENNICK_TIMEOUT || rc == FENNICK_FRAME_ERROR)
             << "round " << round << " gave " << rc;
         // Time-out plus the longest attempt (58 + 2 bytes: 60 + 200 / 60 ms) and slack.
-        EXPECT_LT(elapsed, milliseconds(200 + 63 + 100)) << "round " << round;
+        EXPECT_LT(elapsed, milliseconds((suspect ? 4 * 200 : 200 + 63) + 100)) << "round " << round;
+        suspect = rc == FENNICK_TIMEOUT;
         seen.insert(rc == FENNICK_OK || rc == FENNICK_TIMEOUT || rc == FENNICK_FRAME_ERROR ? rc : 1);
     }
     // The random replies got past the transaction into the reply checks, both ways.

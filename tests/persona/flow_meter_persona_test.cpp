@@ -472,6 +472,33 @@ TEST_F(FlowMeterPersonaTest, DeviceDependentLimitsAreFlaggedOnlyWhenPresent)
     EXPECT_FALSE(other.hasDeviceDependentLimits());
 }
 
+// A meter read back from a project file holds the parameters a build made,
+// not the build's flag: finding the limits among them must agree with the
+// build, at both ends of the range and just outside.
+TEST_F(FlowMeterPersonaTest, LimitsFoundAmongParametersMadeBeforeAgreeWithTheBuild)
+{
+    struct Case {
+        const char* id;
+        bool limit;
+    };
+    const Case cases[] = {{"9999", false}, {"10000", true},  {"19999", true}, {"20000", true},
+                          {"29999", true}, {"30000", false}, {"0", false},    {"-10000", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        CFlowMeterPersona built = persona(std::string(kOneLocale) + "[#1]\nregister=1\naccess=r\ndatatype=uint8\n[#" +
+                                          c.id + "]\nregister=2\naccess=r\ndatatype=uint8\n");
+        const auto parameters = built.getParameters();
+        ASSERT_EQ(parameters.size(), 2u);
+        EXPECT_EQ(built.hasDeviceDependentLimits(), c.limit);
+
+        CFlowMeterPersona loaded(built.getDescriptor());
+        loaded.findDeviceDependentLimits(parameters);
+        EXPECT_EQ(loaded.hasDeviceDependentLimits(), c.limit);
+        loaded.findDeviceDependentLimits({});
+        EXPECT_FALSE(loaded.hasDeviceDependentLimits()) << "no parameters, no limits";
+    }
+}
+
 TEST_F(FlowMeterPersonaTest, RegistersOutsideTheTablesAreSkippedSilently)
 {
     struct Case {

@@ -163,7 +163,7 @@ TEST_F(NewFlowMeterModel, StatusMessagesNameWhatIsMissing)
     ASSERT_EQ(model_.getStatus(), 4);
     EXPECT_EQ(model_.getStatusMessage(),
               "No device description found with following Option Device major version in Calvora software. \n"
-              "Device type: Orvik\nDevicet version: 2.01\nOption device type: Linkbus\nOption device verion: 2.00");
+              "Device type: Orvik\nDevice version: 2.01\nOption device type: Linkbus\nOption device verion: 2.00");
 
     model_.setIdentification(identification(12, 2, 5));
     model_.createDescriptor();

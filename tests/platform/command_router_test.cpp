@@ -1,6 +1,7 @@
 // The command router: one action per command id, states asked from a chain
-// of targets on menu show and on idle, commands run by the first target that
-// handles them, a failing handler shown in an error box.
+// of targets on menu show and once after each batch of events that can change
+// them, commands run by the first target that handles them, a failing handler
+// shown in an error box.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 
 #include "command_ids.h"
 #include "command_router.h"
+#include "command_update.h"
 #include "gui_test_helpers.h"
 #include "scripted_message_service.h"
 
@@ -43,11 +45,13 @@ public:
         const auto found = states.find(id);
         if (found == states.end())
             return false;
+        ++updates;
         state = found->second;
         return true;
     }
 
     std::map<gui::CommandId, gui::CCommandState> states;
+    int updates = 0;
     std::map<gui::CommandId, int> runs;
     gui::CommandId throwingId = 0;
 };
@@ -144,7 +148,7 @@ TEST(CommandRouterTest, TheMenuFollowsTheTargetEachTimeItShows)
     }
 }
 
-TEST(CommandRouterTest, TheToolbarFollowsTheTargetOnIdle)
+TEST(CommandRouterTest, OneUpdateFollowsEachBatchOfEventsAndNoneWhileNothingHappens)
 {
     Target document;
     document.states[gui::cmd::kPaste] = state(false);
@@ -154,14 +158,58 @@ TEST(CommandRouterTest, TheToolbarFollowsTheTargetOnIdle)
     QToolBar* toolbar = window.addToolBar("Standard");
     toolbar->addAction(router.action(gui::cmd::kPaste, "Paste"));
     window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(router.action(gui::cmd::kPaste)));
     ASSERT_NE(button, nullptr);
+    QTest::qWait(50);
     EXPECT_FALSE(button->isEnabled());
 
+    // Nothing happens: nothing is asked, even when the answer would differ.
     document.states[gui::cmd::kPaste] = state(true);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return button->isEnabled(); }, 2000));
+    const int idleFrom = document.updates;
+    QTest::qWait(300);
+    EXPECT_EQ(document.updates, idleFrom);
+    EXPECT_FALSE(button->isEnabled());
+
+    // The model says that states may have changed, three times in one batch:
+    // one update, at the next turn of the event loop.
+    gui::requestCommandUpdate();
+    gui::requestCommandUpdate();
+    gui::requestCommandUpdate();
+    EXPECT_FALSE(button->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(document.updates, idleFrom + 1);
+
+    // Input: a key pressed and released in the window.
     document.states[gui::cmd::kPaste] = state(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isEnabled(); }, 2000));
+    QTest::keyClick(&window, Qt::Key_A);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(document.updates, idleFrom + 2);
+    EXPECT_EQ(router.answerOf(gui::cmd::kPaste).enabled, button->isEnabled());
+}
+
+TEST(CommandRouterTest, OnlyTheRouterMadeLastIsToldOfModelChanges)
+{
+    Target document;
+    document.states[gui::cmd::kPaste] = state(false);
+    auto first = std::make_unique<gui::CCommandRouter>();
+    first->setTargets({&document});
+    QAction* firstPaste = first->action(gui::cmd::kPaste, "Paste");
+    {
+        gui::CCommandRouter second;
+        second.setTargets({&document});
+        document.states[gui::cmd::kPaste] = state(true);
+        gui::requestCommandUpdate();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(second.action(gui::cmd::kPaste)->isEnabled());
+        EXPECT_FALSE(firstPaste->isEnabled());
+    }
+    // The router made last is gone: nobody is told, and nothing fails.
+    gui::requestCommandUpdate();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(firstPaste->isEnabled());
 }
 
 TEST(CommandRouterTest, AThrowingHandlerBecomesAnErrorBox)

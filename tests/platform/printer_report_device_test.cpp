@@ -115,7 +115,7 @@ std::map<int, std::vector<std::string>> textsByPage(const CEasyReport& report)
 std::string parameterId(int index)
 {
     std::string digits = std::to_string(index);
-    return "P" + std::string(5 - digits.size(), '0') + digits;
+    return std::string("P").append(5 - digits.size(), '0').append(digits);
 }
 
 /// What a device folder and its parameter folders print: the identification

@@ -2,6 +2,8 @@
 // the transfer on its timer and right after a Stop press, ends when the
 // window closes, also when the window closes inside a nested loop (a message
 // box opened from inside a response), and never starts on a closed window.
+// Its wait for a worker's result ends as soon as the result was handed to
+// this thread, or the user pressed Stop, without waiting for a tick.
 
 #include <gtest/gtest.h>
 
@@ -11,10 +13,13 @@
 
 #include <chrono>
 #include <memory>
+#include <stop_token>
+#include <thread>
 
 #include "fake_progress_window.h"
 #include "memory_settings_store.h"
 #include "qt_transfer_pump.h"
+#include "qt_ui_thread.h"
 #include "settings_store.h"
 
 namespace {
@@ -118,6 +123,33 @@ TEST_F(QtTransferPumpTest, AWindowClosedInsideANestedLoopEndsThePumpOnceThatLoop
     guard.stop();
     EXPECT_TRUE(window.isClosed());
     EXPECT_GT(wakesInsideBox, 2);
+    EXPECT_LT(Clock::now() - start, 2s);
+}
+
+TEST_F(QtTransferPumpTest, TheWaitForAWorkerEndsWhenItsResultArrivesWithoutWaitingForTheTick)
+{
+    gui::CQtTransferPump pump(10s);
+    gui::CQtUiThread uiThread;
+    bool arrived = false;
+    const auto start = Clock::now();
+    std::jthread worker([&](const std::stop_token& stop) {
+        std::this_thread::sleep_for(100ms); // the meter answers
+        uiThread.invokeAndWait([&] { arrived = true; }, stop);
+    });
+    pump.runUntil(window, [&] { return arrived; });
+    EXPECT_TRUE(arrived);
+    EXPECT_FALSE(window.isClosed()) << "the window stays for the transfer";
+    EXPECT_LT(Clock::now() - start, 2s) << "the result waited for the next tick";
+    EXPECT_FALSE(pump.isRunning());
+}
+
+TEST_F(QtTransferPumpTest, TheWaitForAWorkerEndsAtStop)
+{
+    gui::CQtTransferPump pump(10s);
+    QTimer::singleShot(50, [&] { window.pressButton(); }); // "Stop"
+    const auto start = Clock::now();
+    pump.runUntil(window, [&] { return window.isStopRequested(); });
+    EXPECT_TRUE(window.isStopRequested());
     EXPECT_LT(Clock::now() - start, 2s);
 }
 

@@ -14,6 +14,7 @@
 #include "custom_parameter_folder.h"
 #include "delete_visitor.h"
 #include "folder_test_support.h"
+#include "folder_tree.h"
 #include "generic_folder.h"
 #include "message_create_folder.h"
 #include "message_rename_folder.h"
@@ -283,6 +284,38 @@ TEST_F(FolderPasteTest, AnOldContainerLeavesANewerCopyInTheFile)
     ASSERT_EQ(newer.pasteFolders(p.folder(kProject + "\\Plant")).size(), 1u);
     expectProxiesReachOwnParameters(meterAt(kProject + "\\Plant\\A"));
     EXPECT_TRUE(messages->shown().empty());
+}
+
+// Pasting a folder into its own subtree again and again would grow a tree no
+// project file takes: a paste whose deepest folder would lie too deep is
+// refused whole, with a message, before anything is pasted.
+TEST_F(FolderPasteTest, APasteDeeperThanASaveTakesIsRefusedWithAMessage)
+{
+    // A pair of folders to copy (two levels), and a chain below "Plant"
+    // (level 2) down to level 127.
+    p.project.tree.notify(gui::CMessageCreateFolder(typeid(FolderPasteTest), typeid(gui::CGenericFolder), kProject,
+                                                    "Pair", persona::CParameterGroup(-1)));
+    p.project.tree.notify(gui::CMessageCreateFolder(typeid(FolderPasteTest), typeid(gui::CGenericFolder),
+                                                    kProject + "\\Pair", "Inner", persona::CParameterGroup(-1)));
+    std::vector<IFolder*> chain = {&p.folder(kProject + "\\Plant")};
+    for (int level = 3; level <= gui::CFolderTree::kMaxFolderNesting - 1; ++level)
+        chain.push_back(IFolder::createUniqueChild(chain.back(), typeid(gui::CGenericFolder), "L"));
+    IFolder& level127 = *chain.back();
+    IFolder& level126 = *chain[chain.size() - 2];
+    CCopyPasteFolderContainer container(file.string());
+    ASSERT_TRUE(container.copyFolders({&p.folder(kProject + "\\Pair")}));
+
+    EXPECT_TRUE(container.pasteFolders(level127).empty());
+    EXPECT_TRUE(level127.getChildren().empty());
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text,
+              "Folders nested deeper than 128 levels cannot be saved: no folder was added here.");
+    EXPECT_EQ(messages->shown()[0].icon, gui::MessageIcon::Warning);
+
+    ASSERT_EQ(container.pasteFolders(level126).size(), 1u) << "the pair reaches level 128 exactly";
+    EXPECT_EQ(messages->shown().size(), 1u);
+    std::ostringstream saved;
+    EXPECT_NO_THROW(p.project.tree.saveProject(saved));
 }
 
 TEST(FolderCopyNames, CountsFromTheNamesOwnCount)

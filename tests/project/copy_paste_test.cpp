@@ -13,7 +13,10 @@
 #include "copy_paste_clipboard.h"
 #include "copy_paste_parameter_container.h"
 #include "parameter.h"
+#include "property_enumerated_string_value.h"
+#include "property_float_value.h"
 #include "property_int_value.h"
+#include "property_parameter_value.h"
 #include "property_string_value.h"
 #include "setup_value_paste.h"
 #include "table_grid_selection.h"
@@ -68,11 +71,11 @@ protected:
     // "ID:setups" per entry, in order: "200:1,2".
     std::vector<std::string> copy()
     {
-        container_.addGridSelection(grid_, [this](const std::string& id) -> IParameter& {
-            const auto found = parameters_.find(id);
-            if (found == parameters_.end())
-                throw std::range_error("CParameterFolder::findParameterID -- Parameter ID not found");
-            return found->second;
+        // The row map of the grid: each row's parameter by its ID; a row of
+        // an ID without one stands for a meter that is gone.
+        container_.addGridSelection(grid_, [this](int row) -> CParameter* {
+            const auto found = parameters_.find(grid_.getCellText(row, 0));
+            return found == parameters_.end() ? nullptr : &found->second;
         });
         std::vector<std::string> out;
         for (CCopyPasteParameterEntry& entry : container_.getEntries()) {
@@ -132,14 +135,12 @@ TEST_F(GridCopy, SeveralRowsCopyTheirOwnSelectedSetups)
     EXPECT_EQ(copy(), (std::vector<std::string>{"100:1,2", "200:2", "300:1,2"}));
 }
 
-TEST_F(GridCopy, AnIdTheFolderDoesNotHoldStopsTheCopyAfterTheRowsBefore)
+TEST_F(GridCopy, ARowWithoutAParameterCopiesNothingAndTheOthersGoOn)
 {
     grid_ = TableGridSelection({{"ID", "Name", "Setup 1"}, {"100", "", ""}, {"999", "", ""}, {"300", "", ""}});
     for (const int row : {1, 2, 3})
         grid_.select(row, 2);
-    EXPECT_THROW(copy(), std::range_error);
-    ASSERT_EQ(container_.getEntries().size(), 1u);
-    EXPECT_EQ(valueOf(container_.getEntries().front().getParameter(), "ID"), "100");
+    EXPECT_EQ(copy(), (std::vector<std::string>{"100:1", "300:1"}));
 }
 
 TEST(SetupValuePaste, PerSetupTargetTakesTheCopiedSetupsOnly)
@@ -183,12 +184,59 @@ TEST(SetupValuePaste, ValueRefusedByItsLimitsStopsThePasteAndKeepsEarlierValues)
     for (const char* setup : {"Setup 1", "Setup 2", "Setup 3"})
         target.addProperty(CProperty(setup, std::make_unique<CPropertyIntValue>(1, 0, 100), 1, true));
 
-    EXPECT_THROW(gui::pasteSetupValues(gui::identitySetupMap(), {1, 2, 3}, source, target, gui::applicationLocale()),
-                 std::range_error);
-    // Setup 1 went in before the refusal; Setup 3, after it, was never reached.
-    // (What the refused setup itself holds is the value class's own rule.)
+    try {
+        gui::pasteSetupValues(gui::identitySetupMap(), {1, 2, 3}, source, target, gui::applicationLocale());
+        ADD_FAILURE() << "the paste did not stop";
+    } catch (const gui::CSetupValueRefused& refused) {
+        EXPECT_EQ(refused.refusal().setup, 2);
+        EXPECT_EQ(refused.refusal().text, "500");
+        EXPECT_EQ(refused.refusal().reason, "Enter number between Max and Min limit.");
+    }
+    // Setup 1 went in before the refusal; Setup 3, after it, was never reached;
+    // the refused Setup 2 keeps its value.
     EXPECT_EQ(valueOf(target, "Setup 1"), "5");
+    EXPECT_EQ(valueOf(target, "Setup 2"), "1");
     EXPECT_EQ(valueOf(target, "Setup 3"), "1");
+}
+
+TEST(SetupValuePaste, ATextTheValueItselfRefusesIsReportedAsSuch)
+{
+    // The check leaves enumerations to the value; "Sideways" is none of its items.
+    CParameter source(1, true, CParameter::kReadWrite);
+    source.addProperty(CProperty("Setup 1", std::make_unique<gui::CPropertyStringValue>("Sideways", 0, 20), 1, true));
+    CParameter target(1, true, CParameter::kReadWrite);
+    auto direction = std::make_unique<gui::CPropertyEnumeratedStringValue>(0);
+    direction->addItem(gui::CPropertyEnumeratedStringValueItem(0, "Forward"));
+    direction->addItem(gui::CPropertyEnumeratedStringValueItem(1, "Reverse"));
+    target.addProperty(CProperty("Setup 1", std::move(direction), 1, true));
+
+    const gui::SetupPasteOutcome outcome =
+        gui::tryPasteSetupValues(gui::identitySetupMap(), {1}, source, target, gui::applicationLocale());
+    ASSERT_TRUE(outcome.refusal.has_value());
+    EXPECT_EQ(outcome.refusal->text, "Sideways");
+    EXPECT_EQ(outcome.refusal->reason, "Error setting value!");
+    EXPECT_TRUE(outcome.values.empty());
+    EXPECT_EQ(valueOf(target, "Setup 1"), "Forward");
+}
+
+TEST(SetupValuePaste, ALimitThatCannotBeReadRefusesTheValueAndSaysWhy)
+{
+    CParameter source(1, true, CParameter::kReadWrite);
+    source.addProperty(CProperty("Setup 1", std::make_unique<gui::CPropertyStringValue>("2.5", 0, 20), 1, true));
+    CParameter target(1, true, CParameter::kReadWrite);
+    // A minimum linked to another parameter's value that was never bound.
+    auto unbound = std::make_shared<gui::CPropertyParameterValue>();
+    target.addProperty(CProperty("Setup 1",
+                                 std::make_unique<gui::CPropertyFloatValue>(1.5F, unbound, nullptr, nullptr, nullptr, 3,
+                                                                            gui::applicationLocale()),
+                                 1, true));
+
+    const gui::SetupPasteOutcome outcome =
+        gui::tryPasteSetupValues(gui::identitySetupMap(), {1}, source, target, gui::applicationLocale());
+    ASSERT_TRUE(outcome.refusal.has_value());
+    EXPECT_EQ(outcome.refusal->text, "2.5");
+    EXPECT_FALSE(outcome.refusal->reason.empty());
+    EXPECT_EQ(valueOf(target, "Setup 1"), "1.5");
 }
 
 TEST(SetupValuePaste, SetupMapRedirectsAndSkipsUnmappedSetups)

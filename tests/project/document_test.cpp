@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -8,6 +9,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "busy_animation_recorder.h"
 #include "document.h"
@@ -251,7 +256,8 @@ TEST_F(DocumentTest, AnUnreadableFileGivesOneMessageAndAFreshProjectWithoutItsNa
 
         EXPECT_TRUE(document->onOpenDocument(path.string()));
         ASSERT_EQ(messageCount(), shownBefore + 1);
-        EXPECT_EQ(lastMessage(), ::loadResourceString(33114));
+        EXPECT_EQ(lastMessage(), "An error occured while loading the project file.  The version of the file may be "
+                                 "incompatiable, or the file may be corrupt.");
         EXPECT_EQ(messages->shown().back().icon, gui::MessageIcon::Warning);
         auto& tree = document->getFolderTree();
         EXPECT_EQ(project_test::describe(*tree.getRoot()), "CGenericFolder:root-[CProjectFolder:Project-[],]");
@@ -275,6 +281,122 @@ TEST_F(DocumentTest, OpeningAFileThatCannotBeOpenedChangesNothing)
     EXPECT_FALSE(document->onOpenDocument((directory.path() / "absent.cvz").string()));
     EXPECT_EQ(project_test::describe(*document->getFolderTree().getRoot()), before);
     EXPECT_TRUE(document->isModified());
+    ASSERT_EQ(messageCount(), 1u);
+    EXPECT_EQ(lastMessage(), "Failed to load 'absent.cvz'") << "the file's name only, not its directory";
+    EXPECT_EQ(messages->shown().back().caption, "") << "the program's own name";
+}
+
+// Saving through a symbolic link writes the file it points to, beside which
+// the temporary file is made, and leaves the link a link.
+TEST_F(DocumentTest, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)
+{
+    namespace fs = std::filesystem;
+    const fs::path real = directory.path() / "store" / "plant.cvz";
+    fs::create_directories(real.parent_path());
+    fs::create_directories(directory.path() / "desk");
+    struct Case {
+        std::string name;
+        fs::path link;
+        fs::path pointsTo;
+    };
+    const std::vector<Case> cases = {
+        {"relative link", directory.path() / "desk" / "relative.cvz", fs::path("..") / "store" / "plant.cvz"},
+        {"absolute link", directory.path() / "desk" / "absolute.cvz", real},
+        {"link to a link", directory.path() / "desk" / "chained.cvz", "relative.cvz"},
+    };
+    for (const Case& c : cases)
+        fs::create_symlink(c.pointsTo, c.link);
+    std::size_t step = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(real, "old bytes");
+        addFolders("meters " + std::to_string(++step));
+        std::ostringstream expected;
+        document->getFolderTree().saveProject(expected);
+
+        ASSERT_TRUE(document->onSaveDocument(c.link.string())) << lastMessage();
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(fs::read_symlink(c.link), c.pointsTo);
+        EXPECT_EQ(readFile(real), expected.str());
+        EXPECT_EQ(directoryEntries(real.parent_path()), std::vector<std::string>{"plant.cvz"});
+        EXPECT_EQ(directoryEntries(directory.path() / "desk"),
+                  (std::vector<std::string>{"absolute.cvz", "chained.cvz", "relative.cvz"}));
+        EXPECT_FALSE(document->isModified());
+        EXPECT_EQ(document->getPathName(), c.link.string());
+    }
+    EXPECT_EQ(messageCount(), 0u);
+}
+
+// A link to a file not made yet gets its file; links that point at each
+// other are a failure that says so and changes nothing.
+TEST_F(DocumentTest, ASaveThroughADanglingLinkMakesItsFileAndALinkLoopFails)
+{
+    namespace fs = std::filesystem;
+    addFolders("meters");
+    const fs::path dangling = directory.path() / "new.cvz";
+    fs::create_symlink("made/plant.cvz", dangling);
+    fs::create_directory(directory.path() / "made");
+    ASSERT_TRUE(document->onSaveDocument(dangling.string())) << lastMessage();
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    std::ostringstream expected;
+    document->getFolderTree().saveProject(expected);
+    EXPECT_EQ(readFile(directory.path() / "made" / "plant.cvz"), expected.str());
+
+    const fs::path first = directory.path() / "first.cvz";
+    const fs::path second = directory.path() / "second.cvz";
+    fs::create_symlink("second.cvz", first);
+    fs::create_symlink("first.cvz", second);
+    addFolders("more meters");
+    EXPECT_FALSE(document->onSaveDocument(first.string()));
+    EXPECT_EQ(lastMessage(), "Could not write \"" + first.string() + "\": Too many levels of symbolic links");
+    EXPECT_TRUE(document->isModified());
+    EXPECT_EQ(fs::read_symlink(first), "second.cvz");
+    EXPECT_EQ(fs::read_symlink(second), "first.cvz");
+    EXPECT_EQ(directoryEntries(directory.path()),
+              (std::vector<std::string>{"first.cvz", "made", "new.cvz", "second.cvz"}));
+}
+
+// A real write that the system stops part-way: a file-size limit in a child
+// process (SIGXFSZ ignored, so the write fails with EFBIG). The old file
+// stays as it was and the user hears why.
+TEST_F(DocumentTest, ASaveStoppedByTheFileSizeLimitLeavesTheOldFileAndSaysWhy)
+{
+    const auto path = directory.path() / "plant.cvz";
+    addFolders("old meters");
+    ASSERT_TRUE(document->onSaveDocument(path.string()));
+    const std::string oldBytes = readFile(path);
+    for (int i = 0; i < 20; ++i)
+        addFolders("new meters " + std::to_string(i));
+
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = oldBytes.size() + 16;
+        const rlimit size{limit, limit};
+        const bool saved = ::setrlimit(RLIMIT_FSIZE, &size) == 0 && document->onSaveDocument(path.string());
+        const std::string line = std::string(saved ? "saved" : "refused") + "\n" +
+                                 (messageCount() > 0 ? lastMessage() : std::string()) + "\n" +
+                                 (document->isModified() ? "modified" : "unmodified");
+        const ssize_t written = ::write(report[1], line.data(), line.size());
+        ::_exit(written == static_cast<ssize_t>(line.size()) ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(n));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    EXPECT_EQ(answer, "refused\nCould not write \"" + path.string() + "\": File too large\nmodified");
+    EXPECT_EQ(readFile(path), oldBytes);
+    EXPECT_EQ(directoryEntries(directory.path()), std::vector<std::string>{"plant.cvz"});
 }
 
 TEST_F(DocumentTest, InlineEditToggledTwiceLeavesFlagAndSettingAsBefore)
@@ -359,10 +481,10 @@ TEST_F(DocumentTest, TransfersToAnAddressOutsideTheBusShowTheirTextAndQueueNothi
     for (const int address : {0, -1, 248}) {
         SCOPED_TRACE(address);
         document->readFromDevice(address, comm::ReceiverHandle{}, requests);
-        EXPECT_EQ(lastMessage(), ::loadResourceString(33166));
+        EXPECT_EQ(lastMessage(), "Could not read from the drive. Invalid drive address.");
         EXPECT_EQ(messages->shown().back().icon, gui::MessageIcon::Error);
         document->writeToDevice(address, comm::ReceiverHandle{}, requests);
-        EXPECT_EQ(lastMessage(), ::loadResourceString(33102));
+        EXPECT_EQ(lastMessage(), "Could not write to the drive. Invalid drive address.");
     }
     EXPECT_EQ(lookups, 0);
     // Addresses 1 and 247 go on to the driver.
@@ -393,7 +515,7 @@ TEST_F(DocumentTest, ReadingAMeterAtAddressZeroShowsTheTextAndQueuesNothing)
 
     added.readParameters(comm::ReceiverHandle{}, requests);
     ASSERT_EQ(messageCount(), 1u);
-    EXPECT_EQ(lastMessage(), ::loadResourceString(33166));
+    EXPECT_EQ(lastMessage(), "Could not read from the drive. Invalid drive address.");
     EXPECT_EQ(lookups, 0);
     CQuenfoldDoc::setDriverLookup({});
 }

@@ -40,16 +40,16 @@ const std::vector<ReportColumn> kParameterColumns = {
 
 std::string rowId(int row)
 {
-    return "R" + std::to_string(row);
+    return std::string("R").append(std::to_string(row));
 }
 
 void writeRows(CEasyReport& report, int first, int count)
 {
     for (int row = first; row < first + count; ++row) {
         report.writeColumn(0, rowId(row));
-        report.writeColumn(1, "Name " + std::to_string(row));
+        report.writeColumn(1, std::string("Name ").append(std::to_string(row)));
         report.writeColumn(2, std::to_string(row * 10));
-        report.writeColumn(3, "u" + std::to_string(row));
+        report.writeColumn(3, std::string("u").append(std::to_string(row)));
         report.atNewRow();
     }
 }
@@ -93,7 +93,7 @@ std::string fullLines(int count)
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             text += ' ';
-        std::string line = "L" + std::to_string(i);
+        std::string line = std::string("L").append(std::to_string(i));
         line += std::string(99 - line.size(), 'a');
         text += line;
     }

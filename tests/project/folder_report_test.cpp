@@ -12,6 +12,7 @@
 #include "easy_report.h"
 #include "fixed_metrics_report_device.h"
 #include "folder_printing.h"
+#include "message_delete_folder.h"
 #include "meter_test_support.h"
 #include "parameter_proxy.h"
 #include "property_string_value.h"
@@ -209,6 +210,30 @@ TEST(FolderReport, ProjectPrintEndsThePageBeforeEveryDeviceButTheFirst)
     meterPage.insert(meterPage.end(), kMainTable.begin(), kMainTable.end());
     EXPECT_EQ(printed.pages(), (std::vector<Texts>{meterPage, meterPage}));
     EXPECT_EQ(printed.report.getPageCount(), 2);
+}
+
+TEST(FolderReport, ProjectPrintShowsARowWhoseMeterIsGoneAsItsGridDoes)
+{
+    MeterProject p;
+    p.addMeter(kProject, "Meter 1", "korrin_mf10_v103.dsc");
+    p.addMeter(kProject, "Meter 2", "korrin_mf10_v103.dsc");
+    auto& picks = dynamic_cast<gui::CCustomParameterFolder&>(
+        p.project.create(typeid(gui::CCustomParameterFolder), kMeter, "Picks"));
+    for (const char* meter : {"\\root\\Project\\Meter 2", kMeter}) {
+        auto proxy = std::make_unique<gui::CParameterProxy>();
+        proxy->setTarget(meter, "4");
+        picks.addParameter(std::move(proxy));
+    }
+    p.project.tree.notify(gui::CMessageDeleteFolder(typeid(MeterProject), "\\root\\Project\\Meter 2"));
+
+    PrintedReport printed;
+    bool firstDevice = true;
+    ASSERT_NO_THROW(gui::printFolders(*p.project.tree.getRoot(), printed.report, firstDevice));
+    const Texts texts = printed.texts();
+    const auto caption = std::find(texts.begin(), texts.end(), "Parameter Group: Picks");
+    ASSERT_NE(caption, texts.end());
+    EXPECT_EQ(Texts(caption, std::min(texts.end(), caption + 11)),
+              (Texts{"Parameter Group: Picks", "", "ID", "Name", "Setup 1", "4", "N/A", "N/A", "4", "Unit", "m3/h"}));
 }
 
 } // namespace

@@ -16,7 +16,6 @@
 #include "message_create_folder.h"
 #include "message_delete_folder.h"
 #include "message_selection_change_folder.h"
-#include "string_table.h"
 #include "meter_test_support.h"
 #include "modbus_driver_folder.h"
 #include "new_folder_visitor.h"
@@ -157,17 +156,17 @@ TEST(DeleteVisitor, TheDeletableClassesFormOneTable)
     EXPECT_EQ(project_test::describe(t.project()), "CProjectFolder:Project-[]");
 }
 
-CMenuItem item(unsigned int text, gui::CommandId id)
+CMenuItem item(const std::string& text, gui::CommandId id)
 {
-    return CMenuItem::command(::loadResourceString(text), id);
+    return CMenuItem::command(text, id);
 }
 
 TEST(NewFolderVisitor, TheMenuOfEachFolderClassFormsOneTable)
 {
-    const CMenuItem flowMeter = item(33174, 32856);
-    const CMenuItem deviceFolder = item(33184, 32850);
-    const CMenuItem fileFolder = item(33150, 32851);
-    const CMenuItem parameterFolder = item(33153, 32855);
+    const CMenuItem flowMeter = item("Flow Meter", 32856);
+    const CMenuItem deviceFolder = item("Device Folder", 32850);
+    const CMenuItem fileFolder = item("File Folder", 32851);
+    const CMenuItem parameterFolder = item("Parameter Folder", 32855);
     struct Case {
         std::type_index folderClass;
         CMenuModel popup;

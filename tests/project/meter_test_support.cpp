@@ -20,6 +20,14 @@ persona::CFlowMeterPersonaDescriptor sampleDescriptor(const std::string& file)
                                                 "Ostra Metering", "", 1, 0, 0, 0, 0, 0);
 }
 
+persona::CFlowMeterPersonaDescriptor installedSampleDescriptor()
+{
+    // The test data lie in tests/data of the source tree; the samples in share/.
+    const std::string samples = std::string(CALVORA_TEST_DATA_DIR) + "/../../share/descriptions/";
+    return persona::CFlowMeterPersonaDescriptor(samples + "brisa_tarvo_v302.dsc", samples + "tarvo_bus_v104.dsc",
+                                                "Brisa Tarvo", "Tarvo Bus", 30, 42, "Ostra Flow", "", 3, 2, 1, 4, 0, 0);
+}
+
 MeterProject::MeterProject()
 {
     gui::setProxyFolderTree(&project.tree);
@@ -33,11 +41,17 @@ MeterProject::~MeterProject()
 }
 
 gui::CProjectDriveFolder& MeterProject::addMeter(const std::string& parentPath, const std::string& name,
-                                                 const std::string& file)
+                                                 const std::string& file, int address)
+{
+    return addMeter(parentPath, name, sampleDescriptor(file), address);
+}
+
+gui::CProjectDriveFolder& MeterProject::addMeter(const std::string& parentPath, const std::string& name,
+                                                 const persona::CFlowMeterPersonaDescriptor& descriptor, int address)
 {
     auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
-    meter->setPersona(manager.createPersona(sampleDescriptor(file)));
-    meter->setDeviceAddress(5);
+    meter->setPersona(manager.createPersona(descriptor));
+    meter->setDeviceAddress(address);
     gui::CProjectDriveFolder& added = *meter;
     project.tree.notify(gui::CMessageAddFolder(typeid(MeterProject), meter.get(), parentPath, name));
     meter.release(); // the parent owns it now

@@ -18,6 +18,10 @@ std::string descriptionDirectory();
 /// A descriptor naming a description file of the sample directory.
 persona::CFlowMeterPersonaDescriptor sampleDescriptor(const std::string& file);
 
+/// The sample meter installed with the program (share/descriptions), with
+/// its bus module.
+persona::CFlowMeterPersonaDescriptor installedSampleDescriptor();
+
 /// A project ("\root\Project") installed as the proxies' folder tree, with a
 /// description manager installed for device folders that load. Meters are
 /// added as the new-flow-meter command adds them.
@@ -28,8 +32,12 @@ struct MeterProject {
     MeterProject& operator=(const MeterProject&) = delete;
 
     /// A device folder named `name` below `parentPath`, its description from
-    /// `file`, address 5, with its parameter folders made.
-    gui::CProjectDriveFolder& addMeter(const std::string& parentPath, const std::string& name, const std::string& file);
+    /// `file`, at `address`, with its parameter folders made.
+    gui::CProjectDriveFolder& addMeter(const std::string& parentPath, const std::string& name, const std::string& file,
+                                       int address = 5);
+    /// The same for a meter of any descriptor.
+    gui::CProjectDriveFolder& addMeter(const std::string& parentPath, const std::string& name,
+                                       const persona::CFlowMeterPersonaDescriptor& descriptor, int address = 5);
     gui::IFolder& folder(const std::string& path) const { return *project.tree.findFolder(path); }
     gui::CProjectParameterFolder& parameterFolder(const std::string& path) const;
 

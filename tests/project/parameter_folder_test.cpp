@@ -19,6 +19,7 @@
 #include "meter_test_support.h"
 #include "parameter_proxy.h"
 #include "setup_value_paste.h"
+#include "setup_value_refused.h"
 #include "table_grid_selection.h"
 
 namespace project_test {
@@ -375,6 +376,18 @@ protected:
                                    {"1", "Access r", "9", ""}});
     }
 
+    // The source grid's row map: rows 1 to 3 show the entries 11, 12 and 1.
+    gui::CGridRowMap rows() const
+    {
+        gui::CGridRowMap map;
+        for (const char* id : {"11", "12", "1"}) {
+            const auto index = static_cast<std::size_t>(source_->hasParameterID(id));
+            gui::IParameter& entry = source_->getParameter(index);
+            map.addRow(index, entry, &entry.getParameter());
+        }
+        return map;
+    }
+
     std::vector<std::string> copied() const
     {
         std::vector<std::string> result;
@@ -420,7 +433,7 @@ TEST_F(GridCopyAndPaste, CopySelectionTakesSelectedSetupCellsOnly)
         TableGridSelection table = grid();
         for (const auto& [row, column] : c.cells)
             table.select(row, column);
-        source_->copySelection(table);
+        source_->copySelection(table, rows());
         EXPECT_EQ(copied(), c.expected) << c.name;
     }
 }
@@ -430,7 +443,7 @@ TEST_F(GridCopyAndPaste, PasteAddsMissingProxiesOnceAndOverwritesValues)
     TableGridSelection table = grid();
     table.select(1, 2);
     table.select(3, 2);
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
     RefreshCounter view;
     picks_->pasteFromClipboard(view);
     EXPECT_EQ(idsOf(*picks_), (std::vector<std::string>{"11", "1"}));
@@ -441,7 +454,7 @@ TEST_F(GridCopyAndPaste, PasteAddsMissingProxiesOnceAndOverwritesValues)
 
     // Again, with a changed source value: no second proxy, values overwritten.
     value("Second", "11", "70");
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
     picks_->pasteFromClipboard(view);
     EXPECT_EQ(idsOf(*picks_), (std::vector<std::string>{"11", "1"}));
     EXPECT_EQ(value("First", "11"), "70");
@@ -450,13 +463,13 @@ TEST_F(GridCopyAndPaste, PasteAddsMissingProxiesOnceAndOverwritesValues)
     // A project parameter folder takes no paste.
     CProjectParameterFolder& firstAll = p_.parameterFolder("\\root\\Project\\First\\All Parameters");
     value("Second", "11", "71");
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
     firstAll.pasteFromClipboard(view);
     EXPECT_EQ(value("First", "11"), "70");
     EXPECT_EQ(view.refreshes, 2);
 }
 
-TEST_F(GridCopyAndPaste, ARefusedValueStopsThePasteAndIsNotLeftBehind)
+TEST_F(GridCopyAndPaste, ARefusedValueStopsThePasteTheGridShowsWhatWentInAndTheRefusalIsNamed)
 {
     // The value classes keep a refused number before they throw: the second
     // meter's "12" holds 5000, beyond its maximum of 1000.
@@ -466,13 +479,65 @@ TEST_F(GridCopyAndPaste, ARefusedValueStopsThePasteAndIsNotLeftBehind)
     TableGridSelection table = grid();
     for (int row : {1, 2, 3})
         table.select(row, 2);
-    source_->copySelection(table);
+    source_->copySelection(table, rows());
+    DocumentModifiedRecorder modified;
     RefreshCounter view;
-    EXPECT_THROW(picks_->pasteFromClipboard(view), std::range_error);
+    try {
+        picks_->pasteFromClipboard(view);
+        ADD_FAILURE() << "the paste did not stop";
+    } catch (const gui::CSetupValueRefused& refused) {
+        EXPECT_EQ(std::string(refused.what()),
+                  "Paste stopped at parameter 12 \"Access rw hidden\", Setup 1: the value \"5000\" was refused.\n"
+                  "Enter number between Max and Min limit.");
+    }
     EXPECT_EQ(value("First", "11"), "7"); // pasted before the refusal
-    EXPECT_EQ(value("First", "12"), "4"); // refused: the old value is back
+    EXPECT_EQ(value("First", "12"), "4"); // refused: the old value stays
     EXPECT_EQ(value("First", "1"), "0");  // never reached
-    EXPECT_EQ(view.refreshes, 0);
+    // The grid is filled again with what the project now holds, and the
+    // document knows it changed.
+    EXPECT_EQ(view.refreshes, 1);
+    EXPECT_EQ(modified.marks(), 1);
+}
+
+TEST_F(GridCopyAndPaste, ThePasteOutcomeSaysWhatWentInAndWhereItStopped)
+{
+    EXPECT_THROW(value("Second", "1", "1001"), std::range_error); // kept, beyond its maximum
+    value("First", "11", "7");
+    TableGridSelection table = grid();
+    for (int row : {1, 2, 3})
+        table.select(row, 2);
+    source_->copySelection(table, rows());
+    const gui::ParameterPasteOutcome outcome = picks_->pasteClipboardValues();
+    EXPECT_TRUE(outcome.pasted);
+    EXPECT_EQ(outcome.addedEntries, 3U);
+    ASSERT_EQ(outcome.values.size(), 2U);
+    EXPECT_EQ(outcome.values[0].entry, 0U);
+    EXPECT_EQ(outcome.values[0].setup, 1);
+    EXPECT_FALSE(outcome.values[0].changed); // "11" held 7 already
+    EXPECT_EQ(outcome.values[1].entry, 1U);
+    EXPECT_TRUE(outcome.values[1].changed);
+    ASSERT_TRUE(outcome.refusal.has_value());
+    EXPECT_EQ(outcome.refusal->parameterId, "1");
+    EXPECT_EQ(outcome.refusal->parameterName, "Access r");
+    EXPECT_EQ(outcome.refusal->setup, 1);
+    EXPECT_EQ(outcome.refusal->text, "1001");
+    EXPECT_EQ(outcome.refusal->reason, "Enter number between Max and Min limit.");
+    EXPECT_EQ(value("First", "1"), "0");
+    EXPECT_TRUE(outcome.changedProject());
+}
+
+TEST_F(GridCopyAndPaste, APasteMarksTheDocumentOnlyWhenTheProjectChanged)
+{
+    TableGridSelection table = grid();
+    table.select(1, 2);
+    source_->copySelection(table, rows());
+    DocumentModifiedRecorder modified;
+    RefreshCounter view;
+    picks_->pasteFromClipboard(view);
+    EXPECT_EQ(modified.marks(), 1);
+    picks_->pasteFromClipboard(view); // the same value into the same entry
+    EXPECT_EQ(modified.marks(), 1);
+    EXPECT_EQ(view.refreshes, 2);
 }
 
 TEST_F(GridCopyAndPaste, AClipboardOfFoldersOrNothingPastesNothing)

@@ -17,6 +17,8 @@
 #include "folder_test_support.h"
 #include "folder_tree.h"
 #include "generic_folder.h"
+#include "message_add_folder.h"
+#include "message_create_folder.h"
 #include "message_load_project.h"
 #include "message_selection_change_folder.h"
 #include "modbus_driver_folder.h"
@@ -324,7 +326,7 @@ TEST(ProjectFileTest, ATreeTooDeepToLoadAgainIsNotSaved)
     ProjectTree p;
     IFolder* level = &p.project();
     for (int depth = 2; depth <= CFolderTree::kMaxFolderNesting + 1; ++depth)
-        level = level->createChild(typeid(CGenericFolder), "L" + std::to_string(depth));
+        level = level->createChild(typeid(CGenericFolder), std::string("L").append(std::to_string(depth)));
     std::ostringstream os;
     EXPECT_THROW(p.tree.saveProject(os), std::logic_error);
     EXPECT_THROW(CFolderTree::saveToStructuredStorage(os, &p.project()), std::logic_error);
@@ -333,6 +335,43 @@ TEST(ProjectFileTest, ATreeTooDeepToLoadAgainIsNotSaved)
     IFolder::destroyChild(level->getParent(), level);
     p.tree.saveProject(os);
     EXPECT_EQ(os.str(), nestedProject(CFolderTree::kMaxFolderNesting));
+}
+
+// The tree never builds what it could not save: a create or an add whose
+// deepest folder would lie below the bound is refused, and nothing changes.
+TEST(ProjectFileTest, CreatingOrAddingAFolderDeeperThanASaveTakesIsRefused)
+{
+    const std::string refusal = "Folders nested deeper than 128 levels cannot be saved: no folder was added here.";
+    ProjectTree p;
+    std::string path = "\\root\\Project";
+    for (int level = 2; level <= CFolderTree::kMaxFolderNesting; ++level) {
+        const std::string name = "L" + std::to_string(level);
+        p.tree.notify(
+            CMessageCreateFolder(typeid(TestView), typeid(CGenericFolder), path, name, persona::CParameterGroup(-1)));
+        path += "\\" + name;
+    }
+    const std::string full = savedProject(p.tree);
+    EXPECT_EQ(full, nestedProject(CFolderTree::kMaxFolderNesting));
+
+    try {
+        p.tree.notify(CMessageCreateFolder(typeid(TestView), typeid(CGenericFolder), path, "too deep",
+                                           persona::CParameterGroup(-1)));
+        ADD_FAILURE() << "created";
+    } catch (const std::length_error& error) {
+        EXPECT_EQ(error.what(), refusal);
+    }
+    // One folder with a child below level 127: its child would be level 129.
+    const std::string level127 = path.substr(0, path.rfind('\\'));
+    auto pair = std::make_unique<CGenericFolder>();
+    pair->createChild(typeid(CGenericFolder), "inner");
+    EXPECT_THROW(p.tree.notify(CMessageAddFolder(typeid(TestView), pair.get(), level127, "pair")), std::length_error);
+    EXPECT_EQ(pair->getParent(), nullptr);
+    EXPECT_EQ(savedProject(p.tree), full);
+
+    const std::string level126 = level127.substr(0, level127.rfind('\\'));
+    p.tree.notify(CMessageAddFolder(typeid(TestView), pair.release(), level126, "pair"));
+    std::ostringstream os;
+    EXPECT_NO_THROW(p.tree.saveProject(os));
 }
 
 TEST(ProjectFileTest, SavingWithoutAProjectFolderOrFolderOrIntoAFailedStreamThrows)

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "application_locale.h"
 #include "custom_parameter_folder.h"
@@ -99,6 +100,31 @@ TEST(ProjectRoundTripTest, AProjectBuiltThroughTheApiSavesLoadsAndSavesToTheSame
     EXPECT_EQ(&custom.getParameter(0).getParameter(), &value.getParameter()) << "the proxy finds the loaded meter";
     auto& files = dynamic_cast<CFileFolder&>(loaded.folder("\\root\\Project\\Files"));
     EXPECT_EQ(files.getLinkCount(), 1);
+}
+
+// The project file keeps no flag for device-dependent limits: a meter read
+// back must find them among its parameters, exactly as its build did, and
+// the file's bytes must not change for it.
+TEST(ProjectRoundTripTest, AMeterReadBackKnowsWhetherItsDescriptionHasDeviceDependentLimits)
+{
+    const std::pair<const char*, bool> descriptions[] = {{"korrin_mf32_v206.dsc", true},
+                                                         {"request_matrix.dsc", true},
+                                                         {"korrin_mf10_v103.dsc", false},
+                                                         {"export_meter.dsc", false}};
+    for (const auto& [file, limits] : descriptions) {
+        SCOPED_TRACE(file);
+        MeterProject m;
+        CProjectDriveFolder& built = m.addMeter("\\root\\Project", "Meter 1", file);
+        ASSERT_EQ(built.getPersona().hasDeviceDependentLimits(), limits);
+        std::istringstream bytes(savedProject(m.project.tree));
+
+        MeterProject loaded;
+        ASSERT_NE(loaded.project.tree.loadProject(bytes), nullptr);
+        auto& meter = dynamic_cast<CProjectDriveFolder&>(loaded.folder("\\root\\Project\\Meter 1"));
+        EXPECT_EQ(meter.getPersona().hasDeviceDependentLimits(), limits);
+        EXPECT_FALSE(meter.getPersona().getLimitsRead());
+        EXPECT_EQ(savedProject(loaded.project.tree), bytes.str());
+    }
 }
 
 TEST(ProjectRoundTripTest, TheDeviceGoldenFileBringsBackValuesLinksGroupsColumnsAndProxies)

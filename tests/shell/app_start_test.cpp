@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
@@ -14,6 +16,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QSettings>
+
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 
@@ -22,6 +31,7 @@
 #include "command_ids.h"
 #include "command_line_info.h"
 #include "command_router.h"
+#include "fennick.h"
 #include "file_dialog_service.h"
 #include "gui_test_helpers.h"
 #include "locale_factory.h"
@@ -34,6 +44,7 @@
 #include "recent_file_list.h"
 #include "settings_store.h"
 #include "shell_test_support.h"
+#include "single_instance.h"
 #include "splash_wnd.h"
 
 namespace {
@@ -143,11 +154,80 @@ TEST(CommandLineInfoTest, SwitchesAndFileName)
         {{"calvora", "--Embedding", "/tmp/a b;c.cvz"}, false, "/tmp/a b;c.cvz"},
         {{"calvora", "/data/plant.cvz", "-x", "second.cvz"}, true, "/data/plant.cvz"},
         {{"calvora", "-EmbeddingX"}, true, ""},
+        // "--" ends the switches: a project whose name begins with "-" opens.
+        {{"calvora", "--", "-x.cvz"}, true, "-x.cvz"},
+        {{"calvora", "-Embedding", "--", "-Automation"}, false, "-Automation"},
+        {{"calvora", "--", "--"}, true, "--"},
+        {{"calvora", "-x.cvz", "--", "plant.cvz"}, true, "plant.cvz"},
     };
     for (const Case& c : cases) {
         const auto info = gui::CCommandLineInfo::parse(c.arguments);
         EXPECT_EQ(info.showSplash, c.showSplash) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(info.fileName, c.fileName) << c.arguments.join(' ').toStdString();
+    }
+}
+
+// ---------------------------------------------------------------- serial ports
+
+// The device chosen for a COM name is in the settings file; at start-up it
+// reaches the library, over what the environment says.
+TEST(AppStartTest, TheDevicesChosenForComNamesReachTheLibraryAtStartUp)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string device = ::ptsname(master);
+    ::setenv("FENNICK_COM3", "/nonexistent/calvora-com3", 1);
+    QSettings("Calvora", "Calvora").setValue("Serial Ports/COM3", QString::fromStdString(device));
+    const ModbusRtuSettings com3{3, 19200, 0, 0, 100, 2};
+    ASSERT_EQ(modbus_openRtuConnection(&com3), -1) << "before the start: the environment's path";
+
+    auto app = startApp(quietOptions(), {"-Embedding"});
+    const std::int32_t id = modbus_openRtuConnection(&com3);
+    EXPECT_GT(id, 0) << "COM3 opens " << device;
+    modbus_closeConnection(id);
+
+    app.reset();
+    QSettings("Calvora", "Calvora").remove("Serial Ports");
+    modbus_setComPortPath(3, nullptr);
+    ::unsetenv("FENNICK_COM3");
+    ::close(master);
+}
+
+// ---------------------------------------------------------------- single instance
+
+// Where the single instance cannot be set up, the program still starts, as a
+// window of its own, and says why on standard error.
+TEST(AppStartTest, WithoutASingleInstanceTheProgramStartsAloneAndSaysWhy)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    QFile plainFile(scratch.filePath("not-a-directory"));
+    ASSERT_TRUE(plainFile.open(QIODevice::WriteOnly));
+    plainFile.close();
+    // A directory where the socket goes: nobody listens, and it cannot be
+    // taken for a left-over socket and removed.
+    const QString blocked = scratch.filePath("blocked");
+    gui::CSingleInstance probe(blocked);
+    ASSERT_TRUE(QDir().mkpath(probe.socketPath() + "/inside"));
+    struct Case {
+        QString runtimeDirectory;
+        std::string reason;
+    };
+    for (const Case& c : {Case{scratch.filePath("not-a-directory/runtime"), "cannot make the directory"},
+                          Case{blocked, "cannot listen on " + probe.socketPath().toStdString()}}) {
+        auto options = quietOptions();
+        options.singleInstance = true;
+        options.runtimeDirectory = c.runtimeDirectory;
+        testing::internal::CaptureStderr();
+        auto app = startApp(std::move(options), {"-Embedding"});
+        const std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_NE(app->mainWindow(), nullptr) << c.reason;
+        EXPECT_TRUE(app->mainWindow()->isVisible()) << c.reason;
+        EXPECT_EQ(app->singleInstance(), nullptr) << c.reason;
+        EXPECT_NE(said.find("calvora: cannot keep to a single instance (" + c.reason), std::string::npos) << said;
+        EXPECT_NE(said.find("starting as a window of its own"), std::string::npos) << said;
     }
 }
 

@@ -92,6 +92,7 @@ public:
     explicit TestDevicePage(gui::CProjectDriveFolder& device) : device_(device) {}
     QWidget* createView(QWidget*, gui::IFolder*) override { return this; }
     void refreshView() override {}
+    void releaseFolder() override {}
     gui::CProjectDriveFolder* getDeviceFolder() const override { return &device_; }
 
 private:
@@ -495,6 +496,41 @@ TEST_F(MainFrameCommandsTest, MenusShowTheStatesOfDeviceAndParameterFolders)
         EXPECT_EQ(newItems, c.newItems);
         EXPECT_EQ(frame->newFolderMenu()->isEnabled(), !c.newItems.empty());
     }
+}
+
+// A parameter folder reaches its meter through the device folder above it;
+// one without (New Parameter Folder on the project, or a project file that
+// holds one) offers no transfer rather than one that does nothing.
+TEST_F(MainFrameCommandsTest, ReadAndWriteToDeviceNeedADeviceFolderAboveAParameterFolder)
+{
+    gui::CProjectDriveFolder& meter = addMeter("Meter", "korrin_mf32_v206.dsc");
+    gui::CFolderTree& tree = document.getFolderTree();
+    auto newFolderBelow = [&](gui::IFolder& parent, CommandId command) -> gui::IFolder& {
+        tree.setCurrentFolder(&parent);
+        EXPECT_TRUE(document.onCommand(command));
+        return *parent.getChildren().back();
+    };
+    gui::IFolder& project = *tree.findFolder("\\root\\Project");
+    struct Case {
+        const char* kind;
+        gui::IFolder* folder;
+        bool transferable;
+    };
+    const Case cases[] = {
+        {"custom folder below the meter", &newFolderBelow(meter, cmd::kNewParameterFolder), true},
+        {"custom folder below the project", &newFolderBelow(project, cmd::kNewParameterFolder), false},
+        {"project parameter folder below the project", &newFolderBelow(project, cmd::kNewProjectParameterFolder),
+         false},
+        {"the meter's own parameters", &allParameters("Meter"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        tree.setCurrentFolder(c.folder);
+        document.visitFolder(c.folder);
+        EXPECT_EQ(shownIn("Tools", cmd::kReadFromDevice)->isEnabled(), c.transferable);
+        EXPECT_EQ(shownIn("Tools", cmd::kWriteToDevice)->isEnabled(), c.transferable);
+    }
+    EXPECT_TRUE(messages->shown().empty());
 }
 
 // ---- printing --------------------------------------------------------------

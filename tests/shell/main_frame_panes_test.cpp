@@ -14,9 +14,11 @@
 #include <QListView>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTreeWidgetItem>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "command_ids.h"
 #include "command_router.h"
@@ -102,6 +104,62 @@ TEST_F(MainFramePanesTest, TheViewStylesReachTheShownFolderList)
         if (style.mode == 0)
             testing_support::saveScreenshot(frame.get(), "main_frame_panes_icons");
     }
+}
+
+/// The commands whose action differs from their update handler's answer
+/// once the event loop turned once after the events at hand.
+std::vector<std::string> statesOutOfStep(gui::CMainFrame& frame)
+{
+    QCoreApplication::processEvents();
+    gui::CCommandRouter& router = frame.commandRouter();
+    std::vector<std::string> wrong;
+    for (const gui::CommandId id : router.commandIds()) {
+        const gui::CCommandState answer = router.answerOf(id);
+        const QAction* action = router.action(id);
+        if (action->isEnabled() != answer.enabled || action->isChecked() != answer.checked)
+            wrong.push_back(std::to_string(id));
+    }
+    return wrong;
+}
+
+std::vector<bool> enabledStates(gui::CMainFrame& frame)
+{
+    std::vector<bool> states;
+    for (const gui::CommandId id : frame.commandRouter().commandIds())
+        states.push_back(frame.commandRouter().action(id)->isEnabled());
+    return states;
+}
+
+TEST_F(MainFramePanesTest, EveryCommandStateFollowsTheSelectionTheDocumentInputAndFocus)
+{
+    using Strings = std::vector<std::string>;
+    EXPECT_EQ(statesOutOfStep(*frame), Strings{});
+    const std::vector<bool> onProject = enabledStates(*frame);
+
+    // Another folder selected (the tree's message): some commands change.
+    document.getFolderTree().notify(
+        gui::CMessageSelectionChangeFolder(typeid(MainFramePanesTest), "\\root\\Project\\North"));
+    EXPECT_EQ(statesOutOfStep(*frame), Strings{}) << "after the selection";
+    EXPECT_NE(enabledStates(*frame), onProject) << "the selection changed no command: the test shows nothing";
+
+    // The document: a folder made below the current one.
+    document.getFolderTree().notify(gui::CMessageCreateFolder(typeid(MainFramePanesTest), typeid(gui::CGenericFolder),
+                                                              "\\root\\Project\\North", "Annex",
+                                                              persona::CParameterGroup(-1)));
+    EXPECT_EQ(statesOutOfStep(*frame), Strings{}) << "after the document changed";
+
+    // Input: the project's item clicked in the tree.
+    QTreeWidgetItem* item = tree().findFolderItem("\\root\\Project");
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(tree().viewport(), Qt::LeftButton, {}, tree().visualItemRect(item).center());
+    EXPECT_EQ(statesOutOfStep(*frame), Strings{}) << "after the click";
+    EXPECT_EQ(enabledStates(*frame), onProject);
+
+    // Focus: Tab into the right pane's list, whose commands now come first.
+    tree().setFocus();
+    frame->activateLeftView();
+    QTest::keyClick(&tree(), Qt::Key_Tab);
+    EXPECT_EQ(statesOutOfStep(*frame), Strings{}) << "after the focus moved";
 }
 
 TEST_F(MainFramePanesTest, TabMovesBetweenThePanesAndRoutesCommandsThroughTheActiveOne)

@@ -201,8 +201,6 @@ const MenuEntry kMenuEntries[] = {
     {"Tools", cmd::kWriteSelectedParams, "Write S&elected Params..."},
     {"Tools", cmd::kScanNetwork, "Scan &Network"},
     {"Tools", cmd::kConfigureDriver, "&Configure Driver"},
-    {"Tools", cmd::kStopPolling, "Sto&p Polling"},
-    {"Tools", cmd::kResumePolling, "Res&ume Polling"},
     {"Tools", cmd::kEnterPassword, "Enter Pass&word..."},
     {"Tools", cmd::kChangePassword, "C&hange password..."},
     {"Tools", cmd::kShowDeviceAliases, "Show Device &Aliases"},
@@ -424,6 +422,55 @@ TEST_F(MainFrameTest, BusyIndicatorIsNotCounted)
     EXPECT_EQ(gui::mainFrameServices()->getListMode(), 1);
 }
 
+/// Counts the paints of the status bar's busy bars, the old ones included.
+class BusyBarPaints : public QObject {
+public:
+    explicit BusyBarPaints(QStatusBar* bar) : bar_(bar) { qApp->installEventFilter(this); }
+    ~BusyBarPaints() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<QProgressBar*>(watched) != nullptr &&
+            watched->parent() == bar_)
+            ++count;
+        return false;
+    }
+
+private:
+    QStatusBar* bar_;
+};
+
+TEST_F(MainFrameTest, TheBusyBarRepaintsOnlyWhileBusy)
+{
+    BusyBarPaints paints(frame->statusBar());
+    QTest::qWait(300);
+    EXPECT_EQ(paints.count, 0) << "an idle bar is not animated";
+
+    gui::startBusyAnimation();
+    QTest::qWait(300);
+    EXPECT_GT(paints.count, 3) << "a busy bar is animated";
+
+    gui::stopBusyAnimation();
+    EXPECT_FALSE(frame->isBusy());
+    EXPECT_EQ(frame->busyIndicator()->width(), gui::CMainFrame::kBusyIndicatorWidth);
+    QTest::qWait(100); // the idle bar's first paint
+    paints.count = 0;
+    QTest::qWait(500);
+    EXPECT_EQ(paints.count, 0) << "the animation went on after it was stopped";
+
+    // A second busy period animates and stops the same way.
+    gui::startBusyAnimation();
+    QTest::qWait(200);
+    EXPECT_GT(paints.count, 0);
+    gui::stopBusyAnimation();
+    QTest::qWait(100);
+    paints.count = 0;
+    QTest::qWait(300);
+    EXPECT_EQ(paints.count, 0);
+}
+
 TEST_F(MainFrameTest, ServicesGoWithTheFrame)
 {
     frame.reset();
@@ -431,8 +478,19 @@ TEST_F(MainFrameTest, ServicesGoWithTheFrame)
     EXPECT_EQ(gui::getBusyAnimation(), nullptr);
 }
 
-TEST_F(MainFrameTest, PollingCommandsShowTheirSignatures)
+TEST_F(MainFrameTest, PollingCommandsStandInNoMenuAndShowTheirSignatures)
 {
+    std::vector<QMenu*> menus{optionsMenu(*frame)};
+    for (QAction* title : frame->menuBar()->actions())
+        menus.push_back(title->menu());
+    for (QMenu* menu : menus) {
+        ASSERT_NE(menu, nullptr);
+        for (QAction* item : menu->actions()) {
+            EXPECT_NE(item, action(cmd::kStopPolling)) << menu->title().toStdString();
+            EXPECT_NE(item, action(cmd::kResumePolling)) << menu->title().toStdString();
+            EXPECT_FALSE(item->text().contains("Polling")) << menu->title().toStdString();
+        }
+    }
     messages->expect("void CMainFrame::OnStopPolling()");
     messages->expect("void CMainFrame::OnResumePolling()");
     EXPECT_TRUE(frame->commandRouter().run(cmd::kStopPolling));

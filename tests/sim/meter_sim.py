@@ -23,6 +23,7 @@ Diagnostics go to stderr only. See tests/sim/README.md for the commands.
 import argparse
 import json
 import os
+import queue
 import select
 import socket
 import struct
@@ -38,7 +39,7 @@ from pymodbus.pdu import ExceptionResponse, ModbusExceptions
 from pymodbus.utilities import computeCRC
 
 import description_map
-from line_pacing import LinePacer, character_bits
+from line_pacing import LinePacer, character_bits, sleep_until
 
 FUNC_READ_COILS = 0x01
 FUNC_READ_HOLDING = 0x03
@@ -221,6 +222,13 @@ class Simulator:
         self.irda = None  # IrdaMedium when the infrared front-end runs
         self.rtu = None  # RtuFrontEnd when the RTU front-end runs
         self.line_echo = False  # RTU: the line echoes what the master sends
+        # Busy meter: None, or the pause (s) before the reply to a request
+        # that waited while the meter was answering an earlier one.
+        self.busy_turnaround_s = None
+
+    def busy_turnaround(self):
+        with self.lock:
+            return self.busy_turnaround_s
 
     # -- requests --------------------------------------------------------- #
     def log_request(self, t, frame, front, **extra):
@@ -407,6 +415,17 @@ class Simulator:
         with self.lock:
             self.line_echo = bool(command.get("echo", False))
 
+    def cmd_set_busy(self, command):
+        """Busy meter: every request is taken in as it arrives and answered in
+        order, however long an earlier reply takes (a delay fault); a request
+        that waited for the meter is answered turnaround_ms after the reply
+        before it."""
+        turnaround = parse_int(command.get("turnaround_ms", 0), "turnaround_ms")
+        if turnaround < 0:
+            raise SimError("turnaround_ms must not be negative")
+        with self.lock:
+            self.busy_turnaround_s = turnaround / 1000.0 if command.get("enabled", True) else None
+
     def cmd_clear_faults(self, _command):
         with self.lock:
             self.faults = []
@@ -536,6 +555,9 @@ class RtuFrontEnd:
         os.set_blocking(self.master, False)
         self.pacer = LinePacer(self.line_settings)
         self.thread = threading.Thread(target=self.run, daemon=True)
+        # Busy mode: requests wait here for the meter, in the order they came.
+        self.busy_queue = queue.Queue()
+        threading.Thread(target=self.answer_in_turn, daemon=True).start()
 
     def line_settings(self):
         """(baud rate, bits per character) as the master set the line."""
@@ -617,6 +639,11 @@ class RtuFrontEnd:
 
     def serve(self, frame, t):
         self.sim.log_request(t, frame, "rtu", crc_ok=True)
+        if self.sim.busy_turnaround() is not None:
+            # Taken in now, answered when the meter gets to it: the line keeps
+            # being read while the meter is busy, as a meter's receiver does.
+            self.busy_queue.put((frame, t))
+            return
         plan, reply = self.sim.answer(frame[0], frame[1:-2])
         if reply is None:
             return
@@ -640,6 +667,27 @@ class RtuFrontEnd:
                 # whole reply finds it in the log.
                 self.sim.log_reply(start, time.monotonic(), data, "rtu")
             self.write(piece)
+
+    def answer_in_turn(self):
+        """Busy mode: answers the queued requests one after the other."""
+        last_reply_end = 0.0
+        while True:
+            frame, t = self.busy_queue.get()
+            plan, reply = self.sim.answer(frame[0], frame[1:-2])
+            if reply is None:
+                continue
+            data = shape_reply(plan, bytes([frame[0]]) + reply, with_crc=True)
+            turnaround = self.sim.busy_turnaround() or 0.0
+            if t < last_reply_end:
+                start = last_reply_end + turnaround  # it waited while the meter was busy
+            else:
+                start = max(t, time.monotonic()) + 3.5 * self.char_time_s()
+            if plan.has("delay"):
+                start += plan.param("delay") / 1000.0
+            sleep_until(start)
+            self.sim.log_reply(time.monotonic(), time.monotonic(), data, "rtu")
+            self.write(data)
+            last_reply_end = time.monotonic()
 
     def send_paced(self, plan, data, delay_s):
         """The reply at the line's rate, 3.5 characters after the request's
@@ -776,6 +824,7 @@ class IrdaDevice:
 
     def serve_connection(self, connection):
         buffer, first_byte_time = bytearray(), None
+        waited = False  # busy mode: the next request came in while a reply was under way
         with connection:
             while True:
                 timeout = IRDA_SILENCE_S if buffer else None
@@ -800,12 +849,14 @@ class IrdaDevice:
                         frame, buffer = bytes(buffer), bytearray()
                     else:
                         break
-                    if not self.serve(connection, frame, first_byte_time):
+                    if not self.serve(connection, frame, first_byte_time, waited):
                         return
+                    waited = bool(buffer) or bool(select.select([connection], [], [], 0)[0])
                     first_byte_time = time.monotonic() if buffer else None
 
-    def serve(self, connection, frame, t):
-        """Answers one request; False when the connection was dropped."""
+    def serve(self, connection, frame, t, waited=False):
+        """Answers one request; False when the connection was dropped.
+        waited: it came in while the reply before it was under way."""
         self.sim.log_request(t, frame, "irda", irda_device=self.device_id)
         if len(frame) < 2:
             return True
@@ -818,6 +869,9 @@ class IrdaDevice:
         if reply is None:
             return True
         data = shape_reply(plan, bytes([frame[0]]) + reply, with_crc=False)
+        turnaround = self.sim.busy_turnaround()
+        if waited and turnaround:
+            time.sleep(turnaround)
         if plan.has("delay"):
             time.sleep(plan.param("delay") / 1000.0)
         start = time.monotonic()

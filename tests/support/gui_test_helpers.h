@@ -19,39 +19,48 @@
 
 namespace testing_support {
 
-/// Runs action on the next modal window that opens (looked for every 10 ms
-/// from the event loop that the window's exec runs). When none opens within
-/// waitMs, or the window is still open waitMs after the action, the test
-/// fails and the window is closed, so a test can never hang on a dialog.
-/// Windows in skip are not taken (a dialog that is already open).
-inline void onNextModal(std::function<void(QWidget*)> action, int waitMs = 5000, QWidget* skip = nullptr)
+/// Runs action on the next modal window that opens and that accept takes
+/// (looked for every 10 ms from the event loop that the window's exec runs).
+/// When none opens within waitMs, or the window is still open waitMs after
+/// the action, the test fails and the window is closed, so a test can never
+/// hang on a dialog.
+inline void onNextModalMatching(std::function<bool(QWidget*)> accept, std::function<void(QWidget*)> action,
+                                int waitMs = 5000)
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(10);
     auto waited = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, waited, waitMs, skip, action = std::move(action)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal == skip) {
-            *waited += 10;
-            if (*waited > waitMs) {
-                timer->deleteLater();
-                timer->stop();
-                ADD_FAILURE() << "no modal window opened";
-            }
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        QPointer<QWidget> window = modal;
-        action(modal);
-        QTimer::singleShot(waitMs, qApp, [window] {
-            if (window && window->isVisible()) {
-                ADD_FAILURE() << "modal window " << window->windowTitle().toStdString() << " stayed open";
-                window->close();
-            }
-        });
-    });
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [timer, waited, waitMs, accept = std::move(accept), action = std::move(action)] {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         if (modal == nullptr || !accept(modal)) {
+                             *waited += 10;
+                             if (*waited > waitMs) {
+                                 timer->deleteLater();
+                                 timer->stop();
+                                 ADD_FAILURE() << "no modal window opened";
+                             }
+                             return;
+                         }
+                         timer->stop();
+                         timer->deleteLater();
+                         QPointer<QWidget> window = modal;
+                         action(modal);
+                         QTimer::singleShot(waitMs, qApp, [window] {
+                             if (window && window->isVisible()) {
+                                 ADD_FAILURE()
+                                     << "modal window " << window->windowTitle().toStdString() << " stayed open";
+                                 window->close();
+                             }
+                         });
+                     });
     timer->start();
+}
+
+/// The same for any modal window but skip (a dialog that is already open).
+inline void onNextModal(std::function<void(QWidget*)> action, int waitMs = 5000, QWidget* skip = nullptr)
+{
+    onNextModalMatching([skip](QWidget* modal) { return modal != skip; }, std::move(action), waitMs);
 }
 
 /// The picture a PNG is written from. Qt converts large images on its own

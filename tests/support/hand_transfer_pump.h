@@ -39,6 +39,26 @@ public:
         }
     }
 
+    void runUntil(gui::IProgressWindow& window, const std::function<bool()>& done) override
+    {
+        using namespace std::chrono_literals;
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!window.isClosed() && !done()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the wait behind the progress window did not end in time";
+                return;
+            }
+            if (ui_.waitForPending(1, 20ms))
+                ui_.pumpOne();
+            if (beforeEachTurn)
+                beforeEachTurn(window);
+        }
+    }
+
+    /// Called on each turn of runUntil: a test presses the window's button
+    /// from here, as a user would while the pump waits.
+    std::function<void(gui::IProgressWindow&)> beforeEachTurn;
+
 private:
     calvora::test::FakeUiThread& ui_;
 };

@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "command_ids.h"
 #include "command_router.h"
@@ -13,6 +15,7 @@
 #include "generic_folder.h"
 #include "memory_settings_store.h"
 #include "message_create_folder.h"
+#include "new_folder_visitor.h"
 #include "scripted_message_service.h"
 #include "settings_store.h"
 
@@ -42,6 +45,19 @@ protected:
     std::unique_ptr<gui::CQuenfoldDoc> document;
     gui::CCommandRouter router;
 };
+
+TEST_F(DocumentCommands, InlineEditListenersHearEachSwitchUntilRemoved)
+{
+    std::vector<bool> heard;
+    int owner = 0;
+    document->addInlineEditListener(&owner, [&heard](bool inlineEdit) { heard.push_back(inlineEdit); });
+    QAction* inlineEdit = router.action(gui::cmd::kInlineEdit, "Inline Edit");
+    inlineEdit->trigger();
+    inlineEdit->trigger();
+    document->removeInlineEditListener(&owner);
+    inlineEdit->trigger();
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+}
 
 TEST_F(DocumentCommands, InlineEditTriggeredTwiceLeavesFlagCheckMarkAndSettingAsBefore)
 {
@@ -85,6 +101,63 @@ TEST_F(DocumentCommands, DeleteFollowsTheVisitedFolderAndUndoStaysDisabled)
     router.updateActions();
     EXPECT_FALSE(remove->isEnabled());
     EXPECT_TRUE(messages->shown().empty());
+}
+
+// Offers the "New" popup's commands for the current folder, as the tree's
+// context menu does.
+class NewPopupOffer : public gui::ICommandTarget {
+public:
+    explicit NewPopupOffer(gui::CFolderTree& tree) : tree_(tree) {}
+    bool onCommand(gui::CommandId) override { return false; }
+    bool onUpdateCommand(gui::CommandId id, gui::CCommandState& state) override
+    {
+        gui::IFolder* folder = tree_.getCurrentFolder();
+        if (folder == nullptr)
+            return false;
+        gui::CNewFolderVisitor visitor;
+        folder->accept(visitor);
+        for (const gui::CMenuItem& item : visitor.getPopup()) {
+            if (!item.separator && item.id == id) {
+                state.enable(!visitor.isNewGreyed());
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    gui::CFolderTree& tree_;
+};
+
+// New > Device Folder goes one level deeper each time, until the next
+// folder would lie deeper than a project file takes: then the user is told
+// and the tree stays one that saves.
+TEST_F(DocumentCommands, ANewFolderDeeperThanASaveTakesIsRefusedWithAMessage)
+{
+    messages->answerAll(gui::MessageAnswer::Ok);
+    gui::CFolderTree& tree = document->getFolderTree();
+    NewPopupOffer offer(tree);
+    router.setTargets({&offer, document.get()});
+    QAction* newFolder = router.action(gui::cmd::kNewDeviceFolder, "Device Folder");
+    // The project folder is level 1; each new folder becomes current.
+    for (int level = 2; level <= 128; ++level) {
+        newFolder->trigger();
+        gui::IFolder* current = tree.getCurrentFolder();
+        ASSERT_EQ(current->getChildren().size(), 1u) << "level " << level;
+        tree.setCurrentFolder(current->getChildren().front());
+    }
+    ASSERT_TRUE(messages->shown().empty()) << messages->shown().front().text;
+
+    gui::IFolder* deepest = tree.getCurrentFolder();
+    newFolder->trigger();
+    EXPECT_TRUE(deepest->getChildren().empty());
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text,
+              "Folders nested deeper than 128 levels cannot be saved: no folder was added here.");
+
+    QTemporaryDir directory;
+    ASSERT_TRUE(document->onSaveDocument(directory.filePath("deep.cvz").toStdString()));
+    EXPECT_EQ(messages->shown().size(), 1u);
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QDir>
+#include <QFile>
 #include <QListView>
 #include <QMenu>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeView>
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 
 #include "command_ids.h"
 #include "driver_folder_window.h"
@@ -24,6 +27,8 @@
 #include "generic_folder_window.h"
 #include "gui_test_helpers.h"
 #include "message_file_folder_add_link.h"
+#include "message_scan_drive_found.h"
+#include "message_scan_drive_not_found.h"
 #include "modbus_driver_folder.h"
 #include "panes_fixture.h"
 #include "scripted_file_dialog_service.h"
@@ -135,6 +140,43 @@ TEST_F(ListWindowsTest, TheDriverPageIsAnEmptyReportListWithTwoColumns)
     EXPECT_EQ(page->model().rowCount(), 0);
     EXPECT_EQ(page->model().headerData(0, Qt::Horizontal).toString(), "Address/Device Type");
     EXPECT_EQ(page->model().headerData(1, Qt::Horizontal).toString(), "Software Version");
+}
+
+// The scan's results reach the driver folder as messages; its page lists
+// each device found, in address order, and the project file never holds them.
+TEST_F(ListWindowsTest, TheDriverPageListsEachDeviceTheScanFoundAndTheProjectFileKeepsNone)
+{
+    auto& driverFolder =
+        dynamic_cast<gui::CModbusDriverFolder&>(addFolder(typeid(gui::CModbusDriverFolder), kProject, "Modbus"));
+    clickInTree(kProject + std::string("\\Modbus"));
+    auto* page = dynamic_cast<gui::CDriverFolderWindow*>(pane->getActiveFolderView());
+    ASSERT_NE(page, nullptr);
+    const auto found = [](int address, const std::string& type, const std::string& version) {
+        return comm::CMessageScanDriveFound(typeid(PanesTest), address, type, version, "None", "None", "", "");
+    };
+    driverFolder.receive(found(7, "Brisa Tarvo", "3.02"));
+    EXPECT_EQ(column(page->model(), 0), (std::vector<std::string>{"7/Brisa Tarvo"}));
+    EXPECT_EQ(column(page->model(), 1), (std::vector<std::string>{"3.02"}));
+    driverFolder.receive(comm::CMessageScanDriveNotFound(typeid(PanesTest), 4));
+    driverFolder.receive(found(2, "Other meter", "1.10"));
+    // An address that answers again replaces its entry.
+    driverFolder.receive(found(7, "Brisa Tarvo", "3.03"));
+    EXPECT_EQ(column(page->model(), 0), (std::vector<std::string>{"2/Other meter", "7/Brisa Tarvo"}));
+    EXPECT_EQ(column(page->model(), 1), (std::vector<std::string>{"1.10", "3.03"}));
+    // The entries are no folders: nothing to copy.
+    page->selectRow(0);
+    gui::CCommandState copy;
+    ASSERT_TRUE(page->onUpdateCommand(gui::cmd::kCopy, copy));
+    EXPECT_FALSE(copy.enabled);
+    testing_support::saveScreenshot(window.get(), "driver_page_found");
+
+    const std::string path = scratch.filePath("found.cvz").toStdString();
+    ASSERT_TRUE(document->onSaveDocument(path));
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("CModbusDriverFolder\tModbus\t"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("Brisa Tarvo"), std::string::npos) << bytes;
+    EXPECT_EQ(bytes.find("3.02"), std::string::npos) << bytes;
 }
 
 TEST_F(ListWindowsTest, FileSizesInKilobytesRoundedUp)
@@ -250,6 +292,75 @@ TEST_F(ListWindowsTest, OpenAndPrintOfLinksThatCannotBeHandedOn)
     if (::access(locked.c_str(), R_OK) != 0) { // root reads anything
         EXPECT_EQ(gui::openFileLink(locked), 33133u);
     }
+}
+
+// A project file edited by hand may hold a link that is no full path. It is
+// kept as it stands, but never followed: it would name a file relative to
+// whatever the current directory happens to be.
+TEST_F(ListWindowsTest, ALinkThatIsNoFullPathIsKeptAsStoredButNeitherOpenedNorPrinted)
+{
+    const std::string manual = makeFile("manual.txt", 5);
+    link(manual);
+    const std::string project = scratch.filePath("links.cvz").toStdString();
+    ASSERT_TRUE(document->onSaveDocument(project));
+    std::string bytes;
+    {
+        std::ifstream in(project, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t at = bytes.find(manual + '\t');
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, manual.size(), "manual.txt");
+    std::ofstream(project, std::ios::binary | std::ios::trunc) << bytes;
+    ASSERT_TRUE(document->onOpenDocument(project));
+    // The file is there, relative to the current directory.
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(scratch.path()));
+
+    auto& links = dynamic_cast<gui::CFileFolder&>(folder(kFiles));
+    ASSERT_EQ(links.getLinkCount(), 1);
+    EXPECT_EQ(links.getLink(0), "manual.txt") << "kept as stored";
+    clickInTree(kFiles);
+    gui::CFileFolderWindow* files = fileWindow();
+    ASSERT_NE(files, nullptr);
+    files->selectRow(0);
+    const std::string printed = scratch.filePath("printed").toStdString();
+    const std::string printer = makeFile("fake-lp", 0);
+    std::ofstream(printer, std::ios::trunc) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >" << printed << "\n";
+    ASSERT_EQ(::chmod(printer.c_str(), 0700), 0);
+    gui::setFilePrintProgram(printer);
+    messages->expect("The specified file could not be located");
+    files->onOpen();
+    messages->expect("The specified file could not be located");
+    files->onPrint();
+    EXPECT_EQ(messages->pending(), 0u);
+    QDir::setCurrent(previous);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(printed))) << "lp never ran";
+
+    ASSERT_TRUE(document->onSaveDocument(project));
+    std::ifstream in(project, std::ios::binary);
+    const std::string saved(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(saved.find("\tmanual.txt\t"), std::string::npos) << "saved again as it stood";
+}
+
+// Whatever a full path holds, "lp" takes it as the file, never as an option.
+TEST_F(ListWindowsTest, PrintHandsLpTheFileBehindTheEndOfItsOptions)
+{
+    const std::string dashed = makeFile("-o landscape.txt", 5);
+    const std::string printed = scratch.filePath("printed").toStdString();
+    const std::string printer = makeFile("fake-lp", 0);
+    std::ofstream(printer, std::ios::trunc)
+        << "#!/bin/sh\nprintf '%s\\n' \"$@\" >" << printed << ".part && mv " << printed << ".part " << printed << "\n";
+    ASSERT_EQ(::chmod(printer.c_str(), 0700), 0);
+    gui::setFilePrintProgram(printer);
+    ASSERT_EQ(gui::printFileLink(dashed), 0u);
+    const QString output = QString::fromStdString(printed);
+    for (int wait = 0; wait < 500 && !QFile::exists(output); ++wait) // lp runs detached
+        QTest::qWait(20);
+    ASSERT_TRUE(QFile::exists(output));
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "--\n" + dashed + "\n");
 }
 
 TEST_F(ListWindowsTest, TheFileMenusWithAndWithoutASelection)

@@ -3,9 +3,13 @@
 // a name a sibling has, and a meter whose folders cannot be built.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,6 +35,7 @@
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
 #include "scripted_message_service.h"
+#include "write_parameter_visitor.h"
 
 namespace {
 
@@ -153,6 +158,49 @@ TEST_F(NewFlowMeterCommandTest, ANameASiblingHasInOtherCaseAsksAgainWithTheEntri
     EXPECT_EQ(busy.starts, 1);
 }
 
+// Automatic configuration searches the infrared medium for five seconds; a
+// name that cannot be used is said before that, not after the search.
+TEST_F(NewFlowMeterCommandTest, ANameThatCannotBeUsedIsRefusedBeforeTheSearchForTheMeter)
+{
+    QTemporaryDir emptyMedium; // no meter in range: a search would last the full five seconds
+    ASSERT_TRUE(emptyMedium.isValid());
+    ::setenv("FENNICK_IRDA_DIR", emptyMedium.path().toLocal8Bit().constData(), 1);
+    gui::getDocument().getFolderTree().notify(gui::CMessageCreateFolder(typeid(NewFlowMeterCommandTest),
+                                                                        typeid(gui::CGenericFolder), kProject, "Line 1",
+                                                                        persona::CParameterGroup(-1)));
+    const std::vector<std::string> before = childNames(project());
+    QElapsedTimer clock;
+    std::vector<qint64> reopenedAfterMs;
+    const auto automaticOk = [&](QWidget* modal, const QString& name) {
+        gui::CNewFlowMeterDlg& dialog = new_meter_test::asDialog(modal);
+        EXPECT_TRUE(dialog.automaticButton()->isChecked());
+        clock.start();
+        new_meter_test::nameAndOk(dialog, name);
+    };
+    onNextModal([&](QWidget* modal) {
+        onNextModal([&](QWidget* second) {
+            reopenedAfterMs.push_back(clock.elapsed());
+            onNextModal([&](QWidget* third) {
+                reopenedAfterMs.push_back(clock.elapsed());
+                new_meter_test::clickButton(third, QDialogButtonBox::Cancel);
+            });
+            automaticOk(second, "Site\\Line 2");
+        });
+        automaticOk(modal, "LINE 1");
+    });
+    router.run(gui::cmd::kNewFlowMeter);
+    ::unsetenv("FENNICK_IRDA_DIR");
+
+    EXPECT_EQ(shownTexts(),
+              (std::vector<std::string>{"A folder with that name already exists, please select another name",
+                                        "A folder name must not contain a tab, a backslash or a control character."}))
+        << "no search ran: it would have said \"No device found \"";
+    ASSERT_EQ(reopenedAfterMs.size(), 2u);
+    for (const qint64 ms : reopenedAfterMs)
+        EXPECT_LT(ms, 4000) << "the dialog came back without the five-second search";
+    EXPECT_EQ(childNames(project()), before);
+}
+
 TEST_F(NewFlowMeterCommandTest, AMeterWhoseFoldersCannotBeBuiltLeavesNoTrace)
 {
     // The meter's groups are named in German only: its folders cannot be
@@ -193,6 +241,39 @@ TEST_F(NewFlowMeterCommandTest, CancelAddsNothing)
     EXPECT_TRUE(messages->shown().empty());
     EXPECT_EQ(busy.starts, 1);
     EXPECT_EQ(busy.stops, 1);
+}
+
+// A meter of the sample description made by hand has never had its limits
+// read: Write to Device asks first, and asks the same after Save and Open.
+TEST_F(NewFlowMeterCommandTest, AManualMeterAsksAboutItsLimitsBeforeWritingAlsoAfterSaveAndOpen)
+{
+    const std::string question = "The parameter value limits may be uninitialized and \nshould be read from the "
+                                 "device. \nDo you wish to continue writing parameter/s ?";
+    gui::CQuenfoldDoc& document = gui::getDocument();
+    document.setWriteVisitor(std::make_unique<gui::CWriteParameterVisitor>([] { return 1; }));
+    onNextModal([](QWidget* modal) { manualOk(modal, "Line 1"); });
+    ASSERT_TRUE(router.run(gui::cmd::kNewFlowMeter));
+    auto writeToTheMeterAnsweringNo = [&] {
+        gui::IFolder* meter = document.getFolderTree().findFolder(std::string(kProject) + "\\Line 1");
+        document.getFolderTree().setCurrentFolder(meter);
+        document.visitFolder(meter);
+        messages->answerAll(gui::MessageAnswer::No);
+        const std::size_t shownBefore = messages->shown().size();
+        EXPECT_TRUE(router.run(gui::cmd::kWriteToDevice));
+        ASSERT_EQ(messages->shown().size(), shownBefore + 1) << "no limits question";
+        const testing_support::ShownMessage box = messages->shown().back();
+        EXPECT_EQ(box.text, question);
+        EXPECT_EQ(box.icon, gui::MessageIcon::Information);
+        EXPECT_EQ(box.buttons, gui::MessageButtons::YesNo);
+        EXPECT_EQ(windows.count(), 0u) << "No writes nothing";
+    };
+    writeToTheMeterAnsweringNo();
+
+    const std::string path = folder.path() + "/plant.cvz";
+    ASSERT_TRUE(document.onSaveDocument(path));
+    ASSERT_TRUE(document.onOpenDocument(path));
+    writeToTheMeterAnsweringNo();
+    document.setWriteVisitor(nullptr);
 }
 
 } // namespace

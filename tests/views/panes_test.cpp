@@ -3,6 +3,7 @@
 // paste, loading a project, menus, and windows replaced while their own
 // handler or a transfer loop still runs.
 
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
@@ -107,6 +108,35 @@ TEST_F(PaneWindowsTest, EachKindOfFolderGetsItsWindowAndGridsBecomeTheShownRecei
     testing_support::saveScreenshot(window.get(), "panes_grid");
     settle();
     EXPECT_EQ(pane->getRetiredCount(), 0u);
+}
+
+// A new project empties the tree right after it selects the root, so the
+// window it retires outlives its folder: deleting it later must touch
+// nothing of the project (AddressSanitizer sees any touch).
+TEST_F(PaneWindowsTest, AWindowRetiredByANewProjectIsDeletedAfterItsFolderWithoutTouchingIt)
+{
+    const std::string paths[] = {
+        kProject + std::string("\\Site"),   kProject + std::string("\\Manuals"),
+        kProject + std::string("\\Modbus"), kMeter,
+        kMeter + "\\All Parameters",        kProject + std::string("\\Favourites"),
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        clickInTree(path);
+        ASSERT_NE(pane->getActiveFolderView(), nullptr);
+        document->onNewDocument();
+        EXPECT_EQ(gui::IFolder::getChildCount(&folder(kProject)), 0u);
+        ASSERT_GE(pane->getRetiredCount(), 1u) << "the retired window waits for the main loop";
+        pane->deleteRetiredWindows();
+        EXPECT_EQ(pane->getRetiredCount(), 0u);
+        // The same project again for the next kind.
+        addMeter(kProject, "Meter 1");
+        addFolder(typeid(CGenericFolder), kProject, "Site");
+        addFolder(typeid(gui::CFileFolder), kProject, "Manuals");
+        addFolder(typeid(gui::CModbusDriverFolder), kProject, "Modbus");
+        addFolder(typeid(gui::CCustomParameterFolder), kProject, "Favourites");
+        settle();
+    }
 }
 
 TEST_F(PaneWindowsTest, AClassWithoutAWindowLeavesThePaneEmpty)
@@ -429,10 +459,10 @@ TEST_F(PaneWindowsTest, AGridReplacedWhileItsTransferLoopRunsGoesOnlyAfterTheLoo
             transfer.exec();
         }
         // Back in the grid's handler after the transfer: the grid is still
-        // there to finish with.
+        // there to finish with, but let go of its folder when it was retired.
         retiredAfterLoop = pane->getRetiredCount();
         grid->closeProgress();
-        EXPECT_EQ(grid->getFolder(), &folder(kMeter + "\\All Parameters"));
+        EXPECT_EQ(grid->getFolder(), nullptr);
         finished = true;
     });
     auto* watch = new QTimer(&mainLoop);
@@ -687,6 +717,38 @@ TEST_F(PaneWindowsTest, TheDevicePageShowsTheVersionAndNoOptionModule)
     EXPECT_EQ(strip, 0);
     testing_support::saveScreenshot(window.get(), "panes_device_page");
     EXPECT_THROW(gui::CProjectDriveFolderWindow().createView(nullptr, &folder(kProject)), std::logic_error);
+}
+
+TEST_F(PaneWindowsTest, InlineEditSwitchedInTheMenuAppliesToTheGridOnScreen)
+{
+    clickInTree(kMeter + "\\All Parameters");
+    auto* grid = dynamic_cast<gui::CParameterFolderWindow*>(pane->getActiveFolderView());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(document->isInlineEdit());
+    ASSERT_TRUE(grid->isInlineEdit());
+    QAction* inlineEdit = router->action(gui::cmd::kInlineEdit, "Inline Edit");
+
+    inlineEdit->trigger();
+    EXPECT_FALSE(grid->isInlineEdit());
+    // From the user's side: Enter on a setup cell now opens an editor dialog.
+    int setupColumn = -1;
+    for (int column = 0; column < grid->columnCount(); ++column)
+        if (grid->getHeadingText(column) == "Setup 1")
+            setupColumn = column;
+    ASSERT_GE(setupColumn, 0);
+    grid->setCurrentCell(0, setupColumn);
+    grid->setFocus();
+    std::string opened;
+    testing_support::onNextModal([&](QWidget* modal) {
+        opened = modal->windowTitle().toStdString();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QTest::keyClick(grid, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(opened.empty()) << "no editor dialog opened";
+
+    inlineEdit->trigger();
+    EXPECT_TRUE(grid->isInlineEdit());
 }
 
 } // namespace

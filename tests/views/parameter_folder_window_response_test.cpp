@@ -106,6 +106,26 @@ TEST_F(GridResponseTest, SuccessfulReadFillsTheSetupCellInStep)
     EXPECT_FALSE(grid->isCellReadOnly(row, setup1));
 }
 
+TEST_F(GridResponseTest, AResponseOfAnotherMeterWithTheSameIdChangesNoCell)
+{
+    gui::CProjectDriveFolder& other = project.addMeter("\\root\\Project", "Meter 2", "korrin_mf32_v205.dsc", 6);
+    const int row = grid->findRowById("3");
+    const int setup1 = column("Setup 1");
+    ASSERT_GT(row, 0);
+    const std::string before = grid->getCellText(row, setup1);
+    const int dataType = folder->findParameterID("3").getDataType();
+    comm::CModbusParameterReadRequestItem item("\\root\\Project\\Meter 2", 6, 1, 3, 400010, 1, 0, 0, dataType);
+    ReadValueBuffer buffer;
+    std::strncpy(buffer.text, "OTHER", ReadValueBuffer::kTextLength);
+    grid->receive(comm::CParameterReadResponse(item, buffer, typeid(*this), true, "No error\n"));
+    EXPECT_EQ(other.findParameterID("3")->getProperty("Setup 1", gui::applicationLocale()).getString(), "OTHER")
+        << "the project takes the value";
+    for (int r = 1; r < grid->gridRowCount(); ++r)
+        EXPECT_NE(grid->getCellText(r, setup1), "OTHER") << r;
+    EXPECT_EQ(grid->getCellText(row, setup1), before);
+    EXPECT_EQ(grid->getCellTextColour(row, setup1), QColor(255, 0, 0));
+}
+
 TEST_F(GridResponseTest, ReadOfTheFactorySetupFillsOnlyItsColumn)
 {
     folder->getColumnManager().createColumn("Factory Setup", "Factory Setup", true);

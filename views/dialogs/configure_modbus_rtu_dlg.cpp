@@ -3,12 +3,14 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <array>
 
+#include "message_service.h"
 #include "serial_port_prober.h"
 
 namespace gui {
@@ -29,6 +31,10 @@ constexpr int kTimeOutDefault = 500;
 constexpr int kSilentPeriodMax = 10;
 constexpr int kSilentPeriodShownMax = 9;
 constexpr int kSilentPeriodDefault = 2;
+// The COM name whose device shows first when the record names none of ours.
+constexpr int kDefaultComName = 1;
+
+constexpr const char* kNotAbsoluteText = "A device path must be absolute, such as /dev/ttyUSB0.";
 
 QComboBox* makeList(const char* name)
 {
@@ -58,17 +64,15 @@ int shownValue(int value, int shownMax, int fallback)
 } // namespace
 
 CConfigureModbusRtuDlg::CConfigureModbusRtuDlg(ModbusRtuSettings* pSettings, QWidget* pParent)
-    : CConfigureModbusRtuDlg(pSettings, CSerialPortProber::usablePorts(), pParent)
-{
-}
-
-CConfigureModbusRtuDlg::CConfigureModbusRtuDlg(ModbusRtuSettings* pSettings, std::vector<int> ports, QWidget* pParent)
     : QDialog(pParent), m_pSettings(pSettings)
 {
     setWindowTitle("Configure Modbus RTU");
+    for (int comPort = comm::CComPortPaths::kFirstComPort; comPort <= comm::CComPortPaths::kLastComPort; ++comPort)
+        m_devicePaths[comPort] = m_comPortPaths.pathOf(comPort);
     buildControls();
-    fillLists(ports);
+    refreshPorts(-1);
     selectCurrent();
+    showDeviceOfComName();
 }
 
 void CConfigureModbusRtuDlg::buildControls()
@@ -88,21 +92,52 @@ void CConfigureModbusRtuDlg::buildControls()
     form->addRow("Time-out (msec):", m_pTimeOut);
     form->addRow("Silent period (msec):", m_pSilentPeriod);
 
+    m_pComName = makeList("comName");
+    for (const auto& [comPort, path] : m_devicePaths)
+        m_pComName->addItem(QString("COM%1").arg(comPort), comPort);
+    m_pDevice = makeList("device");
+    m_pDevice->setEditable(true);
+    m_pDevice->setInsertPolicy(QComboBox::NoInsert);
+    m_pDevice->setMinimumContentsLength(24);
+    auto* names = new QGroupBox("Port names");
+    auto* namesForm = new QFormLayout(names);
+    namesForm->addRow("COM name:", m_pComName);
+    namesForm->addRow("Device:", m_pDevice);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(names);
     layout->addWidget(buttons);
+
+    connect(m_pComName, &QComboBox::currentIndexChanged, this, &CConfigureModbusRtuDlg::showDeviceOfComName);
+    connect(m_pDevice, &QComboBox::activated, this, &CConfigureModbusRtuDlg::takeDeviceText);
+    connect(m_pDevice->lineEdit(), &QLineEdit::editingFinished, this, &CConfigureModbusRtuDlg::takeDeviceText);
 }
 
-void CConfigureModbusRtuDlg::fillLists(const std::vector<int>& ports)
+QString CConfigureModbusRtuDlg::portText(int comPort, const std::string& path)
 {
-    for (const int port : ports)
-        m_pPort->addItem(QString("COM%1").arg(port), port);
-    if (ports.empty())
-        return;
+    return QString("COM%1 (%2)").arg(comPort).arg(QString::fromStdString(path));
+}
+
+void CConfigureModbusRtuDlg::refreshPorts(int portToSelect)
+{
+    m_pPort->clear();
+    for (const auto& [comPort, path] : m_devicePaths)
+        if (CSerialPortProber::isUsable(path))
+            m_pPort->addItem(portText(comPort, path), comPort);
+    if (m_pPort->count() > 0 && m_pBaudRate->count() == 0) {
+        fillSettingLists();
+        selectSettings();
+    }
+    m_pPort->setCurrentIndex(m_pPort->findData(portToSelect));
+}
+
+void CConfigureModbusRtuDlg::fillSettingLists()
+{
     // The line's abilities cannot be asked on this system: once a port
     // opens, every choice is offered.
     for (const int rate : kBaudRates)
@@ -115,25 +150,76 @@ void CConfigureModbusRtuDlg::fillLists(const std::vector<int>& ports)
 
 void CConfigureModbusRtuDlg::selectCurrent()
 {
+    selectSettings();
     if (m_pSettings == nullptr) {
-        for (QComboBox* list : {m_pPort, m_pBaudRate, m_pParity, m_pStopBits})
-            list->setCurrentIndex(list->count() > 0 ? 0 : -1);
+        m_pPort->setCurrentIndex(m_pPort->count() > 0 ? 0 : -1);
         m_pTimeOut->setValue(kTimeOutDefault);
         m_pSilentPeriod->setValue(kSilentPeriodDefault);
+        m_pComName->setCurrentIndex(m_pComName->findData(kDefaultComName));
         return;
     }
     // findData gives -1, no selection, for a value the list does not hold.
     m_pPort->setCurrentIndex(m_pPort->findData(m_pSettings->ComPort));
+    m_pTimeOut->setValue(shownValue(m_pSettings->TimeOut, kTimeOutShownMax, kTimeOutDefault));
+    m_pSilentPeriod->setValue(shownValue(m_pSettings->SilentPeriod, kSilentPeriodShownMax, kSilentPeriodDefault));
+    const int comName = m_pComName->findData(m_pSettings->ComPort);
+    m_pComName->setCurrentIndex(comName >= 0 ? comName : m_pComName->findData(kDefaultComName));
+}
+
+void CConfigureModbusRtuDlg::selectSettings()
+{
+    if (m_pSettings == nullptr) {
+        for (QComboBox* list : {m_pBaudRate, m_pParity, m_pStopBits})
+            list->setCurrentIndex(list->count() > 0 ? 0 : -1);
+        return;
+    }
     m_pBaudRate->setCurrentIndex(m_pBaudRate->findData(m_pSettings->BaudRate));
     m_pParity->setCurrentIndex(m_pParity->findData(m_pSettings->Parity));
     m_pStopBits->setCurrentIndex(m_pStopBits->findData(m_pSettings->StopBits));
-    m_pTimeOut->setValue(shownValue(m_pSettings->TimeOut, kTimeOutShownMax, kTimeOutDefault));
-    m_pSilentPeriod->setValue(shownValue(m_pSettings->SilentPeriod, kSilentPeriodShownMax, kSilentPeriodDefault));
+}
+
+int CConfigureModbusRtuDlg::chosenComName() const
+{
+    return m_pComName->currentData().toInt();
+}
+
+void CConfigureModbusRtuDlg::showDeviceOfComName()
+{
+    const QString current = QString::fromStdString(m_devicePaths[chosenComName()]);
+    m_pDevice->clear();
+    for (const std::string& path : CSerialPortProber::presentDevices())
+        m_pDevice->addItem(QString::fromStdString(path));
+    if (m_pDevice->findText(current) < 0)
+        m_pDevice->addItem(current);
+    m_pDevice->setCurrentIndex(m_pDevice->findText(current));
+}
+
+bool CConfigureModbusRtuDlg::takeDeviceText()
+{
+    const int comPort = chosenComName();
+    const std::string typed = m_pDevice->currentText().trimmed().toStdString();
+    if (typed == m_devicePaths[comPort])
+        return true;
+    if (!comm::CComPortPaths::isChoosable(typed)) {
+        // Back to the device it had before the box shows, so that losing the
+        // focus to the box does not ask again.
+        m_pDevice->setEditText(QString::fromStdString(m_devicePaths[comPort]));
+        showMessage(kNotAbsoluteText, MessageIcon::Warning);
+        return false;
+    }
+    m_devicePaths[comPort] = typed;
+    // The user chose a device for this name to use it: it becomes the port
+    // when it opens; else the port chosen before stays.
+    const int previous = m_pPort->currentIndex() >= 0 ? m_pPort->currentData().toInt() : -1;
+    refreshPorts(comPort);
+    if (m_pPort->currentIndex() < 0)
+        m_pPort->setCurrentIndex(m_pPort->findData(previous));
+    return true;
 }
 
 void CConfigureModbusRtuDlg::accept()
 {
-    if (m_pSettings == nullptr)
+    if (m_pSettings == nullptr || !takeDeviceText())
         return;
     // A list without a selection keeps its field: storing 0 there would
     // leave the link with no port or no speed.
@@ -147,6 +233,9 @@ void CConfigureModbusRtuDlg::accept()
     store(m_pStopBits, m_pSettings->StopBits);
     m_pSettings->TimeOut = m_pTimeOut->value();
     m_pSettings->SilentPeriod = m_pSilentPeriod->value();
+    for (const auto& [comPort, path] : m_devicePaths)
+        if (path != m_comPortPaths.pathOf(comPort))
+            m_comPortPaths.choose(comPort, path);
     QDialog::accept();
 }
 

@@ -2,8 +2,10 @@
 
 #include <QDialog>
 
-#include <vector>
+#include <map>
+#include <string>
 
+#include "com_port_paths.h"
 #include "fennick.h"
 
 class QComboBox;
@@ -12,34 +14,50 @@ class QSpinBox;
 namespace gui {
 
 /// The serial settings of the Modbus RTU link: port, baud rate, parity, stop
-/// bits, time-out and silent period. Offers only the ports that open right
-/// now; without any, the baud rate, parity and stop-bit lists stay empty.
+/// bits, time-out and silent period. The port list offers the COM names whose
+/// device opens right now, each with its device ("COM1 (/dev/ttyS0)");
+/// without any, the baud rate, parity and stop-bit lists stay empty.
+///
+/// "Port names" lets the user choose the device of each COM name, from the
+/// serial devices present or typed as an absolute path; the port list
+/// follows at once. The choices are kept in the program's settings
+/// (comm::CComPortPaths) when the dialog ends with OK.
 ///
 /// Edits the caller's record (not owned). OK stores the choice; a list
-/// without a selection leaves its field as it was. Cancel changes nothing.
-/// Without a record the dialog shows the first entries and OK does nothing.
+/// without a selection leaves its field as it was. Cancel changes nothing,
+/// the devices of the COM names included. Without a record the dialog shows
+/// the first entries and OK does nothing.
 class CConfigureModbusRtuDlg : public QDialog {
     Q_OBJECT
 
 public:
-    /// The port numbers offered; the probe finds them when none are given.
-    CConfigureModbusRtuDlg(ModbusRtuSettings* pSettings, QWidget* pParent = nullptr);
-    CConfigureModbusRtuDlg(ModbusRtuSettings* pSettings, std::vector<int> ports, QWidget* pParent = nullptr);
+    explicit CConfigureModbusRtuDlg(ModbusRtuSettings* pSettings, QWidget* pParent = nullptr);
 
     void accept() override;
 
 private:
     void buildControls();
-    void fillLists(const std::vector<int>& ports);
+    void refreshPorts(int portToSelect);
+    void fillSettingLists();
     void selectCurrent();
+    void selectSettings();
+    void showDeviceOfComName();
+    bool takeDeviceText();
+    int chosenComName() const;
+    static QString portText(int comPort, const std::string& path);
 
     ModbusRtuSettings* m_pSettings;
+    comm::CComPortPaths m_comPortPaths;
+    /// The device of each COM name as the dialog shows it; stored on OK.
+    std::map<int, std::string> m_devicePaths;
     QComboBox* m_pPort = nullptr;
     QComboBox* m_pBaudRate = nullptr;
     QComboBox* m_pParity = nullptr;
     QComboBox* m_pStopBits = nullptr;
     QSpinBox* m_pTimeOut = nullptr;
     QSpinBox* m_pSilentPeriod = nullptr;
+    QComboBox* m_pComName = nullptr;
+    QComboBox* m_pDevice = nullptr;
 };
 
 } // namespace gui

@@ -20,7 +20,9 @@ constexpr unsigned int kDriverNameHeader = 33099;
 constexpr unsigned int kAddressHeader = 33100;
 constexpr unsigned int kDevicePathHeader = 33186;
 constexpr const char* kModbusDriver = "MODBUS";
+constexpr const char* kInfraredDriver = "MODBUS_IRDA";
 constexpr int kModbusDriverId = 0;
+constexpr int kInfraredDriverId = 1;
 // The leading "\root\" of a path, which the grid leaves off.
 constexpr int kRootPrefixLength = 6;
 
@@ -29,6 +31,20 @@ QTableWidgetItem* readOnlyItem(const QString& text)
     auto* item = new QTableWidgetItem(text);
     item->setFlags(item->flags() & ~Qt::ItemIsEditable);
     return item;
+}
+
+// The driver cell of a device: its driver's name; empty for an id no
+// driver has.
+QString driverNameOf(int driverId)
+{
+    switch (driverId) {
+    case kModbusDriverId:
+        return kModbusDriver;
+    case kInfraredDriverId:
+        return kInfraredDriver;
+    default:
+        return {};
+    }
 }
 
 QComboBox* comboOf(const std::vector<std::string>& names, const QString& current)
@@ -78,7 +94,7 @@ void CDrivesAliasesDlg::fillRow(int row, CProjectDriveFolder& folder)
 {
     m_pGrid->setItem(row, kNumberColumn, readOnlyItem(QString::number(row + 1)));
     m_pGrid->setItem(row, kNameColumn, readOnlyItem(QString::fromStdString(folder.getName())));
-    const QString driver = folder.getDriverId() == kModbusDriverId ? kModbusDriver : "";
+    const QString driver = driverNameOf(folder.getDriverId());
     m_pGrid->setCellWidget(row, kDriverColumn, comboOf(getDriverNames(), driver));
     m_pGrid->setCellWidget(row, kAddressColumn, comboOf(getAddressNames(), QString::number(folder.getDeviceAddress())));
     const std::string path = IFolder::getPath(&folder);
@@ -131,7 +147,7 @@ std::vector<std::string> CDrivesAliasesDlg::getAddressNames()
 
 std::vector<std::string> CDrivesAliasesDlg::getDriverNames()
 {
-    return {"DP1", "KW1", kModbusDriver, "MODBUS_IRDA"};
+    return {"DP1", "KW1", kModbusDriver, kInfraredDriver};
 }
 
 bool runDeviceAliasesDialog(IFolder& root, QWidget* pParent)

@@ -13,8 +13,9 @@ class CProjectDriveFolder;
 class IFolder;
 
 /// "Device Aliases": every meter below a folder in one grid, with its number,
-/// name, driver, bus address and path below the root; driver and address are
-/// chosen in drop-down cells. OK gives each meter the chosen address, and the
+/// name, driver ("MODBUS" for the serial line, "MODBUS_IRDA" for infrared),
+/// bus address and path below the root; driver and address are chosen in
+/// drop-down cells. OK gives each meter the chosen address, and the
 /// driver id 0 when "MODBUS" is chosen (any other driver leaves the id), then
 /// binds every parameter of the meter to them. A driver or address cell
 /// without a choice leaves that setting as it was. Cancel changes nothing.

@@ -187,9 +187,29 @@ int CNewFlowMeterDlg::exec()
     if (!m_initialised) {
         m_initialised = true;
         initDialog();
+    } else if (m_newMode) {
+        rescanDescriptions();
     }
     m_pName->setFocus();
     return QDialog::exec();
+}
+
+void CNewFlowMeterDlg::rescanDescriptions()
+{
+    // Descriptions installed or taken away while the dialog was closed show
+    // at once; each choice stays where the new lists still offer it.
+    const std::string type = m_pProductType->currentText().toStdString();
+    const std::string version = m_pProductVersion->currentText().toStdString();
+    const std::string option = m_pOption->currentText().toStdString();
+    const std::string optionVersion = m_pOptionVersion->currentText().toStdString();
+    m_model.scanDescriptions(getDescriptionsDirectory());
+    persona::CNewFlowMeterChoices& choices = m_model.getChoices();
+    if (choices.selectProductType(type) && choices.selectProductVersion(version) && choices.selectOption(option))
+        choices.selectOptionVersion(optionVersion);
+    fillProductTypes();
+    fillProductVersions();
+    fillOptions();
+    fillOptionVersions();
 }
 
 void CNewFlowMeterDlg::initDialog()

@@ -24,8 +24,9 @@ class CDriveFolder;
 /// settings read-only. What it decides lives in its model; the dialog only
 /// shows the model's lists and hands the user's entries back.
 ///
-/// The dialog keeps the user's entries between runs of exec(): the
-/// description directory is scanned when it opens the first time.
+/// The dialog keeps the user's entries between runs of exec(); the
+/// description directory is read each time it opens, so descriptions
+/// installed meanwhile are offered.
 class CNewFlowMeterDlg : public QDialog {
     Q_OBJECT
 
@@ -42,8 +43,9 @@ public:
     CNewFlowMeterDlg(bool newMode, QWidget* pParent = nullptr);
     ~CNewFlowMeterDlg() override;
 
-    /// Scans the description directory and fills the lists the first time,
-    /// then runs the dialog modally.
+    /// Scans the description directory and fills the lists (keeping the
+    /// choices the new lists still offer when it opens again), then runs the
+    /// dialog modally.
     int exec() override;
     /// OK: an empty name shows "Name cannot be empty." and keeps the dialog
     /// open; otherwise the entries go to the model.
@@ -89,6 +91,7 @@ private:
     void initDialog();
     void initNewMode();
     void initPropertiesMode();
+    void rescanDescriptions();
     void onDriverChanged();
     void onProductTypeChanged();
     void onProductVersionChanged();

@@ -17,6 +17,7 @@
 #include "number_text.h"
 #include "parse_locale_number.h"
 #include "scaled_number.h"
+#include "typed_value_check.h"
 
 namespace gui {
 
@@ -25,19 +26,6 @@ namespace {
 constexpr int kScrollTop = 0;
 constexpr int kScrollBottom = 100;
 constexpr double kPlainLimitShown = 10000.0;
-
-// Characters that can never be part of a number the dialog accepts.
-constexpr std::string_view kRefusedSigns = "@\"!#$%^&*()_='/\\;:?><{}[]|";
-
-bool hasRefusedCharacter(const std::string& text)
-{
-    for (const char c : text) {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if ((letter && c != 'e' && c != 'E') || kRefusedSigns.find(c) != std::string_view::npos)
-            return true;
-    }
-    return false;
-}
 
 std::string trimmed(const std::string& text)
 {
@@ -210,7 +198,7 @@ void CParameterEditNumberDlg::setDefaultDouble(double value)
 
 void CParameterEditNumberDlg::clampValue()
 {
-    const auto value = parsePlainNumber(m_valueText);
+    const auto value = parseLocaleNumber(m_valueText);
     if (!value)
         return;
     const auto minimum = parseLocaleNumber(m_minimumText);
@@ -387,6 +375,13 @@ std::string CParameterEditNumberDlg::formatNumber(double value, Format format) c
     return formatFixed(value);
 }
 
+TypedNumberKind CParameterEditNumberDlg::numberKind() const
+{
+    if (m_integerFormatting)
+        return TypedNumberKind::Integer;
+    return m_floatFormatting ? TypedNumberKind::Single : TypedNumberKind::Double;
+}
+
 void CParameterEditNumberDlg::refuse(const std::string& message)
 {
     showMessage(message);
@@ -401,20 +396,10 @@ void CParameterEditNumberDlg::accept()
         return;
     }
     const std::string text = trimmed(m_pValue->text().toStdString());
-    if (hasRefusedCharacter(text)) {
-        refuse("Enter only numeric values.");
-        return;
-    }
-    const auto minimum = parseLocaleNumber(m_minimumText);
-    const auto maximum = parseLocaleNumber(m_maximumText);
-    const auto plain = parsePlainNumber(text);
-    if (!plain || (minimum && *plain < *minimum) || (maximum && *plain > *maximum)) {
-        refuse("Enter number between Max and Min limit.");
-        return;
-    }
-    const auto localeNumber = parseLocaleNumber(text);
-    if (!localeNumber || (minimum && *localeNumber < *minimum) || (maximum && *localeNumber > *maximum)) {
-        refuse("Value out of Range.");
+    const TypedValueVerdict verdict =
+        checkTypedNumber(text, numberKind(), parseLocaleNumber(m_minimumText), parseLocaleNumber(m_maximumText));
+    if (!verdict.accepted) {
+        refuse(verdict.message);
         return;
     }
     m_valueText = text;

@@ -13,6 +13,7 @@ class QScrollBar;
 namespace gui {
 
 class CClickableLabel;
+enum class TypedNumberKind;
 
 /// Edits one number as text: the value field, the maximum and minimum (click
 /// one to copy it into the field), and a vertical scroll bar whose top is
@@ -83,6 +84,8 @@ private:
     void updateScrollPosition();
     std::optional<int> scrollPositionOf(const std::string& valueText) const;
     std::string formatNumber(double value, Format format) const;
+    /// How OK reads the typed number: as the value class the setters named.
+    TypedNumberKind numberKind() const;
     void refuse(const std::string& message);
 
     QLineEdit* m_pValue;

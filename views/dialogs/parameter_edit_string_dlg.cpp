@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "typed_value_check.h"
+
 namespace gui {
 
 namespace {
@@ -27,7 +29,8 @@ void CParameterEditStringDlg::initDialog()
     m_pValue->setReadOnly(isReadOnly());
     const QString text = QString::fromStdString(m_valueText);
     // A limit applies to typing: a stored text longer than it is shown whole.
-    const int limit = m_maxLength > 1 ? std::max(m_maxLength - 1, static_cast<int>(text.size())) : kNoLimit;
+    const std::optional<int> typed = typedTextLimit(m_maxLength);
+    const int limit = typed ? std::max(*typed, static_cast<int>(text.size())) : kNoLimit;
     m_pValue->setMaxLength(limit);
     m_pValue->setText(text);
     m_pValue->setFocus();

@@ -5,12 +5,11 @@
 
 namespace gui {
 
-/// The number a text begins with, read through a string stream imbued with
-/// the application locale, as the editor dialogs read limits and values;
-/// none when the text does not begin with a number.
+/// The number a text of the editor dialogs is (a limit, a default, the value
+/// field), read as the user's numbers are read: the whole text must be one
+/// number (readTypedReal of typed_number.h). The application locale's
+/// numbers always use "." and no grouping, so the reading is the same in
+/// every locale. None when the text is no number.
 std::optional<double> parseLocaleNumber(const std::string& text);
-
-/// The same through a stream with the classic locale ("." as decimal point).
-std::optional<double> parsePlainNumber(const std::string& text);
 
 } // namespace gui

@@ -9,21 +9,25 @@ namespace gui {
 class IFieldbusDriverFolder;
 class IFolder;
 
-/// The page of a fieldbus driver folder: an empty details list headed
-/// "Address/Device Type" and "Software Version" (the devices a scan finds
-/// become folders of the tree). It offers "Scan Network".
+/// The page of a fieldbus driver folder: a details list headed
+/// "Address/Device Type" and "Software Version" with one entry per device
+/// the folder's last scan found ("3/Brisa Tarvo", "3.02"), filled anew on
+/// every refresh (the folder refreshes the views with each result). It
+/// offers "Scan Network".
 class CDriverFolderWindow : public CFolderListWindow, public comm::CMessageReceiver {
 public:
     CDriverFolderWindow();
-    /// Stops a scan started for the window's handle and withdraws the handle.
+    /// Withdraws the handle; touches no folder (see releaseFolder).
     ~CDriverFolderWindow() override;
 
     /// A null folder throws std::logic_error "CDriverFolderWindow::createView
     /// -- folder is NULL", one that is no driver folder "... -- folder
     /// invalid".
     QWidget* createView(QWidget* parent, IFolder* folder) override;
-    void refreshView() override {}
+    void refreshView() override;
     void activate() override {}
+    /// Stops a scan started for the window's handle and forgets the folder.
+    void releaseFolder() override;
     /// The window shows no scan results: every message is ignored.
     void receive(const IMessage&) override {}
 

@@ -29,6 +29,7 @@ public:
     /// to updateView".
     QWidget* createView(QWidget* parent, IFolder* folder) override;
     void refreshView() override;
+    void releaseFolder() override { folder_ = nullptr; }
 
     /// "%d KB" of the size in bytes divided by 1024, rounded up.
     static std::string sizeText(std::uint64_t bytes);

@@ -19,6 +19,10 @@ public:
     virtual QWidget* createView(QWidget* parent, IFolder* folder) = 0;
     /// Gives the window the keyboard focus and a focused entry.
     virtual void activate() {}
+    /// The pane retired the window: it stops what it runs for its folder (a
+    /// scan, a transfer) and forgets the folder. From then on it touches
+    /// nothing of the project, so it may be deleted after the folder is gone.
+    virtual void releaseFolder() = 0;
 
 protected:
     IFolderView() = default;

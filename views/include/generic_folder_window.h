@@ -23,6 +23,7 @@ public:
 
     QWidget* createView(QWidget* parent, IFolder* folder) override;
     void refreshView() override;
+    void releaseFolder() override { folder_ = nullptr; }
 
     IFolder* getFolder() const { return folder_; }
     /// The folder path of an entry: the listed folder's path, "\" and the

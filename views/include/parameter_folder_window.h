@@ -1,14 +1,15 @@
 #pragma once
 
 #include <QTableWidget>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "folder_view.h"
+#include "grid_clipboard.h"
+#include "grid_editor_launcher.h"
+#include "grid_row_map.h"
 #include "grid_selection.h"
 #include "message_receiver.h"
 #include "progress_window.h"
@@ -16,18 +17,23 @@
 namespace comm {
 class CParameterReadResponse;
 class CParameterWriteResponse;
+class IParameterResponse;
 } // namespace comm
 
 namespace gui {
 
+class CParameter;
 class CParameterFolder;
 class IParameter;
 
 /// The grid that shows a parameter folder: one row per shown parameter, one
 /// column per visible column of the folder's column model. Grid coordinates
-/// count the header as row 0, so grid row r is table row r - 1. Values are
+/// count the header as row 0, so grid row r is table row r - 1. Every fill
+/// makes the row map (rowMap) from grid rows to the folder's entries; every
+/// command on rows and every device response goes through it. Values are
 /// edited in place (the document's inline switch) or in the editor dialog of
-/// their value class; device responses land in their rows.
+/// their value class (CGridEditorLauncher); Copy and Paste are
+/// CGridClipboard's.
 ///
 /// Concrete windows supply the folder and store edited cells into their
 /// parameters (getFolder, onCellEdited).
@@ -49,6 +55,9 @@ public:
     virtual void onCellEdited(int row, int column) = 0;
 
     void activate() override;
+    /// No editor dialog opens any more; a window that holds its folder
+    /// forgets it too.
+    void releaseFolder() override;
     void receive(const IMessage& message) override;
 
     /// Rebuilds the whole grid from the folder.
@@ -58,10 +67,12 @@ public:
     void reselectSetupCells();
     int getSelectedRows(std::vector<int>& out) const;
     int getSelectedColumns(std::vector<int>& out) const;
-    /// The first data row whose ID text equals `id` byte for byte, or -1.
-    /// Looked up in an index of the ID column that any change of that column
-    /// or of the rows renews.
+    /// The first data row whose ID text equals `id` byte for byte, or -1: a
+    /// question about the shown texts. Commands and responses find their
+    /// rows through the row map, since meters may share IDs.
     int findRowById(const std::string& id) const;
+    /// The folder entry behind each data row, as the last fill made it.
+    const CGridRowMap& rowMap() const { return rows_; }
 
     /// Inline editing on or off (the document's "Inline Edit" option).
     void setInlineEdit(bool inlineEdit) { inlineEdit_ = inlineEdit; }
@@ -129,31 +140,26 @@ private:
     QTableWidgetItem* ensureCell(int row, int column);
     void fillCell(IParameter& entry, bool inStep, int row, int column, const std::string& caption,
                   const std::string& propertyName);
-    bool editInDialog(int row, int column, int character);
     void applyReadResponse(const comm::CParameterReadResponse& response);
     void applyWriteResponse(const comm::CParameterWriteResponse& response);
-    void showSetupCell(int row, int column, const std::string& text, bool inStep);
-    void showUnitCell(int row, int column, bool inStep);
-    IParameter& parameterOfRow(int row) const;
+    std::vector<int> rowsOfResponse(const IParameter& updated, const comm::IParameterResponse& response) const;
+    void showReadValue(CParameter& parameter, int row, int setup);
+    void showSetupCell(CParameter& parameter, int row, int column, const std::string& text, bool inStep);
+    void showUnitCell(CParameter& parameter, int row, int column, bool inStep);
     struct SelectedSetupCell {
-        std::string id;
+        const IParameter* entry;
         std::string header;
     };
     std::vector<SelectedSetupCell> selectedSetupCells() const;
     void reselect(const std::vector<SelectedSetupCell>& cells);
-    void watchRowIndex();
-    static int editCharacter(const QEvent* event);
-    bool opensDialog(const QModelIndex& index, EditTrigger trigger, EditTrigger previous, int character) const;
-    void rebuildRowIndex() const;
 
     std::unique_ptr<IProgressWindow> progress_;
     int clickedColumn_ = 0;
     bool inlineEdit_ = true;
     std::function<void()> tabHandler_;
-    mutable std::unordered_map<std::string, int> rowById_;
-    mutable bool rowIndexValid_ = false;
-    EditTrigger lastTrigger_ = NoEditTriggers;
-    QTimer* delayedDialog_ = new QTimer(this);
+    CGridRowMap rows_;
+    CGridEditorLauncher editors_{*this};
+    CGridClipboard clipboard_{*this};
 };
 
 } // namespace gui

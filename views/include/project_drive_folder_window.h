@@ -28,6 +28,7 @@ public:
     /// to updateView".
     QWidget* createView(QWidget* parent, IFolder* folder) override;
     void refreshView() override {}
+    void releaseFolder() override { folder_ = nullptr; }
     CProjectDriveFolder* getDeviceFolder() const override { return folder_; }
 
     /// The five label and value texts of the page, top to bottom.

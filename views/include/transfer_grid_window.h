@@ -43,6 +43,9 @@ public:
     CTransferGridWindow& operator=(const CTransferGridWindow&) = delete;
 
     CParameterFolder* getFolder() const override { return folder_; }
+    /// A transfer under way is stopped as by the progress window's Stop;
+    /// then the folder is forgotten.
+    void releaseFolder() override;
     void refreshView() override { populateGrid(); }
     void receive(const IMessage& message) override;
 
@@ -59,16 +62,21 @@ public:
     void onReadSelectedParams();
     void onWriteSelectedParams();
 
-    /// 0 when the device answers and matches its description; -1 when it
-    /// answered but was refused (the refusal was shown); else the
-    /// communication's result code.
-    int identifyDevice(persona::CFlowMeterPersona& persona, int deviceAddress);
+    /// Identifies the device behind a progress window titled `title`, which
+    /// the transfer then takes over. 0 when the device answers and matches
+    /// its description; -1 when it answered but was refused (the refusal was
+    /// shown) or the user pressed "Stop"; else the communication's result
+    /// code.
+    int identifyDevice(persona::CFlowMeterPersona& persona, int deviceAddress, const std::string& title);
     /// Puts the code parameter's request and the password's ahead of the
     /// list's others. The password the user enters is kept in the device's
     /// description object for later writes and put only on its request's
     /// copy. False when the user cancelled the password or the description
     /// names a password parameter the device lacks.
     bool addPasswordRequest(std::vector<CSetupParameter>& requests);
+    /// The same for `meter`: Write Selected asks it of every meter whose
+    /// parameters it writes.
+    bool addPasswordRequest(CProjectDriveFolder& meter, std::vector<CSetupParameter>& requests);
     /// The device folder above the shown folder, or null.
     CProjectDriveFolder* getDeviceFolder() const;
 
@@ -86,9 +94,6 @@ public:
     /// The context menu of the focused cell at its centre; null when no cell
     /// has the focus.
     QMenu* showFocusCellMenu();
-
-    /// The parameter a data row shows.
-    IParameter& parameterOfRow(int row) const;
 
 protected:
     /// Binds the folder when its class name is exactly `className`; any
@@ -118,12 +123,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool cellCounts(int row, int column, std::size_t rowCount, std::size_t columnCount) const;
     /// Runs `requests` behind a progress window titled `title`; `lines` are
     /// added first, `doneLines` once the transfer is over.
     void runTransfer(const std::string& title, std::vector<CSetupParameter> requests, bool forWrite,
                      const std::vector<std::string>& lines, std::vector<std::string> doneLines);
     void wake();
+    /// Cancels the requests still queued and ends the window with the
+    /// cancel line instead of the done lines.
+    void stopTransfer(IProgressWindow& window);
     CCommandRouter* router() const;
 
     CParameterFolder* folder_ = nullptr;

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 #include "custom_parameter_folder.h"
 #include "document_modified.h"
-#include "iparameter.h"
+#include "parameter.h"
+#include "selected_cell_requests.h"
 #include "string_table.h"
 
 namespace gui {
@@ -45,8 +45,11 @@ void CCustomParameterFolderWindow::onCellEdited(int row, int column)
 {
     if (row < 1 || !isSetupCaption(getHeadingText(column)))
         return;
+    const CParameter* parameter = rowMap().parameterOf(row);
+    if (parameter == nullptr)
+        return;
     const std::string text = getCellText(row, column);
-    if (parameterOfRow(row).hasSetups())
+    if (parameter->hasSetups())
         fillSetupCells(row, column, text);
     else
         setAllSetups(row, text, isNotUnit);
@@ -66,18 +69,11 @@ void CCustomParameterFolderWindow::removeSelectedParameters()
     if (folder == nullptr || !hasRowSelection())
         return;
     // Each selected row names one entry of the folder, however many of its
-    // cells are selected; entries go from the back so the indexes hold.
-    std::set<const IParameter*> doomed;
-    for (int row : getSelectedRows()) {
-        if (row != 0)
-            doomed.insert(&parameterOfRow(row));
-    }
-    const auto& parameters = folder->getParameterList();
-    for (std::size_t index = parameters.size(); index-- > 0;) {
-        if (doomed.count(parameters[index].get()) != 0) {
-            folder->removeParameter(index);
-            markDocumentModified();
-        }
+    // cells are selected; an "N/A" row names its entry like any other.
+    const std::vector<std::size_t> doomed = selectedEntryIndexes(*this, rowMap());
+    if (!doomed.empty()) {
+        folder->removeParameters(doomed);
+        markDocumentModified();
     }
     refreshView();
 }

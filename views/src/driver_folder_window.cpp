@@ -1,6 +1,7 @@
 #include "driver_folder_window.h"
 
 #include <QHeaderView>
+#include <QStandardItemModel>
 #include <QTreeView>
 
 #include <stdexcept>
@@ -26,15 +27,22 @@ CDriverFolderWindow::CDriverFolderWindow()
     handle_ = comm::CReceiverRegistry::instance().registerReceiver(this);
 }
 
+// The right pane retires the window before it deletes it, and the folder
+// may be gone by then: the scan was stopped at the retirement.
 CDriverFolderWindow::~CDriverFolderWindow()
+{
+    comm::CReceiverRegistry::instance().unregisterReceiver(handle_);
+}
+
+void CDriverFolderWindow::releaseFolder()
 {
     try {
         if (folder_ != nullptr && folder_->getDriver() != nullptr)
             folder_->getDriver()->stopScan(handle_);
     } catch (...) {
-        // Going away regardless.
+        // Let go of regardless.
     }
-    comm::CReceiverRegistry::instance().unregisterReceiver(handle_);
+    folder_ = nullptr;
 }
 
 QWidget* CDriverFolderWindow::createView(QWidget* parent, IFolder* folder)
@@ -55,6 +63,21 @@ QWidget* CDriverFolderWindow::createView(QWidget* parent, IFolder* folder)
     return this;
 }
 
+void CDriverFolderWindow::refreshView()
+{
+    model().removeRows(0, model().rowCount());
+    if (folder_ == nullptr)
+        return;
+    for (const IFieldbusDriverFolder::FoundDevice& device : folder_->getFoundDevices()) {
+        auto* addressAndType =
+            new QStandardItem(QString::number(device.address) + "/" + QString::fromStdString(device.deviceType));
+        auto* version = new QStandardItem(QString::fromStdString(device.softwareVersion));
+        for (QStandardItem* item : {addressAndType, version})
+            item->setEditable(false);
+        model().appendRow({addressAndType, version});
+    }
+}
+
 bool CDriverFolderWindow::onCommand(CommandId id)
 {
     if (id == cmd::kScanNetwork) {
@@ -71,8 +94,9 @@ bool CDriverFolderWindow::onUpdateCommand(CommandId id, CCommandState& state)
         return true;
     }
     if (id == cmd::kCopy) {
-        // Copy takes selected entries, and this page has none.
-        state.enable(!getSelectedRows().empty());
+        // Copy takes the folders of the selected entries, and the devices a
+        // scan found are no folders.
+        state.enable(false);
         return true;
     }
     return false;

@@ -8,12 +8,10 @@
 
 #include <sys/stat.h>
 
+#include "string_ids.h"
+
 namespace gui {
 namespace {
-
-constexpr unsigned int kFileNotFoundText = 33132;
-constexpr unsigned int kAccessDeniedText = 33133;
-constexpr unsigned int kCannotLaunchText = 33135;
 
 std::string& printProgram()
 {
@@ -21,14 +19,18 @@ std::string& printProgram()
     return program;
 }
 
-// Why the file cannot be handed on, 0 when it can.
+// Why the file cannot be handed on, 0 when it can. A link is meant to be a
+// full path; one that is not (a hand-edited project) would name a file
+// relative to whatever the current directory is, so it is not followed.
 unsigned int checkFile(const std::string& path)
 {
+    if (path.empty() || path.front() != '/')
+        return str::kFileNotFound;
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
-        return kFileNotFoundText;
+        return str::kFileNotFound;
     if (::access(path.c_str(), R_OK) != 0)
-        return kAccessDeniedText;
+        return str::kFileAccessDenied;
     return 0;
 }
 
@@ -38,18 +40,19 @@ unsigned int openFileLink(const std::string& path)
 {
     if (const unsigned int refusal = checkFile(path); refusal != 0)
         return refusal;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 0 : kCannotLaunchText;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path))) ? 0
+                                                                                        : str::kFileCannotBeLaunched;
 }
 
 unsigned int printFileLink(const std::string& path)
 {
     if (const unsigned int refusal = checkFile(path); refusal != 0)
         return refusal;
-    // The path is one argument of its own, never read by a shell; links are
-    // absolute paths, so it cannot pass for an option.
+    // The path is one argument of its own, never read by a shell, and "--"
+    // before it: whatever it holds, it is never taken for an option.
     const bool started =
-        QProcess::startDetached(QString::fromStdString(printProgram()), {QString::fromStdString(path)});
-    return started ? 0 : kCannotLaunchText;
+        QProcess::startDetached(QString::fromStdString(printProgram()), {"--", QString::fromStdString(path)});
+    return started ? 0 : str::kFileCannotBeLaunched;
 }
 
 void setFilePrintProgram(std::string program)

@@ -148,10 +148,13 @@ void CLeftView::initialUpdate()
 
 std::string CLeftView::getItemPath(const QTreeWidgetItem* item)
 {
-    std::string path;
+    std::vector<std::string> names;
     for (const QTreeWidgetItem* level = item; level != nullptr; level = level->parent())
-        path.insert(0, "\\" + level->text(0).toStdString());
-    return "\\root" + path;
+        names.push_back(level->text(0).toStdString());
+    std::string path = "\\root";
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        path.append("\\").append(*name);
+    return path;
 }
 
 QTreeWidgetItem* CLeftView::findFolderItem(const std::string& path) const

@@ -14,6 +14,7 @@
 #include "document.h"
 #include "flow_meter_identification.h"
 #include "flow_meter_persona_manager.h"
+#include "folder_name.h"
 #include "message_add_folder.h"
 #include "message_delete_folder.h"
 #include "message_service.h"
@@ -96,7 +97,8 @@ public:
 
 private:
     // Shows the dialog until the user names a meter that may be made, or
-    // cancels (false).
+    // cancels (false). The name is checked before the search for the meter,
+    // so a name that cannot be used never costs the user the search.
     bool askForMeter(const IFolder& current)
     {
         for (;;) {
@@ -104,20 +106,28 @@ private:
             if (dialog_.exec() != QDialog::Accepted)
                 return false;
             const persona::CNewFlowMeterModel& model = dialog_.model();
-            int identified = CNewFlowMeterDlg::NoDevice;
-            if (model.isAutomatic()) {
-                identified = identify();
-                if (dialog_.wasCancelled())
-                    continue;
-            }
-            if (!IFolder::isNameUnique(&current, model.getName())) {
-                showMessage(loadResourceString(kNameTakenText));
+            if (!isUsableName(current, model.getName()))
                 continue;
-            }
-            if (model.isAutomatic() && identified == CNewFlowMeterDlg::NoDevice)
+            if (model.isAutomatic() && identify() == CNewFlowMeterDlg::NoDevice)
                 continue;
             return true;
         }
+    }
+
+    // Says why a name cannot be the new meter's folder name.
+    static bool isUsableName(const IFolder& current, const std::string& name)
+    {
+        try {
+            checkFolderName(name, false);
+        } catch (const std::invalid_argument& refusal) {
+            showMessage(refusal.what());
+            return false;
+        }
+        if (!IFolder::isNameUnique(&current, name)) {
+            showMessage(loadResourceString(kNameTakenText));
+            return false;
+        }
+        return true;
     }
 
     int identify()

@@ -1,15 +1,11 @@
 #include "parameter_folder_window.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <algorithm>
 #include <cctype>
 #include <exception>
-#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -18,17 +14,8 @@
 
 #include "application_locale.h"
 #include "column_dialog.h"
-#include "copy_paste_clipboard.h"
-#include "copy_paste_parameter_container.h"
 #include "main_frame_services.h"
 #include "message_service.h"
-#include "parameter_edit_bit_vector_dlg.h"
-#include "parameter_edit_date_dlg.h"
-#include "parameter_edit_hour_minutes_dlg.h"
-#include "parameter_edit_list_dlg.h"
-#include "parameter_edit_number_dlg.h"
-#include "parameter_edit_settling_date_dlg.h"
-#include "parameter_edit_string_dlg.h"
 #include "parameter.h"
 #include "parameter_folder.h"
 #include "parameter_grid_delegate.h"
@@ -36,17 +23,9 @@
 #include "parameter_read_response.h"
 #include "parameter_updater.h"
 #include "parameter_write_response.h"
+#include "selected_cell_requests.h"
 #include "property.h"
-#include "property_bit_value.h"
-#include "property_date_value.h"
-#include "property_double_value.h"
-#include "property_dword_value.h"
 #include "property_enumerated_string_value.h"
-#include "property_float_value.h"
-#include "property_int_value.h"
-#include "property_settling_date_value.h"
-#include "property_string_value.h"
-#include "property_total_type_value.h"
 #include "string_table.h"
 
 namespace gui {
@@ -56,31 +35,16 @@ namespace {
 constexpr unsigned kSetupText = 33170;
 constexpr unsigned kFactorySetupText = 33171;
 constexpr unsigned kUnitText = 33172;
-constexpr unsigned kErrorSettingValueText = 33072;
 constexpr unsigned kReadFailedText = 33094;
 constexpr unsigned kWriteFailedText = 33199;
 constexpr unsigned kProtectedText = 116;
-constexpr unsigned kMinutesUnitText = 117;
 constexpr unsigned kNotAvailableText = 33062;
 constexpr int kComboRole = Qt::UserRole + 1;
 constexpr int kTextSetRole = Qt::UserRole + 2;
-constexpr int kParameterIndexRole = Qt::UserRole + 3;
 constexpr int kFirstColumnWidth = 50;
 constexpr int kSecondColumnWidth = 175;
 constexpr int kUnitColumnWidth = 85;
 constexpr int kValueColumnWidth = 125;
-// Whether the entry's parameter can be found: a proxy naming a meter that is
-// not in the project (deleted, renamed away, or never in this file) cannot.
-bool isReachable(const IParameter& entry)
-{
-    try {
-        entry.getParameter();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 // The ID the entry was saved with, known even when its meter is missing.
 std::string storedIdOf(const IParameter& entry)
 {
@@ -103,16 +67,6 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b)
 std::string setupCaption(int setup)
 {
     return loadResourceString(kSetupText) + " " + std::to_string(setup);
-}
-
-/// 1 to 4 for a header that is exactly "Setup 1" .. "Setup 4", else 0.
-int setupOfHeader(const std::string& header)
-{
-    for (int setup = 1; setup <= 4; ++setup) {
-        if (header == setupCaption(setup))
-            return setup;
-    }
-    return 0;
 }
 
 /// The same test ignoring letter case, as the selection marks use it.
@@ -146,240 +100,6 @@ std::string formatted(unsigned id, std::initializer_list<int> numbers)
     return out;
 }
 
-// ---- editor dialogs ----------------------------------------------------------
-
-/// What an editor dialog is filled from: the parameter, the scratch copy of
-/// the edited setup property, the cell's text and how the edit started.
-struct EditorInput {
-    IParameter& parameter;
-    CProperty& scratch;
-    const std::locale& loc;
-    std::string cellText;
-    int character;
-
-    std::string textOf(const char* name) const { return parameter.getProperty(name, loc).getString(); }
-    std::string textOr(const char* name) const
-    {
-        try {
-            return textOf(name);
-        } catch (const std::exception&) {
-            return std::string();
-        }
-    }
-    bool readOnly() const { return parameter.getAccess() == 0; }
-    bool hasDefault() const
-    {
-        try {
-            return parameter.getProperty("Factory Default Read", loc).getInt() != 0;
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-    CProperty& factory() const { return parameter.getProperty("Factory Setup", loc); }
-    IPropertyValue* value() const { return scratch.getValue(); }
-    template <class Value>
-    bool is() const
-    {
-        IPropertyValue* held = value();
-        return held && typeid(*held) == typeid(Value);
-    }
-};
-
-void prepare(CParameterEditDlg& dialog, const EditorInput& input)
-{
-    dialog.setReadOnly(input.readOnly());
-    dialog.setTitle(input.textOf("ID") + ": " + input.textOf("Name"));
-    dialog.setDescription(input.textOr("Description"));
-}
-
-/// Runs the editor; its value text when it closed with OK.
-template <class Dialog>
-std::optional<std::string> runEditor(Dialog& dialog)
-{
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.getValueText();
-}
-
-std::optional<std::string> runListEditor(const EditorInput& input, QWidget* parent)
-{
-    CParameterEditListDlg dialog(parent);
-    prepare(dialog, input);
-    std::vector<std::string> items;
-    for (const auto& [key, item] : static_cast<CPropertyEnumeratedStringValue*>(input.value())->getItems())
-        items.push_back(item.getText());
-    dialog.setItems(items);
-    dialog.setHasDefault(input.hasDefault());
-    dialog.setDefaultText(input.textOr("Factory Setup"));
-    dialog.setValueText(input.cellText);
-    return runEditor(dialog);
-}
-
-std::optional<std::string> runBitEditor(const EditorInput& input, QWidget* parent)
-{
-    CParameterEditListDlg dialog(parent);
-    prepare(dialog, input);
-    dialog.setHasDefault(false);
-    dialog.setItems({"0", "1"});
-    return runEditor(dialog);
-}
-
-std::optional<std::string> runDateEditor(const EditorInput& input, QWidget* parent)
-{
-    CParameterEditDateDlg dialog(parent);
-    prepare(dialog, input);
-    dialog.setValue(input.scratch.getTime());
-    try {
-        dialog.setDefault(input.factory().getTime());
-    } catch (const std::exception&) {
-    }
-    try {
-        dialog.setValueText(input.cellText);
-    } catch (const std::exception&) {
-        // A cell text that is no date leaves the value as it was.
-    }
-    return runEditor(dialog);
-}
-
-std::optional<std::string> runSettlingDateEditor(const EditorInput& input, QWidget* parent)
-{
-    CParameterEditSettlingDateDlg dialog(parent);
-    prepare(dialog, input);
-    dialog.setValue(input.scratch.getTime());
-    try {
-        dialog.setDefault(input.factory().getTime());
-    } catch (const std::exception&) {
-    }
-    return runEditor(dialog);
-}
-
-std::optional<std::string> runStringEditor(const EditorInput& input, QWidget* parent)
-{
-    CParameterEditStringDlg dialog(parent);
-    prepare(dialog, input);
-    dialog.setValueText(input.scratch.getString());
-    dialog.setDefaultText(input.textOr("Factory Setup"));
-    try {
-        dialog.setMaxLength(std::stoi(input.textOf("Max")));
-        dialog.setMinLength(std::stoi(input.textOf("Min")));
-    } catch (const std::exception&) {
-        showMessage("Error setting Maximum and Minimums string length for this parameter", MessageIcon::None,
-                    MessageButtons::Ok, "Information");
-    }
-    if (input.character == 13 || input.character == 1) {
-        dialog.setValueText(input.cellText);
-    } else {
-        dialog.setValueText(QString(QChar(input.character)).toStdString());
-        dialog.setContinueTyping(true);
-    }
-    return runEditor(dialog);
-}
-
-std::optional<std::string> runBitVectorEditor(const EditorInput& input, QWidget* parent)
-{
-    const auto& value = static_cast<const CPropertyIntValue&>(*input.value());
-    CParameterEditBitVectorDlg dialog(parent);
-    prepare(dialog, input);
-    dialog.setValue(input.scratch.getInt());
-    dialog.setMinimum(value.getMinimum());
-    dialog.setMaximum(value.getMaximum());
-    dialog.setDefault(input.factory().getInt());
-    return runEditor(dialog);
-}
-
-std::optional<std::string> runHourMinutesEditor(const EditorInput& input, QWidget* parent)
-{
-    const auto& value = static_cast<const CPropertyIntValue&>(*input.value());
-    CParameterEditHourMinutesDlg dialog(parent);
-    dialog.setMinimum(value.getMinimum());
-    dialog.setMaximum(value.getMaximum());
-    dialog.setTitle(input.textOf("ID") + ": " + input.textOf("Name"));
-    dialog.setDescription(input.textOr("Description"));
-    dialog.setValue(input.scratch.getInt());
-    dialog.setReadOnly(input.readOnly());
-    return runEditor(dialog);
-}
-
-void fillNumberEditor(CParameterEditNumberDlg& dialog, const EditorInput& input)
-{
-    IPropertyValue* value = input.value();
-    if (input.is<CPropertyIntValue>()) {
-        const auto* intValue = static_cast<CPropertyIntValue*>(value);
-        dialog.setValueInt(input.scratch.getInt());
-        dialog.setMinimumInt(intValue->getMinimum());
-        dialog.setMaximumInt(intValue->getMaximum());
-        dialog.setDefaultInt(input.factory().getInt());
-    } else if (auto* dword = dynamic_cast<CPropertyDWordValue*>(value)) {
-        dialog.setValueDWord(input.scratch.getDWord());
-        dialog.setMinimumDWord(dword->getMinimum());
-        dialog.setMaximumDWord(dword->getMaximum());
-        dialog.setDefaultDWord(input.factory().getDWord());
-    } else if (auto* floatValue = dynamic_cast<CPropertyFloatValue*>(value)) {
-        try {
-            dialog.setPrecision(floatValue->getPrecision());
-            dialog.setValueFloat(input.scratch.getFloat());
-            dialog.setMinimumFloat(floatValue->getMinimum());
-            dialog.setMaximumFloat(floatValue->getMaximum());
-            dialog.setDefaultFloat(input.factory().getFloat());
-        } catch (const std::exception&) {
-            // The editor opens with what was filled so far.
-        }
-    } else if (auto* doubleValue = dynamic_cast<CPropertyDoubleValue*>(value)) {
-        dialog.setPrecision(doubleValue->getPrecision());
-        dialog.setValueDouble(input.scratch.getDouble());
-        dialog.setMinimumDouble(doubleValue->getMinimum());
-        dialog.setMaximumDouble(doubleValue->getMaximum());
-        dialog.setDefaultDouble(input.factory().getDouble());
-    } else if (auto* total = dynamic_cast<CPropertyTotalTypeValue*>(value)) {
-        dialog.setValueDouble(input.scratch.getDouble());
-        dialog.setMinimumDouble(total->getMinimum());
-        dialog.setMaximumDouble(total->getMaximum());
-        dialog.setDefaultDouble(input.factory().getDouble());
-    }
-}
-
-std::optional<std::string> runNumberEditor(const EditorInput& input, QWidget* parent)
-{
-    CParameterEditNumberDlg dialog(parent);
-    prepare(dialog, input);
-    dialog.setHasDefault(input.hasDefault());
-    fillNumberEditor(dialog, input);
-    dialog.clampValue();
-    return runEditor(dialog);
-}
-
-/// The bit-vector and hours:minutes editors work on integer values; a
-/// "binary" or "min" parameter of another class gets its number editor.
-bool isBinary(const EditorInput& input)
-{
-    return input.is<CPropertyIntValue>() && input.textOr("Data Format") == "binary";
-}
-
-bool isHourMinutes(const EditorInput& input)
-{
-    return input.is<CPropertyIntValue>() && input.textOr("Unit") == loadResourceString(kMinutesUnitText);
-}
-
-/// Opens the editor of the value's class; the new text when it closed with OK.
-std::optional<std::string> runEditorFor(const EditorInput& input, QWidget* parent)
-{
-    if (input.is<CPropertyEnumeratedStringValue>())
-        return runListEditor(input, parent);
-    if (input.is<CPropertyBitValue>())
-        return runBitEditor(input, parent);
-    if (input.is<CPropertyDateValue>())
-        return runDateEditor(input, parent);
-    if (input.is<CPropertySettlingDateValue>())
-        return runSettlingDateEditor(input, parent);
-    if (input.is<CPropertyStringValue>())
-        return runStringEditor(input, parent);
-    if (isBinary(input))
-        return runBitVectorEditor(input, parent);
-    if (isHourMinutes(input))
-        return runHourMinutesEditor(input, parent);
-    return runNumberEditor(input, parent);
-}
-
 } // namespace
 
 CParameterFolderWindow::CParameterFolderWindow(QWidget* parent) : QTableWidget(parent)
@@ -391,20 +111,10 @@ CParameterFolderWindow::CParameterFolderWindow(QWidget* parent) : QTableWidget(p
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    watchRowIndex();
-    delayedDialog_->setSingleShot(true);
-    connect(delayedDialog_, &QTimer::timeout, this, [this] {
-        if (currentIndex().isValid())
-            edit(currentIndex(), QAbstractItemView::AllEditTriggers, nullptr);
-    });
 }
 
 CParameterFolderWindow::~CParameterFolderWindow()
 {
-    // The table's own destructor empties the model; the index of this part,
-    // gone by then, must not hear of it.
-    disconnect(model(), nullptr, this, nullptr);
-    disconnect(this, &QTableWidget::itemChanged, this, nullptr);
     closeProgress();
 }
 
@@ -442,8 +152,6 @@ void CParameterFolderWindow::setCellText(int row, int column, const std::string&
     QTableWidgetItem* target = ensureCell(row, column);
     target->setText(QString::fromStdString(text));
     target->setData(kTextSetRole, true);
-    if (column == kIdColumn)
-        rowIndexValid_ = false;
 }
 
 bool CParameterFolderWindow::isCellTextSet(int row, int column) const
@@ -571,35 +279,11 @@ int CParameterFolderWindow::getSelectedColumns(std::vector<int>& out) const
 
 int CParameterFolderWindow::findRowById(const std::string& id) const
 {
-    if (!rowIndexValid_)
-        rebuildRowIndex();
-    const auto found = rowById_.find(id);
-    return found == rowById_.end() ? -1 : found->second;
-}
-
-void CParameterFolderWindow::rebuildRowIndex() const
-{
-    rowById_.clear();
-    rowById_.reserve(static_cast<std::size_t>(rowCount()));
-    for (int row = 1; row <= rowCount(); ++row)
-        rowById_.try_emplace(getCellText(row, kIdColumn), row); // the first row wins
-    rowIndexValid_ = true;
-}
-
-void CParameterFolderWindow::watchRowIndex()
-{
-    const auto invalidate = [this] { rowIndexValid_ = false; };
-    connect(this, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* changed) {
-        if (changed->column() == kIdColumn)
-            rowIndexValid_ = false;
-    });
-    connect(model(), &QAbstractItemModel::rowsInserted, this, invalidate);
-    connect(model(), &QAbstractItemModel::rowsRemoved, this, invalidate);
-    connect(model(), &QAbstractItemModel::rowsMoved, this, invalidate);
-    connect(model(), &QAbstractItemModel::columnsInserted, this, invalidate);
-    connect(model(), &QAbstractItemModel::columnsRemoved, this, invalidate);
-    connect(model(), &QAbstractItemModel::layoutChanged, this, invalidate);
-    connect(model(), &QAbstractItemModel::modelReset, this, invalidate);
+    for (int row = 1; row <= rowCount(); ++row) {
+        if (getCellText(row, kIdColumn) == id)
+            return row;
+    }
+    return -1;
 }
 
 // ---- filling ---------------------------------------------------------------
@@ -702,10 +386,12 @@ void CParameterFolderWindow::populateGrid()
         ensureCell(0, column)->setFont(bold);
     }
 
+    rows_.clear();
     int row = 0;
     for (std::size_t index = 0; index < parameters.size(); ++index) {
         IParameter& entry = folder->getParameter(index);
-        if (!isReachable(entry)) {
+        CParameter* parameter = reachableParameter(entry);
+        if (parameter == nullptr) {
             // Shown as what it is, whatever the filter: its saved ID and
             // N/A, never a value, and nothing to edit.
             ++row;
@@ -716,18 +402,18 @@ void CParameterFolderWindow::populateGrid()
                 setCellReadOnly(row, column, true);
                 setCellBackground(row, column, kReadOnlyBackground);
             }
+            rows_.addRow(index, entry, nullptr);
             continue;
         }
         if (!passesFilter(static_cast<int>(index)))
             continue;
-        const bool inStep = CParameterProxy(entry).isSynchronized();
+        const bool inStep = parameter->isSynchronized();
         if (isHidden(entry))
             continue;
         ++row;
         for (int column = 0; column < static_cast<int>(shown.size()); ++column)
             fillCell(entry, inStep, row, column, shown[column].caption, shown[column].propertyName);
-        if (!shown.empty())
-            ensureCell(row, kIdColumn)->setData(kParameterIndexRole, static_cast<qulonglong>(index));
+        rows_.addRow(index, entry, parameter);
     }
     setRowCount(row);
     for (int filled = 1; filled <= row; ++filled) {
@@ -738,7 +424,7 @@ void CParameterFolderWindow::populateGrid()
     reselect(kept);
 }
 
-/// The selected cells of setup columns by parameter ID and header, which
+/// The selected cells of setup columns by folder entry and header, which
 /// outlive a refill that renumbers rows and columns. The project folders
 /// hold proxies that keep no selection marks of their own.
 std::vector<CParameterFolderWindow::SelectedSetupCell> CParameterFolderWindow::selectedSetupCells() const
@@ -746,8 +432,9 @@ std::vector<CParameterFolderWindow::SelectedSetupCell> CParameterFolderWindow::s
     std::vector<SelectedSetupCell> cells;
     for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
         std::string header = getHeadingText(index.column());
-        if (index.column() >= kFirstValueColumn && setupOfHeaderIgnoringCase(header) > 0)
-            cells.push_back({getCellText(index.row() + 1, kIdColumn), std::move(header)});
+        const IParameter* entry = rows_.entryOf(index.row() + 1);
+        if (entry != nullptr && index.column() >= kFirstValueColumn && setupOfHeaderIgnoringCase(header) > 0)
+            cells.push_back({entry, std::move(header)});
     }
     return cells;
 }
@@ -761,7 +448,7 @@ void CParameterFolderWindow::reselect(const std::vector<SelectedSetupCell>& cell
         columnOf[getHeadingText(column)] = column; // the first column of a caption wins
     QItemSelection selection;
     for (const SelectedSetupCell& kept : cells) {
-        const int row = findRowById(kept.id);
+        const int row = rows_.rowOf(kept.entry);
         const auto column = columnOf.find(kept.header);
         if (row > 0 && column != columnOf.end()) {
             const QModelIndex index = model()->index(row - 1, column->second);
@@ -835,28 +522,25 @@ void CParameterFolderWindow::fillCell(IParameter& entry, bool inStep, int row, i
 
 void CParameterFolderWindow::reselectSetupCells()
 {
-    CParameterFolder* folder = getFolder();
-    if (!folder)
-        return;
     const std::string unit = loadResourceString(kUnitText);
-    int row = 0;
-    for (std::size_t index = 0; index < folder->getParameterList().size(); ++index) {
-        if (!isReachable(folder->getParameter(index))) {
-            ++row; // its row holds no setup value to select
-            continue;
-        }
-        if (!passesFilter(static_cast<int>(index)) || isHidden(folder->getParameter(index)))
-            continue;
-        ++row;
+    for (int row = 1; row <= rows_.rowCount(); ++row) {
+        IParameter* entry = rows_.entryOf(row);
+        if (rows_.parameterOf(row) == nullptr)
+            continue; // an "N/A" row holds no setup value to select
         for (int column = kFirstValueColumn; column < columnCount(); ++column) {
             const std::string header = getHeadingText(column);
             if (equalsIgnoringCase(header, unit))
                 continue;
             const int setup = setupOfHeaderIgnoringCase(header);
-            if (setup > 0 && folder->getParameter(index).isSetupSelected(setup - 1))
+            if (setup > 0 && entry->isSetupSelected(setup - 1))
                 selectCell(row, column, true);
         }
     }
+}
+
+void CParameterFolderWindow::releaseFolder()
+{
+    editors_.cancelPendingDialog();
 }
 
 void CParameterFolderWindow::activate()
@@ -875,55 +559,15 @@ bool CParameterFolderWindow::edit(const QModelIndex& index, EditTrigger trigger,
 {
     if (inlineEdit_ || !index.isValid() || trigger == QAbstractItemView::CurrentChanged)
         return QTableWidget::edit(index, trigger, event);
-    const EditTrigger previous = lastTrigger_;
-    lastTrigger_ = trigger;
-    const int character = editCharacter(event);
-    if (!opensDialog(index, trigger, previous, character))
+    switch (editors_.startDialog(index, trigger, event)) {
+    case CGridEditorLauncher::DialogStart::NotOpened:
         return QTableWidget::edit(index, QAbstractItemView::NoEditTriggers, event);
-    if (trigger == QAbstractItemView::SelectedClicked) {
-        // A double click may still follow; it opens the editor instead.
-        delayedDialog_->start(QApplication::doubleClickInterval());
+    case CGridEditorLauncher::DialogStart::Waiting:
         return true;
-    }
-    delayedDialog_->stop();
-    try {
-        editInDialog(index.row() + 1, index.column(), character);
-    } catch (...) {
-        // The edit ends without a change.
+    case CGridEditorLauncher::DialogStart::Opened:
+        break;
     }
     return false;
-}
-
-/// 13 for Enter, the typed character for a key, else 1 (a click).
-int CParameterFolderWindow::editCharacter(const QEvent* event)
-{
-    if (!event || event->type() != QEvent::KeyPress)
-        return 1;
-    const auto* key = static_cast<const QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-        return 13;
-    return key->text().isEmpty() ? 1 : key->text().at(0).unicode();
-}
-
-/// The view asks on every press and release whether to edit: a dialog opens
-/// only for the triggers the grid takes, a click only on a cell that was
-/// already selected and not for the release that ends a double click, a key
-/// only when it types a character.
-bool CParameterFolderWindow::opensDialog(const QModelIndex& index, EditTrigger trigger, EditTrigger previous,
-                                         int character) const
-{
-    if (trigger == QAbstractItemView::AllEditTriggers)
-        return true;
-    if (!(trigger & editTriggers()))
-        return false;
-    switch (trigger) {
-    case QAbstractItemView::SelectedClicked:
-        return previous != QAbstractItemView::DoubleClicked && selectionModel()->isSelected(index);
-    case QAbstractItemView::AnyKeyPressed:
-        return character != 1 && QChar(character).isPrint();
-    default:
-        return true;
-    }
 }
 
 bool CParameterFolderWindow::onEditCell(int row, int column, int character)
@@ -936,7 +580,7 @@ bool CParameterFolderWindow::onEditCell(int row, int column, int character)
         return QTableWidget::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
     }
     try {
-        editInDialog(row, column, character);
+        editors_.editInDialog(row, column, character);
     } catch (...) {
     }
     return false;
@@ -974,43 +618,7 @@ void CParameterFolderWindow::keyPressEvent(QKeyEvent* event)
 
 void CParameterFolderWindow::onEndEditCell(int row, int column, const std::string& text)
 {
-    std::unique_ptr<CProperty> scratch;
-    IParameter* edited = nullptr;
-    std::string heldText;
-    if (row >= 1) {
-        try {
-            const int setup = setupOfHeader(getHeadingText(column));
-            if (setup > 0) {
-                IParameter& parameter = getFolder()->findParameterID(getCellText(row, kIdColumn));
-                const CProperty& held = parameter.getProperty("Setup " + std::to_string(setup), applicationLocale());
-                edited = &parameter;
-                heldText = held.getString();
-                scratch = std::make_unique<CProperty>(held);
-                try {
-                    scratch->setString(text);
-                } catch (const std::range_error&) {
-                    // A value class may keep the refused text; the cell shows
-                    // the value the parameter still holds.
-                    scratch = std::make_unique<CProperty>(held);
-                    throw;
-                }
-            }
-        } catch (const std::range_error&) {
-            showMessage(loadResourceString(kErrorSettingValueText));
-        }
-    }
-    setCellText(row, column, text);
-    if (scratch)
-        setCellText(row, column, scratch->getString());
-    // A changed value is not yet the meter's: shown out of step until it is
-    // written or read again, as after the editor dialogs.
-    if (edited != nullptr && scratch && scratch->getString() != heldText) {
-        if (column + 1 < columnCount())
-            setCellTextColour(row, column + 1, kOutOfStepColour);
-        setCellTextColour(row, column, kOutOfStepColour);
-        CParameterProxy(*edited).setSynchronized(false);
-    }
-    onCellEdited(row, column);
+    editors_.endInPlaceEdit(row, column, text);
 }
 
 void CParameterFolderWindow::focusInEvent(QFocusEvent* event)
@@ -1020,50 +628,6 @@ void CParameterFolderWindow::focusInEvent(QFocusEvent* event)
     // go to, as a click into a folder list does.
     if (IMainFrameServices* services = mainFrameServices(); services != nullptr && services->isLeftPaneActive())
         services->activateRightView();
-}
-
-bool CParameterFolderWindow::editInDialog(int row, int column, int character)
-{
-    CParameterFolder* folder = getFolder();
-    if (!folder || row < 1)
-        return false;
-    IParameter& parameter = folder->findParameterID(getCellText(row, kIdColumn));
-    const int setup = setupOfHeader(getHeadingText(column));
-    if (setup == 0)
-        return false;
-    const std::locale loc = applicationLocale();
-    const std::string setupName = "Setup " + std::to_string(setup);
-    std::unique_ptr<CProperty> scratch;
-    try {
-        scratch = std::make_unique<CProperty>(parameter.getProperty(setupName, loc));
-    } catch (const std::range_error&) {
-        showMessage("Error getting the value!");
-        setFocus();
-        return false;
-    }
-    const EditorInput input{parameter, *scratch, loc, getCellText(row, column), character};
-    const std::optional<std::string> newText = runEditorFor(input, this);
-    if (!newText || input.readOnly()) {
-        setFocus();
-        return false;
-    }
-    try {
-        scratch->setString(*newText);
-    } catch (const std::range_error&) {
-        scratch = std::make_unique<CProperty>(parameter.getProperty(setupName, loc));
-        showMessage(loadResourceString(kErrorSettingValueText));
-    }
-    if (column + 1 < columnCount())
-        setCellTextColour(row, column + 1, kOutOfStepColour);
-    setCellTextColour(row, column, kOutOfStepColour);
-    setCellText(row, column, scratch->getString());
-    CParameterProxy(parameter).setSynchronized(false);
-    try {
-        onCellEdited(row, column);
-    } catch (const std::range_error&) {
-    }
-    setFocus();
-    return true;
 }
 
 // ---- responses -------------------------------------------------------------
@@ -1078,47 +642,41 @@ void CParameterFolderWindow::receive(const IMessage& message)
         applyWriteResponse(*write);
 }
 
-/// The folder's parameter that the fill put into the row; a row whose ID
-/// text was changed since is looked up by that text.
-IParameter& CParameterFolderWindow::parameterOfRow(int row) const
+/// The rows that show the parameter a response names: the parameter the
+/// updater found by the response's device folder, number and sub-index,
+/// matched by driver, device address, number and sub-index. None when the
+/// updater found no parameter.
+std::vector<int> CParameterFolderWindow::rowsOfResponse(const IParameter& updated,
+                                                        const comm::IParameterResponse& response) const
 {
-    CParameterFolder* folder = getFolder();
-    const std::string id = getCellText(row, kIdColumn);
-    const QTableWidgetItem* idCell = cell(row, kIdColumn);
-    const QVariant filled = idCell ? idCell->data(kParameterIndexRole) : QVariant();
-    if (filled.isValid() && filled.toULongLong() < folder->getParameterList().size()) {
-        IParameter& candidate = folder->getParameter(static_cast<std::size_t>(filled.toULongLong()));
-        try {
-            if (candidate.getProperty("ID", applicationLocale()).getString() == id)
-                return candidate;
-        } catch (const std::exception&) {
-            // Looked up by its text below.
-        }
+    const CParameter* parameter = nullptr;
+    try {
+        parameter = &updated.getParameter();
+    } catch (const std::exception&) {
+        return {};
     }
-    return folder->findParameterID(id);
+    return rows_.rowsOf(ParameterKey{parameter->getDriverId(), response.getDeviceAddress(),
+                                     response.getParameterNumber(), response.getSubIndex()});
 }
 
-void CParameterFolderWindow::showUnitCell(int row, int column, bool inStep)
+void CParameterFolderWindow::showUnitCell(CParameter& parameter, int row, int column, bool inStep)
 {
-    IParameter& parameter = parameterOfRow(row);
     setCellTextColour(row, column, stepColour(inStep));
     setCellText(row, column, parameter.getProperty("Unit", applicationLocale()).getString());
 }
 
 /// The cell takes the rules of a fill: a read-only property or parameter
 /// keeps its cell uneditable and grey.
-void CParameterFolderWindow::showSetupCell(int row, int column, const std::string& text, bool inStep)
+void CParameterFolderWindow::showSetupCell(CParameter& parameter, int row, int column, const std::string& text,
+                                           bool inStep)
 {
     setCellTextColour(row, column, stepColour(inStep));
     setCellText(row, column, text);
     bool readOnly = false;
     try {
-        IParameter& parameter = parameterOfRow(row);
-        const std::locale loc = applicationLocale();
+        const int setup = setupOfHeading(getHeadingText(column));
         const CProperty& property = parameter.getProperty(
-            setupOfHeader(getHeadingText(column)) > 0 ? "Setup " + std::to_string(setupOfHeader(getHeadingText(column)))
-                                                      : std::string("Factory Setup"),
-            loc);
+            setup > 0 ? "Setup " + std::to_string(setup) : std::string("Factory Setup"), applicationLocale());
         readOnly = parameter.getAccess() == 0 || property.getAccess() == 0;
     } catch (const std::exception&) {
         readOnly = false;
@@ -1138,15 +696,20 @@ void CParameterFolderWindow::applyReadResponse(const comm::CParameterReadRespons
         }
         return;
     }
-    CParameterProxy proxy =
+    const CParameterProxy updated =
         CParameterUpdater::update(response, [](const std::string& text, const std::string& caption) {
             showMessage(text, MessageIcon::Error, MessageButtons::Ok, caption);
         });
-    const bool inStep = proxy.isSynchronized();
-    const int row = findRowById(std::to_string(response.getParameterNumber()));
-    if (row < 0)
-        return;
-    const int setup = response.getSetup();
+    for (const int row : rowsOfResponse(updated, response))
+        showReadValue(*rows_.parameterOf(row), row, response.getSetup());
+}
+
+/// A read of `setup` (0: the factory setup) shows in the row: the setup's
+/// columns take the parameter's value, the "Unit" column its unit, in the
+/// colour of the parameter's in-step state.
+void CParameterFolderWindow::showReadValue(CParameter& parameter, int row, int setup)
+{
+    const bool inStep = parameter.isSynchronized();
     const std::string caption = setup == 0 ? loadResourceString(kFactorySetupText) : setupCaption(setup);
     const std::string propertyName = setup == 0 ? "Factory Setup" : "Setup " + std::to_string(setup);
     const std::string unit = loadResourceString(kUnitText);
@@ -1154,15 +717,15 @@ void CParameterFolderWindow::applyReadResponse(const comm::CParameterReadRespons
     for (int column = kFirstValueColumn; column < columnCount(); ++column) {
         const std::string header = getHeadingText(column);
         if (header == unit) {
-            showUnitCell(row, column, inStep);
+            showUnitCell(parameter, row, column, inStep);
         } else if (header == caption) {
-            const std::string text = proxy.getProperty(propertyName, applicationLocale()).getString();
-            if (proxy.hasSetups() || setup == 0) {
-                showSetupCell(row, column, text, inStep);
+            const std::string text = parameter.getProperty(propertyName, applicationLocale()).getString();
+            if (parameter.hasSetups() || setup == 0) {
+                showSetupCell(parameter, row, column, text, inStep);
             } else {
                 for (int other = kFirstValueColumn; other < columnCount(); ++other) {
                     if (getHeadingText(other).find(setupPrefix) != std::string::npos)
-                        showSetupCell(row, other, text, inStep);
+                        showSetupCell(parameter, row, other, text, inStep);
                 }
                 break;
             }
@@ -1186,20 +749,20 @@ void CParameterFolderWindow::applyWriteResponse(const comm::CParameterWriteRespo
         }
         return;
     }
-    CParameterUpdater::update(response);
+    const CParameterProxy updated = CParameterUpdater::update(response);
     const auto focus = getFocusCell();
-    const int row = findRowById(std::to_string(response.getParameterNumber()));
-    if (row < 0)
-        return;
     const int setup = response.getSetup();
     const std::string caption = setup == 0 ? loadResourceString(kFactorySetupText) : setupCaption(setup);
     const std::string unit = loadResourceString(kUnitText);
-    for (int column = kFirstValueColumn; column < columnCount(); ++column) {
-        const std::string header = getHeadingText(column);
-        if (header == unit)
-            showUnitCell(row, column, true);
-        else if (header == caption)
-            showSetupCell(row, column, getCellText(row, column), true);
+    for (const int row : rowsOfResponse(updated, response)) {
+        CParameter& parameter = *rows_.parameterOf(row);
+        for (int column = kFirstValueColumn; column < columnCount(); ++column) {
+            const std::string header = getHeadingText(column);
+            if (header == unit)
+                showUnitCell(parameter, row, column, true);
+            else if (header == caption)
+                showSetupCell(parameter, row, column, getCellText(row, column), true);
+        }
     }
     setFocusCell(focus.first, focus.second);
 }
@@ -1236,9 +799,10 @@ void CParameterFolderWindow::markSelectedParameters()
     }
     const std::string unit = loadResourceString(kUnitText);
     for (int row : rows) {
-        if (row == 0)
+        IParameter* entry = rows_.entryOf(row);
+        if (entry == nullptr || rows_.parameterOf(row) == nullptr)
             continue;
-        IParameter& parameter = folder->findParameterID(getCellText(row, kIdColumn));
+        IParameter& parameter = *entry;
         for (int column : columns) {
             const std::string header = getHeadingText(column);
             if (column <= 1 || equalsIgnoringCase(header, unit) || !isCellSelected(row, column))
@@ -1251,28 +815,22 @@ void CParameterFolderWindow::markSelectedParameters()
 
 void CParameterFolderWindow::onCopy()
 {
-    if (CParameterFolder* folder = getFolder())
-        folder->copySelection(*this);
+    clipboard_.copy();
 }
 
 bool CParameterFolderWindow::onUpdateCopy() const
 {
-    const std::vector<int> rows = getSelectedRows();
-    return std::any_of(rows.begin(), rows.end(), [](int row) { return row != 0; });
+    return clipboard_.canCopy();
 }
 
 void CParameterFolderWindow::onPaste()
 {
-    if (CParameterFolder* folder = getFolder()) {
-        folder->pasteFromClipboard(*this);
-        activate();
-    }
+    clipboard_.paste();
 }
 
 bool CParameterFolderWindow::onUpdatePaste() const
 {
-    auto* container = dynamic_cast<CCopyPasteParameterContainer*>(copyPasteClipboard().getContainer());
-    return container && !container->getEntries().empty();
+    return clipboard_.canPaste();
 }
 
 void CParameterFolderWindow::onRemoveColumn()

@@ -2,7 +2,7 @@
 
 #include "application_locale.h"
 #include "command_ids.h"
-#include "iparameter.h"
+#include "parameter.h"
 #include "project_parameter_folder.h"
 #include "string_table.h"
 
@@ -34,8 +34,11 @@ void CProjectParameterFolderWindow::onCellEdited(int row, int column)
 {
     if (row < 1 || !isSetupCaption(getHeadingText(column)))
         return;
+    const CParameter* parameter = rowMap().parameterOf(row);
+    if (parameter == nullptr)
+        return;
     const std::string text = getCellText(row, column);
-    if (parameterOfRow(row).hasSetups())
+    if (parameter->hasSetups())
         setCellValue(row, column, text);
     else
         setAllSetups(row, text, isSetupCaption);

@@ -66,10 +66,17 @@ CRightView::CRightView(CQuenfoldDoc& document, QWidget* parent) : QWidget(parent
     connect(reaper_, &QTimer::timeout, this, [this] { deleteRetiredWindows(); });
     if (IMainFrameServices* services = mainFrameServices())
         listMode_ = services->getListMode();
+    // Tools > Options > Inline Edit applies to the grid on screen at once,
+    // not only to the next one.
+    document_.addInlineEditListener(this, [this](bool inlineEdit) {
+        if (auto* grid = dynamic_cast<CParameterFolderWindow*>(activeView_.get()))
+            grid->setInlineEdit(inlineEdit);
+    });
 }
 
 CRightView::~CRightView()
 {
+    document_.removeInlineEditListener(this);
     if (attached_) {
         try {
             document_.getFolderTree().detach(this);
@@ -81,6 +88,8 @@ CRightView::~CRightView()
         setShownGridReceiver(nullptr);
     // The windows are ours, not the widget tree's: they go before the base
     // class would delete them as children.
+    if (activeView_)
+        activeView_->releaseFolder();
     activeView_.reset();
     retired_.clear();
 }
@@ -195,8 +204,13 @@ void CRightView::retireActiveView()
     setFocusProxy(nullptr);
     if (activeWindow_ != nullptr) {
         layout_->removeWidget(activeWindow_);
+        // Hidden first: an in-place editor that loses the focus commits
+        // into the folder, which still lives here.
         activeWindow_->hide();
     }
+    // The folder may go before the window does (a new project empties the
+    // tree right after it selects the root).
+    activeView_->releaseFolder();
     retired_.push_back({std::move(activeView_), currentLoopLevel()});
     activeWindow_ = nullptr;
     activeFolder_ = nullptr;

@@ -20,17 +20,18 @@
 #include "document.h"
 #include "document_modified.h"
 #include "fieldbus_driver.h"
-#include "flow_meter_identification.h"
 #include "grid_context_menu.h"
 #include "parameter_folder.h"
 #include "parameter_response.h"
 #include "password_entry.h"
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
+#include "selected_cell_requests.h"
 #include "property.h"
 #include "property_string_value.h"
 #include "receiver_registry.h"
 #include "string_table.h"
+#include "transfer_identification.h"
 #include "transfer_pump.h"
 #include "transfer_run.h"
 #include "transfer_visitor.h"
@@ -39,7 +40,6 @@ namespace gui {
 
 namespace {
 
-constexpr unsigned kSetupText = 33170;
 constexpr unsigned kUnitText = 33172;
 constexpr unsigned kWritingTitle = 33179;
 constexpr unsigned kReadingDone = 33181;
@@ -48,31 +48,17 @@ constexpr unsigned kConnectionFailed = 33202;
 constexpr unsigned kCancelledByUser = 33105;
 constexpr unsigned kInvalidReadAddress = 33166;
 constexpr unsigned kInvalidWriteAddress = 33102;
-constexpr int kReadOnlyAccess = 0;
-constexpr int kWriteOnlyAccess = 2;
 constexpr int kRefused = -1;
-constexpr int kIdentificationThrew = -2;
 constexpr const char* kLimitsQuestion = "The parameter value limits may be uninitialized and \nshould be read from the "
                                         "device. \nDo you wish to continue writing parameter/s ?";
 constexpr const char* kMissingPassword =
     "Error in description file \n Device password Id declared but no device password ID found";
-constexpr const char* kCantWrite = "Can't write this parameter : ";
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
-}
-
-/// 1 to 4 for a heading that is exactly "Setup 1" .. "Setup 4", else 0.
-int setupOfHeading(const std::string& heading)
-{
-    for (int setup = 1; setup <= 4; ++setup) {
-        if (heading == loadResourceString(kSetupText) + " " + std::to_string(setup))
-            return setup;
-    }
-    return 0;
 }
 
 std::string setupProperty(int setup)
@@ -128,6 +114,16 @@ CTransferGridWindow::~CTransferGridWindow()
     comm::CReceiverRegistry::instance().unregisterReceiver(handle_);
 }
 
+void CTransferGridWindow::releaseFolder()
+{
+    CParameterFolderWindow::releaseFolder();
+    // The requests name parameters of the folder: none may go out once the
+    // folder may be gone, and no answer finds a cell any more.
+    if (IProgressWindow* window = getProgressWindow(); run_ && window != nullptr && !run_->isStopped())
+        stopTransfer(*window);
+    folder_ = nullptr;
+}
+
 QWidget* CTransferGridWindow::bindView(QWidget* parent, IFolder* folder, std::string_view className)
 {
     if (folder == nullptr || folder->getClassName() != className)
@@ -143,28 +139,6 @@ QWidget* CTransferGridWindow::bindView(QWidget* parent, IFolder* folder, std::st
 CProjectDriveFolder* CTransferGridWindow::getDeviceFolder() const
 {
     return folder_ == nullptr ? nullptr : CTransferVisitor::deviceFolderOf(folder_->getParent());
-}
-
-IParameter& CTransferGridWindow::parameterOfRow(int row) const
-{
-    const std::string id = getCellText(row, kIdColumn);
-    // Rows follow the folder's order of shown parameters; the walk tells
-    // apart rows of several meters that share an ID.
-    int shown = 0;
-    for (std::size_t index = 0; index < folder_->getParameterList().size(); ++index) {
-        if (!passesFilter(static_cast<int>(index)) || isHidden(folder_->getParameter(index)))
-            continue;
-        if (++shown == row) {
-            IParameter& candidate = folder_->getParameter(index);
-            try {
-                if (candidate.getProperty("ID", applicationLocale()).getString() == id)
-                    return candidate;
-            } catch (const std::exception&) {
-            }
-            break;
-        }
-    }
-    return folder_->findParameterID(id);
 }
 
 // ---- responses -------------------------------------------------------------
@@ -253,24 +227,14 @@ bool CTransferGridWindow::onUpdateReadWriteSelected() const
     });
 }
 
-bool CTransferGridWindow::cellCounts(int row, int column, std::size_t rowCount, std::size_t columnCount) const
-{
-    return (column >= kFirstValueColumn && isCellSelected(row, column)) || (rowCount == 1 && columnCount == 1);
-}
-
-int CTransferGridWindow::identifyDevice(persona::CFlowMeterPersona& persona, int deviceAddress)
+int CTransferGridWindow::identifyDevice(persona::CFlowMeterPersona& persona, int deviceAddress,
+                                        const std::string& title)
 {
     CProjectDriveFolder* device = getDeviceFolder();
-    CFlowMeterIdentification identification([](const std::string& text) { showMessage(text, MessageIcon::Error); });
-    int result = kIdentificationThrew;
-    try {
-        result = identification.readIdentification(device != nullptr ? device->getDriverId() : 0,
-                                                   static_cast<std::uint8_t>(deviceAddress));
-    } catch (const std::exception&) {
-        result = kIdentificationThrew;
-    }
-    persona.setIdentified(true);
-    return result == 0 ? identification.checkDevice(persona) : result;
+    const int result =
+        CTransferIdentification::identify(title, device != nullptr ? device->getDriverId() : 0, deviceAddress, persona);
+    // "Stop" ends the command as silently as a refusal.
+    return result == CTransferIdentification::kStopped ? kRefused : result;
 }
 
 void CTransferGridWindow::onReadSelectedParams()
@@ -279,7 +243,7 @@ void CTransferGridWindow::onReadSelectedParams()
     if (folder_ == nullptr || run_ || device == nullptr)
         return;
     if (identifiesBeforeRead()) {
-        const int result = identifyDevice(device->getPersona(), device->getDeviceAddress());
+        const int result = identifyDevice(device->getPersona(), device->getDeviceAddress(), readTitle());
         if (result == kRefused)
             return;
         if (result != 0) {
@@ -287,46 +251,18 @@ void CTransferGridWindow::onReadSelectedParams()
             return;
         }
     }
-    const std::vector<int> rows = getSelectedRows();
-    const std::vector<int> columns = getSelectedColumns();
-    if (rows.empty())
+    if (getSelectedRows().empty())
         return;
     const int readOption = readOption_ ? readOption_() : getDocument().getReadOption();
-    std::vector<CSetupParameter> requests;
-    int writeOnly = 0;
-    for (int row : rows) {
-        if (row == 0)
-            continue;
-        IParameter& parameter = parameterOfRow(row);
-        for (int column : columns) {
-            if (!cellCounts(row, column, rows.size(), columns.size()))
-                continue;
-            const int setup = setupOfHeading(getHeadingText(column));
-            if (setup == 0)
-                continue;
-            if (readOption == 0) {
-                // The factory values: only parameters the meter reads them for.
-                int factoryDefaultRead = 1;
-                try {
-                    factoryDefaultRead = parameter.getProperty("Factory Default Read", applicationLocale()).getInt();
-                } catch (const std::exception&) {
-                }
-                if (factoryDefaultRead == 0)
-                    requests.emplace_back(parameter.getParameter(), 0);
-            } else if (!readsWriteOnly() && parameter.getAccess() == kWriteOnlyAccess) {
-                ++writeOnly;
-            } else {
-                requests.emplace_back(parameter.getParameter(), setup);
-            }
-        }
-    }
+    ReadSelectedRequests selected = readSelectedRequests(*this, rowMap(), {readOption, readsWriteOnly()});
+    const int writeOnly = selected.writeOnlyNotRead;
     std::vector<std::string> doneLines;
     if (reportsReadingDone()) {
         if (writeOnly != 0)
             doneLines.push_back(formatCount("%d write only parameters was not read", writeOnly));
         doneLines.push_back(loadResourceString(kReadingDone));
     }
-    runTransfer(readTitle(), std::move(requests), false, {}, std::move(doneLines));
+    runTransfer(readTitle(), std::move(selected.requests), false, {}, std::move(doneLines));
 }
 
 void CTransferGridWindow::onWriteSelectedParams()
@@ -334,12 +270,10 @@ void CTransferGridWindow::onWriteSelectedParams()
     CProjectDriveFolder* device = getDeviceFolder();
     if (folder_ == nullptr || run_ || device == nullptr)
         return;
-    const std::vector<int> rows = getSelectedRows();
-    const std::vector<int> columns = getSelectedColumns();
-    if (rows.empty())
+    if (getSelectedRows().empty())
         return;
     persona::CFlowMeterPersona& persona = device->getPersona();
-    const int result = identifyDevice(persona, device->getDeviceAddress());
+    const int result = identifyDevice(persona, device->getDeviceAddress(), loadResourceString(kWritingTitle));
     if (result == kRefused)
         return;
     if (result != 0) {
@@ -349,47 +283,40 @@ void CTransferGridWindow::onWriteSelectedParams()
     if (!persona.getLimitsRead() && persona.hasDeviceDependentLimits() &&
         showMessage(kLimitsQuestion, limitsQuestionIcon(), MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    std::vector<CSetupParameter> requests;
-    if (!addPasswordRequest(requests))
-        return;
-    std::vector<CSetupParameter> cells;
-    std::vector<std::string> lines;
-    const std::string setupPrefix = loadResourceString(kSetupText) + " ";
-    for (int row : rows) {
-        if (row == 0)
-            continue;
-        IParameter& parameter = parameterOfRow(row);
-        for (int column : columns) {
-            if (parameter.getAccess() == kReadOnlyAccess) {
-                lines.push_back(kCantWrite + getCellText(row, kIdColumn));
-                continue;
-            }
-            if (!cellCounts(row, column, rows.size(), columns.size()))
-                continue;
-            const std::string heading = getHeadingText(column);
-            const int setup = setupOfHeading(heading);
-            if (heading.find(setupPrefix) == std::string::npos || setup == 0)
-                continue;
-            // A value the project does not know (shown masked) is never sent.
-            if (parameter.getParameterDependencies(heading).getFlag(0))
-                continue;
-            cells.emplace_back(parameter.getParameter(), setup);
-        }
+    WriteSelectedRequests selected = writeSelectedRequests(*this, rowMap());
+    // Every meter written to gets its own code and password, the device
+    // folder above first.
+    std::vector<CProjectDriveFolder*> meters{device};
+    for (CProjectDriveFolder* meter : selected.meters) {
+        if (std::find(meters.begin(), meters.end(), meter) == meters.end())
+            meters.push_back(meter);
     }
+    std::vector<CSetupParameter> requests;
+    for (CProjectDriveFolder* meter : meters) {
+        if (!addPasswordRequest(*meter, requests))
+            return;
+    }
+    std::vector<CSetupParameter> cells = std::move(selected.requests);
     // The code and password records stay ahead of the filter: they are
     // hidden parameters, and the filter would drop them.
     if (filtersWrites())
         cells = CProjectParameterFolder::filterRequests(std::move(cells), true, persona.hasDeviceDependentLimits());
     for (CSetupParameter& cell : cells)
         requests.push_back(std::move(cell));
-    runTransfer(loadResourceString(kWritingTitle), std::move(requests), true, lines,
+    runTransfer(loadResourceString(kWritingTitle), std::move(requests), true, selected.cantWriteLines,
                 {loadResourceString(kWritingDone)});
 }
 
 bool CTransferGridWindow::addPasswordRequest(std::vector<CSetupParameter>& requests)
 {
     CProjectDriveFolder* device = getDeviceFolder();
-    if (device == nullptr || !device->isFlowMeter())
+    return device == nullptr || addPasswordRequest(*device, requests);
+}
+
+bool CTransferGridWindow::addPasswordRequest(CProjectDriveFolder& meter, std::vector<CSetupParameter>& requests)
+{
+    CProjectDriveFolder* device = &meter;
+    if (!device->isFlowMeter())
         return true;
     persona::CFlowMeterPersona& persona = device->getPersona();
     const std::locale loc = applicationLocale();
@@ -470,25 +397,28 @@ void CTransferGridWindow::runTransfer(const std::string& title, std::vector<CSet
     closeProgress();
 }
 
+void CTransferGridWindow::stopTransfer(IProgressWindow& window)
+{
+    // The drivers count what they dropped under their own locks: a request
+    // the worker took meanwhile is answered, one they removed never is.
+    const int cancelled = transferDriver(0).cancelRequests(handle_) + transferDriver(1).cancelRequests(handle_);
+    run_->stop(cancelled);
+    // A stopped transfer is not reported as done. It ends here: a request
+    // already on the line may still answer, but nothing more is sent.
+    if (!finished_) {
+        finished_ = true;
+        window.addMessage(loadResourceString(kCancelledByUser));
+        window.finish();
+    }
+}
+
 void CTransferGridWindow::wake()
 {
     IProgressWindow* window = getProgressWindow();
     if (!run_ || window == nullptr)
         return;
-    if (window->isStopRequested() && !run_->isStopped()) {
-        // The drivers count what they dropped under their own locks: a request
-        // the worker took meanwhile is answered, one they removed never is.
-        const int cancelled = transferDriver(0).cancelRequests(handle_) + transferDriver(1).cancelRequests(handle_);
-        run_->stop(cancelled);
-        // A stopped transfer is not reported as done. It ends here: a
-        // request already on the line may still answer (its cell and its
-        // failure line still show), but nothing more is sent.
-        if (!finished_) {
-            finished_ = true;
-            window->addMessage(loadResourceString(kCancelledByUser));
-            window->finish();
-        }
-    }
+    if (window->isStopRequested() && !run_->isStopped())
+        stopTransfer(*window);
     window->setPosition(run_->total() > 0 ? run_->handled() : 1);
     if (run_->isOver() && !finished_) {
         finished_ = true;
@@ -504,12 +434,11 @@ void CTransferGridWindow::wake()
 
 void CTransferGridWindow::setCellValue(int row, int column, const std::string& text)
 {
-    if (row <= 0)
-        return;
+    CParameter* parameter = rowMap().parameterOf(row);
     const int setup = setupOfHeading(getHeadingText(column));
-    if (setup == 0)
+    if (parameter == nullptr || setup == 0)
         return;
-    CProperty& property = parameterOfRow(row).getProperty(setupProperty(setup), applicationLocale());
+    CProperty& property = parameter->getProperty(setupProperty(setup), applicationLocale());
     if (property.getString() == text)
         return;
     property.setString(text);
@@ -518,7 +447,10 @@ void CTransferGridWindow::setCellValue(int row, int column, const std::string& t
 
 void CTransferGridWindow::setAllSetups(int row, const std::string& text, bool (*showIn)(const std::string& caption))
 {
-    IParameter& parameter = parameterOfRow(row);
+    CParameter* found = rowMap().parameterOf(row);
+    if (found == nullptr)
+        return;
+    CParameter& parameter = *found;
     const std::locale loc = applicationLocale();
     if (equalsIgnoringCase(text, parameter.getProperty("Setup 1", loc).getString()))
         return;

@@ -85,7 +85,7 @@ void FakeDataLink::open(std::stop_token)
     record("open");
     std::lock_guard lock(mutex_);
     if (connectionId_ == -1 && openSucceeds_)
-        connectionId_ = kFakeConnectionId;
+        setConnectionId(kFakeConnectionId);
 }
 
 int FakeDataLink::transfer()

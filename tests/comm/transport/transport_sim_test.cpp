@@ -494,32 +494,8 @@ TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay)
     EXPECT_EQ(std::find(firstIdentification, functions.end(), kReadHolding), functions.end());
 }
 
-// Before the settings dialog, the link is closed under the link's lease: that
-// waits for the end of the attempt the worker performs. A silent meter makes the
-// item one transaction that ends with the time-out; the meter logs each send
-// as it comes in.
-TEST_F(TransportTest, ConfigureWaitsForTheItemUnderWay)
-{
-    RecordingReceiver receiver;
-    m_pSim->injectFault("silence", 10000);
-    transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(70), 6));
-    ASSERT_NO_FATAL_FAILURE(waitForFirstRequest());
-    FakeRtuSettingsDialog dialog; // the user cancels
-    std::chrono::steady_clock::time_point shownAt;
-    dialog.whileShown = [&] { shownAt = std::chrono::steady_clock::now(); };
-    driver().configure(dialog);
-    EXPECT_EQ(dialog.runs, 1);
-
-    pumpUntil([&] { return receiver.received.size() == 1; });
-    m_pSim->clearFaults();
-    EXPECT_EQ(receiver.received[0].errorText, "Time out\n");
-    const auto log = m_pSim->requestLog();
-    ASSERT_FALSE(log.empty());
-    for (const auto& request : log)
-        EXPECT_LT(request.time, shownAt) << "a send after the dialog appeared";
-    EXPECT_GE(shownAt - log.front().time, std::chrono::milliseconds(kTimeOutMs * 9 / 10))
-        << "the dialog appeared before the attempt under way had ended";
-}
+// Before the settings dialog the link is closed under the link's lease; an
+// attempt under way is cut short rather than waited out (stop_sim_test.cpp).
 
 // The dialog runs its own event loop; the worker goes on meanwhile, and the
 // new settings are taken over after the dialog.

@@ -3,8 +3,8 @@
 // ("MODBUS", address 1), then Read from Device, with the simulator pacing
 // the line at 9600 baud and delaying every reply. While the read runs, the longest gap between two turns of
 // the event loop stays under 100 ms, and Stop in the progress window ends
-// the read at once. Identification, which runs on the user-interface thread,
-// is measured and reported.
+// the read at once. The time before the read (the menu, and identification
+// behind the progress window) is measured and reported.
 
 #include <gtest/gtest.h>
 
@@ -190,8 +190,8 @@ TEST(PacedReadTest, TheEventLoopKeepsTurningDuringAPacedReadAndStopActsAtOnce)
     const auto identificationGap = longestGap(turns, commandAt, progressAt);
     std::cout << "paced read at 9600 baud, replies delayed " << kReplyDelayMs << " ms: longest event-loop gap "
               << ms(readGap) << " ms over " << ms(stopAt - progressAt) << " ms of reading; Stop to Done "
-              << ms(stoppedAt - stopAt) << " ms; before the read (dialog, identification on this thread) "
-              << ms(identificationGap) << " ms\n";
+              << ms(stoppedAt - stopAt) << " ms; before the read (menu, identification) " << ms(identificationGap)
+              << " ms\n";
     RecordProperty("read_gap_ms", static_cast<int>(ms(readGap)));
     RecordProperty("stop_ms", static_cast<int>(ms(stoppedAt - stopAt)));
     RecordProperty("identification_gap_ms", static_cast<int>(ms(identificationGap)));

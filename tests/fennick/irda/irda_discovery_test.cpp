@@ -250,5 +250,29 @@ TEST_F(IrdaDiscoveryTest, ADeviceThatLeftTheMediumCannotBeOpened)
     EXPECT_EQ(modbus_openIrdaConnection(&list, 0), FENNICK_INVALID_CONNECTION);
 }
 
+// The poll that finds the minimum may end after the time-out (here a device
+// whose name file is a pipe that its writer opens only after 300 ms): the
+// minimum was found, so the result is 0; 1000 says fewer devices answered.
+TEST_F(IrdaDiscoveryTest, TheMinimumFoundInASlowFirstPollIsSuccess)
+{
+    const std::string device = medium_ + "/0A0B0C0D";
+    ASSERT_EQ(::mkdir(device.c_str(), 0700), 0);
+    const std::string name = device + "/name";
+    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    std::thread writer([name] {
+        std::this_thread::sleep_for(300ms);
+        std::ofstream(name) << "Slow Meter\n";
+    });
+    ModbusIrdaDeviceList list{};
+    const auto start = Clock::now();
+    const int rc = modbus_getIrdaDeviceList(&list, 1, 100);
+    const double took = secondsSince(start);
+    writer.join();
+    EXPECT_EQ(rc, FENNICK_OK);
+    EXPECT_GE(took, 0.3) << "the poll was not slow";
+    ASSERT_EQ(list.deviceCount, 1U);
+    EXPECT_STREQ(list.device[0].deviceName, "Slow Meter");
+}
+
 } // namespace
 } // namespace fennick_irda_test

@@ -4,6 +4,7 @@
 // another request, and a reply later than the link's time-out is never read
 // as the next answer.
 #include <functional>
+#include <algorithm>
 #include <map>
 #include <ostream>
 
@@ -11,6 +12,15 @@
 
 namespace fennick_irda_test {
 namespace {
+
+// Frames in byte order. Spelled out: GCC 12 at -O3 warns about the memcmp it
+// inlines for the vectors' own operator<=> (a false -Wstringop-overread).
+struct ByteOrder {
+    bool operator()(const Bytes& a, const Bytes& b) const
+    {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
 
 constexpr int kEvery = 1000000;
 constexpr int kAddresses[] = {10, 20, 30};
@@ -87,7 +97,7 @@ TEST_P(IrdaReplyOwnership, EveryReadGivesItsOwnValueOrAFailure)
     EXPECT_EQ(last, valueAt(50));
 
     // No request is ever sent twice on this link.
-    std::map<Bytes, int> sends;
+    std::map<Bytes, int, ByteOrder> sends;
     for (const Bytes& frame : received()) {
         EXPECT_EQ(++sends[frame], 1);
     }

@@ -109,5 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"garbage before every reply", "garbage", kEvery, 5, FENNICK_TIMEOUT, true, 0}),
     fennick_test::NameFromWhat());
 
+// A meter with a bad transceiver is not flooded: a reply with a wrong CRC is
+// followed by the next request only after 50 ms of quiet on the line.
+TEST_F(SimConnection, WrongCrcOnEveryReplyPutsAtMostTenRequestsOnTheWire)
+{
+    open(500, 2);
+    sim_.injectFault("bad_crc", kEvery);
+    std::uint16_t value = 0;
+    EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_TIMEOUT);
+    const std::size_t sends = received().size();
+    EXPECT_LE(sends, 10U);
+    EXPECT_GE(sends, 2U) << "a spoilt reply is asked again";
+}
+
 } // namespace
 } // namespace fennick_sim_test

@@ -3,6 +3,7 @@
 // read gives its own value with 0, or a failure code, never the value of
 // another request. The simulator's log shows how often each request went out.
 #include <functional>
+#include <algorithm>
 #include <map>
 #include <ostream>
 #include <thread>
@@ -12,6 +13,15 @@
 
 namespace fennick_sim_test {
 namespace {
+
+// Frames in byte order. Spelled out: GCC 12 at -O3 warns about the memcmp it
+// inlines for the vectors' own operator<=> (a false -Wstringop-overread).
+struct ByteOrder {
+    bool operator()(const Bytes& a, const Bytes& b) const
+    {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+    }
+};
 
 using std::chrono::milliseconds;
 
@@ -106,7 +116,7 @@ TEST_P(ReplyOwnership, EveryReadGivesItsOwnValueOrAFailure)
 
     // How often each request went out, from the simulator's log (the echo
     // case: the simulator hears the request once whatever it echoes).
-    std::map<Bytes, int> sends;
+    std::map<Bytes, int, ByteOrder> sends;
     for (const Bytes& frame : received()) {
         ++sends[frame];
     }

@@ -1,5 +1,5 @@
-// The command router's idle updates cost next to nothing while nobody uses
-// the program.
+// The command router costs nothing while nobody uses the program: no update
+// runs and the process sleeps.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ public:
     long updates = 0;
 };
 
-TEST(CommandRouterIdleTest, AnIdleWindowUsesUnderFivePercentOfACore)
+TEST(CommandRouterIdleTest, AnIdleWindowAsksNoUpdateAndSleeps)
 {
     EverythingEnabled target;
     gui::CCommandRouter router;
@@ -53,10 +53,9 @@ TEST(CommandRouterIdleTest, AnIdleWindowUsesUnderFivePercentOfACore)
     const double cpu = processCpuSeconds() - cpuBefore;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
 
-    // It still updates while idle, about ten times a second...
-    EXPECT_GE(target.updates - updatesBefore, 100 * 5);
-    // ...without keeping a core busy.
-    EXPECT_LT(cpu / wall, 0.05) << cpu << " s of CPU in " << wall << " s";
+    EXPECT_EQ(target.updates - updatesBefore, 0);
+    // qWait itself wakes every few milliseconds; the bound leaves room for it.
+    EXPECT_LT(cpu / wall, 0.01) << cpu << " s of CPU in " << wall << " s";
 }
 
 } // namespace

@@ -35,7 +35,7 @@
 #include "scripted_message_service.h"
 #include "settings_store.h"
 #include "shown_grid_receiver.h"
-#include "string_table.h"
+#include "transfer_identification.h"
 #include "transfer_pump.h"
 #include "write_parameter_visitor.h"
 
@@ -81,6 +81,22 @@ public:
     std::function<void()> onAsk; // runs after the identification, before any write
 };
 
+/// Records, for each box shown, whether a progress window was still open.
+class BoxesAfterWindows : public testing_support::CScriptedMessageService {
+public:
+    explicit BoxesAfterWindows(const testing_support::CFakeProgressWindowFactory& windows) : windows_(windows) {}
+    gui::MessageAnswer showMessage(const std::string& text, const std::string& caption, gui::MessageIcon icon,
+                                   gui::MessageButtons buttons) override
+    {
+        windowOpenAtBox.push_back(windows_.latest() != nullptr);
+        return CScriptedMessageService::showMessage(text, caption, icon, buttons);
+    }
+    std::vector<bool> windowOpenAtBox;
+
+private:
+    const testing_support::CFakeProgressWindowFactory& windows_;
+};
+
 class VisitorSimTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -94,7 +110,7 @@ protected:
         store->writeProfileInt("Pirnet Settings", "TimeOut", 300);
         store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
         gui::setSettingsStore(store);
-        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages = std::make_shared<BoxesAfterWindows>(windows);
         messages->answerAll(gui::MessageAnswer::Yes);
         gui::setMessageService(messages);
         ui = std::make_shared<calvora::test::FakeUiThread>();
@@ -111,6 +127,7 @@ protected:
         gui::setShownGridReceiver(nullptr);
         gui::setPasswordEntry(nullptr);
         gui::setTransferPump(nullptr);
+        gui::CTransferIdentification::joinStopped();
         comm::CDriverManager::release();
         comm::CDriverManager::setUiThread(nullptr);
         gui::setMessageService(nullptr);
@@ -171,17 +188,9 @@ protected:
         return static_cast<int>(
             std::count_if(log.begin(), log.end(), [function](const auto& r) { return r.function == function; }));
     }
-    std::vector<std::string> linesOf(unsigned int id) const
-    {
-        std::vector<std::string> lines;
-        for (const auto& line : windows.record(windows.count() - 1).messages)
-            if (line.rfind(loadResourceString(id).substr(0, 12), 0) == 0)
-                lines.push_back(line);
-        return lines;
-    }
 
     std::unique_ptr<calvora::test::MeterSimulator> sim;
-    std::shared_ptr<testing_support::CScriptedMessageService> messages;
+    std::shared_ptr<BoxesAfterWindows> messages;
     std::shared_ptr<calvora::test::FakeUiThread> ui;
     std::unique_ptr<testing_support::CHandTransferPump> pump;
     ScriptedPassword password;
@@ -204,7 +213,7 @@ TEST_F(VisitorSimTest, ReadsEveryParameterOfTheDeviceFromTheMeter)
 
     ASSERT_EQ(windows.count(), 1u);
     const auto& record = windows.record(0);
-    EXPECT_EQ(record.title, loadResourceString(32958));
+    EXPECT_EQ(record.title, "Reading from device . . .");
     EXPECT_TRUE(record.messages.empty()) << record.messages.front();
     EXPECT_EQ(record.finishCalls, 1);
     EXPECT_EQ(record.position(), record.upper);
@@ -252,14 +261,19 @@ TEST_F(VisitorSimTest, WritesTheNewValuesWithThePasswordFirstAndTheCodeLast)
     EXPECT_GE(countFunction(16), 3);
 }
 
-TEST_F(VisitorSimTest, CancelledPasswordSendsNothingAndOpensNoWindow)
+TEST_F(VisitorSimTest, CancelledPasswordSendsNothingAndClosesTheIdentificationWindow)
 {
     meter->getPersona().setLimitsRead(true);
     gui::CWriteParameterVisitor writer([] { return 1; });
     meter->accept(writer);
     writer.onWriteToDevice();
     EXPECT_EQ(password.maxLengths.size(), 1u);
-    EXPECT_EQ(windows.count(), 0u);
+    // Only the identification's window was shown, and it is gone.
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_TRUE(windows.record(0).deleted);
+    EXPECT_EQ(windows.record(0).title, std::string("Writing to device . . ."));
+    EXPECT_EQ(windows.record(0).finishCalls, 0);
+    EXPECT_EQ(countFunction(17), 1);
     EXPECT_EQ(countFunction(16), 0);
     EXPECT_EQ(countFunction(6), 0);
 }
@@ -329,12 +343,16 @@ TEST_F(VisitorSimTest, ASilentMeterFailsEachRemainingRequestOnceThenDone)
             sim->removeSlave(kUnit);
     };
     gui::setShownGridReceiver(&watcher);
-    const int total = static_cast<int>(static_cast<gui::CProjectParameterFolder&>(folder).getParameters(false).size());
+    const auto ids = project_test::idsOf(static_cast<gui::CProjectParameterFolder&>(folder).getParameters(false));
+    const int total = static_cast<int>(ids.size());
     ASSERT_GE(total, 3);
     reader.onReadFromDevice();
     const auto& record = windows.record(0);
-    EXPECT_EQ(static_cast<int>(record.messages.size()), total - 1);
-    EXPECT_EQ(static_cast<int>(linesOf(33086).size()), total - 1) << "one 33086 line per silent request";
+    EXPECT_EQ(record.title, "Reading from device . . .");
+    std::vector<std::string> expected;
+    for (std::size_t i = 1; i < ids.size(); ++i)
+        expected.push_back("Error reading parameter number " + ids[i] + " from device 5");
+    EXPECT_EQ(record.messages, expected) << "one line per silent request, in order";
     EXPECT_EQ(watcher.count, total);
     EXPECT_EQ(record.finishCalls, 1);
     EXPECT_EQ(record.position(), total);
@@ -346,12 +364,91 @@ TEST_F(VisitorSimTest, IdentityMismatchShowsTheConnectionFailureAndSendsNothing)
     gui::CReadParameterVisitor reader;
     meter->accept(reader);
     reader.onReadFromDevice();
-    EXPECT_EQ(windows.count(), 0u);
     EXPECT_EQ(countFunction(3), 0);
-    bool shown = false;
-    for (const auto& box : messages->shown())
-        shown = shown || box.text == loadResourceString(33202);
-    EXPECT_TRUE(shown);
+    // The refusal, then the connection failure, each after the window closed.
+    const auto boxes = messages->shown();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text.rfind("Access denied !", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[1].text, std::string("Connection to the device faled"));
+    EXPECT_EQ(messages->windowOpenAtBox, (std::vector<bool>{false, false}));
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_EQ(windows.record(0).title, std::string("Reading from device . . ."));
+}
+
+TEST_F(VisitorSimTest, ASilentMeterAtIdentificationClosesTheWindowBeforeTheConnectionFailure)
+{
+    sim->injectFault("silence", 10);
+    gui::CReadParameterVisitor reader;
+    meter->accept(reader);
+    reader.onReadFromDevice();
+    EXPECT_EQ(countFunction(3), 0);
+    const auto boxes = messages->shown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, std::string("Connection to the device faled"));
+    EXPECT_EQ(messages->windowOpenAtBox, std::vector<bool>{false});
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_TRUE(windows.record(0).deleted);
+}
+
+TEST_F(VisitorSimTest, IdentificationOfASlowMeterLeavesThisThreadTurningAndTheReadGoesOnInItsWindow)
+{
+    gui::settingsStore()->writeProfileInt("Pirnet Settings", "TimeOut", 2000);
+    sim->setHolding(kUnit, 105, {17}); // parameter 22
+    sim->injectFault("delay", 1, 300); // the identification's reply
+    int turnsWhileAsking = 0;
+    pump->beforeEachTurn = [&](gui::IProgressWindow&) { ++turnsWhileAsking; };
+    gui::CReadParameterVisitor reader;
+    meter->accept(reader);
+    reader.onReadFromDevice();
+    // The hand pump turns every 20 ms at most while it waits.
+    EXPECT_GE(turnsWhileAsking, 5);
+    ASSERT_EQ(windows.count(), 1u) << "one window for the identification and the read";
+    EXPECT_EQ(windows.record(0).title, std::string("Reading from device . . ."));
+    EXPECT_EQ(windows.record(0).finishCalls, 1);
+    EXPECT_TRUE(windows.record(0).messages.empty());
+    EXPECT_EQ(setup1("22"), "17");
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+TEST_F(VisitorSimTest, StopWhileASlowMeterIsIdentifiedEndsTheCommandAtOnceWithoutABoxAndSendsNothing)
+{
+    // The meter answers late but within the time-out: only Stop ends the wait.
+    gui::settingsStore()->writeProfileInt("Pirnet Settings", "TimeOut", 3000);
+    sim->injectFault("delay", 1, 1500); // the identification's reply
+    const auto started = std::chrono::steady_clock::now();
+    pump->beforeEachTurn = [&](gui::IProgressWindow&) {
+        auto* window = windows.latest();
+        if (window != nullptr && !window->record().stopRequested && std::chrono::steady_clock::now() - started > 100ms)
+            window->pressButton();
+    };
+    meter->getPersona().setLimitsRead(true);
+    password.answers = {std::string("k9x")};
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    meter->accept(writer);
+    writer.onWriteToDevice();
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, 1000ms) << "the command waited for the meter";
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_TRUE(password.maxLengths.empty()) << "nothing is asked after Stop";
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_TRUE(windows.record(0).deleted);
+    EXPECT_EQ(windows.record(0).finishCalls, 0);
+    EXPECT_FALSE(gui::CTransferVisitor::isTransferUnderWay());
+
+    // The next command waits behind its own window until the stopped
+    // exchange is over, then runs as usual.
+    pump->beforeEachTurn = {};
+    sim->setHolding(kUnit, 105, {17}); // parameter 22
+    gui::CReadParameterVisitor reader;
+    meter->accept(reader);
+    reader.onReadFromDevice();
+    ASSERT_EQ(windows.count(), 2u);
+    EXPECT_EQ(windows.record(1).finishCalls, 1);
+    EXPECT_EQ(setup1("22"), "17");
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_EQ(countFunction(17), 2);
+    EXPECT_EQ(countFunction(16), 0) << "the stopped write sent nothing";
+    EXPECT_EQ(countFunction(6), 0);
 }
 
 TEST_F(VisitorSimTest, ModeZeroWritesOnlyReadValuesThatDifferFromTheFactorySetup)
@@ -398,17 +495,13 @@ TEST_F(VisitorSimTest, ExceptionTwoOnAWriteLogsTheFailureAndHintsAtThePassword)
 
     ASSERT_EQ(windows.count(), 1u);
     const auto& record = windows.record(0);
-    const auto lines = linesOf(33156);
+    EXPECT_EQ(record.title, "Writing to device . . .");
     std::string log;
     for (const auto& r : sim->requestLog())
         log += std::to_string(r.function) + "@" + std::to_string((r.raw[2] << 8) | r.raw[3]) + " ";
-    for (const auto& m : record.messages)
-        log += "|" + m;
-    ASSERT_EQ(lines.size(), 1u) << log;
-    char expected[128];
-    std::snprintf(expected, sizeof expected, loadResourceString(33156).c_str(), 90, kUnit);
-    EXPECT_EQ(lines.front(), expected);
-    EXPECT_EQ(record.hint, loadResourceString(116));
+    EXPECT_EQ(record.messages, std::vector<std::string>{"Error writing parameter number 90 for device 5"}) << log;
+    EXPECT_EQ(record.hint, "Maybe Password must be re-enter or is wrong, or the parameter is protected and a "
+                           "hardware lock tool must be installed to access the data.");
     EXPECT_EQ(record.finishCalls, 1);
 }
 
@@ -490,7 +583,7 @@ TEST_F(VisitorSimTest, AReadOverTwoMetersGoesOnAfterAnInvalidAddressWithOneLine)
 
     const auto& record = windows.record(0);
     ASSERT_EQ(record.messages.size(), 1u);
-    EXPECT_EQ(record.messages.front(), loadResourceString(33166));
+    EXPECT_EQ(record.messages.front(), "Could not read from the drive. Invalid drive address.");
     const auto units = unitsOfRequests();
     EXPECT_EQ(units, std::vector<int>(5, kUnit)) << "3 of meter 1, none to address 0, 2 of meter 3";
     EXPECT_EQ(std::count(units.begin(), units.end(), 0), 0);
@@ -522,6 +615,38 @@ TEST_F(VisitorSimTest, AReopenedProjectAsksForThePasswordAgain)
     writer.onWriteToDevice();
     EXPECT_EQ(password.maxLengths.size(), 2u) << "the reopened project did not ask";
     EXPECT_GE(countFunction(16), 3);
+}
+
+// A meter whose limits were never read is asked about before writing, also
+// after its project was saved and opened again: the file keeps no flag for
+// the description's limits, the parameters tell.
+TEST_F(VisitorSimTest, AReopenedMeterStillAsksAboutItsLimitsBeforeWriting)
+{
+    const std::string question = "The parameter value limits may be uninitialized and \nshould be read from the "
+                                 "device. \nDo you wish to continue writing parameter/s ?";
+    auto writeRefusingTheQuestion = [&] {
+        messages = std::make_shared<BoxesAfterWindows>(windows);
+        messages->expect(question, gui::MessageAnswer::No);
+        gui::setMessageService(messages);
+        gui::CWriteParameterVisitor writer([] { return 1; });
+        meter->accept(writer);
+        writer.onWriteToDevice();
+        EXPECT_EQ(messages->pending(), 0u) << "the limits question was not asked";
+        ASSERT_EQ(messages->shown().size(), 1u);
+        EXPECT_EQ(messages->shown()[0].text, question);
+        EXPECT_EQ(messages->shown()[0].buttons, gui::MessageButtons::YesNo);
+        EXPECT_EQ(windows.count(), 0u);
+        EXPECT_TRUE(sim->requestLog().empty()) << "No sends nothing, not even the identification";
+    };
+    ASSERT_FALSE(meter->getPersona().getLimitsRead());
+    writeRefusingTheQuestion();
+
+    std::stringstream file;
+    project.project.tree.saveProject(file);
+    ASSERT_NE(project.project.tree.loadProject(file), nullptr);
+    meter = dynamic_cast<gui::CProjectDriveFolder*>(&project.folder("\\root\\Project\\Meter 1"));
+    ASSERT_NE(meter, nullptr);
+    writeRefusingTheQuestion();
 }
 
 } // namespace

@@ -90,6 +90,12 @@ public:
     /// RTU: the line echoes every byte the master sends, before any reply,
     /// as an RS-485 adapter without echo suppression does.
     void setLineEcho(bool on);
+    /// A busy meter: requests are taken in as they arrive and answered in
+    /// order, however long an earlier reply takes (a "delay" fault), and a
+    /// request that came in while the reply before it was under way is
+    /// answered turnaroundMs after that reply. Off: requests are answered as
+    /// they are read (on RTU the line is not read while a reply is delayed).
+    void setBusy(bool on, int turnaroundMs = 0);
     void clearFaults();
 
     struct LoggedRequest {

@@ -290,6 +290,12 @@ void MeterSimulator::setLineEcho(bool on)
     command(std::string("{\"cmd\":\"set_line\",\"echo\":") + (on ? "true" : "false") + "}");
 }
 
+void MeterSimulator::setBusy(bool on, int turnaroundMs)
+{
+    command(std::string("{\"cmd\":\"set_busy\",\"enabled\":") + (on ? "true" : "false") +
+            ",\"turnaround_ms\":" + std::to_string(turnaroundMs) + "}");
+}
+
 void MeterSimulator::clearFaults()
 {
     command("{\"cmd\":\"clear_faults\"}");

@@ -19,17 +19,23 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "com_port_paths.h"
 #include "configure_modbus_rtu_dlg.h"
 #include "fennick.h"
 #include "gui_test_helpers.h"
+#include "memory_settings_store.h"
+#include "message_service.h"
 #include "qt_rtu_settings_dialog.h"
+#include "scripted_message_service.h"
 #include "serial_port_prober.h"
+#include "settings_store.h"
 
 // The settings record is the library's C type in the global namespace:
 // comparing and printing it must live there too.
@@ -121,10 +127,11 @@ protected:
 TEST_F(ConfigureModbusRtuDlgTest, TheProbeFindsThePortsThatOpen)
 {
     usePorts({{1, &com1}, {3, &com3}});
-    EXPECT_EQ(gui::CSerialPortProber::usablePorts(), (std::vector<int>{1, 3}));
-    EXPECT_EQ(gui::CSerialPortProber::pathOfComPort(3), com3.path());
+    EXPECT_TRUE(gui::CSerialPortProber::isUsable(com1.path()));
+    EXPECT_FALSE(gui::CSerialPortProber::isUsable("/nonexistent/calvora-com2"));
+    EXPECT_EQ(comm::CComPortPaths::defaultPathOf(3), com3.path());
     ::unsetenv("FENNICK_COM5");
-    EXPECT_EQ(gui::CSerialPortProber::pathOfComPort(5), "/dev/ttyS4");
+    EXPECT_EQ(comm::CComPortPaths::defaultPathOf(5), "/dev/ttyS4");
     // A file that is no terminal is no port.
     EXPECT_FALSE(gui::CSerialPortProber::isUsable(CALVORA_SOURCE_DIR "/CMakeLists.txt"));
 }
@@ -137,7 +144,9 @@ TEST_F(ConfigureModbusRtuDlgTest, ListsThePortsThatOpenAndShowsARecordWhosePortI
     dialog.show();
     const Controls c = controlsOf(&dialog);
     EXPECT_EQ(dialog.windowTitle(), "Configure Modbus RTU");
-    EXPECT_EQ(entries(c.port), (QStringList{"COM1", "COM3"}));
+    EXPECT_EQ(entries(c.port), (QStringList{QString::fromStdString("COM1 (" + com1.path() + ")"),
+                                            QString::fromStdString("COM3 (" + com3.path() + ")")}))
+        << "each COM name with the device it opens";
     EXPECT_EQ(entries(c.baudRate), (QStringList{"9600", "19200", "38400", "57600", "115200"}));
     EXPECT_EQ(entries(c.parity), (QStringList{"None", "Odd", "Even", "Mark", "Space"}));
     EXPECT_EQ(entries(c.stopBits), (QStringList{"1", "2"}));
@@ -248,7 +257,7 @@ TEST_F(ConfigureModbusRtuDlgTest, WithoutARecordTheFirstEntriesShowAndOkNeitherS
     gui::CConfigureModbusRtuDlg dialog(nullptr);
     dialog.show();
     const Controls c = controlsOf(&dialog);
-    EXPECT_EQ(c.port->currentText(), "COM3");
+    EXPECT_EQ(c.port->currentText(), QString::fromStdString("COM3 (" + com3.path() + ")"));
     EXPECT_EQ(c.baudRate->currentText(), "9600");
     EXPECT_EQ(c.parity->currentText(), "None");
     EXPECT_EQ(c.stopBits->currentText(), "1");
@@ -322,6 +331,205 @@ TEST_F(ConfigureModbusRtuDlgTest, TheLinksDialogRunsModallyAndAnswersOk)
     testing_support::onNextModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     EXPECT_FALSE(runner.runModal(settings));
     EXPECT_EQ(settings, (ModbusRtuSettings{3, 19200, 0, 0, 500, 2}));
+}
+
+// ---------------------------------------------------------------- port names
+
+/// A device directory of the test's own: serial device names that point at
+/// pseudo-terminals (present), at nothing (unplugged), and names of devices
+/// that are no serial ports. The program's settings are a fresh store, and
+/// every COM name's default is a path that does not exist.
+class PortNamesTest : public ConfigureModbusRtuDlgTest {
+protected:
+    void SetUp() override
+    {
+        ConfigureModbusRtuDlgTest::SetUp();
+        gui::setSettingsStore(settings);
+        gui::setMessageService(messages);
+        std::filesystem::remove_all(devices);
+        std::filesystem::create_directories(devices);
+        std::filesystem::create_symlink(com1.path(), devices / "ttyS0");
+        std::filesystem::create_symlink("/nonexistent/calvora-ttyS1", devices / "ttyS1");
+        std::filesystem::create_symlink(usb.path(), devices / "ttyUSB0");
+        std::filesystem::create_symlink("/nonexistent/calvora-ttyUSB1", devices / "ttyUSB1");
+        std::filesystem::create_symlink(acm.path(), devices / "ttyACM0");
+        std::filesystem::create_symlink(com3.path(), devices / "ttyS10");
+        std::filesystem::create_symlink(com3.path(), devices / "console");
+        std::filesystem::create_symlink(com3.path(), devices / "ttySAC0");
+        gui::CSerialPortProber::setDeviceDirectory(devices.string());
+    }
+    void TearDown() override
+    {
+        gui::CSerialPortProber::setDeviceDirectory("/dev");
+        for (int n = 0; n <= 9; ++n)
+            modbus_setComPortPath(n, nullptr);
+        gui::setMessageService(nullptr);
+        gui::setSettingsStore(nullptr);
+        std::filesystem::remove_all(devices);
+        ConfigureModbusRtuDlgTest::TearDown();
+    }
+
+    std::string device(const char* name) const { return (devices / name).string(); }
+    static QString portEntry(int comPort, const std::string& path)
+    {
+        return QString::fromStdString("COM" + std::to_string(comPort) + " (" + path + ")");
+    }
+    static void typeDevice(QComboBox* deviceList, const std::string& path)
+    {
+        QTest::keyClick(deviceList->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(deviceList->lineEdit(), QString::fromStdString(path));
+        QTest::keyClick(deviceList->lineEdit(), Qt::Key_Return);
+    }
+    /// Whether the library opens COM<n> now (every default path is missing).
+    static bool libraryOpens(int comPort)
+    {
+        const ModbusRtuSettings settings{comPort, 19200, 0, 0, 100, 2};
+        const std::int32_t id = modbus_openRtuConnection(&settings);
+        if (id <= 0)
+            return false;
+        modbus_closeConnection(id);
+        return true;
+    }
+
+    std::shared_ptr<gui::CMemorySettingsStore> settings = std::make_shared<gui::CMemorySettingsStore>();
+    std::shared_ptr<testing_support::CScriptedMessageService> messages =
+        std::make_shared<testing_support::CScriptedMessageService>();
+    PseudoTerminal usb;
+    PseudoTerminal acm;
+    std::filesystem::path devices =
+        std::filesystem::path(CALVORA_BINARY_DIR) / ("serial-devices-" + std::to_string(::getpid()));
+};
+
+TEST_F(PortNamesTest, TheSerialDevicesPresentAreOfferedForAComName)
+{
+    ModbusRtuSettings settings{1, 19200, 0, 0, 500, 2};
+    gui::CConfigureModbusRtuDlg dialog(&settings);
+    dialog.show();
+    auto* comName = dialog.findChild<QComboBox*>("comName");
+    auto* deviceList = dialog.findChild<QComboBox*>("device");
+    ASSERT_NE(comName, nullptr);
+    ASSERT_NE(deviceList, nullptr);
+    EXPECT_EQ(entries(comName),
+              (QStringList{"COM0", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"}));
+    EXPECT_EQ(comName->currentText(), "COM1") << "the record's port";
+    // On-board ports only when they open, adapters when plugged in, ordered
+    // by kind and number; then what COM1 opens today.
+    EXPECT_EQ(entries(deviceList),
+              (QStringList{QString::fromStdString(device("ttyS0")), QString::fromStdString(device("ttyS10")),
+                           QString::fromStdString(device("ttyUSB0")), QString::fromStdString(device("ttyACM0")),
+                           "/nonexistent/calvora-com1"}));
+    EXPECT_EQ(deviceList->currentText(), "/nonexistent/calvora-com1");
+    EXPECT_EQ(dialog.findChild<QComboBox*>("port")->count(), 0) << "no COM name opens yet";
+    testing_support::saveScreenshot(&dialog, "configure_modbus_rtu_port_names");
+}
+
+TEST_F(PortNamesTest, ADeviceChosenForComOneBecomesThePortAndReachesTheLibraryOnOk)
+{
+    ModbusRtuSettings record{1, 19200, 0, 0, 500, 2};
+    gui::CConfigureModbusRtuDlg dialog(&record);
+    dialog.show();
+    const Controls c = controlsOf(&dialog);
+    auto* deviceList = dialog.findChild<QComboBox*>("device");
+    ASSERT_EQ(c.baudRate->count(), 0);
+
+    // The USB adapter, two entries up from COM1's device at the end, picked
+    // with the arrow keys.
+    QTest::keyClick(deviceList, Qt::Key_Up);
+    QTest::keyClick(deviceList, Qt::Key_Up);
+    EXPECT_EQ(deviceList->currentText(), QString::fromStdString(device("ttyUSB0")));
+    EXPECT_EQ(entries(c.port), QStringList{portEntry(1, device("ttyUSB0"))});
+    EXPECT_EQ(c.port->currentText(), portEntry(1, device("ttyUSB0")));
+    EXPECT_EQ(c.baudRate->currentText(), "19200") << "a port opens: its settings are offered";
+    EXPECT_FALSE(libraryOpens(1)) << "nothing is handed on before OK";
+
+    testing_support::saveScreenshot(&dialog, "configure_modbus_rtu_usb_chosen");
+    QTest::mouseClick(c.ok, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(record, (ModbusRtuSettings{1, 19200, 0, 0, 500, 2})) << "the record keeps the COM number";
+    EXPECT_EQ(settings->getProfileString("Serial Ports", "COM1", ""), device("ttyUSB0"));
+    EXPECT_TRUE(libraryOpens(1)) << "the library opens the chosen device for COM1";
+
+    // Opened again, the dialog shows the choice.
+    gui::CConfigureModbusRtuDlg again(&record);
+    EXPECT_EQ(entries(again.findChild<QComboBox*>("port")), QStringList{portEntry(1, device("ttyUSB0"))});
+    EXPECT_EQ(again.findChild<QComboBox*>("device")->currentText(), QString::fromStdString(device("ttyUSB0")));
+}
+
+TEST_F(PortNamesTest, ATypedPathWorksForAnyComNameAndTheEarlierPortStaysWhenItDoesNotOpen)
+{
+    usePorts({{1, &com1}});
+    ModbusRtuSettings record{1, 19200, 0, 0, 500, 2};
+    gui::CConfigureModbusRtuDlg dialog(&record);
+    dialog.show();
+    const Controls c = controlsOf(&dialog);
+    auto* comName = dialog.findChild<QComboBox*>("comName");
+    auto* deviceList = dialog.findChild<QComboBox*>("device");
+
+    QTest::keyClicks(comName, "COM7");
+    EXPECT_EQ(deviceList->currentText(), "/nonexistent/calvora-com7");
+    typeDevice(deviceList, "/nonexistent/unplugged-adapter");
+    EXPECT_EQ(entries(c.port), QStringList{portEntry(1, com1.path())});
+    EXPECT_EQ(c.port->currentText(), portEntry(1, com1.path())) << "COM7 does not open: COM1 stays";
+
+    typeDevice(deviceList, acm.path());
+    EXPECT_EQ(entries(c.port), (QStringList{portEntry(1, com1.path()), portEntry(7, acm.path())}));
+    EXPECT_EQ(c.port->currentText(), portEntry(7, acm.path()));
+    QTest::mouseClick(c.ok, Qt::LeftButton);
+    EXPECT_EQ(record.ComPort, 7);
+    EXPECT_EQ(settings->getProfileString("Serial Ports", "COM7", ""), acm.path());
+    EXPECT_EQ(settings->getProfileString("Serial Ports", "COM1", "none"), "none") << "COM1 was not touched";
+    EXPECT_TRUE(libraryOpens(7));
+}
+
+TEST_F(PortNamesTest, ARelativePathIsRefusedAndCancelKeepsEveryComName)
+{
+    ModbusRtuSettings record{1, 19200, 0, 0, 500, 2};
+    gui::CConfigureModbusRtuDlg dialog(&record);
+    dialog.show();
+    const Controls c = controlsOf(&dialog);
+    auto* deviceList = dialog.findChild<QComboBox*>("device");
+
+    messages->expect("A device path must be absolute, such as /dev/ttyUSB0.");
+    typeDevice(deviceList, "ttyUSB0");
+    EXPECT_EQ(messages->pending(), 0U);
+    EXPECT_EQ(deviceList->currentText(), "/nonexistent/calvora-com1") << "the device COM1 had";
+
+    typeDevice(deviceList, usb.path());
+    EXPECT_EQ(entries(c.port), QStringList{portEntry(1, usb.path())});
+    QTest::mouseClick(c.cancel, Qt::LeftButton);
+    EXPECT_EQ(settings->getProfileString("Serial Ports", "COM1", "none"), "none");
+    EXPECT_FALSE(libraryOpens(1));
+}
+
+// A settings file edited by hand may name a device by a relative path, which
+// would depend on the current directory: it counts as no choice.
+TEST_F(PortNamesTest, AStoredPathThatIsNotAbsoluteCountsAsNoChoice)
+{
+    usePorts({{1, &com1}});
+    ::symlink(usb.path().c_str(), "calvora-relative-adapter");
+    settings->writeProfileString("Serial Ports", "COM1", "calvora-relative-adapter");
+    comm::CComPortPaths(settings).applyToLibrary();
+    ModbusRtuSettings record{1, 19200, 0, 0, 500, 2};
+    gui::CConfigureModbusRtuDlg dialog(&record);
+    EXPECT_EQ(entries(dialog.findChild<QComboBox*>("port")), QStringList{portEntry(1, com1.path())});
+    EXPECT_EQ(dialog.findChild<QComboBox*>("device")->currentText(), QString::fromStdString(com1.path()));
+    ::unlink("calvora-relative-adapter");
+}
+
+TEST_F(PortNamesTest, ChoosingTheLibrarysOwnPathDropsTheChoice)
+{
+    settings->writeProfileString("Serial Ports", "COM2", usb.path());
+    comm::CComPortPaths(settings).applyToLibrary();
+    ASSERT_TRUE(libraryOpens(2));
+    ModbusRtuSettings record{2, 19200, 0, 0, 500, 2};
+    gui::CConfigureModbusRtuDlg dialog(&record);
+    dialog.show();
+    const Controls c = controlsOf(&dialog);
+    EXPECT_EQ(c.port->currentText(), portEntry(2, usb.path()));
+    typeDevice(dialog.findChild<QComboBox*>("device"), "/nonexistent/calvora-com2");
+    QTest::mouseClick(c.ok, Qt::LeftButton);
+    EXPECT_EQ(settings->getProfileString("Serial Ports", "COM2", "none"), "") << "no choice is kept";
+    EXPECT_FALSE(libraryOpens(2)) << "back to $FENNICK_COM2";
 }
 
 } // namespace

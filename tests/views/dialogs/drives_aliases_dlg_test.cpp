@@ -131,6 +131,7 @@ protected:
         std::filesystem::path(CALVORA_BINARY_DIR) / ("aliases-" + std::to_string(::getpid()));
 };
 
+// Meter is on the infrared driver (id 1), Other on the serial line (id 0).
 TEST_F(DeviceAliases, GridListsEveryMeterWithDriverAddressAndPath)
 {
     QStringList seen;
@@ -155,7 +156,7 @@ TEST_F(DeviceAliases, GridListsEveryMeterWithDriverAddressAndPath)
     ASSERT_TRUE(document->onCommand(gui::cmd::kShowDeviceAliases));
 
     EXPECT_EQ(seen, (QStringList{"No.", "Device Name", "Driver Name", "Address", "Device Path", //
-                                 "1", "Meter", "", "5", "Project\\Group\\Meter",                //
+                                 "1", "Meter", "MODBUS_IRDA", "5", "Project\\Group\\Meter",     //
                                  "2", "Other", "MODBUS", "5", "Project\\Other"}));
     EXPECT_FALSE(document->isModified());
 }

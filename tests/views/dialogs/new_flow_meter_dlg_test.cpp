@@ -164,8 +164,39 @@ TEST_F(NewFlowMeterDlgTest, TheDialogKeepsTheEntriesWhenItOpensAgain)
         new_meter_test::clickButton(&shown, QDialogButtonBox::Cancel);
     });
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
-    // The directory was read once: "2.5" is not listed twice.
+    // The directory was read again, not added to the lists: "2.5" is listed once.
     EXPECT_EQ(itemsOf(dialog.productVersionCombo()), (QStringList{"2.01", "2.05", "3.01"}));
+}
+
+TEST_F(NewFlowMeterDlgTest, DescriptionsInstalledWhileTheDialogWasClosedAreOfferedWhenItOpensAgain)
+{
+    gui::CNewFlowMeterDlg dialog(true);
+    onNextModal([&](QWidget* modal) {
+        gui::CNewFlowMeterDlg& shown = new_meter_test::asDialog(modal);
+        EXPECT_EQ(itemsOf(shown.productTypeCombo()), QStringList{"Tarvo 60"});
+        QTest::mouseClick(shown.manualButton(), Qt::LeftButton);
+        QTest::keyClick(shown.productVersionCombo(), Qt::Key_End);
+        EXPECT_EQ(shown.productVersionCombo()->currentText(), "3.01");
+        new_meter_test::clickButton(&shown, QDialogButtonBox::Cancel);
+    });
+    ASSERT_EQ(dialog.exec(), QDialog::Rejected);
+
+    folder.write("tarvo60_v305.dsc", meterFile("3.05", false, "m1=tbus_v100.dsc\n"));
+    folder.write("kelmo60_v100.dsc", "[fileinfo]\ndeviceclass=flowmeter\ndevicename=Kelmo 60\ncodenumber=4\n"
+                                     "manufacturername=Ostra Flow\nversion=1.00\n");
+    std::filesystem::remove(folder.path() + "/tarvo60_v25.dsc");
+    onNextModal([&](QWidget* modal) {
+        gui::CNewFlowMeterDlg& shown = new_meter_test::asDialog(modal);
+        // Types come in the order the directory lists the files.
+        QStringList types = itemsOf(shown.productTypeCombo());
+        types.sort();
+        EXPECT_EQ(types, (QStringList{"Kelmo 60", "Tarvo 60"}));
+        EXPECT_EQ(shown.productTypeCombo()->currentText(), "Tarvo 60") << "the type chosen before";
+        EXPECT_EQ(itemsOf(shown.productVersionCombo()), (QStringList{"2.01", "3.01", "3.05"}));
+        EXPECT_EQ(shown.productVersionCombo()->currentText(), "3.01") << "the version chosen before";
+        new_meter_test::clickButton(&shown, QDialogButtonBox::Cancel);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
 }
 
 TEST_F(NewFlowMeterDlgTest, AMissingSettingIsSaidAndNothingIsListed)

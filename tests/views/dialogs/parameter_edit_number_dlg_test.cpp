@@ -1,5 +1,5 @@
 // The number editor driven through its widgets: typing with the limits
-// kept, the scroll bar's steps, the three refusals at OK, the limit texts,
+// kept, the scroll bar's steps, the refusals at OK, the limit texts,
 // read-only, Cancel and Escape. Each case runs the dialog modally.
 #include <QLabel>
 #include <QLineEdit>
@@ -8,12 +8,10 @@
 
 #include <climits>
 #include <functional>
-#include <locale>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "application_locale.h"
 #include "clickable_label.h"
 #include "editor_test_support.h"
 #include "parameter_edit_number_dlg.h"
@@ -88,7 +86,7 @@ struct TypingCase {
 TEST_F(NumberEditorTest, TypingKeepsTheValueWithinItsLimits)
 {
     const TypingCase cases[] = {
-        {"comma becomes point", [](auto& d) { fillInt(d, 50, 0, 100); }, "3,5", "3.5", "3.5"},
+        {"comma becomes point", [](auto& d) { fillFloat(d, 50, 0, 100); }, "3,5", "3.5", "3.5"},
         {"int above maximum", [](auto& d) { fillInt(d, 50, 0, 100); }, "150", "100", "100"},
         {"int below minimum", [](auto& d) { fillInt(d, 50, 0, 100); }, "-5", "0", "0"},
         {"comma then clamp", [](auto& d) { fillInt(d, 50, 0, 100); }, "150,5", "100", "100"},
@@ -99,7 +97,7 @@ TEST_F(NumberEditorTest, TypingKeepsTheValueWithinItsLimits)
          "4294967295", "4294967295"},
         {"unsigned at the top", [](auto& d) { fillDWord(d, 7, 0, 4294967295U); }, "4294967295", "4294967295",
          "4294967295"},
-        {"exponent form passes", [](auto& d) { fillInt(d, 5, 0, 10000); }, "1e3", "1e3", "1e3"},
+        {"exponent form passes", [](auto& d) { fillDouble(d, 5, 0, 10000); }, "1e3", "1e3", "1e3"},
         {"unsigned minimum above the int range", [](auto& d) { fillDWord(d, 3000000000U, 3000000000U, 3000000010U); },
          "2999999999", "3000000010", "3000000010"},
     };
@@ -248,14 +246,6 @@ TEST_F(NumberEditorTest, TheUpArrowOfTheBarAddsOne)
     });
 }
 
-/// A locale whose decimal point is "," and whose thousands separator is ".".
-class CommaDecimal : public std::numpunct<char> {
-protected:
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
 struct RefusalCase {
     const char* name;
     Fill fill;
@@ -272,14 +262,14 @@ TEST_F(NumberEditorTest, OkRefusesWhatIsNoNumberWithinTheLimits)
         {"no number", [](auto& d) { fillInt(d, 5, 0, 100); }, "+-", "Enter number between Max and Min limit."},
         {"opened beyond the maximum", [](auto& d) { fillInt(d, 150, 0, 100); }, nullptr,
          "Enter number between Max and Min limit."},
-        // Read with the application locale, "1.000000" is no number.
-        {"unreadable in the locale", [](auto& d) { fillDouble(d, 1.0, 0, 100); }, nullptr, "Value out of Range."},
+        // An integer value would read each of these as another number.
+        {"a fraction for an integer", [](auto& d) { fillInt(d, 5, 0, 100); }, "3.5", "Enter only numeric values."},
+        {"an exponent for an integer", [](auto& d) { fillInt(d, 5, 0, 10000); }, "1e3", "Enter only numeric values."},
+        {"a comma for an integer", [](auto& d) { fillInt(d, 5, 0, 100); }, "12,5", "Enter only numeric values."},
+        {"two points", [](auto& d) { fillDouble(d, 5, 0, 100); }, "1.2.3", "Enter only numeric values."},
     };
-    const std::locale saved = gui::applicationLocale();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (std::string(c.message) == "Value out of Range.")
-            gui::setApplicationLocale(std::locale(std::locale::classic(), new CommaDecimal));
         messages->expect(c.message);
         CParameterEditNumberDlg dlg;
         c.fill(dlg);
@@ -299,7 +289,6 @@ TEST_F(NumberEditorTest, OkRefusesWhatIsNoNumberWithinTheLimits)
             selected = field->selectedText();
             dlg.reject();
         });
-        gui::setApplicationLocale(saved);
         EXPECT_TRUE(stillOpen);
         EXPECT_TRUE(focused);
         EXPECT_EQ(selected, textAfter);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,7 @@
 #include "scripted_message_service.h"
 #include "settings_store.h"
 #include "shown_grid_receiver.h"
+#include "transfer_identification.h"
 #include "transfer_pump.h"
 #include "write_parameter_visitor.h"
 
@@ -411,6 +413,49 @@ TEST_F(GridSimTest, StopOnASilentMeterCancelsAndTheLoopSleepsUntilTheWindowClose
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Operation canceled by the user."), 1);
 }
 
+// The right pane retires a grid whose transfer runs (another folder was
+// selected, or a new project empties the tree): the grid lets go of its
+// folder, so the transfer stops as Stop would stop it.
+TEST_F(GridSimTest, AGridRetiredDuringItsReadStopsItAndForgetsTheFolder)
+{
+    const std::vector<std::string> ids = {"22", "41", "42", "43", "51", "23", "40", "12"};
+    selectSetup1(*grid, ids);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+    auto& custom =
+        dynamic_cast<gui::CCustomParameterFolder&>(*meter->createChild(typeid(gui::CCustomParameterFolder), "Mine"));
+    auto* window = show<gui::CCustomParameterFolderWindow>(custom);
+    window->setFocus();
+    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    sim->removeSlave(kUnit); // every request meets the silence
+    sim->clearLog();
+
+    progress.pressDone = false;
+    QObject timers;
+    std::size_t requestsAtRetirement = 0;
+    QTimer::singleShot(400, &timers, [&] {
+        window->releaseFolder();
+        requestsAtRetirement = sim->requestLog().size();
+    });
+    QTimer::singleShot(2400, &timers, [&] {
+        gui::CProgressDlg* dialog = progress.open();
+        ASSERT_NE(dialog, nullptr);
+        progress.records.push_back({"", ProgressWatcher::linesOf(*dialog)});
+        QTest::mouseClick(ProgressWatcher::button(*dialog), Qt::LeftButton);
+    });
+    selectSetup1(*window, ids);
+    fromCellMenu(*window, "Read Selected Params ...");
+
+    EXPECT_EQ(window->getFolder(), nullptr);
+    EXPECT_FALSE(window->isTransferRunning());
+    EXPECT_GT(requestsAtRetirement, 0u);
+    EXPECT_LE(sim->requestLog().size(), requestsAtRetirement + 1) << "requests went out after the retirement";
+    ASSERT_EQ(progress.records.size(), 1u);
+    const auto& lines = progress.records[0].lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Reading done"), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Operation canceled by the user."), 1);
+}
+
 TEST_F(GridSimTest, WriteSelectedSendsCodePasswordThenTheCellsAndKeepsNoPassword)
 {
     meter->getPersona().setLimitsRead(false);
@@ -596,4 +641,81 @@ TEST_F(GridSimTest, AVisitorsReadLandsInTheShownGrid)
     EXPECT_EQ(grid->getCellTextColour(row(*grid, "22"), 2), QColor(0, 0, 0));
 }
 
+// The project file keeps no flag for the description's device-dependent
+// limits: after Save and Open, Write Selected asks about unread limits and
+// keeps hidden parameters out exactly as it did before. (A grid shows no
+// hidden rows: the parameter is hidden after its cell was selected.)
+TEST_F(GridSimTest, AfterSaveAndOpenWriteSelectedAsksAndKeepsHiddenParametersOutAsBefore)
+{
+    const std::string question = "The parameter value limits may be uninitialized and \nshould be read from the "
+                                 "device. \nDo you wish to continue writing parameter/s ?";
+    auto writeWithOneCellHidden = [&] {
+        ASSERT_FALSE(meter->getPersona().getLimitsRead());
+        meter->findParameterID("22")->getProperty("Setup 1", std::locale::classic()).setInt64(21);
+        meter->findParameterID("41")->getProperty("Setup 1", std::locale::classic()).setInt64(-7);
+        selectSetup1(*grid, {"22", "41"});
+        gui::CProperty& hide = meter->findParameterID("41")->getProperty("Hide", std::locale::classic());
+        hide.setString("1");
+        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages->expect(question, gui::MessageAnswer::Yes);
+        gui::setMessageService(messages);
+        password.answers = {std::string("k9x")};
+        progress.records.clear();
+        sim->clearLog();
+        fromCellMenu(*grid, "Write Selected Params ...");
+        hide.setString("0");
+
+        EXPECT_EQ(messages->pending(), 0u) << "the limits question was not asked";
+        ASSERT_EQ(progress.records.size(), 1u);
+        EXPECT_EQ(writeStarts(), (std::vector<int>{kCodeRegister, kPasswordRegister, 105}))
+            << "the hidden parameter 41 (register 300) was written";
+        EXPECT_EQ(sim->holding(kUnit, 105, 1), (std::vector<std::uint16_t>{21}));
+    };
+    writeWithOneCellHidden();
+
+    // Save and open again; the old grid goes with the folder it showed.
+    gui::setProgressWindowFactory({});
+    router.setTargets({});
+    grids.clear();
+    std::stringstream file;
+    project.project.tree.saveProject(file);
+    ASSERT_NE(project.project.tree.loadProject(file), nullptr);
+    meter = dynamic_cast<gui::CProjectDriveFolder*>(&project.folder("\\root\\Project\\Meter 1"));
+    ASSERT_NE(meter, nullptr);
+    folder = &project.parameterFolder("\\root\\Project\\Meter 1\\All Parameters");
+    grid = show<gui::CProjectParameterFolderWindow>(*folder);
+    gui::setProgressWindowFactory(gui::CProgressDlg::factoryFor(grid));
+    writeWithOneCellHidden();
+}
+
 } // namespace
+
+TEST_F(GridSimTest, ReadSelectedShowsItsWindowWhileASlowMeterIsAskedAndStopEndsItAtOnceWithoutABox)
+{
+    // The meter answers who it is late but within the time-out: only Stop
+    // ends the wait.
+    gui::settingsStore()->writeProfileInt("Pirnet Settings", "TimeOut", 3000);
+    sim->injectFault("delay", 1, 1500);
+    selectSetup1(*grid, {"22"});
+    progress.pressDone = false;
+    QObject timers; // its timers go with the test
+    std::string titleWhileAsked;
+    QTimer::singleShot(200, &timers, [&] {
+        gui::CProgressDlg* dialog = progress.open();
+        ASSERT_NE(dialog, nullptr) << "no progress window while the meter is asked";
+        titleWhileAsked = dialog->windowTitle().toStdString();
+        QTest::mouseClick(ProgressWatcher::button(*dialog), Qt::LeftButton); // "Stop"
+    });
+    const auto started = std::chrono::steady_clock::now();
+    fromCellMenu(*grid, "Read Selected Params ...");
+    const auto took = std::chrono::steady_clock::now() - started;
+
+    EXPECT_EQ(titleWhileAsked, "Reading from device...");
+    EXPECT_LT(took, std::chrono::milliseconds(1000)) << "the command waited for the meter";
+    EXPECT_EQ(progress.open(), nullptr);
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_FALSE(grid->isTransferRunning());
+    gui::CTransferIdentification::joinStopped();
+    EXPECT_EQ(countFunction(17), 1);
+    EXPECT_EQ(countFunction(3), 0) << "a read went out after Stop";
+}

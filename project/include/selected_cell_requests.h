@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "grid_row_map.h"
+#include "grid_selection.h"
+#include "setup_parameter.h"
+
+namespace gui {
+
+class CParameterFolder;
+
+/// What "Read Selected Params ..." and "Write Selected Params ..." of a
+/// parameter grid send, worked out from the grid's selection and its row
+/// map. Rows whose entry cannot be reached ("N/A") yield nothing.
+///
+/// A cell counts when it lies in a value column (grid column 2 or more) and
+/// is selected, or when the selection is a single cell. Only columns headed
+/// exactly "Setup 1" to "Setup 4" yield requests, with that setup number.
+
+/// 1 to 4 for a heading that is exactly "Setup 1" .. "Setup 4" (string
+/// 33170, a blank and the digit), else 0.
+int setupOfHeading(const std::string& heading);
+
+/// How the shown window reads.
+struct ReadSelectedRules {
+    /// The document's read option: 0 reads the factory setups.
+    int readOption = 1;
+    /// Write-only parameters are requested like any other; otherwise they
+    /// are counted and left out.
+    bool readsWriteOnly = false;
+};
+
+struct ReadSelectedRequests {
+    std::vector<CSetupParameter> requests;
+    /// Counted cells of write-only parameters that were not requested.
+    int writeOnlyNotRead = 0;
+};
+
+/// Read option 0: a counted setup cell of a parameter whose "Factory Default
+/// Read" is 0 gives one request of setup 0; other parameters give none (a
+/// parameter without that property counts as 1). Any other read option:
+/// each counted setup cell gives a request of its setup, except write-only
+/// parameters when the rules leave them out.
+ReadSelectedRequests readSelectedRequests(const IGridSelection& grid, const CGridRowMap& rows,
+                                          const ReadSelectedRules& rules);
+
+struct WriteSelectedRequests {
+    std::vector<CSetupParameter> requests;
+    /// "Can't write this parameter : " and the parameter's "ID", once per
+    /// selected column of each selected read-only row.
+    std::vector<std::string> cantWriteLines;
+    /// The device folders of the parameters written, in the order of their
+    /// first request: each needs its own code and password requests.
+    std::vector<CProjectDriveFolder*> meters;
+};
+
+/// Each counted setup cell of a writable parameter gives a request of its
+/// setup, in row and column order; a setup whose value must be read first
+/// (its dependency flag, shown masked) is left out.
+WriteSelectedRequests writeSelectedRequests(const IGridSelection& grid, const CGridRowMap& rows);
+
+/// The folder entries of the selected data rows, "N/A" rows included, each
+/// once however many of its cells are selected; the heading row adds none.
+std::vector<std::size_t> selectedEntryIndexes(const IGridSelection& grid, const CGridRowMap& rows);
+
+} // namespace gui

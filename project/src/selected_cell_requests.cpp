@@ -1,0 +1,181 @@
+#include "selected_cell_requests.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "application_locale.h"
+#include "parameter.h"
+#include "string_table.h"
+
+namespace gui {
+namespace {
+
+constexpr unsigned kSetupText = 33170;
+constexpr int kFirstValueColumn = 2;
+constexpr const char* kCantWrite = "Can't write this parameter : ";
+
+/// The selection read once: rows and columns, and whether it is one cell.
+struct Selection {
+    std::vector<int> rows;
+    std::vector<int> columns;
+    bool singleCell = false;
+
+    explicit Selection(const IGridSelection& grid)
+        : rows(grid.getSelectedRows()), columns(grid.getSelectedColumns()),
+          singleCell(rows.size() == 1 && columns.size() == 1)
+    {
+    }
+};
+
+/// The setup number each selected column's heading names (0: none).
+std::vector<int> setupsOfColumns(const IGridSelection& grid, const std::vector<int>& columns)
+{
+    std::vector<int> setups;
+    setups.reserve(columns.size());
+    for (const int column : columns)
+        setups.push_back(setupOfHeading(grid.getHeadingText(column)));
+    return setups;
+}
+
+/// Room for a request per selected row and setup column: a request holds a
+/// whole parameter, which growing the list would copy again.
+void reserveRequests(std::vector<CSetupParameter>& requests, const Selection& selection, const std::vector<int>& setups)
+{
+    const auto setupColumns =
+        static_cast<std::size_t>(std::count_if(setups.begin(), setups.end(), [](int setup) { return setup != 0; }));
+    requests.reserve(selection.rows.size() * setupColumns);
+}
+
+bool cellCounts(const IGridSelection& grid, const Selection& selection, int row, int column)
+{
+    return (column >= kFirstValueColumn && grid.isCellSelected(row, column)) || selection.singleCell;
+}
+
+int factoryDefaultRead(CParameter& parameter)
+{
+    try {
+        return parameter.getProperty("Factory Default Read", applicationLocale()).getInt();
+    } catch (const std::exception&) {
+        return 1;
+    }
+}
+
+std::string idOf(CParameter& parameter)
+{
+    try {
+        return parameter.getProperty("ID", applicationLocale()).getString();
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+// A setup whose value must be read first (shown masked) is never written. A
+// setup without a dependency entry (descriptions give one for setup 1 only)
+// has nothing to wait for, as the write visitor holds.
+bool mustBeReadFirst(const CParameter& parameter, int setup)
+{
+    const CParameterDependencies* found = parameter.findDependencies(setup);
+    return found != nullptr && found->getFlag(0);
+}
+
+/// Collects the device folders of the written parameters, each once. Rows
+/// of one meter follow each other, so the last parameter's folder is kept
+/// to spare a lookup of the tree for every request.
+class MeterList {
+public:
+    void add(CParameter& parameter)
+    {
+        if (&parameter == lastParameter_)
+            return;
+        lastParameter_ = &parameter;
+        CProjectDriveFolder* meter = meterOf(parameter);
+        if (meter != nullptr && std::find(meters_.begin(), meters_.end(), meter) == meters_.end())
+            meters_.push_back(meter);
+    }
+    std::vector<CProjectDriveFolder*> take() { return std::move(meters_); }
+
+private:
+    const CParameter* lastParameter_ = nullptr;
+    std::vector<CProjectDriveFolder*> meters_;
+};
+
+} // namespace
+
+int setupOfHeading(const std::string& heading)
+{
+    const std::string prefix = loadResourceString(kSetupText) + " ";
+    if (heading.size() != prefix.size() + 1 || heading.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    const char digit = heading.back();
+    return digit >= '1' && digit <= '4' ? digit - '0' : 0;
+}
+
+ReadSelectedRequests readSelectedRequests(const IGridSelection& grid, const CGridRowMap& rows,
+                                          const ReadSelectedRules& rules)
+{
+    const Selection selection(grid);
+    const std::vector<int> setups = setupsOfColumns(grid, selection.columns);
+    ReadSelectedRequests result;
+    reserveRequests(result.requests, selection, setups);
+    for (const int row : selection.rows) {
+        CParameter* parameter = rows.parameterOf(row);
+        if (parameter == nullptr)
+            continue;
+        for (std::size_t i = 0; i < selection.columns.size(); ++i) {
+            if (setups[i] == 0 || !cellCounts(grid, selection, row, selection.columns[i]))
+                continue;
+            if (rules.readOption == 0) {
+                if (factoryDefaultRead(*parameter) == 0)
+                    result.requests.emplace_back(*parameter, 0);
+            } else if (!rules.readsWriteOnly && parameter->getAccess() == CParameter::kWriteOnly) {
+                ++result.writeOnlyNotRead;
+            } else {
+                result.requests.emplace_back(*parameter, setups[i]);
+            }
+        }
+    }
+    return result;
+}
+
+WriteSelectedRequests writeSelectedRequests(const IGridSelection& grid, const CGridRowMap& rows)
+{
+    const Selection selection(grid);
+    const std::vector<int> setups = setupsOfColumns(grid, selection.columns);
+    WriteSelectedRequests result;
+    reserveRequests(result.requests, selection, setups);
+    MeterList meters;
+    for (const int row : selection.rows) {
+        CParameter* parameter = rows.parameterOf(row);
+        if (parameter == nullptr)
+            continue;
+        if (parameter->getAccess() == CParameter::kReadOnly) {
+            result.cantWriteLines.insert(result.cantWriteLines.end(), selection.columns.size(),
+                                         kCantWrite + idOf(*parameter));
+            continue;
+        }
+        for (std::size_t i = 0; i < selection.columns.size(); ++i) {
+            if (setups[i] == 0 || !cellCounts(grid, selection, row, selection.columns[i]))
+                continue;
+            if (mustBeReadFirst(*parameter, setups[i]))
+                continue;
+            result.requests.emplace_back(*parameter, setups[i]);
+            meters.add(*parameter);
+        }
+    }
+    result.meters = meters.take();
+    return result;
+}
+
+std::vector<std::size_t> selectedEntryIndexes(const IGridSelection& grid, const CGridRowMap& rows)
+{
+    std::vector<std::size_t> indexes;
+    for (const int row : grid.getSelectedRows()) {
+        if (const GridRow* shown = rows.row(row))
+            indexes.push_back(shown->entryIndex);
+    }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    return indexes;
+}
+
+} // namespace gui

@@ -1,0 +1,174 @@
+// The busy meter of fennick's table through the whole stack: the driver's
+// transport queues reads of one register each, the worker performs them (in
+// batches, closing and reopening its link in between), and the receiver
+// checks every response: a success carries its own register's value, a
+// failure is a time-out; never another register's value.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fennick.h"
+
+#include "memory_settings_store.h"
+#include "modbus_transport.h"
+#include "settings_store.h"
+#include "transport_fixture.h"
+
+namespace calvora::test {
+namespace {
+
+constexpr int kFirstAddress = 10;
+constexpr int kReads = 7;
+
+std::uint16_t valueAt(int address)
+{
+    return static_cast<std::uint16_t>(0x0101 * address);
+}
+
+struct BusyCase {
+    int timeOutMs;
+    int delayPercent;
+    int turnaroundMs;
+};
+
+std::vector<BusyCase> busyCases()
+{
+    std::vector<BusyCase> cases;
+    for (const int delay : {106, 130, 190, 250}) {
+        for (const int turnaround : {0, 30, 200, 240})
+            cases.push_back({300, delay, turnaround});
+        cases.push_back({1000, delay, 800});
+    }
+    return cases;
+}
+
+class BusyMeterThroughTheDriver : public TransportFixture, public ::testing::WithParamInterface<BusyCase> {
+protected:
+    void SetUp() override
+    {
+        TransportFixture::SetUp();
+        m_pManager.reset();
+        gui::settingsStore()->writeProfileInt("Pirnet Settings", "TimeOut", GetParam().timeOutMs);
+        gui::settingsStore()->writeProfileInt("Pirnet Settings", "SilentPeriod", 2);
+        m_pManager = std::make_unique<comm::CDriverManager>(m_pUi);
+    }
+};
+
+TEST_P(BusyMeterThroughTheDriver, EveryResponseCarriesItsOwnValueOrATimeOut)
+{
+    const BusyCase& busy = GetParam();
+    for (int n = 0; n < kReads; ++n)
+        m_pSim->setHolding(1, kFirstAddress + n, {valueAt(kFirstAddress + n)});
+    m_pSim->setBusy(true, busy.turnaroundMs);
+    m_pSim->injectFault("delay", 1, busy.timeOutMs * busy.delayPercent / 100);
+
+    // The late read alone first: its batch ends and the link is closed before
+    // the late reply comes; the next batch opens the link again.
+    RecordingReceiver receiver;
+    transport().queueReadRequest(readItem(receiver.handle(), 0, holdingRegister(kFirstAddress), 6));
+    pumpUntil([&] { return receiver.received.size() == 1; });
+    for (int n = 1; n < kReads; ++n)
+        transport().queueReadRequest(readItem(receiver.handle(), n, holdingRegister(kFirstAddress + n), 6));
+    pumpUntil([&] { return receiver.received.size() == kReads; }, std::chrono::seconds(60));
+
+    for (const ReceivedResponse& response : receiver.received) {
+        const int address = kFirstAddress + response.parameterNumber;
+        if (response.success) {
+            EXPECT_EQ(response.valueText, std::to_string(valueAt(address)))
+                << "the read of " << address << " took another register's value";
+        } else {
+            EXPECT_EQ(response.errorText, "Time out\n") << "the read of " << address;
+            EXPECT_EQ(response.valueText, "");
+        }
+    }
+    EXPECT_FALSE(receiver.received.front().success) << "the late reply was taken";
+    EXPECT_TRUE(receiver.received.back().success) << "the line is not in step after the late reply";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BusyMeterThroughTheDriver, ::testing::ValuesIn(busyCases()), [](const auto& info) {
+    return "timeout" + std::to_string(info.param.timeOutMs) + "_delay" + std::to_string(info.param.delayPercent) +
+           "percent_turnaround" + std::to_string(info.param.turnaroundMs);
+});
+
+// The same through the infrared driver: the late reply makes the link give
+// 1109 and shut down, the worker reopens it and reads again; no response
+// carries another register's value.
+class InfraredBusyMeterThroughTheDriver : public ::testing::TestWithParam<BusyCase> {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/calvora-busy-irda-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        m_pSim = std::make_unique<MeterSimulator>(MeterSimulator::Options{false, m_dir});
+        m_pSim->exportIrdaDir();
+        m_pSim->addIrdaDevice(1, 0x0A0B0C0D, "Meter One");
+        m_pUi = std::make_shared<FakeUiThread>();
+        m_pManager = std::make_unique<comm::CDriverManager>(m_pUi);
+    }
+    void TearDown() override
+    {
+        m_pManager.reset();
+        m_pSim.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+
+    std::string m_dir;
+    std::unique_ptr<MeterSimulator> m_pSim;
+    std::shared_ptr<FakeUiThread> m_pUi;
+    std::unique_ptr<comm::CDriverManager> m_pManager;
+};
+
+TEST_P(InfraredBusyMeterThroughTheDriver, EveryResponseCarriesItsOwnValueOrAFailure)
+{
+    const BusyCase& busy = GetParam();
+    for (int n = 0; n < kReads; ++n)
+        m_pSim->setHolding(1, kFirstAddress + n, {valueAt(kFirstAddress + n)});
+    m_pSim->setBusy(true, busy.turnaroundMs);
+    comm::CModbusTransport& transport = m_pManager->getIrdaDriver().getTransport();
+
+    // A first read opens the link (and wakes the meter); the late read is
+    // queued behind it, so the delay falls on the late read.
+    RecordingReceiver receiver;
+    transport.queueReadRequest(readItem(receiver.handle(), -1, holdingRegister(kFirstAddress), 6));
+    transport.queueReadRequest(readItem(receiver.handle(), 0, holdingRegister(kFirstAddress), 6));
+    ASSERT_TRUE(m_pUi->waitForPending(1, std::chrono::seconds(20)));
+    m_pSim->injectFault("delay", 1, busy.timeOutMs * busy.delayPercent / 100);
+    for (int n = 1; n < kReads; ++n)
+        transport.queueReadRequest(readItem(receiver.handle(), n, holdingRegister(kFirstAddress + n), 6));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (receiver.received.size() < kReads + 1 && std::chrono::steady_clock::now() < deadline) {
+        if (m_pUi->waitForPending(1, std::chrono::milliseconds(20)))
+            m_pUi->pumpOne();
+    }
+    ASSERT_EQ(receiver.received.size(), static_cast<std::size_t>(kReads + 1));
+
+    for (const ReceivedResponse& response : receiver.received) {
+        const int address = kFirstAddress + std::max(response.parameterNumber, 0);
+        if (response.success) {
+            EXPECT_EQ(response.valueText, std::to_string(valueAt(address)))
+                << "the read of " << address << " took another register's value";
+        }
+    }
+    EXPECT_TRUE(receiver.received.back().success) << receiver.received.back().errorText;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InfraredBusyMeterThroughTheDriver,
+                         ::testing::Values(BusyCase{FENNICK_IRDA_REPLY_TIMEOUT_MS, 106, 30},
+                                           BusyCase{FENNICK_IRDA_REPLY_TIMEOUT_MS, 250, 30},
+                                           BusyCase{FENNICK_IRDA_REPLY_TIMEOUT_MS, 130, 2400},
+                                           BusyCase{FENNICK_IRDA_REPLY_TIMEOUT_MS, 190, 2400}),
+                         [](const auto& info) {
+                             return "delay" + std::to_string(info.param.delayPercent) + "percent_turnaround" +
+                                    std::to_string(info.param.turnaroundMs);
+                         });
+
+} // namespace
+} // namespace calvora::test

@@ -1,0 +1,322 @@
+// The user-interface thread from the click on "Read from Device" to the end
+// of the command, for a meter that answers at once, one that answers every
+// request 300 ms late and one that stays silent: the meter is asked who it
+// is behind the progress window, which shows at once, and the event loop
+// never stops turning for more than 50 ms until "Done" (or, for the silent
+// meter, until the connection failure is shown, with the progress window
+// gone). Around the read, every toolbar and menu state equals what its
+// update handler answers: after the new meter is made, after a folder is
+// selected, while the transfer runs and after it ended.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "command_ids.h"
+#include "command_router.h"
+#include "document.h"
+#include "gui_test_helpers.h"
+#include "main_frame.h"
+#include "message_selection_change_folder.h"
+#include "meter_simulator.h"
+#include "new_flow_meter_dlg.h"
+#include "program_run.h"
+#include "progress_dlg.h"
+#include "project_parameter_folder.h"
+#include "qsettings_store.h"
+#include "transfer_visitor.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr auto kGapLimit = 50ms;
+constexpr const char* kMeterPath = "\\root\\Project\\Meter 1";
+
+long long ms(Clock::duration duration)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
+}
+
+gui::CProgressDlg* shownProgressDialog()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<gui::CProgressDlg*>(window); dialog != nullptr && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+struct Gap {
+    Clock::duration length{};
+    Clock::time_point start;
+};
+
+Gap longestGap(const std::vector<Clock::time_point>& turns, Clock::time_point from, Clock::time_point to)
+{
+    Gap longest{};
+    Clock::time_point last = from;
+    for (const Clock::time_point turn : turns) {
+        if (turn < from || turn > to)
+            continue;
+        if (turn - last > longest.length)
+            longest = {turn - last, last};
+        last = turn;
+    }
+    if (to - last > longest.length)
+        longest = {to - last, last};
+    return longest;
+}
+
+/// The commands whose shown state differs from their update handler's
+/// answer, once the update the last events asked for had its turn.
+std::vector<std::string> statesOutOfStep()
+{
+    QCoreApplication::sendPostedEvents();
+    auto* frame = qobject_cast<gui::CMainFrame*>(e2e::mainWindow());
+    std::vector<std::string> wrong;
+    if (frame == nullptr)
+        return {"no main window"};
+    gui::CCommandRouter& router = frame->commandRouter();
+    for (const gui::CommandId id : router.commandIds()) {
+        const gui::CCommandState answer = router.answerOf(id);
+        QAction* action = router.action(id);
+        if (action->isEnabled() != answer.enabled || action->isChecked() != answer.checked)
+            wrong.push_back(std::to_string(id) + " " + action->text().toStdString());
+    }
+    return wrong;
+}
+
+/// Stamps the release of a mouse button on a menu: the click that starts a
+/// command chosen there.
+class MenuClickClock : public QObject {
+public:
+    MenuClickClock() { qApp->installEventFilter(this); }
+    ~MenuClickClock() override { qApp->removeEventFilter(this); }
+    Clock::time_point lastClick;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QMenu*>(watched) != nullptr)
+            lastClick = Clock::now();
+        return false;
+    }
+};
+
+struct Outcome {
+    std::string meter;
+    Clock::time_point clickAt;
+    Clock::time_point progressAt;
+    Clock::time_point endAt;
+    bool progressGoneAtEnd = false;
+    bool done = false;
+    bool statesCheckedDuringTransfer = false;
+    std::string box;
+};
+
+// The new meter over the infrared medium, then moved to the RTU line
+// ("MODBUS", address 1) in Device Aliases.
+void makeMeterOnTheRtuLine(std::vector<std::string>& outOfStep)
+{
+    testing_support::onNextModal(
+        [](QWidget* modal) {
+            auto* dialog = qobject_cast<gui::CNewFlowMeterDlg*>(modal);
+            ASSERT_NE(dialog, nullptr) << modal->windowTitle().toStdString();
+            dialog->nameEdit()->clear();
+            QTest::keyClicks(dialog->nameEdit(), "Meter 1");
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        },
+        20000);
+    auto* closer = new QTimer(qApp);
+    QObject::connect(closer, &QTimer::timeout, closer, [closer] {
+        gui::CProgressDlg* progress = shownProgressDialog();
+        if (progress == nullptr || !progress->isFinished())
+            return;
+        closer->stop();
+        closer->deleteLater();
+        QTest::mouseClick(progress->findChild<QPushButton*>("stopButton"), Qt::LeftButton);
+    });
+    closer->start(20);
+    e2e::chooseMenu({"Edit", "New", "Flow Meter"});
+    ASSERT_NE(gui::getDocument().getFolderTree().findFolder(kMeterPath), nullptr);
+    for (const std::string& id : statesOutOfStep())
+        outOfStep.push_back("after the new meter: " + id);
+
+    testing_support::onNextModal([](QWidget* modal) {
+        auto* grid = modal->findChild<QTableWidget*>();
+        ASSERT_NE(grid, nullptr) << modal->windowTitle().toStdString();
+        for (int column = 0; column < grid->columnCount(); ++column)
+            if (auto* combo = qobject_cast<QComboBox*>(grid->cellWidget(0, column))) {
+                if (const int modbus = combo->findText("MODBUS"); modbus >= 0)
+                    combo->setCurrentIndex(modbus);
+                else if (const int one = combo->findText("1"); one >= 0)
+                    combo->setCurrentIndex(one);
+            }
+        auto* buttons = modal->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    e2e::chooseMenu({"Tools", "Show Device Aliases"});
+}
+
+// The meter's smallest parameter group of a few parameters: a short read,
+// also with replies 300 ms late.
+void findSmallGroup(gui::IFolder& folder, std::string& best, std::size_t& fewest)
+{
+    for (gui::IFolder* child : folder.getChildren()) {
+        if (auto* group = dynamic_cast<gui::CProjectParameterFolder*>(child);
+            group != nullptr && child->getName() != "All Parameters") {
+            const std::size_t count = group->getParameters(false).size();
+            if (count >= 3 && (best.empty() || count < fewest)) {
+                best = gui::IFolder::getPath(child);
+                fewest = count;
+            }
+        }
+        findSmallGroup(*child, best, fewest);
+    }
+}
+
+std::string smallGroupPath()
+{
+    std::string best;
+    std::size_t fewest = 0;
+    findSmallGroup(*gui::getDocument().getFolderTree().findFolder(kMeterPath), best, fewest);
+    return best;
+}
+
+// Read from Device on the selected folder, chosen in the menu; the watch
+// presses "Done" once the read is finished, or answers the failure box.
+Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, std::vector<std::string>& outOfStep)
+{
+    Outcome outcome;
+    outcome.meter = meter;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (outcome.endAt != Clock::time_point{})
+            return;
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            outcome.endAt = Clock::now();
+            outcome.box = box->text().toStdString();
+            outcome.progressGoneAtEnd = shownProgressDialog() == nullptr;
+            box->accept();
+            return;
+        }
+        gui::CProgressDlg* progress = shownProgressDialog();
+        if (progress == nullptr)
+            return;
+        if (outcome.progressAt == Clock::time_point{})
+            outcome.progressAt = Clock::now();
+        if (!outcome.statesCheckedDuringTransfer && gui::CTransferVisitor::isTransferUnderWay() &&
+            !progress->isFinished()) {
+            outcome.statesCheckedDuringTransfer = true;
+            for (const std::string& id : statesOutOfStep())
+                outOfStep.push_back(meter + " meter, while the transfer runs: " + id);
+        }
+        if (progress->isFinished()) {
+            outcome.endAt = Clock::now();
+            outcome.done = true;
+            QTest::mouseClick(progress->findChild<QPushButton*>("stopButton"), Qt::LeftButton);
+        }
+    });
+    watch.start(5);
+    e2e::chooseMenu({"Tools", "Read from Device"});
+    outcome.clickAt = clicks.lastClick;
+    // The command returned: the window is closed, the transfer is over.
+    EXPECT_TRUE(e2e::waitUntil([&] { return outcome.endAt != Clock::time_point{}; }, 20000)) << meter;
+    watch.stop();
+    for (const std::string& id : statesOutOfStep())
+        outOfStep.push_back(meter + " meter, after the read: " + id);
+    return outcome;
+}
+
+TEST(TransferStallTest, FromTheClickToDoneTheEventLoopNeverStopsForLong)
+{
+    QTemporaryDir irda;
+    ASSERT_TRUE(irda.isValid());
+    calvora::test::MeterSimulator::Options options;
+    options.irdaDir = irda.path().toStdString();
+    calvora::test::MeterSimulator sim(options, CALVORA_SOURCE_DIR "/share/descriptions/brisa_tarvo_v302.dsc");
+    sim.addIrdaDevice(1, 0x0000B302, "Brisa Tarvo");
+    sim.exportIrdaDir();
+    sim.exportAsComPort(1);
+    {
+        gui::CQSettingsStore settings;
+        settings.writeProfileInt("Pirnet Settings", "ComPort", 1);
+        settings.writeProfileInt("Pirnet Settings", "TimeOut", 1000);
+    }
+
+    std::vector<Clock::time_point> turns;
+    std::vector<Outcome> outcomes;
+    std::vector<std::string> outOfStep;
+    const int code = e2e::runProgram(
+        [&] {
+            e2e::dismissSplash();
+            makeMeterOnTheRtuLine(outOfStep);
+            const std::string group = smallGroupPath();
+            ASSERT_FALSE(group.empty());
+            gui::getDocument().getFolderTree().notify(gui::CMessageSelectionChangeFolder(typeid(QWidget), group));
+            for (const std::string& id : statesOutOfStep())
+                outOfStep.push_back("after the selection: " + id);
+
+            turns.reserve(1 << 22);
+            QTimer turn;
+            QObject::connect(&turn, &QTimer::timeout, [&turns] { turns.push_back(Clock::now()); });
+            turn.start(0);
+            const MenuClickClock clicks;
+
+            outcomes.push_back(readFromDevice("prompt", clicks, outOfStep));
+            sim.injectFault("delay", 100000, 300);
+            outcomes.push_back(readFromDevice("slow", clicks, outOfStep));
+            sim.clearFaults();
+            sim.injectFault("silence", 100000);
+            outcomes.push_back(readFromDevice("silent", clicks, outOfStep));
+            sim.clearFaults();
+            turn.stop();
+        },
+        {}, 120000);
+    EXPECT_EQ(code, 0);
+
+    ASSERT_EQ(outcomes.size(), 3u);
+    for (const Outcome& outcome : outcomes) {
+        ASSERT_NE(outcome.clickAt, Clock::time_point{}) << outcome.meter;
+        ASSERT_NE(outcome.progressAt, Clock::time_point{}) << outcome.meter << ": no progress window";
+        ASSERT_NE(outcome.endAt, Clock::time_point{}) << outcome.meter;
+        const Gap longest = longestGap(turns, outcome.clickAt, outcome.endAt);
+        const auto gap = longest.length;
+        std::cout << outcome.meter << " meter: progress window after " << ms(outcome.progressAt - outcome.clickAt)
+                  << " ms, end after " << ms(outcome.endAt - outcome.clickAt) << " ms, longest event-loop gap "
+                  << ms(gap) << " ms, " << ms(longest.start - outcome.clickAt) << " ms after the click\n";
+        RecordProperty(outcome.meter + "_gap_ms", static_cast<int>(ms(gap)));
+        EXPECT_LE(gap, kGapLimit) << outcome.meter;
+    }
+    EXPECT_TRUE(outcomes[0].done);
+    EXPECT_TRUE(outcomes[1].done);
+    EXPECT_TRUE(outcomes[1].statesCheckedDuringTransfer) << "the slow read was never seen running";
+    EXPECT_FALSE(outcomes[2].done);
+    EXPECT_EQ(outcomes[2].box, "Connection to the device faled");
+    EXPECT_TRUE(outcomes[2].progressGoneAtEnd) << "the progress window was still open at the failure box";
+    for (const std::string& wrong : outOfStep)
+        ADD_FAILURE() << "state out of step " << wrong;
+}
+
+} // namespace

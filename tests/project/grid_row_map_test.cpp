@@ -1,0 +1,248 @@
+// The row map of a parameter grid and the plain rules over it: the requests
+// of Read and Write Selected, the entries Delete removes, and a paste that
+// finds the copied meter's own entry. A custom folder holds parameters of
+// two meters that share every ID, behind an entry whose meter was deleted.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "application_locale.h"
+#include "copy_paste_clipboard.h"
+#include "custom_parameter_folder.h"
+#include "grid_row_map.h"
+#include "message_delete_folder.h"
+#include "meter_test_support.h"
+#include "parameter.h"
+#include "parameter_proxy.h"
+#include "selected_cell_requests.h"
+#include "table_grid_selection.h"
+
+namespace {
+
+using gui::CParameter;
+using gui::ParameterKey;
+using project_test::TableGridSelection;
+
+const std::string kProject = "\\root\\Project";
+const std::string kA = kProject + "\\A";
+const std::string kB = kProject + "\\B";
+const std::string kGone = kProject + "\\Gone";
+
+/// Parameter 30 becomes "30.2", as a stored project may name it.
+void giveSubIndex(gui::CProjectDriveFolder& meter)
+{
+    meter.findParameterID("30")->getProperty("ID", gui::applicationLocale()).setString("30.2");
+}
+
+std::string text(gui::IParameter& parameter, const std::string& name)
+{
+    return parameter.getProperty(name, gui::applicationLocale()).getString();
+}
+
+class GridRowMapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        a = &p.addMeter(kProject, "A", "twin_meter.dsc", 5);
+        b = &p.addMeter(kProject, "B", "twin_meter.dsc", 6);
+        gui::CProjectDriveFolder& gone = p.addMeter(kProject, "Gone", "twin_meter.dsc", 7);
+        for (gui::CProjectDriveFolder* meter : {a, b, &gone})
+            giveSubIndex(*meter);
+        picks = &dynamic_cast<gui::CCustomParameterFolder&>(
+            p.project.create(typeid(gui::CCustomParameterFolder), kA, "Picks"));
+        for (const auto& [meter, id] : kEntries) {
+            auto proxy = std::make_unique<gui::CParameterProxy>();
+            proxy->setTarget(meter, id);
+            picks->addParameter(std::move(proxy));
+        }
+        p.project.tree.notify(gui::CMessageDeleteFolder(typeid(GridRowMapTest), kGone));
+        // As the grid's fill makes it: every entry has a row here.
+        for (std::size_t index = 0; index < picks->getParameterList().size(); ++index) {
+            gui::IParameter& entry = picks->getParameter(index);
+            rows.addRow(index, entry, gui::reachableParameter(entry));
+        }
+        gui::copyPasteClipboard().clear();
+    }
+    void TearDown() override { gui::copyPasteClipboard().clear(); }
+
+    /// Grid rows 1 to 7 show these entries, in this order.
+    const std::vector<std::pair<std::string, std::string>> kEntries = {
+        {kGone, "22"}, {kA, "22"}, {kB, "22"}, {kA, "30.2"}, {kB, "30.2"}, {kA, "1"}, {kB, "40"},
+    };
+
+    TableGridSelection grid() const
+    {
+        std::vector<std::vector<std::string>> cells = {{"ID", "Name", "Setup 1", "Unit"}};
+        for (const auto& entry : kEntries)
+            cells.push_back({entry.second, "", "", ""});
+        return TableGridSelection(std::move(cells));
+    }
+
+    /// "alias id setup" of each request.
+    static std::vector<std::string> describe(const std::vector<gui::CSetupParameter>& requests)
+    {
+        std::vector<std::string> out;
+        for (const gui::CSetupParameter& request : requests) {
+            CParameter copy = request.getParameter();
+            out.push_back(text(copy, "DRIVE ALIAS").substr(kProject.size() + 1) + " " + text(copy, "ID") + " " +
+                          std::to_string(request.getSetup()));
+        }
+        return out;
+    }
+
+    CParameter& parameterOf(gui::CProjectDriveFolder& meter, const std::string& id)
+    {
+        return meter.findParameterID(id)->getParameter();
+    }
+
+    project_test::MeterProject p;
+    gui::CProjectDriveFolder* a = nullptr;
+    gui::CProjectDriveFolder* b = nullptr;
+    gui::CCustomParameterFolder* picks = nullptr;
+    gui::CGridRowMap rows;
+};
+
+TEST_F(GridRowMapTest, ARowIsOneEntryAndAKeyNamesOneMetersParameter)
+{
+    EXPECT_EQ(rows.rowCount(), 7);
+    EXPECT_EQ(rows.row(0), nullptr) << "the heading row";
+    EXPECT_EQ(rows.row(8), nullptr);
+    ASSERT_NE(rows.row(1), nullptr);
+    EXPECT_EQ(rows.row(1)->entryIndex, 0u);
+    EXPECT_EQ(rows.parameterOf(1), nullptr) << "its meter is gone";
+    EXPECT_EQ(rows.entryOf(1), &picks->getParameter(0));
+    EXPECT_EQ(rows.rowOf(&picks->getParameter(4)), 5);
+    EXPECT_EQ(rows.parameterOf(2), &parameterOf(*a, "22"));
+    EXPECT_EQ(rows.parameterOf(3), &parameterOf(*b, "22"));
+
+    EXPECT_EQ(gui::parameterKeyOf(parameterOf(*a, "30.2")), (ParameterKey{0, 5, 30, 2}));
+    EXPECT_EQ(gui::parameterKeyOf(parameterOf(*b, "22")), (ParameterKey{0, 6, 22, 0}));
+    const struct {
+        ParameterKey key;
+        std::vector<int> rows;
+    } cases[] = {
+        {{0, 5, 22, 0}, {2}}, {{0, 6, 22, 0}, {3}}, {{0, 5, 30, 2}, {4}}, {{0, 6, 30, 2}, {5}},
+        {{0, 5, 30, 0}, {}},  {{0, 7, 22, 0}, {}},  {{1, 5, 22, 0}, {}},  {{0, 5, 1, 0}, {6}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rows.rowsOf(c.key), c.rows) << c.key.deviceAddress << " " << c.key.parameterNumber;
+}
+
+TEST_F(GridRowMapTest, ReadSelectedAsksEachRowsOwnMeterAndSkipsTheNotReachableRow)
+{
+    TableGridSelection all = grid();
+    for (int row = 1; row <= 7; ++row)
+        all.select(row, 2);
+    gui::ReadSelectedRequests read = gui::readSelectedRequests(all, rows, {1, false});
+    EXPECT_EQ(describe(read.requests), (std::vector<std::string>{"A 22 1", "B 22 1", "A 30.2 1", "B 30.2 1", "A 1 1"}));
+    EXPECT_EQ(read.writeOnlyNotRead, 1);
+
+    read = gui::readSelectedRequests(all, rows, {1, true});
+    EXPECT_EQ(describe(read.requests).back(), "B 40 1") << "write-only parameters are read too";
+    EXPECT_EQ(read.writeOnlyNotRead, 0);
+
+    // Read option 0: only parameters whose factory values the meter gives.
+    for (gui::CProjectDriveFolder* meter : {a, b})
+        for (const char* id : {"1", "22", "30.2", "40"})
+            parameterOf(*meter, id).getProperty("Factory Default Read", gui::applicationLocale()).setInt(1);
+    parameterOf(*b, "22").getProperty("Factory Default Read", gui::applicationLocale()).setInt(0);
+    read = gui::readSelectedRequests(all, rows, {0, false});
+    EXPECT_EQ(describe(read.requests), (std::vector<std::string>{"B 22 0"}));
+}
+
+TEST_F(GridRowMapTest, ReadSelectedCountsSetupCellsOnly)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> cells;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"a Name cell alone", {{3, 1}}, {}},
+        {"Setup 1 and Unit of one row", {{3, 2}, {3, 3}}, {"B 22 1"}},
+        {"the N/A row's Setup 1", {{1, 2}}, {}},
+        {"the heading row", {{0, 2}}, {}},
+        {"a single Setup 1 cell", {{5, 2}}, {"B 30.2 1"}},
+    };
+    for (const auto& c : cases) {
+        TableGridSelection table = grid();
+        for (const auto& [row, column] : c.cells)
+            table.select(row, column);
+        EXPECT_EQ(describe(gui::readSelectedRequests(table, rows, {1, false}).requests), c.expected) << c.name;
+    }
+}
+
+TEST_F(GridRowMapTest, WriteSelectedWritesEachRowsMeterAndListsReadOnlyRowsPerColumn)
+{
+    parameterOf(*a, "30.2").getParameterDependencies(1).setReadRequired(true);
+    TableGridSelection all = grid();
+    for (int row = 1; row <= 7; ++row) {
+        all.select(row, 2);
+        all.select(row, 3);
+    }
+    const gui::WriteSelectedRequests written = gui::writeSelectedRequests(all, rows);
+    EXPECT_EQ(describe(written.requests), (std::vector<std::string>{"A 22 1", "B 22 1", "B 30.2 1", "B 40 1"}))
+        << "the masked A 30.2 is not sent";
+    EXPECT_EQ(written.meters, (std::vector<gui::CProjectDriveFolder*>{a, b})) << "each needs its code and password";
+    EXPECT_EQ(written.cantWriteLines,
+              (std::vector<std::string>{"Can't write this parameter : 1", "Can't write this parameter : 1"}));
+}
+
+TEST_F(GridRowMapTest, DeleteTakesEachSelectedRowsEntryOnceTheNotReachableOneToo)
+{
+    TableGridSelection table = grid();
+    for (const auto& [row, column] : std::vector<std::pair<int, int>>{{0, 2}, {1, 0}, {1, 2}, {3, 1}, {5, 2}, {5, 3}})
+        table.select(row, column);
+    const std::vector<std::size_t> doomed = gui::selectedEntryIndexes(table, rows);
+    EXPECT_EQ(doomed, (std::vector<std::size_t>{0, 2, 4}));
+    picks->removeParameters(doomed);
+    std::vector<std::string> left;
+    for (const auto& entry : picks->getParameterList()) {
+        const auto& proxy = dynamic_cast<const gui::CParameterProxy&>(*entry);
+        left.push_back(proxy.getAlias().substr(kProject.size() + 1) + " " + proxy.getId());
+    }
+    EXPECT_EQ(left, (std::vector<std::string>{"A 22", "A 30.2", "A 1", "B 40"}));
+    EXPECT_THROW(picks->removeParameters({9}), std::out_of_range);
+}
+
+TEST_F(GridRowMapTest, APasteStoresIntoTheCopiedMetersOwnEntry)
+{
+    struct NoView : gui::IRefreshableView {
+        void refreshView() override {}
+    } view;
+    const std::size_t entries = picks->getParameterList().size();
+    for (const auto& [meter, id, value] :
+         {std::tuple{b, "22", "77"}, std::tuple{a, "22", "55"}, std::tuple{b, "30.2", "31"}}) {
+        auto& all = p.parameterFolder(gui::IFolder::getPath(meter) + "\\All Parameters");
+        parameterOf(*meter, id).getProperty("Setup 1", gui::applicationLocale()).setString(value);
+        gui::CGridRowMap sourceRows;
+        sourceRows.addRow(0, parameterOf(*meter, id), &parameterOf(*meter, id));
+        TableGridSelection source({{"ID", "Name", "Setup 1"}, {id, "", value}});
+        source.select(1, 2);
+        all.copySelection(source, sourceRows);
+        // The pasting meter's own value changes somewhere else first, so a
+        // paste into the wrong meter would show.
+        parameterOf(*meter, id).getProperty("Setup 1", gui::applicationLocale()).setString("0");
+        picks->pasteFromClipboard(view);
+        EXPECT_EQ(text(parameterOf(*meter, id), "Setup 1"), value) << id;
+    }
+    EXPECT_EQ(text(parameterOf(*a, "22"), "Setup 1"), "55");
+    EXPECT_EQ(text(parameterOf(*b, "22"), "Setup 1"), "77");
+    EXPECT_EQ(text(parameterOf(*a, "30.2"), "Setup 1"), "0") << "A's 30.2 was never pasted into";
+    EXPECT_EQ(picks->getParameterList().size(), entries) << "every row had its entry";
+}
+
+TEST_F(GridRowMapTest, ReadAndWriteToDeviceLeaveOutTheEntryWhoseMeterIsGone)
+{
+    EXPECT_EQ(describe(picks->collectParameters(false)),
+              (std::vector<std::string>{"A 22 1", "B 22 1", "A 30.2 1", "B 30.2 1", "A 1 1"}));
+    EXPECT_EQ(describe(picks->collectParameters(true)),
+              (std::vector<std::string>{"A 22 1", "B 22 1", "A 30.2 1", "B 30.2 1", "B 40 1"}));
+    EXPECT_NO_THROW(picks->getValueLimitRequests());
+}
+
+} // namespace

@@ -1,0 +1,120 @@
+// A paste through the menu into a custom grid that stops at a refused value:
+// the grid shows what the project now holds, the document is modified, and
+// one message names the refused parameter and text.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application_locale.h"
+#include "command_ids.h"
+#include "command_router.h"
+#include "copy_paste_clipboard.h"
+#include "custom_parameter_folder.h"
+#include "custom_parameter_folder_window.h"
+#include "document_modified_recorder.h"
+#include "message_service.h"
+#include "meter_test_support.h"
+#include "project_parameter_folder_window.h"
+#include "scripted_message_service.h"
+
+namespace {
+
+namespace cmd = gui::cmd;
+
+class GridPasteRefusal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        messages->answerAll(gui::MessageAnswer::Ok);
+        gui::setMessageService(messages);
+        gui::copyPasteClipboard().clear();
+    }
+    void TearDown() override
+    {
+        grids.clear();
+        gui::copyPasteClipboard().clear();
+        gui::setMessageService(nullptr);
+    }
+
+    gui::CProperty& setup1(gui::CProjectDriveFolder& meter, const std::string& id)
+    {
+        return meter.findParameterID(id)->getProperty("Setup 1", gui::applicationLocale());
+    }
+
+    template <class Window>
+    Window& show(gui::IFolder& folder)
+    {
+        auto window = std::make_unique<Window>();
+        window->createView(nullptr, &folder);
+        window->refreshView();
+        window->resize(900, 400);
+        window->setCommandRouter(&router);
+        window->show();
+        Window& shown = *window;
+        grids.push_back(std::move(window));
+        router.setTargets({&shown});
+        return shown;
+    }
+
+    static int setupColumn(gui::CTransferGridWindow& grid)
+    {
+        for (int c = 0; c < grid.gridColumnCount(); ++c)
+            if (grid.getHeadingText(c) == "Setup 1")
+                return c;
+        return -1;
+    }
+
+    std::shared_ptr<testing_support::CScriptedMessageService> messages =
+        std::make_shared<testing_support::CScriptedMessageService>();
+    project_test::MeterProject project;
+    gui::CCommandRouter router;
+    std::vector<std::unique_ptr<gui::CTransferGridWindow>> grids;
+};
+
+TEST_F(GridPasteRefusal, ThePasteStopsAtTheSecondValueAndTheGridShowsWhatWentIn)
+{
+    gui::CProjectDriveFolder& first = project.addMeter("\\root\\Project", "First", "request_matrix.dsc");
+    gui::CProjectDriveFolder& second = project.addMeter("\\root\\Project", "Second", "request_matrix.dsc");
+    // The grid lists the limit parameters first: 10011, then 11 and 21.
+    setup1(second, "10011").setString("6");
+    // The value classes keep a number beyond the maximum before they refuse it.
+    EXPECT_THROW(setup1(second, "11").setString("5000"), std::range_error);
+    setup1(second, "21").setString("9");
+    setup1(first, "11").setString("4");
+
+    auto& source =
+        show<gui::CProjectParameterFolderWindow>(project.parameterFolder("\\root\\Project\\Second\\All Parameters"));
+    for (const char* id : {"11", "10011", "21"})
+        source.selectCell(source.findRowById(id), setupColumn(source), true);
+    ASSERT_TRUE(router.run(cmd::kCopy));
+
+    auto& picks =
+        dynamic_cast<gui::CCustomParameterFolder&>(*first.createChild(typeid(gui::CCustomParameterFolder), "Picks"));
+    auto& grid = show<gui::CCustomParameterFolderWindow>(picks);
+    project_test::DocumentModifiedRecorder modified;
+    router.updateActions();
+    ASSERT_TRUE(router.action(cmd::kPaste)->isEnabled());
+    router.action(cmd::kPaste)->trigger();
+
+    ASSERT_EQ(messages->shown().size(), 1U);
+    EXPECT_EQ(messages->shown()[0].text,
+              "Paste stopped at parameter 11 \"Access rw\", Setup 1: the value \"5000\" was refused.\n"
+              "Enter number between Max and Min limit.");
+    // The first value went in and shows; the refused one keeps its value;
+    // the third was never reached.
+    EXPECT_EQ(setup1(first, "10011").getString(), "6");
+    EXPECT_EQ(setup1(first, "11").getString(), "4");
+    EXPECT_EQ(setup1(first, "21").getString(), "0");
+    EXPECT_EQ(project_test::idsOf(picks), (std::vector<std::string>{"10011", "11"}));
+    ASSERT_EQ(grid.gridRowCount(), 3);
+    EXPECT_EQ(grid.getCellText(grid.findRowById("10011"), setupColumn(grid)), "6");
+    EXPECT_EQ(grid.getCellText(grid.findRowById("11"), setupColumn(grid)), "4");
+    EXPECT_GT(modified.marks(), 0);
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#include "grid_clipboard.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "copy_paste_clipboard.h"
+#include "copy_paste_parameter_container.h"
+#include "parameter_folder.h"
+#include "parameter_folder_window.h"
+
+namespace gui {
+
+void CGridClipboard::copy()
+{
+    if (CParameterFolder* folder = grid_.getFolder())
+        folder->copySelection(grid_, grid_.rowMap());
+}
+
+bool CGridClipboard::canCopy() const
+{
+    const std::vector<int> rows = grid_.getSelectedRows();
+    return std::any_of(rows.begin(), rows.end(), [](int row) { return row != 0; });
+}
+
+void CGridClipboard::paste()
+{
+    if (CParameterFolder* folder = grid_.getFolder()) {
+        folder->pasteFromClipboard(grid_);
+        grid_.activate();
+    }
+}
+
+bool CGridClipboard::canPaste() const
+{
+    const auto* container = dynamic_cast<CCopyPasteParameterContainer*>(copyPasteClipboard().getContainer());
+    return container != nullptr && !container->getEntries().empty();
+}
+
+} // namespace gui

@@ -1,0 +1,434 @@
+#include "grid_editor_launcher.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QKeyEvent>
+#include <QDialog>
+#include <QString>
+
+#include <exception>
+#include <locale>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
+#include "application_locale.h"
+#include "message_service.h"
+#include "parameter.h"
+#include "parameter_edit_bit_vector_dlg.h"
+#include "parameter_edit_date_dlg.h"
+#include "parameter_edit_hour_minutes_dlg.h"
+#include "parameter_edit_list_dlg.h"
+#include "parameter_edit_number_dlg.h"
+#include "parameter_edit_settling_date_dlg.h"
+#include "parameter_edit_string_dlg.h"
+#include "parameter_folder_window.h"
+#include "property.h"
+#include "property_bit_value.h"
+#include "property_date_value.h"
+#include "property_double_value.h"
+#include "property_dword_value.h"
+#include "property_enumerated_string_value.h"
+#include "property_float_value.h"
+#include "property_int_value.h"
+#include "property_settling_date_value.h"
+#include "property_string_value.h"
+#include "property_total_type_value.h"
+#include "selected_cell_requests.h"
+#include "string_table.h"
+
+namespace gui {
+
+namespace {
+
+constexpr unsigned kErrorSettingValueText = 33072;
+constexpr unsigned kMinutesUnitText = 117;
+const QColor kOutOfStepColour(255, 0, 0);
+
+std::string setupProperty(int setup)
+{
+    return "Setup " + std::to_string(setup);
+}
+
+/// What an editor dialog is filled from: the parameter, the scratch copy of
+/// the edited setup property, the cell's text and how the edit started.
+struct EditorInput {
+    IParameter& parameter;
+    CProperty& scratch;
+    const std::locale& loc;
+    std::string cellText;
+    int character;
+
+    std::string textOf(const char* name) const { return parameter.getProperty(name, loc).getString(); }
+    std::string textOr(const char* name) const
+    {
+        try {
+            return textOf(name);
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    }
+    bool readOnly() const { return parameter.getAccess() == 0; }
+    bool hasDefault() const
+    {
+        try {
+            return parameter.getProperty("Factory Default Read", loc).getInt() != 0;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+    CProperty& factory() const { return parameter.getProperty("Factory Setup", loc); }
+    IPropertyValue* value() const { return scratch.getValue(); }
+    template <class Value>
+    bool is() const
+    {
+        IPropertyValue* held = value();
+        return held && typeid(*held) == typeid(Value);
+    }
+};
+
+void prepare(CParameterEditDlg& dialog, const EditorInput& input)
+{
+    dialog.setReadOnly(input.readOnly());
+    dialog.setTitle(input.textOf("ID") + ": " + input.textOf("Name"));
+    dialog.setDescription(input.textOr("Description"));
+}
+
+/// Runs the editor; its value text when it closed with OK.
+template <class Dialog>
+std::optional<std::string> runEditor(Dialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.getValueText();
+}
+
+std::optional<std::string> runListEditor(const EditorInput& input, QWidget* parent)
+{
+    CParameterEditListDlg dialog(parent);
+    prepare(dialog, input);
+    std::vector<std::string> items;
+    for (const auto& [key, item] : static_cast<CPropertyEnumeratedStringValue*>(input.value())->getItems())
+        items.push_back(item.getText());
+    dialog.setItems(items);
+    dialog.setHasDefault(input.hasDefault());
+    dialog.setDefaultText(input.textOr("Factory Setup"));
+    dialog.setValueText(input.cellText);
+    return runEditor(dialog);
+}
+
+std::optional<std::string> runBitEditor(const EditorInput& input, QWidget* parent)
+{
+    CParameterEditListDlg dialog(parent);
+    prepare(dialog, input);
+    dialog.setHasDefault(false);
+    dialog.setItems({"0", "1"});
+    return runEditor(dialog);
+}
+
+std::optional<std::string> runDateEditor(const EditorInput& input, QWidget* parent)
+{
+    CParameterEditDateDlg dialog(parent);
+    prepare(dialog, input);
+    dialog.setValue(input.scratch.getTime());
+    try {
+        dialog.setDefault(input.factory().getTime());
+    } catch (const std::exception&) {
+    }
+    try {
+        dialog.setValueText(input.cellText);
+    } catch (const std::exception&) {
+        // A cell text that is no date leaves the value as it was.
+    }
+    return runEditor(dialog);
+}
+
+std::optional<std::string> runSettlingDateEditor(const EditorInput& input, QWidget* parent)
+{
+    CParameterEditSettlingDateDlg dialog(parent);
+    prepare(dialog, input);
+    dialog.setValue(input.scratch.getTime());
+    try {
+        dialog.setDefault(input.factory().getTime());
+    } catch (const std::exception&) {
+    }
+    return runEditor(dialog);
+}
+
+std::optional<std::string> runStringEditor(const EditorInput& input, QWidget* parent)
+{
+    CParameterEditStringDlg dialog(parent);
+    prepare(dialog, input);
+    dialog.setValueText(input.scratch.getString());
+    dialog.setDefaultText(input.textOr("Factory Setup"));
+    try {
+        dialog.setMaxLength(std::stoi(input.textOf("Max")));
+        dialog.setMinLength(std::stoi(input.textOf("Min")));
+    } catch (const std::exception&) {
+        showMessage("Error setting Maximum and Minimums string length for this parameter", MessageIcon::None,
+                    MessageButtons::Ok, "Information");
+    }
+    if (input.character == 13 || input.character == 1) {
+        dialog.setValueText(input.cellText);
+    } else {
+        dialog.setValueText(QString(QChar(input.character)).toStdString());
+        dialog.setContinueTyping(true);
+    }
+    return runEditor(dialog);
+}
+
+std::optional<std::string> runBitVectorEditor(const EditorInput& input, QWidget* parent)
+{
+    const auto& value = static_cast<const CPropertyIntValue&>(*input.value());
+    CParameterEditBitVectorDlg dialog(parent);
+    prepare(dialog, input);
+    dialog.setValue(input.scratch.getInt());
+    dialog.setMinimum(value.getMinimum());
+    dialog.setMaximum(value.getMaximum());
+    dialog.setDefault(input.factory().getInt());
+    return runEditor(dialog);
+}
+
+std::optional<std::string> runHourMinutesEditor(const EditorInput& input, QWidget* parent)
+{
+    const auto& value = static_cast<const CPropertyIntValue&>(*input.value());
+    CParameterEditHourMinutesDlg dialog(parent);
+    dialog.setMinimum(value.getMinimum());
+    dialog.setMaximum(value.getMaximum());
+    dialog.setTitle(input.textOf("ID") + ": " + input.textOf("Name"));
+    dialog.setDescription(input.textOr("Description"));
+    dialog.setValue(input.scratch.getInt());
+    dialog.setReadOnly(input.readOnly());
+    return runEditor(dialog);
+}
+
+void fillNumberEditor(CParameterEditNumberDlg& dialog, const EditorInput& input)
+{
+    IPropertyValue* value = input.value();
+    if (input.is<CPropertyIntValue>()) {
+        const auto* intValue = static_cast<CPropertyIntValue*>(value);
+        dialog.setValueInt(input.scratch.getInt());
+        dialog.setMinimumInt(intValue->getMinimum());
+        dialog.setMaximumInt(intValue->getMaximum());
+        dialog.setDefaultInt(input.factory().getInt());
+    } else if (auto* dword = dynamic_cast<CPropertyDWordValue*>(value)) {
+        dialog.setValueDWord(input.scratch.getDWord());
+        dialog.setMinimumDWord(dword->getMinimum());
+        dialog.setMaximumDWord(dword->getMaximum());
+        dialog.setDefaultDWord(input.factory().getDWord());
+    } else if (auto* floatValue = dynamic_cast<CPropertyFloatValue*>(value)) {
+        try {
+            dialog.setPrecision(floatValue->getPrecision());
+            dialog.setValueFloat(input.scratch.getFloat());
+            dialog.setMinimumFloat(floatValue->getMinimum());
+            dialog.setMaximumFloat(floatValue->getMaximum());
+            dialog.setDefaultFloat(input.factory().getFloat());
+        } catch (const std::exception&) {
+            // The editor opens with what was filled so far.
+        }
+    } else if (auto* doubleValue = dynamic_cast<CPropertyDoubleValue*>(value)) {
+        dialog.setPrecision(doubleValue->getPrecision());
+        dialog.setValueDouble(input.scratch.getDouble());
+        dialog.setMinimumDouble(doubleValue->getMinimum());
+        dialog.setMaximumDouble(doubleValue->getMaximum());
+        dialog.setDefaultDouble(input.factory().getDouble());
+    } else if (auto* total = dynamic_cast<CPropertyTotalTypeValue*>(value)) {
+        dialog.setValueDouble(input.scratch.getDouble());
+        dialog.setMinimumDouble(total->getMinimum());
+        dialog.setMaximumDouble(total->getMaximum());
+        dialog.setDefaultDouble(input.factory().getDouble());
+    }
+}
+
+std::optional<std::string> runNumberEditor(const EditorInput& input, QWidget* parent)
+{
+    CParameterEditNumberDlg dialog(parent);
+    prepare(dialog, input);
+    dialog.setHasDefault(input.hasDefault());
+    fillNumberEditor(dialog, input);
+    dialog.clampValue();
+    return runEditor(dialog);
+}
+
+/// The bit-vector and hours:minutes editors work on integer values; a
+/// "binary" or "min" parameter of another class gets its number editor.
+bool isBinary(const EditorInput& input)
+{
+    return input.is<CPropertyIntValue>() && input.textOr("Data Format") == "binary";
+}
+
+bool isHourMinutes(const EditorInput& input)
+{
+    return input.is<CPropertyIntValue>() && input.textOr("Unit") == loadResourceString(kMinutesUnitText);
+}
+
+/// Opens the editor of the value's class; the new text when it closed with OK.
+std::optional<std::string> runEditorFor(const EditorInput& input, QWidget* parent)
+{
+    if (input.is<CPropertyEnumeratedStringValue>())
+        return runListEditor(input, parent);
+    if (input.is<CPropertyBitValue>())
+        return runBitEditor(input, parent);
+    if (input.is<CPropertyDateValue>())
+        return runDateEditor(input, parent);
+    if (input.is<CPropertySettlingDateValue>())
+        return runSettlingDateEditor(input, parent);
+    if (input.is<CPropertyStringValue>())
+        return runStringEditor(input, parent);
+    if (isBinary(input))
+        return runBitVectorEditor(input, parent);
+    if (isHourMinutes(input))
+        return runHourMinutesEditor(input, parent);
+    return runNumberEditor(input, parent);
+}
+
+} // namespace
+
+CGridEditorLauncher::CGridEditorLauncher(CParameterFolderWindow& grid) : grid_(grid)
+{
+    delayedDialog_.setSingleShot(true);
+    QObject::connect(&delayedDialog_, &QTimer::timeout, &grid_, [this] {
+        const QModelIndex current = grid_.currentIndex();
+        if (!current.isValid())
+            return;
+        try {
+            editInDialog(current.row() + 1, current.column(), 1);
+        } catch (...) {
+            // The edit ends without a change.
+        }
+    });
+}
+
+CGridEditorLauncher::DialogStart
+CGridEditorLauncher::startDialog(const QModelIndex& index, QAbstractItemView::EditTrigger trigger, const QEvent* event)
+{
+    const QAbstractItemView::EditTrigger previous = lastTrigger_;
+    lastTrigger_ = trigger;
+    const int character = editCharacter(event);
+    if (!opensDialog(index, trigger, previous, character))
+        return DialogStart::NotOpened;
+    if (trigger == QAbstractItemView::SelectedClicked) {
+        // A double click may still follow; it opens the editor instead.
+        delayedDialog_.start(QApplication::doubleClickInterval());
+        return DialogStart::Waiting;
+    }
+    delayedDialog_.stop();
+    try {
+        editInDialog(index.row() + 1, index.column(), character);
+    } catch (...) {
+        // The edit ends without a change.
+    }
+    return DialogStart::Opened;
+}
+
+int CGridEditorLauncher::editCharacter(const QEvent* event)
+{
+    if (!event || event->type() != QEvent::KeyPress)
+        return 1;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        return 13;
+    return key->text().isEmpty() ? 1 : key->text().at(0).unicode();
+}
+
+/// The view asks on every press and release whether to edit.
+bool CGridEditorLauncher::opensDialog(const QModelIndex& index, QAbstractItemView::EditTrigger trigger,
+                                      QAbstractItemView::EditTrigger previous, int character) const
+{
+    if (trigger == QAbstractItemView::AllEditTriggers)
+        return true;
+    if (!(trigger & grid_.editTriggers()))
+        return false;
+    switch (trigger) {
+    case QAbstractItemView::SelectedClicked:
+        return previous != QAbstractItemView::DoubleClicked && grid_.selectionModel()->isSelected(index);
+    case QAbstractItemView::AnyKeyPressed:
+        return character != 1 && QChar(character).isPrint();
+    default:
+        return true;
+    }
+}
+
+CParameter* CGridEditorLauncher::parameterOfRow(int row) const
+{
+    return grid_.rowMap().parameterOf(row);
+}
+
+std::unique_ptr<CProperty> CGridEditorLauncher::acceptText(const CProperty& held, const std::string& text)
+{
+    auto scratch = std::make_unique<CProperty>(held);
+    try {
+        scratch->setString(text);
+    } catch (const std::range_error&) {
+        // A value class may keep the refused text: the copy starts again
+        // from the value the parameter holds.
+        scratch = std::make_unique<CProperty>(held);
+        showMessage(loadResourceString(kErrorSettingValueText));
+    }
+    return scratch;
+}
+
+void CGridEditorLauncher::showOutOfStep(CParameter& parameter, int row, int column)
+{
+    if (column + 1 < grid_.gridColumnCount())
+        grid_.setCellTextColour(row, column + 1, kOutOfStepColour);
+    grid_.setCellTextColour(row, column, kOutOfStepColour);
+    parameter.setSynchronized(false);
+}
+
+bool CGridEditorLauncher::editInDialog(int row, int column, int character)
+{
+    CParameter* parameter = parameterOfRow(row);
+    const int setup = setupOfHeading(grid_.getHeadingText(column));
+    if (parameter == nullptr || setup == 0)
+        return false;
+    const std::locale loc = applicationLocale();
+    std::unique_ptr<CProperty> scratch;
+    try {
+        scratch = std::make_unique<CProperty>(parameter->getProperty(setupProperty(setup), loc));
+    } catch (const std::range_error&) {
+        showMessage("Error getting the value!");
+        grid_.setFocus();
+        return false;
+    }
+    const EditorInput input{*parameter, *scratch, loc, grid_.getCellText(row, column), character};
+    const std::optional<std::string> newText = runEditorFor(input, &grid_);
+    if (!newText || input.readOnly()) {
+        grid_.setFocus();
+        return false;
+    }
+    scratch = acceptText(parameter->getProperty(setupProperty(setup), loc), *newText);
+    showOutOfStep(*parameter, row, column);
+    grid_.setCellText(row, column, scratch->getString());
+    try {
+        grid_.onCellEdited(row, column);
+    } catch (const std::range_error&) {
+    }
+    grid_.setFocus();
+    return true;
+}
+
+void CGridEditorLauncher::endInPlaceEdit(int row, int column, const std::string& text)
+{
+    if (row < 1 || row >= grid_.gridRowCount())
+        return;
+    CParameter* parameter = parameterOfRow(row);
+    if (parameter == nullptr)
+        return; // an "N/A" row holds nothing to store into
+    const int setup = setupOfHeading(grid_.getHeadingText(column));
+    if (setup == 0) {
+        grid_.setCellText(row, column, text);
+        grid_.onCellEdited(row, column);
+        return;
+    }
+    const CProperty& held = parameter->getProperty(setupProperty(setup), applicationLocale());
+    const std::string heldText = held.getString();
+    const std::unique_ptr<CProperty> scratch = acceptText(held, text);
+    grid_.setCellText(row, column, scratch->getString());
+    if (scratch->getString() != heldText)
+        showOutOfStep(*parameter, row, column);
+    grid_.onCellEdited(row, column);
+}
+
+} // namespace gui
