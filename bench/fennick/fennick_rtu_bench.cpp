@@ -2,8 +2,9 @@
 // registers from a libmodbus slave on a socat pseudo-terminal pair, silent
 // period 0, once by fennick in this process and once by a libmodbus master
 // in a helper process (libmodbus exports modbus_* names too, so it never
-// shares a process with fennick). Each side runs <rounds> times; the best
-// round counts.
+// shares a process with fennick). The two sides take turns, <rounds> pairs
+// in all, so a change in the machine's load falls on both; the figures are
+// the medians of the pairs.
 //
 //   fennick_rtu_bench [count = 2000] [rounds = 3]
 #include <stdlib.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "fennick.h"
@@ -65,6 +67,13 @@ double timeLibmodbus(const std::string& port, int count)
     return std::strtod(seconds.c_str(), nullptr);
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -85,8 +94,9 @@ int main(int argc, char** argv)
             return 1;
         }
 
-        double bestFennick = 1e300;
-        double bestLibmodbus = 1e300;
+        std::vector<double> fennickTimes;
+        std::vector<double> libmodbusTimes;
+        std::vector<double> ratios;
         for (int round = 0; round < rounds; ++round) {
             const double fennick = timeFennick(pair.first(), count);
             const double libmodbus = timeLibmodbus(pair.first(), count);
@@ -94,17 +104,19 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "a round failed\n");
                 return 1;
             }
-            bestFennick = std::min(bestFennick, fennick);
-            bestLibmodbus = std::min(bestLibmodbus, libmodbus);
+            fennickTimes.push_back(fennick);
+            libmodbusTimes.push_back(libmodbus);
+            ratios.push_back(fennick / libmodbus);
         }
 
-        std::printf(
-            "%d reads of 2 holding registers from a libmodbus slave on a pty pair, silent period 0 (best of %d)\n",
-            count, rounds);
-        std::printf("  %-10s %9.3f s  %8.1f us/read\n", "fennick", bestFennick, bestFennick / count * 1e6);
-        std::printf("  %-10s %9.3f s  %8.1f us/read\n", "libmodbus", bestLibmodbus, bestLibmodbus / count * 1e6);
-        std::printf("  fennick time / libmodbus time = %.3f  (fennick %.2fx the speed of libmodbus)\n",
-                    bestFennick / bestLibmodbus, bestLibmodbus / bestFennick);
+        const double fennick = median(fennickTimes);
+        const double libmodbus = median(libmodbusTimes);
+        std::printf("%d reads of 2 holding registers from a libmodbus slave on a pty pair, silent period 0 "
+                    "(medians of %d pairs)\n",
+                    count, rounds);
+        std::printf("  %-10s %9.3f s  %8.1f us/read\n", "fennick", fennick, fennick / count * 1e6);
+        std::printf("  %-10s %9.3f s  %8.1f us/read\n", "libmodbus", libmodbus, libmodbus / count * 1e6);
+        std::printf("  fennick time / libmodbus time, median of the pairs = %.3f\n", median(ratios));
         return 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "benchmark failed: %s\n", e.what());

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "imemento.h"
 #include "parameter_dependencies.h"
@@ -31,11 +32,19 @@ public:
     virtual void setSynchronized(bool value);
 
     /// Inserts a copy under its name; an existing name keeps its property.
+    /// A reference to a property of this parameter is good until the next
+    /// addProperty, load or assign.
     virtual void addProperty(const CProperty& property) = 0;
     virtual CProperty& setProperty(const std::string& name, std::locale loc) = 0;
     virtual CProperty& setProperty(const CProperty& property, std::locale loc) = 0;
     virtual CProperty& getProperty(const std::string& name, std::locale loc) = 0;
     virtual CProperty& getProperty(const CProperty& property, std::locale loc) = 0;
+    /// The property of that name, or null when there is none. Nothing is
+    /// copied and the property's locale is left as it is: this is the lookup
+    /// for code that only asks whether a property exists or reads it once.
+    virtual CProperty* findProperty(std::string_view name) = 0;
+    virtual const CProperty* findProperty(std::string_view name) const = 0;
+    bool hasProperty(std::string_view name) const { return findProperty(name) != nullptr; }
 
     virtual int getDataType() const = 0;
     virtual void setDataType(int dataType) = 0;
@@ -54,7 +63,8 @@ public:
     /// Takes properties, selection flags and fields from `source`; the in-step
     /// flag is not taken.
     virtual IParameter& assign(const IParameter& source) = 0;
-    /// A copy of the property map.
+    /// A copy of every property, by name. Copies each value: to look one up,
+    /// use findProperty.
     virtual std::map<std::string, CProperty> getProperties() const = 0;
 
     virtual void setSetupSelected(int index, bool selected) = 0;
@@ -67,6 +77,8 @@ public:
     virtual void addDependencies(int index, const CParameterDependencies& deps) = 0;
     /// A copy of the dependency map.
     virtual std::map<int, CParameterDependencies> getDependencies() const = 0;
+    /// The entry of `index`, or null when there is none; nothing is copied.
+    virtual const CParameterDependencies* findDependencies(int index) const = 0;
     /// The entry of the setup named "Setup 1" to "Setup 4".
     virtual CParameterDependencies& getParameterDependencies(const std::string& setupName) = 0;
     virtual CParameterDependencies& getParameterDependencies(int index) = 0;

@@ -24,7 +24,7 @@ public:
     void load(std::istream& is, std::locale loc) override;
 
     const std::string& getLocaleName() const { return localeName_; }
-    std::string getText() const { return text_; }
+    const std::string& getText() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
 
     friend bool operator==(const CLocaleString& a, const CLocaleString& b)
@@ -45,6 +45,9 @@ std::size_t indexOfLocale(const std::vector<CLocaleString>& texts, const std::lo
 /// Writes a list of texts: their number, then each text's record (TABs in the
 /// texts become blanks, in the list too). Each field is followed by TAB.
 void storeLocaleStrings(std::ostream& os, const std::locale& loc, std::vector<CLocaleString>& texts);
+
+/// Writes a list as storeLocaleStrings does, for texts that hold no TAB.
+void writeLocaleStrings(std::ostream& os, const std::vector<CLocaleString>& texts);
 
 /// Reads a list written by storeLocaleStrings. A truncated or malformed list,
 /// or a count the rest of the stream cannot hold, throws std::runtime_error

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "iparameter.h"
 
@@ -73,6 +75,8 @@ public:
     CProperty& setProperty(const CProperty& property, std::locale loc) override;
     CProperty& getProperty(const std::string& name, std::locale loc) override;
     CProperty& getProperty(const CProperty& property, std::locale loc) override;
+    CProperty* findProperty(std::string_view name) override;
+    const CProperty* findProperty(std::string_view name) const override;
 
     int getDataType() const override { return dataType_; }
     void setDataType(int dataType) override { dataType_ = dataType; }
@@ -100,6 +104,7 @@ public:
 
     void addDependencies(int index, const CParameterDependencies& deps) override;
     std::map<int, CParameterDependencies> getDependencies() const override;
+    const CParameterDependencies* findDependencies(int index) const override;
     CParameterDependencies& getParameterDependencies(const std::string& setupName) override;
     CParameterDependencies& getParameterDependencies(int index) override;
 
@@ -110,6 +115,10 @@ private:
     static std::shared_ptr<void> newToken();
     static void checkSelectionIndex(int index, const char* operation);
     void detachAll();
+    /// Where a property of that name is or would go in the sorted list.
+    std::vector<CProperty>::const_iterator lowerBound(std::string_view name) const;
+    /// Inserts in name order; an existing name keeps its property.
+    static void insertProperty(std::vector<CProperty>& list, CProperty property);
 
     int driverId_ = 0;
     int dataType_ = 0;
@@ -117,7 +126,10 @@ private:
     int group_ = -1;
     std::array<bool, kSelectionFlags> selected_{};
     int deviceAddress_ = 0;
-    std::map<std::string, CProperty> properties_;
+    // Sorted by name in byte order, the order of the record. A sorted list
+    // rather than a map: a parameter holds about fifteen properties and a
+    // map node per property costs more than the property itself.
+    std::vector<CProperty> properties_;
     int access_ = 1;
     std::map<int, CParameterDependencies> dependencies_;
     std::shared_ptr<void> token_;

@@ -27,7 +27,7 @@ namespace gui {
 class CParameterProxy : public IParameter {
 public:
     /// No target, empty ID and alias.
-    CParameterProxy() = default;
+    CParameterProxy();
     /// Stands for the parameter that `source`'s "ID" and "DRIVE ALIAS" name.
     explicit CParameterProxy(const IParameter& source);
     CParameterProxy(const CParameterProxy&) = default;
@@ -46,7 +46,7 @@ public:
     /// be found now.
     void renameAlias(const std::string& alias);
 
-    const std::string& getAlias() const { return alias_; }
+    const std::string& getAlias() const { return *alias_; }
     const std::string& getId() const { return id_; }
 
     /// Resolves when needed, takes the target's current "ID" and "DRIVE
@@ -68,6 +68,8 @@ public:
     CProperty& setProperty(const CProperty& property, std::locale loc) override;
     CProperty& getProperty(const std::string& name, std::locale loc) override;
     CProperty& getProperty(const CProperty& property, std::locale loc) override;
+    CProperty* findProperty(std::string_view name) override;
+    const CProperty* findProperty(std::string_view name) const override;
 
     int getDataType() const override;
     void setDataType(int dataType) override;
@@ -99,6 +101,7 @@ public:
 
     void addDependencies(int index, const CParameterDependencies& deps) override;
     std::map<int, CParameterDependencies> getDependencies() const override;
+    const CParameterDependencies* findDependencies(int index) const override;
     CParameterDependencies& getParameterDependencies(const std::string& setupName) override;
     CParameterDependencies& getParameterDependencies(int index) override;
 
@@ -113,7 +116,8 @@ private:
     mutable CParameter* target_ = nullptr;
     mutable std::weak_ptr<void> targetToken_;
     std::string id_;
-    std::string alias_;
+    // A folder's proxies all name the same device folder: one shared text.
+    std::shared_ptr<const std::string> alias_;
 };
 
 } // namespace gui

@@ -4,6 +4,7 @@
 #include <locale>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "imemento.h"
 #include "iproperty_value.h"
@@ -12,6 +13,13 @@ namespace gui {
 
 /// A named property of a parameter: name, access code, a flag saying whether
 /// a value was ever assigned, a locale, and the one value it owns.
+///
+/// Values loaded within a CSharingScope (sharing_scope.h) that refer to no
+/// parameter are shared by the properties that loaded the same record: a
+/// project's meters repeat them thousands of times. A property makes a
+/// shared value its own (a copy) before anything can change it: before a
+/// setter, a locale change, and before getValue hands it out. Copies of a
+/// property always get a value of their own.
 ///
 /// Record: access TAB, value-set flag TAB, name TAB, then the value's own
 /// record (class name first).
@@ -36,10 +44,12 @@ public:
     /// Loads the record; an unknown value class leaves the property without a
     /// value. The property's own locale does not change.
     void load(std::istream& is, std::locale loc) override;
-    /// Makes the value forget its links to other parameters.
+    /// Makes the value forget its links to other parameters. A value shared
+    /// with other properties keeps its links, which are theirs too (shared
+    /// values never refer to a parameter).
     virtual void detachReferences();
 
-    std::string getName() const { return name_; }
+    const std::string& getName() const { return *name_; }
     int getAccess() const { return access_; }
     bool isValueSet() const { return valueSet_; }
     const std::locale& getLocale() const { return locale_; }
@@ -51,9 +61,13 @@ public:
     /// the value; an equal locale changes nothing.
     void setLocale(std::locale loc);
 
-    /// Gives the value the property's locale and returns it; none when the
-    /// property has no value.
+    /// Gives the value the property's locale and returns it, made this
+    /// property's own first when it was shared; none when the property has
+    /// no value.
     IPropertyValue* getValue();
+    /// The value as it is, for reading only: neither made this property's own
+    /// nor given the locale.
+    const IPropertyValue* peekValue() const { return value_.get(); }
 
     // Typed getters: the value's conversions. A property without a value
     // throws std::logic_error.
@@ -64,6 +78,9 @@ public:
     DWORD getDWord() const;
     CTime getTime() const;
     std::int64_t getInt64() const;
+    /// The text the value shows in `loc`, without changing this property
+    /// or its value: a copy of the property is asked.
+    std::string getStringIn(const std::locale& loc) const;
 
     // Typed setters: set the value-set flag, then assign (so the flag is set
     // even when the value rejects the assignment and throws).
@@ -81,11 +98,21 @@ public:
 
 private:
     IPropertyValue& requireValue(const char* operation) const;
+    /// The value, made this property's own first when it is shared.
+    IPropertyValue& requireOwnValue(const char* operation);
+    void makeValueOwn();
+    void setName(std::string_view name);
+    void releaseName() noexcept;
 
     std::locale locale_;
-    std::unique_ptr<IPropertyValue> value_;
+    std::shared_ptr<IPropertyValue> value_;
+    // The names the model gives properties are one shared, never-changing
+    // text each (a parameter holds some fifteen properties, so a text of
+    // its own per property adds up); any other name is the property's own
+    // copy, owned when ownsName_ is set.
+    const std::string* name_;
     int access_ = 1;
-    std::string name_;
+    bool ownsName_ = false;
     bool valueSet_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "iproperty_value.h"
 #include "locale_string.h"
+#include "sharing_scope.h"
 
 namespace gui {
 
@@ -19,6 +20,10 @@ namespace gui {
 /// A value without texts (default-constructed, or loaded from a record with
 /// no texts) shows its default text; an assignment gives it a first text in
 /// the value's language.
+///
+/// The texts and the default are one shared, never-changing object
+/// (CStringTexts): copies share it, and a change makes the changed value a
+/// new one, so a copy never sees its original's changes nor the other way.
 class CPropertyStringValue : public IPropertyValue {
 public:
     static constexpr const char* kClassName = "CPropertyStringValue";
@@ -68,20 +73,25 @@ public:
 
     int getMinLength() const { return minLength_; }
     int getMaxLength() const { return maxLength_; }
-    const std::string& getDefaultText() const { return defaultText_; }
-    const std::vector<persona::CLocaleString>& getTexts() const { return texts_; }
+    const std::string& getDefaultText() const { return texts_->defaultText; }
+    const std::vector<persona::CLocaleString>& getTexts() const { return texts_->texts; }
     const std::locale& getLocale() const { return locale_; }
+    /// The text the value shows once it has the locale `loc`, without
+    /// changing the value.
+    std::string textIn(const std::locale& loc) const;
 
 private:
     void chooseText();
     void setCurrentText(std::string text);
+    void setDefaultText(std::string text);
+    /// Blanks for TABs in the texts, so the record stays readable.
+    void blankTabs();
 
     int maxLength_ = 0;
     int minLength_ = 0;
     std::locale locale_;
     int index_ = 0;
-    std::string defaultText_;
-    std::vector<persona::CLocaleString> texts_;
+    SharedStringTexts texts_;
 };
 
 } // namespace gui

@@ -58,4 +58,9 @@ T linkNumber(const CValueLinks::Link& link, T absent)
 /// totaliser), or none for a value of another class or no value.
 CValueLinks* findValueLinks(IPropertyValue* value);
 
+/// True for a parameter link and for a value with a parameter link among
+/// its links (at any depth): a value that its device folder binds to one of
+/// its own parameters.
+bool refersToAParameter(const IPropertyValue& value);
+
 } // namespace gui

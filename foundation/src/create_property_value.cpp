@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "number_text.h"
 #include "property_bit_value.h"
@@ -29,7 +30,7 @@ std::unique_ptr<IPropertyValue> make()
 }
 
 struct ValueClass {
-    const char* name;
+    std::string_view name;
     Maker make;
 };
 
@@ -71,6 +72,14 @@ public:
 
 std::unique_ptr<IPropertyValue> newPropertyValue(std::string_view className)
 {
+    // Records written by the program spell the names exactly, and mark an
+    // absent link "Zero" or "null" (no class): both are tried first, as
+    // they are much cheaper than a comparison without case.
+    if (className == "Zero" || className == "null")
+        return nullptr;
+    for (const auto& entry : kValueClasses)
+        if (className == entry.name)
+            return entry.make();
     for (const auto& entry : kValueClasses)
         if (equalsIgnoreCase(className, entry.name))
             return entry.make();

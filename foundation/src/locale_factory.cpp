@@ -1,6 +1,8 @@
 #include "locale_factory.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -190,14 +192,7 @@ std::map<std::string, std::locale>& cache()
     return locales;
 }
 
-} // namespace
-
-std::string canonicalLocaleName(std::string_view name)
-{
-    return canonicalName(name);
-}
-
-std::locale makeLocale(std::string_view name)
+std::locale makeLocaleByCanonicalName(std::string_view name)
 {
     std::string key = canonicalName(name);
     if (key == kClassicName)
@@ -210,6 +205,30 @@ std::locale makeLocale(std::string_view name)
     std::locale loc(std::locale::classic(), new CLanguageFacet(key));
     locales.emplace(std::move(key), loc);
     return loc;
+}
+
+} // namespace
+
+std::string canonicalLocaleName(std::string_view name)
+{
+    return canonicalName(name);
+}
+
+std::locale makeLocale(std::string_view name)
+{
+    // Texts name the same few locales over and over ("English", "German" in
+    // every text of a project): the names asked last on this thread skip
+    // working out the canonical name and the shared cache's lock.
+    constexpr std::size_t kRecentNames = 8;
+    thread_local std::vector<std::pair<std::string, std::locale>> recent;
+    for (const auto& [recentName, recentLocale] : recent)
+        if (recentName == name)
+            return recentLocale;
+    std::locale made = makeLocaleByCanonicalName(name);
+    if (recent.size() == kRecentNames)
+        recent.erase(recent.begin());
+    recent.emplace_back(std::string(name), made);
+    return made;
 }
 
 std::string localeKey(const std::locale& loc)

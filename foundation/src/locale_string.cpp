@@ -48,6 +48,15 @@ void storeLocaleStrings(std::ostream& os, const std::locale& loc, std::vector<CL
         text.store(os, loc);
 }
 
+void writeLocaleStrings(std::ostream& os, const std::vector<CLocaleString>& texts)
+{
+    gui::writeUIntField(os, texts.size());
+    for (const CLocaleString& text : texts) {
+        gui::writeField(os, text.getLocaleName());
+        gui::writeField(os, text.getText());
+    }
+}
+
 std::vector<CLocaleString> loadLocaleStrings(std::istream& is, const std::locale& loc, std::string_view owner)
 {
     std::vector<CLocaleString> texts;

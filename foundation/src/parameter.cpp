@@ -1,5 +1,6 @@
 #include "parameter.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -13,6 +14,10 @@ namespace gui {
 namespace {
 
 constexpr const char* kClass = "CParameter";
+
+// Properties the description gives a parameter, and a few more; only a
+// reservation, so a longer record loads as well.
+constexpr std::uint32_t kTypicalPropertyCount = 16;
 
 // Smallest records: a dependency entry "0\t0\t0\t", a property "1\t0\t\tx\t".
 constexpr std::size_t kMinDependencyBytes = 6;
@@ -76,8 +81,24 @@ CParameter::~CParameter()
 
 void CParameter::detachAll()
 {
-    for (auto& [name, property] : properties_)
+    for (auto& property : properties_)
         property.detachReferences();
+}
+
+std::vector<CProperty>::const_iterator CParameter::lowerBound(std::string_view name) const
+{
+    return std::lower_bound(properties_.begin(), properties_.end(), name,
+                            [](const CProperty& property, std::string_view key) { return property.getName() < key; });
+}
+
+void CParameter::insertProperty(std::vector<CProperty>& list, CProperty property)
+{
+    const auto at =
+        std::lower_bound(list.begin(), list.end(), property.getName(),
+                         [](const CProperty& held, const std::string& key) { return held.getName() < key; });
+    if (at != list.end() && at->getName() == property.getName())
+        return;
+    list.insert(at, std::move(property));
 }
 
 void CParameter::store(std::ostream& os, std::locale loc)
@@ -94,7 +115,7 @@ void CParameter::store(std::ostream& os, std::locale loc)
     for (auto& [index, deps] : dependencies_)
         deps.store(os, loc);
     writeUIntField(os, properties_.size());
-    for (auto& [name, property] : properties_)
+    for (auto& property : properties_)
         property.store(os, loc);
 }
 
@@ -123,23 +144,17 @@ void CParameter::load(std::istream& is, std::locale loc)
             dependencies.emplace(static_cast<int>(i + 1), deps);
     }
 
-    std::map<std::string, CProperty> properties;
+    std::vector<CProperty> properties;
     const std::uint32_t propertyCount = readCountField(is, kClass, kMinPropertyBytes);
+    properties.reserve(std::min<std::uint32_t>(propertyCount, kTypicalPropertyCount));
     for (std::uint32_t i = 0; i < propertyCount; ++i) {
         CProperty property;
         property.load(is, loc);
         if (!property.hasValue())
             throwLoadError(kClass, "property \"" + property.getName() + "\" holds a value of an unknown class");
-        // The map takes a copy, which hands the property's locale to the
-        // value: the value loaded with the record's locale (classic in a
-        // project file) and would show the texts of that one.
-        const std::string name = property.getName();
-        try {
-            properties.emplace(name, property);
-        } catch (const std::runtime_error& error) {
-            throwLoadError(kClass, error.what());
-        }
+        insertProperty(properties, std::move(property));
     }
+    properties.shrink_to_fit();
 
     detachAll();
     access_ = access;
@@ -165,35 +180,46 @@ void CParameter::setSynchronized(bool value)
 
 void CParameter::addProperty(const CProperty& property)
 {
-    if (properties_.find(property.getName()) == properties_.end())
-        properties_.emplace(property.getName(), property);
+    if (findProperty(property.getName()) == nullptr)
+        insertProperty(properties_, property);
+}
+
+CProperty* CParameter::findProperty(std::string_view name)
+{
+    return const_cast<CProperty*>(std::as_const(*this).findProperty(name));
+}
+
+const CProperty* CParameter::findProperty(std::string_view name) const
+{
+    const auto found = lowerBound(name);
+    return found != properties_.end() && found->getName() == name ? &*found : nullptr;
 }
 
 CProperty& CParameter::setProperty(const std::string& name, std::locale loc)
 {
-    const auto found = properties_.find(name);
-    if (found == properties_.end())
+    CProperty* found = findProperty(name);
+    if (found == nullptr)
         missingProperty("setProperty");
-    found->second.setLocale(loc);
-    return found->second;
+    found->setLocale(loc);
+    return *found;
 }
 
 CProperty& CParameter::setProperty(const CProperty& property, std::locale)
 {
-    const auto found = properties_.find(property.getName());
-    if (found == properties_.end())
+    CProperty* found = findProperty(property.getName());
+    if (found == nullptr)
         missingProperty("setProperty");
-    found->second.assign(property);
-    return found->second;
+    found->assign(property);
+    return *found;
 }
 
 CProperty& CParameter::getProperty(const std::string& name, std::locale loc)
 {
-    const auto found = properties_.find(name);
-    if (found == properties_.end())
+    CProperty* found = findProperty(name);
+    if (found == nullptr)
         missingProperty("getProperty");
-    found->second.setLocale(loc);
-    return found->second;
+    found->setLocale(loc);
+    return *found;
 }
 
 CProperty& CParameter::getProperty(const CProperty& property, std::locale loc)
@@ -211,8 +237,8 @@ IParameter& CParameter::assign(const IParameter& source)
     if (&source == this)
         return *this;
     // Copies are taken before anything changes, so a failure leaves this
-    // parameter as it was.
-    auto sourceProperties = source.getProperties();
+    // parameter as it was. The source's own list comes in name order.
+    std::vector<CProperty> sourceProperties = source.getParameter().properties_;
     auto dependencies = source.getDependencies();
     std::array<bool, kSelectionFlags> selected{};
     for (int i = 0; i < kSelectionFlags; ++i)
@@ -233,7 +259,10 @@ IParameter& CParameter::assign(const IParameter& source)
 
 std::map<std::string, CProperty> CParameter::getProperties() const
 {
-    return properties_;
+    std::map<std::string, CProperty> copy;
+    for (const CProperty& property : properties_)
+        copy.emplace(property.getName(), property);
+    return copy;
 }
 
 void CParameter::checkSelectionIndex(int index, const char* operation)
@@ -267,6 +296,12 @@ void CParameter::addDependencies(int index, const CParameterDependencies& deps)
 std::map<int, CParameterDependencies> CParameter::getDependencies() const
 {
     return dependencies_;
+}
+
+const CParameterDependencies* CParameter::findDependencies(int index) const
+{
+    const auto found = dependencies_.find(index);
+    return found != dependencies_.end() ? &found->second : nullptr;
 }
 
 CParameterDependencies& CParameter::getParameterDependencies(const std::string& setupName)

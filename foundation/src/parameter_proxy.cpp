@@ -6,6 +6,7 @@
 #include "parameter.h"
 #include "proxy_folder_tree.h"
 #include "record_io.h"
+#include "sharing_scope.h"
 
 namespace gui {
 namespace {
@@ -19,19 +20,27 @@ constexpr const char* kAliasProperty = "DRIVE ALIAS";
     throw std::runtime_error("CParameterProxy::resolveAlias() -- Drive Alias can't be resolved");
 }
 
-// The text of a property of a map copy, as seen with the application locale.
-std::string propertyText(std::map<std::string, CProperty>& properties, const std::string& name)
+// The text of the source's property as seen with the application locale;
+// the source is not touched.
+std::string propertyText(const IParameter& source, std::string_view name)
 {
-    const auto found = properties.find(name);
-    if (found == properties.end())
+    const CProperty* found = source.findProperty(name);
+    if (found == nullptr)
         throw std::runtime_error("CParameter::getProperty could not find property");
-    found->second.setLocale(applicationLocale());
-    return found->second.getString();
+    return found->getStringIn(applicationLocale());
+}
+
+const std::shared_ptr<const std::string>& noAlias()
+{
+    static const auto none = std::make_shared<const std::string>();
+    return none;
 }
 
 } // namespace
 
-CParameterProxy::CParameterProxy(const IParameter& source)
+CParameterProxy::CParameterProxy() : alias_(noAlias()) {}
+
+CParameterProxy::CParameterProxy(const IParameter& source) : alias_(noAlias())
 {
     assign(source);
 }
@@ -43,7 +52,7 @@ void CParameterProxy::resolve() const
     IProxyFolderTree* tree = getProxyFolderTree();
     if (tree == nullptr)
         aliasNotResolved();
-    IProxyDeviceFolder* device = tree->findDeviceFolder(alias_);
+    IProxyDeviceFolder* device = tree->findDeviceFolder(*alias_);
     if (device == nullptr)
         aliasNotResolved();
     IParameter* found = device->findParameterID(id_);
@@ -70,21 +79,21 @@ void CParameterProxy::resolveAlias()
 
 void CParameterProxy::setTarget(const std::string& alias, const std::string& id)
 {
-    alias_ = alias;
+    alias_ = shareString(alias);
     id_ = id;
     resolve();
 }
 
 void CParameterProxy::setAlias(const std::string& alias)
 {
-    alias_ = alias;
+    alias_ = shareString(alias);
     resolve();
 }
 
 void CParameterProxy::renameAlias(const std::string& alias)
 {
     forgetTarget();
-    alias_ = alias;
+    alias_ = shareString(alias);
 }
 
 void CParameterProxy::forgetTarget()
@@ -95,9 +104,8 @@ void CParameterProxy::forgetTarget()
 
 IParameter& CParameterProxy::assign(const IParameter& source)
 {
-    auto properties = source.getProperties();
-    std::string id = propertyText(properties, kIdProperty);
-    std::string alias = propertyText(properties, kAliasProperty);
+    std::string id = propertyText(source, kIdProperty);
+    std::string alias = propertyText(source, kAliasProperty);
     setTarget(alias, id);
     return *this;
 }
@@ -116,9 +124,10 @@ void CParameterProxy::store(std::ostream& os, std::locale loc)
         std::string id = parameter->getProperty(kIdProperty, loc).getString();
         std::string alias = parameter->getProperty(kAliasProperty, loc).getString();
         id_ = std::move(id);
-        alias_ = std::move(alias);
+        if (alias != *alias_)
+            alias_ = shareString(std::move(alias));
     }
-    std::string alias = alias_;
+    std::string alias = *alias_;
     std::string id = id_;
     replaceTabs(alias);
     replaceTabs(id);
@@ -131,7 +140,7 @@ void CParameterProxy::load(std::istream& is, std::locale)
     std::string alias = readField(is, kClass);
     std::string id = readField(is, kClass);
     forgetTarget();
-    alias_ = std::move(alias);
+    alias_ = shareString(std::move(alias));
     id_ = std::move(id);
 }
 
@@ -168,6 +177,16 @@ CProperty& CParameterProxy::getProperty(const std::string& name, std::locale loc
 CProperty& CParameterProxy::getProperty(const CProperty& property, std::locale loc)
 {
     return target().getProperty(property, loc);
+}
+
+CProperty* CParameterProxy::findProperty(std::string_view name)
+{
+    return target().findProperty(name);
+}
+
+const CProperty* CParameterProxy::findProperty(std::string_view name) const
+{
+    return target().findProperty(name);
 }
 
 int CParameterProxy::getDataType() const
@@ -250,6 +269,11 @@ void CParameterProxy::addDependencies(int index, const CParameterDependencies& d
 std::map<int, CParameterDependencies> CParameterProxy::getDependencies() const
 {
     return target().getDependencies();
+}
+
+const CParameterDependencies* CParameterProxy::findDependencies(int index) const
+{
+    return target().findDependencies(index);
 }
 
 CParameterDependencies& CParameterProxy::getParameterDependencies(const std::string& setupName)

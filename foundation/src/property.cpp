@@ -1,12 +1,17 @@
 #include "property.h"
 
+#include <array>
 #include <stdexcept>
 #include <typeinfo>
 #include <utility>
 
 #include "application_locale.h"
 #include "create_property_value.h"
+#include "locale_factory.h"
+#include "property_string_value.h"
 #include "record_io.h"
+#include "sharing_scope.h"
+#include "value_links.h"
 
 namespace gui {
 namespace {
@@ -15,7 +20,7 @@ constexpr const char* kClass = "CProperty";
 // Written in place of a value record when there is no value.
 constexpr const char* kNoValue = "null";
 
-std::unique_ptr<IPropertyValue> copyValue(const std::unique_ptr<IPropertyValue>& value)
+std::shared_ptr<IPropertyValue> copyValue(const std::shared_ptr<IPropertyValue>& value)
 {
     // The run-time type of a missing value cannot be taken.
     if (!value)
@@ -23,19 +28,77 @@ std::unique_ptr<IPropertyValue> copyValue(const std::unique_ptr<IPropertyValue>&
     return value->clone();
 }
 
+// The property names the description builder, the device folders and the
+// transfers give; a property of one of these names shares the text.
+const std::array<std::string, 18>& knownNames()
+{
+    static const std::array<std::string, 18> names = {"",
+                                                      "DRIVE ALIAS",
+                                                      "Data Format",
+                                                      "Data Type",
+                                                      "Description",
+                                                      "Factory Default Read",
+                                                      "Factory Setup",
+                                                      "Hide",
+                                                      "ID",
+                                                      "Max",
+                                                      "Min",
+                                                      "Modbus Register",
+                                                      "Name",
+                                                      "Setup 1",
+                                                      "Setup 2",
+                                                      "Setup 3",
+                                                      "Setup 4",
+                                                      "Unit"};
+    return names;
+}
+
+// Every loaded property looks its name up here: the lengths tell most names
+// apart before any text is compared.
+const std::string* knownName(std::string_view name)
+{
+    for (const std::string& known : knownNames())
+        if (known.size() == name.size() && known == name)
+            return &known;
+    return nullptr;
+}
+
+// The canonical name of a locale, kept for the last locale asked on this
+// thread: every property of a load asks with the same one.
+const std::string& localeKeyOf(const std::locale& loc)
+{
+    thread_local std::locale lastLocale = std::locale::classic();
+    thread_local std::string lastKey = localeKey(std::locale::classic());
+    if (!(loc == lastLocale)) {
+        lastKey = localeKey(loc);
+        lastLocale = loc;
+    }
+    return lastKey;
+}
+
+const std::string* emptyName()
+{
+    return knownName("");
+}
+
 } // namespace
 
-CProperty::CProperty() : locale_(applicationLocale()) {}
+CProperty::CProperty() : locale_(applicationLocale()), name_(emptyName()) {}
 
 CProperty::CProperty(const std::string& name, std::unique_ptr<IPropertyValue> value, int access, bool valueSet)
-    : locale_(applicationLocale()), value_(std::move(value)), access_(access), name_(name), valueSet_(valueSet)
+    : locale_(applicationLocale()), value_(std::move(value)), name_(emptyName()), access_(access), valueSet_(valueSet)
 {
+    setName(name);
 }
 
 CProperty::CProperty(const CProperty& other)
-    : IMemento(other), locale_(other.locale_), value_(copyValue(other.value_)), access_(other.access_),
-      name_(other.name_), valueSet_(other.valueSet_)
+    : IMemento(other), locale_(other.locale_), value_(copyValue(other.value_)), name_(other.name_),
+      access_(other.access_), valueSet_(other.valueSet_)
 {
+    if (other.ownsName_) {
+        name_ = emptyName();
+        setName(*other.name_);
+    }
     // The new value always hears the property's locale, also when it is the
     // application locale: a value loaded with another locale (the classic
     // one of the project file) would otherwise keep the texts of that one.
@@ -51,15 +114,61 @@ CProperty& CProperty::operator=(const CProperty& other)
     return *this;
 }
 
-CProperty::CProperty(CProperty&& other) noexcept = default;
-CProperty& CProperty::operator=(CProperty&& other) noexcept = default;
-CProperty::~CProperty() = default;
+CProperty::CProperty(CProperty&& other) noexcept
+    : IMemento(other), locale_(other.locale_), value_(std::move(other.value_)), name_(other.name_),
+      access_(other.access_), ownsName_(other.ownsName_), valueSet_(other.valueSet_)
+{
+    other.name_ = emptyName();
+    other.ownsName_ = false;
+}
+
+CProperty& CProperty::operator=(CProperty&& other) noexcept
+{
+    if (this != &other) {
+        releaseName();
+        locale_ = other.locale_;
+        value_ = std::move(other.value_);
+        name_ = other.name_;
+        ownsName_ = other.ownsName_;
+        access_ = other.access_;
+        valueSet_ = other.valueSet_;
+        other.name_ = emptyName();
+        other.ownsName_ = false;
+    }
+    return *this;
+}
+
+CProperty::~CProperty()
+{
+    releaseName();
+}
+
+void CProperty::releaseName() noexcept
+{
+    if (ownsName_)
+        delete name_;
+    name_ = emptyName();
+    ownsName_ = false;
+}
+
+void CProperty::setName(std::string_view name)
+{
+    if (const std::string* known = knownName(name)) {
+        releaseName();
+        name_ = known;
+        return;
+    }
+    auto own = std::make_unique<std::string>(name); // may throw; nothing changed yet
+    releaseName();
+    name_ = own.release();
+    ownsName_ = true;
+}
 
 void CProperty::store(std::ostream& os, std::locale loc)
 {
     writeIntField(os, access_);
     writeIntField(os, valueSet_ ? 1 : 0);
-    writeField(os, name_);
+    writeField(os, *name_);
     if (value_)
         value_->store(os, loc);
     else
@@ -71,25 +180,46 @@ void CProperty::load(std::istream& is, std::locale loc)
     const int access = readIntField(is, kClass);
     const bool valueSet = readIntField(is, kClass) != 0;
     std::string name = readField(is, kClass);
+    const std::istream::pos_type start = isSharing() ? recordPosition(is) : std::istream::pos_type(-1);
     // An unknown value class gives no value and reads nothing more.
-    auto value = createPropertyValue(is, loc);
+    std::shared_ptr<IPropertyValue> value = createPropertyValue(is, loc);
+    // The value loaded with the record's locale (classic in a project file)
+    // and would show the texts of that one: it hears the property's.
+    if (value) {
+        try {
+            value->setLocale(locale_);
+        } catch (const std::runtime_error& error) {
+            throwLoadError(kClass, error.what());
+        }
+    }
+    // A value that refers to a parameter is bound to one meter's parameter;
+    // any other may stand for the same record of every meter.
+    if (value && start != std::istream::pos_type(-1) && !refersToAParameter(*value))
+        value = shareLoadedValue(recordTextSince(is, start) + '\n' + localeKeyOf(locale_), std::move(value));
 
+    setName(name);
     access_ = access;
     valueSet_ = valueSet;
-    name_ = std::move(name);
     value_ = std::move(value);
 }
 
 void CProperty::detachReferences()
 {
-    if (value_)
+    if (value_ && value_.use_count() == 1)
         value_->detachReferences();
+}
+
+void CProperty::makeValueOwn()
+{
+    if (value_ && value_.use_count() > 1)
+        value_ = copyValue(value_);
 }
 
 void CProperty::setLocale(std::locale loc)
 {
     if (loc == locale_)
         return;
+    makeValueOwn(); // may throw; nothing changed yet
     locale_ = loc;
     if (value_)
         value_->setLocale(loc);
@@ -97,21 +227,40 @@ void CProperty::setLocale(std::locale loc)
 
 IPropertyValue* CProperty::getValue()
 {
-    if (value_)
+    if (value_) {
+        makeValueOwn();
         value_->setLocale(locale_);
+    }
     return value_.get();
+}
+
+IPropertyValue& CProperty::requireOwnValue(const char* operation)
+{
+    requireValue(operation);
+    makeValueOwn();
+    return *value_;
 }
 
 IPropertyValue& CProperty::requireValue(const char* operation) const
 {
     if (!value_)
-        throw std::logic_error(std::string("CProperty::") + operation + " -- property \"" + name_ + "\" has no value");
+        throw std::logic_error(std::string("CProperty::") + operation + " -- property \"" + *name_ + "\" has no value");
     return *value_;
 }
 
 std::string CProperty::getString() const
 {
     return requireValue("getString").operator std::string();
+}
+
+std::string CProperty::getStringIn(const std::locale& loc) const
+{
+    // Texts (IDs, aliases, names) are read without a copy.
+    if (const auto* text = dynamic_cast<const CPropertyStringValue*>(value_.get()))
+        return text->textIn(loc);
+    CProperty copy(*this);
+    copy.setLocale(loc);
+    return copy.getString();
 }
 
 int CProperty::getInt() const
@@ -147,49 +296,51 @@ std::int64_t CProperty::getInt64() const
 void CProperty::setInt64(std::int64_t value)
 {
     valueSet_ = true;
-    requireValue("setInt64") = value;
+    requireOwnValue("setInt64") = value;
 }
 
 void CProperty::setTime(CTime value)
 {
     valueSet_ = true;
-    requireValue("setTime") = value;
+    requireOwnValue("setTime") = value;
 }
 
 void CProperty::setDWord(DWORD value)
 {
     valueSet_ = true;
-    requireValue("setDWord") = value;
+    requireOwnValue("setDWord") = value;
 }
 
 void CProperty::setDouble(double value)
 {
     valueSet_ = true;
-    requireValue("setDouble") = value;
+    requireOwnValue("setDouble") = value;
 }
 
 void CProperty::setFloat(float value)
 {
     valueSet_ = true;
-    requireValue("setFloat") = value;
+    requireOwnValue("setFloat") = value;
 }
 
 void CProperty::setInt(int value)
 {
     valueSet_ = true;
-    requireValue("setInt") = value;
+    requireOwnValue("setInt") = value;
 }
 
 void CProperty::setString(const std::string& value)
 {
     valueSet_ = true;
-    requireValue("setString") = value;
+    requireOwnValue("setString") = value;
 }
 
 void CProperty::assign(const CProperty& other)
 {
+    if (this == &other)
+        return;
+    setName(*other.name_);
     valueSet_ = other.valueSet_;
-    name_ = other.name_;
     access_ = other.access_;
     setLocale(other.locale_);
 }

@@ -11,18 +11,19 @@
 
 namespace gui {
 
-CPropertyStringValue::CPropertyStringValue() : locale_(applicationLocale()) {}
+CPropertyStringValue::CPropertyStringValue() : locale_(applicationLocale()), texts_(noStringTexts()) {}
 
 CPropertyStringValue::CPropertyStringValue(const std::string& text, int minLength, int maxLength)
     : maxLength_(maxLength), minLength_(minLength), locale_(applicationLocale()),
-      defaultText_(text), texts_{persona::CLocaleString(localeKey(locale_), text)}
+      texts_(shareTexts(CStringTexts{text, {persona::CLocaleString(localeKey(locale_), text)}}))
 {
     chooseText();
 }
 
 CPropertyStringValue::CPropertyStringValue(const std::vector<persona::CLocaleString>& texts, int minLength,
                                            int maxLength)
-    : maxLength_(maxLength), minLength_(minLength), locale_(applicationLocale()), texts_(texts)
+    : maxLength_(maxLength), minLength_(minLength), locale_(applicationLocale()),
+      texts_(shareTexts(CStringTexts{std::string(), texts}))
 {
     chooseText();
 }
@@ -31,7 +32,7 @@ CPropertyStringValue::CPropertyStringValue(const std::vector<persona::CLocaleStr
 // first text when none does (or when there are none).
 void CPropertyStringValue::chooseText()
 {
-    index_ = static_cast<int>(persona::indexOfLocale(texts_, locale_));
+    index_ = static_cast<int>(persona::indexOfLocale(texts_->texts, locale_));
 }
 
 void CPropertyStringValue::setLocale(std::locale loc)
@@ -42,12 +43,31 @@ void CPropertyStringValue::setLocale(std::locale loc)
     chooseText();
 }
 
-void CPropertyStringValue::store(std::ostream& os, std::locale loc)
+void CPropertyStringValue::blankTabs()
 {
+    auto hasTab = [](const std::string& text) { return text.find('\t') != std::string::npos; };
+    bool any = hasTab(texts_->defaultText);
+    for (const persona::CLocaleString& text : texts_->texts)
+        any = any || hasTab(text.getText());
+    if (!any)
+        return;
+    CStringTexts blanked = *texts_;
+    replaceTabs(blanked.defaultText);
+    for (persona::CLocaleString& text : blanked.texts) {
+        std::string blankedText = text.getText();
+        replaceTabs(blankedText);
+        text.setText(std::move(blankedText));
+    }
+    texts_ = shareTexts(std::move(blanked));
+}
+
+void CPropertyStringValue::store(std::ostream& os, std::locale)
+{
+    // The value keeps the blanks, as a record read back would have them.
+    blankTabs();
     writeField(os, kClassName);
-    persona::storeLocaleStrings(os, loc, texts_);
-    replaceTabs(defaultText_);
-    writeField(os, defaultText_);
+    persona::writeLocaleStrings(os, texts_->texts);
+    writeField(os, texts_->defaultText);
 }
 
 void CPropertyStringValue::load(std::istream& is, std::locale loc)
@@ -59,8 +79,7 @@ void CPropertyStringValue::load(std::istream& is, std::locale loc)
     // Choose the current text on a copy, so that a text with an unusable
     // locale name fails the load without changing this value.
     CPropertyStringValue loaded(*this);
-    loaded.texts_ = std::move(texts);
-    loaded.defaultText_ = std::move(defaultText);
+    loaded.texts_ = shareTexts(CStringTexts{std::move(defaultText), std::move(texts)});
     loaded.index_ = 0;
     try {
         loaded.setLocale(loc);
@@ -72,9 +91,18 @@ void CPropertyStringValue::load(std::istream& is, std::locale loc)
 
 CPropertyStringValue::operator std::string() const
 {
-    if (texts_.empty())
-        return defaultText_;
-    return texts_[static_cast<std::size_t>(index_)].getText();
+    if (texts_->texts.empty())
+        return texts_->defaultText;
+    return texts_->texts[static_cast<std::size_t>(index_)].getText();
+}
+
+std::string CPropertyStringValue::textIn(const std::locale& loc) const
+{
+    if (texts_->texts.empty())
+        return texts_->defaultText;
+    const std::size_t index =
+        loc == locale_ ? static_cast<std::size_t>(index_) : persona::indexOfLocale(texts_->texts, loc);
+    return texts_->texts[index].getText();
 }
 
 CPropertyStringValue::operator int() const
@@ -108,15 +136,26 @@ CPropertyStringValue::operator std::int64_t() const
     return textToInt(operator std::string());
 }
 
+// Changes make a new texts object: copies of this value keep the old one.
 void CPropertyStringValue::setCurrentText(std::string text)
 {
-    if (texts_.empty()) {
+    CStringTexts changed = *texts_;
+    if (changed.texts.empty()) {
         // A value without texts gets its first text in its own language.
-        texts_.emplace_back(localeKey(locale_), std::move(text));
+        changed.texts.emplace_back(localeKey(locale_), std::move(text));
+        texts_ = std::make_shared<const CStringTexts>(std::move(changed));
         index_ = 0;
         return;
     }
-    texts_[static_cast<std::size_t>(index_)].setText(std::move(text));
+    changed.texts[static_cast<std::size_t>(index_)].setText(std::move(text));
+    texts_ = std::make_shared<const CStringTexts>(std::move(changed));
+}
+
+void CPropertyStringValue::setDefaultText(std::string text)
+{
+    CStringTexts changed = *texts_;
+    changed.defaultText = std::move(text);
+    texts_ = std::make_shared<const CStringTexts>(std::move(changed));
 }
 
 CPropertyStringValue& CPropertyStringValue::operator=(std::int64_t rhs)
@@ -165,38 +204,38 @@ CPropertyStringValue& CPropertyStringValue::operator=(const std::string& rhs)
 
 void CPropertyStringValue::resetToDefault()
 {
-    if (!texts_.empty())
-        setCurrentText(defaultText_);
+    if (!texts_->texts.empty())
+        setCurrentText(texts_->defaultText);
 }
 
 bool CPropertyStringValue::isDefault() const
 {
-    return operator std::string() == defaultText_;
+    return operator std::string() == texts_->defaultText;
 }
 
 void CPropertyStringValue::setDefault(int value)
 {
-    defaultText_ = formatSigned(value);
+    setDefaultText(formatSigned(value));
 }
 
 void CPropertyStringValue::setDefault(std::string value)
 {
-    defaultText_ = std::move(value);
+    setDefaultText(std::move(value));
 }
 
 void CPropertyStringValue::setDefault(double value)
 {
-    defaultText_ = formatFixed(value);
+    setDefaultText(formatFixed(value));
 }
 
 void CPropertyStringValue::setDefault(float value)
 {
-    defaultText_ = formatFixed(static_cast<double>(value));
+    setDefaultText(formatFixed(static_cast<double>(value)));
 }
 
 void CPropertyStringValue::setDefault(DWORD value)
 {
-    defaultText_ = formatUnsigned(value);
+    setDefaultText(formatUnsigned(value));
 }
 
 std::unique_ptr<IPropertyValue> CPropertyStringValue::clone() const

@@ -77,24 +77,21 @@ void throwLoadError(std::string_view owner, std::string_view reason)
 
 std::string readField(std::istream& is, std::string_view owner)
 {
-    std::string field;
-    std::streambuf* buffer = is.good() ? is.rdbuf() : nullptr;
-    if (buffer == nullptr)
+    if (!is.good())
         throwLoadError(owner, "truncated record");
-    for (;;) {
-        const int c = buffer->sbumpc();
-        if (c == std::char_traits<char>::eof()) {
-            is.setstate(std::ios::eofbit | std::ios::failbit);
-            throwLoadError(owner, "truncated record");
-        }
-        if (c == '\t')
-            return field;
-        if (field.size() >= kMaxRecordFieldLength) {
-            is.setstate(std::ios::failbit);
-            throwLoadError(owner, "field longer than 1 MiB");
-        }
-        field.push_back(static_cast<char>(c));
+    // getline scans the stream's buffer for the TAB in bulk: a project file
+    // is millions of fields.
+    std::string field;
+    std::getline(is, field, '\t');
+    if (field.size() > kMaxRecordFieldLength) {
+        is.setstate(std::ios::failbit);
+        throwLoadError(owner, "field longer than 1 MiB");
     }
+    if (is.eof() || is.fail()) {
+        is.setstate(std::ios::eofbit | std::ios::failbit);
+        throwLoadError(owner, "truncated record");
+    }
+    return field;
 }
 
 int readIntField(std::istream& is, std::string_view owner)

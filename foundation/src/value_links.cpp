@@ -2,14 +2,22 @@
 
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 #include "create_property_value.h"
+#include "property_bit_value.h"
+#include "property_date_value.h"
 #include "property_double_value.h"
 #include "property_dword_value.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
+#include "property_enumerated_string_value.h"
+#include "property_parameter_value.h"
+#include "property_settling_date_value.h"
+#include "property_string_value.h"
 #include "property_total_type_value.h"
 #include "record_io.h"
+#include "sharing_scope.h"
 
 namespace gui {
 
@@ -23,9 +31,26 @@ void storeLink(std::ostream& os, const std::locale& loc, const CValueLinks::Link
         writeField(os, absentMarker);
 }
 
+// A value that refers to no other value: neither a parameter link (which
+// its device folder binds to one of its own parameters) nor a value with
+// links of its own.
+bool isConstant(IPropertyValue& value)
+{
+    if (dynamic_cast<const CPropertyParameterValue*>(&value) != nullptr)
+        return false;
+    const CValueLinks* links = findValueLinks(&value);
+    return links == nullptr || (!links->minimum && !links->maximum && !links->scale && !links->offset);
+}
+
 CValueLinks::Link loadLink(std::istream& is, const std::locale& loc)
 {
-    return CValueLinks::Link(createPropertyValue(is, loc));
+    const std::istream::pos_type start = isSharing() ? recordPosition(is) : std::istream::pos_type(-1);
+    CValueLinks::Link link(createPropertyValue(is, loc));
+    if (start == std::istream::pos_type(-1) || !link || !isConstant(*link))
+        return link;
+    // Constants repeat across a project's parameters: one object per
+    // distinct record, found by the record's own text.
+    return shareConstantLink(recordTextSince(is, start), std::move(link));
 }
 
 } // namespace
@@ -65,6 +90,27 @@ void CValueLinks::load(std::istream& is, const std::locale& loc)
     loaded.scale = loadLink(is, loc);
     loaded.offset = loadLink(is, loc);
     *this = std::move(loaded);
+}
+
+bool refersToAParameter(const IPropertyValue& value)
+{
+    // Asked for every loaded value: the classes without links are known by
+    // their exact type at once.
+    const std::type_info& type = typeid(value);
+    if (type == typeid(CPropertyStringValue) || type == typeid(CPropertyEnumeratedStringValue) ||
+        type == typeid(CPropertyBitValue) || type == typeid(CPropertyDateValue) ||
+        type == typeid(CPropertySettlingDateValue))
+        return false;
+    if (dynamic_cast<const CPropertyParameterValue*>(&value) != nullptr)
+        return true;
+    // Only looked at: the links are read, never changed.
+    const CValueLinks* links = findValueLinks(const_cast<IPropertyValue*>(&value));
+    if (links == nullptr)
+        return false;
+    for (const CValueLinks::Link* link : {&links->minimum, &links->maximum, &links->scale, &links->offset})
+        if (*link && refersToAParameter(**link))
+            return true;
+    return false;
 }
 
 CValueLinks* findValueLinks(IPropertyValue* value)

@@ -13,6 +13,7 @@
 #include "locale_factory.h"
 #include "number_text.h"
 #include "parameter_block_builder.h"
+#include "sharing_scope.h"
 
 namespace persona {
 
@@ -177,6 +178,9 @@ std::vector<std::unique_ptr<gui::CParameter>> CFlowMeterPersona::getParameters()
     // locale) leaves no groups of an earlier build behind.
     built_ = false;
     groups_.clear();
+    // A description repeats texts (units, limits, formats): equal texts are
+    // kept once.
+    const gui::CSharingScope sharedTexts;
     built_ = build(parameters);
     return parameters;
 }

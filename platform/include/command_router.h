@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <vector>
@@ -61,6 +62,11 @@ public:
     /// Runs id through the chain when its update enables it; true when a
     /// target ran it.
     bool run(CommandId id);
+
+    /// Shows a command's failure as run() does: the exception's text in an
+    /// error box (a std::exception), else a general text. For key paths of
+    /// views that run a command's handler themselves.
+    static void showFailure(std::exception_ptr failure);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -128,6 +128,17 @@ bool CCommandRouter::run(CommandId id)
                 return true;
             }
         }
+    } catch (...) {
+        showFailure(std::current_exception());
+    }
+    commandEnded();
+    return false;
+}
+
+void CCommandRouter::showFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(std::move(failure));
     } catch (const std::exception& error) {
         dropHandedOverProgressWindow();
         showMessage(error.what(), MessageIcon::Error);
@@ -135,8 +146,6 @@ bool CCommandRouter::run(CommandId id)
         dropHandedOverProgressWindow();
         showMessage("The command failed with an unknown error.", MessageIcon::Error);
     }
-    commandEnded();
-    return false;
 }
 
 std::vector<ICommandTarget*> CCommandRouter::targets() const

@@ -95,10 +95,10 @@ public:
 
 private:
     /// Indexes the parameters by "ID" text (first one wins) for
-    /// findParameterID, which every proxy resolves through.
+    /// findParameterID, which every proxy resolves through, and for the
+    /// references bound after a load.
     void rebuildLookup();
 
-    std::map<std::string, IParameter*> idMap_;
     std::unordered_map<std::string, CParameter*> lookup_;
     /// The parameter count the lookup was built for; npos: not built.
     std::size_t lookupCount_ = static_cast<std::size_t>(-1);

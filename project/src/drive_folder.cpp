@@ -15,6 +15,7 @@
 #include "property_string_value.h"
 #include "string_ids.h"
 #include "string_table.h"
+#include "sharing_scope.h"
 
 namespace gui {
 namespace {
@@ -87,6 +88,9 @@ void CDriveFolder::addParameter(std::unique_ptr<CParameter> parameter)
 
 void CDriveFolder::createParameterFolders(std::type_index folderClass, CFolderTree& tree)
 {
+    // Every parameter gets the same alias, and the description repeats texts:
+    // equal texts are kept once.
+    const CSharingScope sharedTexts;
     std::vector<std::unique_ptr<CParameter>> built = persona_.getParameters();
     const std::string path = getPath(this);
     tree.notify(CMessageCreateFolder(typeid(CDriveFolder), folderClass, path, loadResourceString(str::kAllParameters),

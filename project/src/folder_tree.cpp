@@ -30,6 +30,7 @@
 #include "message_service.h"
 #include "number_text.h"
 #include "record_io.h"
+#include "sharing_scope.h"
 
 namespace gui {
 namespace {
@@ -331,6 +332,9 @@ void CFolderTree::saveToStructuredStorage(std::ostream& os, IFolder* folder)
 
 std::unique_ptr<IFolder> CFolderTree::loadFolder(std::istream& is)
 {
+    // The meters of a project repeat their texts (names, descriptions,
+    // units, aliases): equal texts are kept once.
+    const CSharingScope sharedTexts;
     std::unique_ptr<IFolder> top = CFactory::getInstance().createFolderByName(readClassName(is));
     readSubtree(is, *top, 1);
     return top;

@@ -28,12 +28,8 @@ std::string idOf(const IParameter& parameter)
     if (const auto* proxy = dynamic_cast<const CParameterProxy*>(&parameter))
         return proxy->getId();
     try {
-        auto properties = parameter.getProperties();
-        const auto found = properties.find(kIdProperty);
-        if (found == properties.end())
-            return {};
-        found->second.setLocale(applicationLocale());
-        return found->second.getString();
+        const CProperty* found = parameter.findProperty(kIdProperty);
+        return found == nullptr ? std::string() : found->getStringIn(applicationLocale());
     } catch (const std::exception&) {
         return {};
     }

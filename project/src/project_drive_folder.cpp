@@ -29,22 +29,26 @@ constexpr int kNameLength = 16;
 // The smallest parameter record: its twelve numbers, each "0" TAB.
 constexpr std::size_t kMinParameterBytes = 24;
 
-// The property's value, or null when the parameter lacks the property.
-IPropertyValue* valueOf(CParameter& parameter, const std::string& name)
+// The property's value when it refers to a parameter (a link the folder
+// binds), else null. Other values are left as they are, shared or not.
+IPropertyValue* linkingValueOf(CParameter& parameter, const std::string& name)
 {
-    const auto properties = parameter.getProperties();
-    if (properties.count(name) == 0)
+    CProperty* property = parameter.findProperty(name);
+    if (property == nullptr || property->peekValue() == nullptr || !refersToAParameter(*property->peekValue()))
         return nullptr;
-    return parameter.getProperty(name, applicationLocale()).getValue();
+    property->setLocale(applicationLocale());
+    return property->getValue();
 }
 
-// The property's text, or none when the parameter lacks the property. Looked
-// up directly: proxies resolve through here, once per proxy, so no copy of
-// the property map is made.
+// The property's text, or none when the parameter lacks the property.
 std::optional<std::string> textOf(CParameter& parameter, const std::string& name)
 {
+    CProperty* property = parameter.findProperty(name);
+    if (property == nullptr)
+        return std::nullopt;
+    property->setLocale(applicationLocale());
     try {
-        return parameter.getProperty(name, applicationLocale()).getString();
+        return property->getString();
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
@@ -67,9 +71,9 @@ CProjectDriveFolder::CProjectDriveFolder(int driverId) : CDriveFolder(driverId)
 
 CProjectDriveFolder::~CProjectDriveFolder()
 {
-    // The children's proxies and the ID map point at the parameters.
+    // The children's proxies and the ID lookup point at the parameters.
     destroyChildren(this);
-    idMap_.clear();
+    lookup_.clear();
 }
 
 void CProjectDriveFolder::setName(const std::string& name)
@@ -175,7 +179,6 @@ void CProjectDriveFolder::rebuildLookup()
 
 void CProjectDriveFolder::clearParameters()
 {
-    idMap_.clear();
     lookup_.clear();
     lookupCount_ = static_cast<std::size_t>(-1);
     parameters().clear();
@@ -212,9 +215,9 @@ void CProjectDriveFolder::writeFactorySetup(comm::ReceiverHandle) const
 void CProjectDriveFolder::resolveParameterReferences()
 {
     for (const auto& parameter : getParameters()) {
-        resolveParameterReference(valueOf(*parameter, "Unit"));
+        resolveParameterReference(linkingValueOf(*parameter, "Unit"));
         for (const char* name : {"Setup 1", "Factory Setup"}) {
-            CValueLinks* links = findValueLinks(valueOf(*parameter, name));
+            CValueLinks* links = findValueLinks(linkingValueOf(*parameter, name));
             if (links == nullptr)
                 continue;
             for (const CValueLinks::Link* link : {&links->minimum, &links->maximum, &links->scale, &links->offset})
@@ -228,8 +231,10 @@ void CProjectDriveFolder::resolveParameterReference(IPropertyValue* value)
     auto* reference = dynamic_cast<CPropertyParameterValue*>(value);
     if (reference == nullptr)
         return;
-    const auto found = idMap_.find(reference->getParameterId());
-    if (found == idMap_.end()) {
+    if (lookupCount_ != getParameters().size())
+        rebuildLookup();
+    const auto found = lookup_.find(reference->getParameterId());
+    if (found == lookup_.end()) {
         showMessage("The parameter refered by " + reference->getParameterId() + " cannot be found");
         return;
     }
@@ -325,13 +330,8 @@ void CProjectDriveFolder::load(std::istream& is, std::locale loc)
     replacePersona(std::move(meter));
     setFlowMeter(fromManager || flowMeter);
     setReservedTexts(std::move(reserved1), std::move(reserved2));
-    idMap_.clear();
-    lookup_.clear();
-    lookupCount_ = static_cast<std::size_t>(-1);
     parameters() = std::move(loaded);
-    for (const auto& parameter : getParameters())
-        if (const std::optional<std::string> id = textOf(*parameter, kIdProperty))
-            idMap_.emplace(*id, parameter.get());
+    rebuildLookup();
     resolveParameterReferences();
 }
 

@@ -74,9 +74,8 @@ std::string idOf(CParameter& parameter)
 // has nothing to wait for, as the write visitor holds.
 bool mustBeReadFirst(const CParameter& parameter, int setup)
 {
-    const auto dependencies = parameter.getDependencies();
-    const auto found = dependencies.find(setup);
-    return found != dependencies.end() && found->second.getFlag(0);
+    const CParameterDependencies* found = parameter.findDependencies(setup);
+    return found != nullptr && found->getFlag(0);
 }
 
 /// Collects the device folders of the written parameters, each once. Rows

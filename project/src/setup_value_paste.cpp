@@ -84,9 +84,8 @@ private:
 // need not carry all four.
 bool writeEverySetup(IParameter& target, SetupWriter& writer, const std::string& text)
 {
-    const std::map<std::string, CProperty> properties = target.getProperties();
     for (int setup = 1; setup <= kSetupCount; ++setup) {
-        if (properties.count(setupName(setup)) != 0 && !writer.write(setup, text))
+        if (target.hasProperty(setupName(setup)) && !writer.write(setup, text))
             return false;
     }
     return true;

@@ -43,42 +43,39 @@ std::string setupName(int setup)
     return setup == 0 ? std::string("Factory Setup") : "Setup " + std::to_string(setup);
 }
 
+// The request records these read are copies, whose values already hear
+// their property's locale; a lookup copies nothing.
 bool hasProperty(const CParameter& parameter, const std::string& name)
 {
-    const auto properties = parameter.getProperties();
-    return properties.find(name) != properties.end();
+    return parameter.findProperty(name) != nullptr;
 }
 
 std::string propertyText(const CParameter& parameter, const std::string& name)
 {
-    const auto properties = parameter.getProperties();
-    const auto found = properties.find(name);
-    return found == properties.end() ? std::string() : found->second.getString();
+    const CProperty* found = parameter.findProperty(name);
+    return found == nullptr ? std::string() : found->getString();
 }
 
 int propertyInt(const CParameter& parameter, const std::string& name)
 {
-    const auto properties = parameter.getProperties();
-    const auto found = properties.find(name);
-    return found == properties.end() ? 0 : found->second.getInt();
+    const CProperty* found = parameter.findProperty(name);
+    return found == nullptr ? 0 : found->getInt();
 }
 
 // A setup whose value must be read first (its dependency flag) is never
 // written: the project holds no valid value for it.
 bool isMasked(const CParameter& parameter, int setup)
 {
-    const auto dependencies = parameter.getDependencies();
-    const auto found = dependencies.find(setup);
-    return found != dependencies.end() && found->second.isReadRequired();
+    const CParameterDependencies* found = parameter.findDependencies(setup);
+    return found != nullptr && found->isReadRequired();
 }
 
-int maxLengthOf(const CParameter& parameter)
+int maxLengthOf(CParameter& parameter)
 {
-    auto properties = parameter.getProperties();
-    const auto found = properties.find("Setup 1");
-    if (found == properties.end())
+    CProperty* found = parameter.findProperty("Setup 1");
+    if (found == nullptr)
         return 0;
-    const auto* value = dynamic_cast<const CPropertyStringValue*>(found->second.getValue());
+    const auto* value = dynamic_cast<const CPropertyStringValue*>(found->getValue());
     return value == nullptr ? 0 : value->getMaxLength();
 }
 

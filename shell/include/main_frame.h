@@ -130,6 +130,10 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    /// The title names the project the window shows from the first moment:
+    /// a project opened before the window shows is not Untitled until the
+    /// commands are next brought up to date.
+    void showEvent(QShowEvent* event) override;
 
 private:
     CQuenfoldDoc& document() const;

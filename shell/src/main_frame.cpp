@@ -422,6 +422,12 @@ void CMainFrame::changeEvent(QEvent* event)
         onActivated();
 }
 
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    updateTitle();
+    QMainWindow::showEvent(event);
+}
+
 void CMainFrame::onActivated()
 {
     if (leftPaneActive_)

@@ -41,14 +41,6 @@ std::string notPresent(int address)
     return "Warning! Device at address " + std::to_string(address) + " is not present";
 }
 
-gui::CProgressDlg* shownProgressDialog()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<gui::CProgressDlg*>(window); dialog != nullptr && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 gui::IFolderView* shownFolderView()
 {
     QWidget* window = e2e::mainWindow();
@@ -70,7 +62,7 @@ std::vector<std::string> finishScan(const QString& screenshot)
 {
     std::vector<std::string> lines;
     gui::CProgressDlg* dialog = nullptr;
-    EXPECT_TRUE(e2e::waitUntil([&] { return (dialog = shownProgressDialog()) != nullptr; })) << "no scan dialog";
+    EXPECT_TRUE(e2e::waitUntil([&] { return (dialog = e2e::shownProgressDialog()) != nullptr; })) << "no scan dialog";
     if (dialog == nullptr)
         return lines;
     EXPECT_TRUE(e2e::waitUntil([&] { return dialog->isFinished(); }, 30000)) << "the scan did not end";
@@ -82,7 +74,7 @@ std::vector<std::string> finishScan(const QString& screenshot)
     EXPECT_NE(done, nullptr);
     if (done != nullptr)
         QTest::mouseClick(done, Qt::LeftButton);
-    EXPECT_TRUE(e2e::waitUntil([] { return shownProgressDialog() == nullptr; }));
+    EXPECT_TRUE(e2e::waitUntil([] { return e2e::shownProgressDialog() == nullptr; }));
     return lines;
 }
 

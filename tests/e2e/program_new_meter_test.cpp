@@ -41,21 +41,13 @@ constexpr const char* kMeterPath = "\\root\\Project\\Meter 1";
 constexpr int kProductCodeAddress = 0;
 constexpr int kFullScaleAddress = 101;
 
-gui::CProgressDlg* shownProgressDialog()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<gui::CProgressDlg*>(window); dialog != nullptr && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 // Runs action on the transfer's progress window once it is finished (looked
 // for every 20 ms from whatever event loop runs).
 void onProgressFinished(std::function<void(gui::CProgressDlg*)> action)
 {
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
-        gui::CProgressDlg* progress = shownProgressDialog();
+        gui::CProgressDlg* progress = e2e::shownProgressDialog();
         if (progress == nullptr || !progress->isFinished())
             return;
         timer->stop();

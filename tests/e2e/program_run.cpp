@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -22,6 +23,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "left_view.h"
+#include "progress_dlg.h"
 #include "quenfold_app.h"
 #include "run_program.h"
 #include "splash_wnd.h"
@@ -242,6 +244,28 @@ void answerFileDialog(QWidget* dialog, const QString& path)
     ASSERT_NE(confirm, nullptr);
     ASSERT_TRUE(waitUntil([confirm] { return confirm->isEnabled(); }));
     QTest::mouseClick(confirm, Qt::LeftButton);
+}
+
+gui::CProgressDlg* shownProgressDialog()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<gui::CProgressDlg*>(window); dialog != nullptr && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+void pressDoneWhenFinished()
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+        gui::CProgressDlg* progress = shownProgressDialog();
+        if (progress == nullptr || !progress->isFinished())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        QTest::mouseClick(progress->findChild<QPushButton*>("stopButton"), Qt::LeftButton);
+    });
+    timer->start(20);
 }
 
 } // namespace e2e

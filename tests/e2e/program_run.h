@@ -13,6 +13,10 @@
 
 class QWidget;
 
+namespace gui {
+class CProgressDlg;
+}
+
 namespace e2e {
 
 /// Runs gui::runProgram (the program's own start-up, event loop and
@@ -63,5 +67,12 @@ void writeMeterProject(const QString& path);
 /// Answers an open or save file dialog with path: the name chosen, then
 /// Open or Save clicked.
 void answerFileDialog(QWidget* dialog, const QString& path);
+
+/// The progress window on screen, if any.
+gui::CProgressDlg* shownProgressDialog();
+
+/// Presses "Done" in the next progress window once its work is finished
+/// (looked for every 20 ms from the event loop).
+void pressDoneWhenFinished();
 
 } // namespace e2e

@@ -29,14 +29,6 @@ std::string notPresent(int address)
     return "Warning! Device at address " + std::to_string(address) + " is not present";
 }
 
-gui::CProgressDlg* shownProgressDialog()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<gui::CProgressDlg*>(window); dialog != nullptr && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 TEST(ProgramScanTest, TheDriverFolderOfAnOpenedProjectFindsTheMeterAndNamesEveryEmptyAddress)
 {
     calvora::test::MeterSimulator sim({}, CALVORA_SOURCE_DIR "/share/descriptions/brisa_tarvo_v302.dsc");
@@ -67,7 +59,7 @@ TEST(ProgramScanTest, TheDriverFolderOfAnOpenedProjectFindsTheMeterAndNamesEvery
             e2e::clickTreeItem("\\root\\Project\\Modbus RTU");
             e2e::chooseMenu({"Tools", "Scan Network"});
             gui::CProgressDlg* dialog = nullptr;
-            ASSERT_TRUE(e2e::waitUntil([&] { return (dialog = shownProgressDialog()) != nullptr; }))
+            ASSERT_TRUE(e2e::waitUntil([&] { return (dialog = e2e::shownProgressDialog()) != nullptr; }))
                 << "no scan progress dialog";
             ASSERT_TRUE(e2e::waitUntil([&] { return dialog->isFinished(); }, 30000)) << "the scan did not end";
             auto* list = dialog->findChild<QListWidget*>("messageList");
@@ -79,7 +71,7 @@ TEST(ProgramScanTest, TheDriverFolderOfAnOpenedProjectFindsTheMeterAndNamesEvery
             ASSERT_NE(done, nullptr);
             EXPECT_EQ(done->text(), "Done");
             QTest::mouseClick(done, Qt::LeftButton);
-            EXPECT_TRUE(e2e::waitUntil([] { return shownProgressDialog() == nullptr; }));
+            EXPECT_TRUE(e2e::waitUntil([] { return e2e::shownProgressDialog() == nullptr; }));
         },
         {project});
     EXPECT_EQ(code, 0);

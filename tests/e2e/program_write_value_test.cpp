@@ -69,14 +69,6 @@ std::vector<std::uint16_t> floatRegisters(float value)
     return {static_cast<std::uint16_t>(bits >> 16), static_cast<std::uint16_t>(bits & 0xffff)};
 }
 
-gui::CProgressDlg* shownProgressDialog()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<gui::CProgressDlg*>(window); dialog != nullptr && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 QPushButton* dialogButton(QWidget* dialog, QDialogButtonBox::StandardButton which)
 {
     auto* buttons = dialog->findChild<QDialogButtonBox*>();
@@ -121,7 +113,7 @@ void answerWrite(WriteRun& run)
             QTest::mouseClick(dialogButton(password, QDialogButtonBox::Ok), Qt::LeftButton);
             return;
         }
-        gui::CProgressDlg* progress = shownProgressDialog();
+        gui::CProgressDlg* progress = e2e::shownProgressDialog();
         if (progress == nullptr || !progress->isFinished())
             return;
         timer->stop();
@@ -159,7 +151,7 @@ void makeMeterOverInfrared()
     bool read = false;
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, &read] {
-        gui::CProgressDlg* progress = shownProgressDialog();
+        gui::CProgressDlg* progress = e2e::shownProgressDialog();
         if (progress == nullptr || !progress->isFinished())
             return;
         timer->stop();
@@ -270,7 +262,7 @@ TEST_P(ProgramWriteValueTest, AValueTypedIntoTheGridIsWhatTheMetersRegisterHolds
 
             answerWrite(write);
             e2e::chooseMenu({"Tools", "Write Selected Params"});
-            ASSERT_TRUE(e2e::waitUntil([] { return shownProgressDialog() == nullptr; }, 10000))
+            ASSERT_TRUE(e2e::waitUntil([] { return e2e::shownProgressDialog() == nullptr; }, 10000))
                 << "the write's progress window stays";
             // The pane may have refilled its grid meanwhile: look it up again.
             grid = shownGrid();

@@ -130,6 +130,24 @@ TEST_F(ParameterProxyTest, AliasInOtherCaseResolvesToTheDevicesOwnParameter)
     EXPECT_EQ(stored(proxy), "\\root\\Project\\Meter 1\t2.1\t");
 }
 
+TEST_F(ParameterProxyTest, LookupsWithoutCopiesReachTheTargetsOwnPropertyAndEntry)
+{
+    CParameterProxy proxy;
+    std::istringstream record(std::string(kMeterPath) + "\t2.1\t");
+    proxy.load(record, applicationLocale()); // unresolved: the lookup resolves first
+    EXPECT_NE(proxy.findProperty("Setup 1"), nullptr);
+    EXPECT_EQ(proxy.findProperty("Setup 1"), parameter(1).findProperty("Setup 1"));
+    EXPECT_EQ(proxy.findProperty("Unit"), nullptr);
+    EXPECT_TRUE(proxy.hasProperty("DRIVE ALIAS"));
+    EXPECT_EQ(proxy.findDependencies(1), &parameter(1).getParameterDependencies(1));
+    EXPECT_EQ(proxy.findDependencies(2), nullptr);
+
+    CParameterProxy lost;
+    std::istringstream lostRecord(std::string(kMeterPath) + "\t9\t");
+    lost.load(lostRecord, applicationLocale());
+    EXPECT_THROW(lost.findProperty("ID"), std::range_error) << "an unresolvable proxy fails as its other lookups do";
+}
+
 TEST_F(ParameterProxyTest, ResolutionFailuresAndTheirTexts)
 {
     CParameterProxy proxy;

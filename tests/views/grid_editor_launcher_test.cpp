@@ -28,7 +28,8 @@ TEST_F(GridEditorLauncherTest, AnInPlaceEditStoresIntoItsRowsOwnMeter)
     EXPECT_EQ(window->getCellTextColour(kRowB, kSetup1), QColor(255, 0, 0));
     EXPECT_EQ(window->getCellTextColour(kRowA, kSetup1), QColor(0, 0, 0));
 
-    // A value beyond the maximum (1000) is refused and nothing is stored.
+    // A value beyond the maximum (1000) is refused with the number editor's
+    // message and nothing is stored.
     editor = openInPlaceEditor(kRowA);
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
@@ -36,7 +37,7 @@ TEST_F(GridEditorLauncherTest, AnInPlaceEditStoresIntoItsRowsOwnMeter)
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].text, "Error setting value!");
+    EXPECT_EQ(messages->shown()[0].text, "Enter number between Max and Min limit.");
     EXPECT_EQ(setup1(*a), "11");
     EXPECT_EQ(window->getCellText(kRowA, kSetup1), "11");
 }

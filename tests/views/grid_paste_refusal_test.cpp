@@ -1,6 +1,7 @@
-// A paste through the menu into a custom grid that stops at a refused value:
-// the grid shows what the project now holds, the document is modified, and
-// one message names the refused parameter and text.
+// A paste into a custom grid that stops at a refused value, through the menu
+// and through the grid's own Ctrl+V: the grid shows what the project now
+// holds, the document is modified, and one message names the refused
+// parameter and text.
 
 #include <gtest/gtest.h>
 
@@ -69,52 +70,77 @@ protected:
         return -1;
     }
 
+    /// Copies 11, 10011 and 21 of meter "Second" (the grid lists the limit
+    /// parameter 10011 first, then 11 and 21), whose 11 holds a value beyond
+    /// its maximum, and shows a custom folder of meter "First": a paste there
+    /// stops at its second value.
+    gui::CCustomParameterFolderWindow& prepareStoppingPaste()
+    {
+        first = &project.addMeter("\\root\\Project", "First", "request_matrix.dsc");
+        gui::CProjectDriveFolder& second = project.addMeter("\\root\\Project", "Second", "request_matrix.dsc");
+        setup1(second, "10011").setString("6");
+        // The value classes keep a number beyond the maximum before they refuse it.
+        EXPECT_THROW(setup1(second, "11").setString("5000"), std::range_error);
+        setup1(second, "21").setString("9");
+        setup1(*first, "11").setString("4");
+
+        auto& source = show<gui::CProjectParameterFolderWindow>(
+            project.parameterFolder("\\root\\Project\\Second\\All Parameters"));
+        for (const char* id : {"11", "10011", "21"})
+            source.selectCell(source.findRowById(id), setupColumn(source), true);
+        EXPECT_TRUE(router.run(cmd::kCopy));
+
+        picks = &dynamic_cast<gui::CCustomParameterFolder&>(
+            *first->createChild(typeid(gui::CCustomParameterFolder), "Picks"));
+        return show<gui::CCustomParameterFolderWindow>(*picks);
+    }
+
+    /// One message names the refused parameter and text; the first value
+    /// went in and shows, the refused one keeps its value, the third was
+    /// never reached; the document is modified.
+    void expectStoppedPaste(gui::CCustomParameterFolderWindow& grid, int marks)
+    {
+        ASSERT_EQ(messages->shown().size(), 1U);
+        EXPECT_EQ(messages->shown()[0].text,
+                  "Paste stopped at parameter 11 \"Access rw\", Setup 1: the value \"5000\" was refused.\n"
+                  "Enter number between Max and Min limit.");
+        EXPECT_EQ(setup1(*first, "10011").getString(), "6");
+        EXPECT_EQ(setup1(*first, "11").getString(), "4");
+        EXPECT_EQ(setup1(*first, "21").getString(), "0");
+        EXPECT_EQ(project_test::idsOf(*picks), (std::vector<std::string>{"10011", "11"}));
+        ASSERT_EQ(grid.gridRowCount(), 3);
+        EXPECT_EQ(grid.getCellText(grid.findRowById("10011"), setupColumn(grid)), "6");
+        EXPECT_EQ(grid.getCellText(grid.findRowById("11"), setupColumn(grid)), "4");
+        EXPECT_GT(marks, 0);
+    }
+
     std::shared_ptr<testing_support::CScriptedMessageService> messages =
         std::make_shared<testing_support::CScriptedMessageService>();
     project_test::MeterProject project;
     gui::CCommandRouter router;
     std::vector<std::unique_ptr<gui::CTransferGridWindow>> grids;
+    gui::CProjectDriveFolder* first = nullptr;
+    gui::CCustomParameterFolder* picks = nullptr;
 };
 
 TEST_F(GridPasteRefusal, ThePasteStopsAtTheSecondValueAndTheGridShowsWhatWentIn)
 {
-    gui::CProjectDriveFolder& first = project.addMeter("\\root\\Project", "First", "request_matrix.dsc");
-    gui::CProjectDriveFolder& second = project.addMeter("\\root\\Project", "Second", "request_matrix.dsc");
-    // The grid lists the limit parameters first: 10011, then 11 and 21.
-    setup1(second, "10011").setString("6");
-    // The value classes keep a number beyond the maximum before they refuse it.
-    EXPECT_THROW(setup1(second, "11").setString("5000"), std::range_error);
-    setup1(second, "21").setString("9");
-    setup1(first, "11").setString("4");
-
-    auto& source =
-        show<gui::CProjectParameterFolderWindow>(project.parameterFolder("\\root\\Project\\Second\\All Parameters"));
-    for (const char* id : {"11", "10011", "21"})
-        source.selectCell(source.findRowById(id), setupColumn(source), true);
-    ASSERT_TRUE(router.run(cmd::kCopy));
-
-    auto& picks =
-        dynamic_cast<gui::CCustomParameterFolder&>(*first.createChild(typeid(gui::CCustomParameterFolder), "Picks"));
-    auto& grid = show<gui::CCustomParameterFolderWindow>(picks);
+    auto& grid = prepareStoppingPaste();
     project_test::DocumentModifiedRecorder modified;
     router.updateActions();
     ASSERT_TRUE(router.action(cmd::kPaste)->isEnabled());
     router.action(cmd::kPaste)->trigger();
+    expectStoppedPaste(grid, modified.marks());
+}
 
-    ASSERT_EQ(messages->shown().size(), 1U);
-    EXPECT_EQ(messages->shown()[0].text,
-              "Paste stopped at parameter 11 \"Access rw\", Setup 1: the value \"5000\" was refused.\n"
-              "Enter number between Max and Min limit.");
-    // The first value went in and shows; the refused one keeps its value;
-    // the third was never reached.
-    EXPECT_EQ(setup1(first, "10011").getString(), "6");
-    EXPECT_EQ(setup1(first, "11").getString(), "4");
-    EXPECT_EQ(setup1(first, "21").getString(), "0");
-    EXPECT_EQ(project_test::idsOf(picks), (std::vector<std::string>{"10011", "11"}));
-    ASSERT_EQ(grid.gridRowCount(), 3);
-    EXPECT_EQ(grid.getCellText(grid.findRowById("10011"), setupColumn(grid)), "6");
-    EXPECT_EQ(grid.getCellText(grid.findRowById("11"), setupColumn(grid)), "4");
-    EXPECT_GT(modified.marks(), 0);
+TEST_F(GridPasteRefusal, CtrlVInTheGridSaysWhereThePasteStoppedAsTheMenuDoes)
+{
+    auto& grid = prepareStoppingPaste();
+    project_test::DocumentModifiedRecorder modified;
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    expectStoppedPaste(grid, modified.marks());
+    EXPECT_EQ(messages->shown()[0].icon, gui::MessageIcon::Error);
+    EXPECT_TRUE(grid.getFocusCell().first > 0) << "the grid took the focus back";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,11 +45,20 @@ class TestGrid : public CParameterFolderWindow {
 public:
     explicit TestGrid(CParameterFolder& folder) : folder_(folder) {}
     CParameterFolder* getFolder() const override { return &folder_; }
-    void onCellEdited(int row, int column) override { edited.emplace_back(row, column); }
+    /// Records the cell; with `storeFailure` set it fails as a store into
+    /// the project may, which no parameter of the sample descriptions does
+    /// on demand.
+    void onCellEdited(int row, int column) override
+    {
+        edited.emplace_back(row, column);
+        if (!storeFailure.empty())
+            throw std::range_error(storeFailure);
+    }
     QWidget* createView(QWidget*, gui::IFolder*) override { return this; }
     void refreshView() override { populateGrid(); }
 
     std::vector<std::pair<int, int>> edited;
+    std::string storeFailure;
 
 private:
     CParameterFolder& folder_;
@@ -185,7 +195,7 @@ TEST_F(ParameterGridTest, MaskedValuesShowStarsAndCellsWithoutAValueStayEmptyAnd
     const int setup2 = column("Setup 2");
     const int row3 = grid->findRowById("3");
     EXPECT_EQ(grid->getCellText(row3, setup1), "********");
-    EXPECT_FALSE(grid->isCellReadOnly(row3, setup1));
+    EXPECT_TRUE(grid->isCellReadOnly(row3, setup1)) << "the mask is no value to edit";
     for (int row = 1; row < grid->gridRowCount(); ++row) {
         SCOPED_TRACE(grid->getCellText(row, 0));
         EXPECT_EQ(grid->getCellText(row, setup2), "");
@@ -326,14 +336,33 @@ TEST_F(InlineEditTest, RefusedTextSaysSoAndShowsTheHeldValue)
     QLineEdit* editor = startTyping(row);
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
-    messages->expect("Error setting value!");
+    messages->expect("Enter number between Max and Min limit.");
     QTest::keyClicks(editor, "99");
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].text, "Error setting value!");
+    EXPECT_EQ(messages->shown()[0].text, "Enter number between Max and Min limit.");
     EXPECT_EQ(grid->getCellText(row, setup1), held);
-    EXPECT_EQ(grid->edited.size(), 1u);
+    EXPECT_TRUE(grid->edited.empty()) << "a refused text is not handed on to be stored";
+}
+
+TEST_F(InlineEditTest, AStoreThatFailsIsShownAndTheCellShowsWhatTheProjectHolds)
+{
+    const int row = grid->findRowById("21");
+    const QColor colour = grid->getCellTextColour(row, setup1);
+    grid->storeFailure = "CParameter::setValue -- the store failed";
+    messages->expect("the store failed");
+    QLineEdit* editor = startTyping(row);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "2.25");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, "CParameter::setValue -- the store failed");
+    EXPECT_EQ(messages->shown()[0].icon, gui::MessageIcon::Error);
+    EXPECT_EQ(grid->getCellText(row, setup1), "0.5");
+    EXPECT_EQ(grid->getCellTextColour(row, setup1), colour) << "the parameter's step state is as it was";
 }
 
 TEST_F(InlineEditTest, EscapeChangesAndCallsNothing)
@@ -428,6 +457,22 @@ TEST_F(DialogEditTest, EnterOpensTheTextEditorAndOkMarksTheCellAndItsNeighbourRe
     EXPECT_FALSE(gui::CParameterProxy(folder->findParameterID("3")).isSynchronized());
     ASSERT_EQ(grid->edited.size(), 1u);
     EXPECT_EQ(grid->edited[0], std::make_pair(row, setup1));
+}
+
+TEST_F(DialogEditTest, AStoreThatFailsIsShownAndTheCellShowsWhatTheProjectHolds)
+{
+    gui::CParameterProxy(folder->findParameterID("3")).setSynchronized(true);
+    grid->populateGrid();
+    grid->setCurrentCell(row - 1, setup1);
+    grid->storeFailure = "CParameter::setValue -- the store failed";
+    messages->expect("the store failed");
+    answerEditor("-9", QDialogButtonBox::Ok);
+    QTest::keyClick(grid.get(), Qt::Key_Return);
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, "CParameter::setValue -- the store failed");
+    EXPECT_EQ(messages->shown()[0].icon, gui::MessageIcon::Error);
+    EXPECT_EQ(grid->getCellText(row, setup1), "TAG");
+    EXPECT_TRUE(gui::CParameterProxy(folder->findParameterID("3")).isSynchronized());
 }
 
 TEST_F(DialogEditTest, TypedCharacterStartsTheTextWithTheCaretAfterIt)

@@ -19,7 +19,9 @@ public:
     /// A selected cell lies in a row other than the heading row.
     bool canCopy() const;
     /// Paste (32936): the shown folder pastes the clipboard's parameters and
-    /// refills the grid; then the grid takes the focus.
+    /// refills the grid; then the grid takes the focus. A paste that stopped
+    /// at a refused value also refills the grid and takes the focus, then
+    /// throws the refusal (CSetupValueRefused) for the caller to show.
     void paste();
     /// The clipboard holds a parameter container with at least one entry.
     bool canPaste() const;

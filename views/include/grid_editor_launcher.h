@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -17,11 +18,17 @@ class CProperty;
 /// Edits the setup cells of a parameter grid: the editor dialog of the
 /// value's class (the document's inline switch off) and the end of an
 /// in-place edit. The row's parameter comes from the grid's row map; a row
-/// whose meter is gone ("N/A") is never edited.
+/// whose meter is gone ("N/A") and a masked setup ("********", its value
+/// not read yet) are never edited.
 ///
 /// Both paths hand the text to one step, acceptText, before the cell shows
 /// it and the grid's onCellEdited stores it into the parameter; that step is
-/// the one place that decides what text may be stored.
+/// the one place that decides what text may be stored. A refused text is
+/// said why (the editors' messages, "Error setting value!" for what the
+/// value class itself refuses), stores nothing and leaves the cell showing
+/// what the project holds. An edit that fails after that shows the failure
+/// as a command's failure is shown, and the cell again what the project
+/// holds.
 class CGridEditorLauncher {
 public:
     explicit CGridEditorLauncher(CParameterFolderWindow& grid);
@@ -49,7 +56,7 @@ public:
     /// of step and is stored. Returns whether it was.
     bool editInDialog(int row, int column, int character);
 
-    /// An in-place editor ended with `text`: a setup cell shows the accepted
+    /// An in-place editor ended with `text`: a setup cell takes the accepted
     /// text, any other cell `text`; then the grid stores the cell. A changed
     /// setup value turns the cell and the one to its right red and marks the
     /// parameter out of step.
@@ -59,6 +66,9 @@ public:
     /// its folder).
     void cancelPendingDialog() { delayedDialog_.stop(); }
 
+    /// Whether the cell is a masked setup cell, which takes no edit.
+    bool isMaskedCell(int row, int column) const;
+
 private:
     /// 13 for Enter, the typed character for a key, else 1 (a click).
     static int editCharacter(const QEvent* event);
@@ -66,10 +76,16 @@ private:
                      QAbstractItemView::EditTrigger previous, int character) const;
     /// The parameter a data row shows, or null (heading, "N/A" row).
     CParameter* parameterOfRow(int row) const;
-    /// A copy of `held` that took `text` through its value class
-    /// (conversion and limits); a refused text shows "Error setting value!"
-    /// and leaves the copy at the held value.
-    static std::unique_ptr<CProperty> acceptText(const CProperty& held, const std::string& text);
+    bool editInDialogUnguarded(int row, int column, int character);
+    void endInPlaceEditUnguarded(int row, int column, const std::string& text);
+    /// A failure of an edit is shown as a command's failure is; the cell
+    /// shows again what the project holds.
+    void reportFailedEdit(int row, int column, std::exception_ptr failure);
+    /// The one check before anything is stored: the typed-value check of the
+    /// parameter's setup (the editors' messages), then a copy of `held` that
+    /// takes `text` through its value class (conversion and limits, "Error
+    /// setting value!"). Null, with the refusal shown, for a refused text.
+    static std::unique_ptr<CProperty> acceptText(CParameter& parameter, CProperty& held, const std::string& text);
     /// The cell and the one to its right turn red and the parameter is out
     /// of step until it is written or read again.
     void showOutOfStep(CParameter& parameter, int row, int column);

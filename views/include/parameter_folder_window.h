@@ -45,7 +45,6 @@ public:
     static constexpr int kIdColumn = 0;
     static constexpr int kFirstValueColumn = 2;
     static constexpr int kRowHeight = 18;
-    static inline const char* const kMaskedText = "********";
 
     explicit CParameterFolderWindow(QWidget* parent = nullptr);
     ~CParameterFolderWindow() override;
@@ -73,11 +72,19 @@ public:
     int findRowById(const std::string& id) const;
     /// The folder entry behind each data row, as the last fill made it.
     const CGridRowMap& rowMap() const { return rows_; }
+    /// A value cell (column 2 and up) of a data row shows again what the
+    /// project holds for it, with the text, colour and read-only rules of a
+    /// fill: after an edit that stored nothing, or stored something else
+    /// than the cell shows.
+    void refillCell(int row, int column);
 
     /// Inline editing on or off (the document's "Inline Edit" option).
     void setInlineEdit(bool inlineEdit) { inlineEdit_ = inlineEdit; }
     bool isInlineEdit() const { return inlineEdit_; }
 
+    /// Starts editing a cell; `character` is 13 for Enter, 1 for a click, else
+    /// the typed character. Returns whether an in-place editor opened.
+    bool onEditCell(int row, int column, int character);
     /// An in-place editor ended with `text`.
     void onEndEditCell(int row, int column, const std::string& text);
 
@@ -137,6 +144,9 @@ private:
     QTableWidgetItem* ensureCell(int row, int column);
     void fillCell(IParameter& entry, bool inStep, int row, int column, const std::string& caption,
                   const std::string& propertyName);
+    /// Runs a command's handler for a key and shows its failure as the menu
+    /// and toolbar do.
+    static void runKeyCommand(const std::function<void()>& command);
     void applyReadResponse(const comm::CParameterReadResponse& response);
     void applyWriteResponse(const comm::CParameterWriteResponse& response);
     std::vector<int> rowsOfResponse(const IParameter& updated, const comm::IParameterResponse& response) const;
@@ -155,6 +165,8 @@ private:
     bool inlineEdit_ = true;
     std::function<void()> tabHandler_;
     CGridRowMap rows_;
+    /// The property each grid column shows, as the last fill took it.
+    std::vector<std::string> columnProperties_;
     CGridEditorLauncher editors_{*this};
     CGridClipboard clipboard_{*this};
 };

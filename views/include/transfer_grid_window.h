@@ -115,7 +115,8 @@ protected:
     /// differs.
     void setCellValue(int row, int column, const std::string& text);
     /// The edit of a parameter without per-setup values: every setup takes
-    /// the text; `showIn` says which grid columns show it then.
+    /// the text (unless Setup 1 holds it in any letter case); then the grid
+    /// columns `showIn` names show what the project holds.
     void setAllSetups(int row, const std::string& text, bool (*showIn)(const std::string& caption));
 
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -24,10 +24,18 @@ bool CGridClipboard::canCopy() const
 
 void CGridClipboard::paste()
 {
-    if (CParameterFolder* folder = grid_.getFolder()) {
+    CParameterFolder* folder = grid_.getFolder();
+    if (folder == nullptr)
+        return;
+    try {
         folder->pasteFromClipboard(grid_);
+    } catch (...) {
+        // A paste that stopped refreshed the grid for what went in; the
+        // grid takes the focus back before the caller shows why it stopped.
         grid_.activate();
+        throw;
     }
+    grid_.activate();
 }
 
 bool CGridClipboard::canPaste() const

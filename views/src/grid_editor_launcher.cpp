@@ -12,8 +12,10 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "application_locale.h"
+#include "command_router.h"
 #include "message_service.h"
 #include "parameter.h"
 #include "parameter_edit_bit_vector_dlg.h"
@@ -36,8 +38,10 @@
 #include "property_string_value.h"
 #include "property_total_type_value.h"
 #include "selected_cell_requests.h"
+#include "setup_mask.h"
 #include "string_ids.h"
 #include "string_table.h"
+#include "typed_value_check.h"
 
 namespace gui {
 
@@ -290,13 +294,8 @@ CGridEditorLauncher::CGridEditorLauncher(CParameterFolderWindow& grid) : grid_(g
     delayedDialog_.setSingleShot(true);
     QObject::connect(&delayedDialog_, &QTimer::timeout, &grid_, [this] {
         const QModelIndex current = grid_.currentIndex();
-        if (!current.isValid())
-            return;
-        try {
+        if (current.isValid())
             editInDialog(current.row() + 1, current.column(), 1);
-        } catch (...) {
-            // The edit ends without a change.
-        }
     });
 }
 
@@ -306,7 +305,7 @@ CGridEditorLauncher::startDialog(const QModelIndex& index, QAbstractItemView::Ed
     const QAbstractItemView::EditTrigger previous = lastTrigger_;
     lastTrigger_ = trigger;
     const int character = editCharacter(event);
-    if (!opensDialog(index, trigger, previous, character))
+    if (isMaskedCell(index.row() + 1, index.column()) || !opensDialog(index, trigger, previous, character))
         return DialogStart::NotOpened;
     if (trigger == QAbstractItemView::SelectedClicked) {
         // A double click may still follow; it opens the editor instead.
@@ -314,11 +313,7 @@ CGridEditorLauncher::startDialog(const QModelIndex& index, QAbstractItemView::Ed
         return DialogStart::Waiting;
     }
     delayedDialog_.stop();
-    try {
-        editInDialog(index.row() + 1, index.column(), character);
-    } catch (...) {
-        // The edit ends without a change.
-    }
+    editInDialog(index.row() + 1, index.column(), character);
     return DialogStart::Opened;
 }
 
@@ -355,16 +350,26 @@ CParameter* CGridEditorLauncher::parameterOfRow(int row) const
     return grid_.rowMap().parameterOf(row);
 }
 
-std::unique_ptr<CProperty> CGridEditorLauncher::acceptText(const CProperty& held, const std::string& text)
+bool CGridEditorLauncher::isMaskedCell(int row, int column) const
 {
+    IParameter* entry = grid_.rowMap().entryOf(row);
+    return entry != nullptr && isMaskedSetup(*entry, grid_.getHeadingText(column));
+}
+
+std::unique_ptr<CProperty> CGridEditorLauncher::acceptText(CParameter& parameter, CProperty& held,
+                                                           const std::string& text)
+{
+    const TypedValueVerdict verdict = checkTypedValue(parameter, held, text);
+    if (!verdict.accepted) {
+        showMessage(verdict.message);
+        return nullptr;
+    }
     auto scratch = std::make_unique<CProperty>(held);
     try {
         scratch->setString(text);
     } catch (const std::range_error&) {
-        // A value class may keep the refused text: the copy starts again
-        // from the value the parameter holds.
-        scratch = std::make_unique<CProperty>(held);
         showMessage(loadResourceString(str::kErrorSettingValue));
+        return nullptr;
     }
     return scratch;
 }
@@ -377,11 +382,28 @@ void CGridEditorLauncher::showOutOfStep(CParameter& parameter, int row, int colu
     parameter.setSynchronized(false);
 }
 
+void CGridEditorLauncher::reportFailedEdit(int row, int column, std::exception_ptr failure)
+{
+    grid_.refillCell(row, column);
+    CCommandRouter::showFailure(std::move(failure));
+}
+
 bool CGridEditorLauncher::editInDialog(int row, int column, int character)
+{
+    try {
+        return editInDialogUnguarded(row, column, character);
+    } catch (...) {
+        reportFailedEdit(row, column, std::current_exception());
+    }
+    grid_.setFocus();
+    return false;
+}
+
+bool CGridEditorLauncher::editInDialogUnguarded(int row, int column, int character)
 {
     CParameter* parameter = parameterOfRow(row);
     const int setup = setupOfHeading(grid_.getHeadingText(column));
-    if (parameter == nullptr || setup == 0)
+    if (parameter == nullptr || setup == 0 || isMaskedCell(row, column))
         return false;
     const std::locale loc = applicationLocale();
     std::unique_ptr<CProperty> scratch;
@@ -398,18 +420,30 @@ bool CGridEditorLauncher::editInDialog(int row, int column, int character)
         grid_.setFocus();
         return false;
     }
-    scratch = acceptText(parameter->getProperty(setupProperty(setup), loc), *newText);
-    showOutOfStep(*parameter, row, column);
-    grid_.setCellText(row, column, scratch->getString());
-    try {
-        grid_.onCellEdited(row, column);
-    } catch (const std::range_error&) {
+    scratch = acceptText(*parameter, parameter->getProperty(setupProperty(setup), loc), *newText);
+    if (!scratch) {
+        grid_.setFocus();
+        return false;
     }
+    grid_.setCellText(row, column, scratch->getString());
+    grid_.onCellEdited(row, column);
+    // Out of step once stored: a store that fails leaves the parameter as
+    // it was.
+    showOutOfStep(*parameter, row, column);
     grid_.setFocus();
     return true;
 }
 
 void CGridEditorLauncher::endInPlaceEdit(int row, int column, const std::string& text)
+{
+    try {
+        endInPlaceEditUnguarded(row, column, text);
+    } catch (...) {
+        reportFailedEdit(row, column, std::current_exception());
+    }
+}
+
+void CGridEditorLauncher::endInPlaceEditUnguarded(int row, int column, const std::string& text)
 {
     if (row < 1 || row >= grid_.gridRowCount())
         return;
@@ -418,17 +452,26 @@ void CGridEditorLauncher::endInPlaceEdit(int row, int column, const std::string&
         return; // an "N/A" row holds nothing to store into
     const int setup = setupOfHeading(grid_.getHeadingText(column));
     if (setup == 0) {
-        grid_.setCellText(row, column, text);
-        grid_.onCellEdited(row, column);
+        // Only setup values are stored; any other cell shows again what the
+        // project holds, never a text that went nowhere.
+        grid_.refillCell(row, column);
         return;
     }
-    const CProperty& held = parameter->getProperty(setupProperty(setup), applicationLocale());
+    if (isMaskedCell(row, column)) {
+        grid_.refillCell(row, column);
+        return;
+    }
+    CProperty& held = parameter->getProperty(setupProperty(setup), applicationLocale());
     const std::string heldText = held.getString();
-    const std::unique_ptr<CProperty> scratch = acceptText(held, text);
+    const std::unique_ptr<CProperty> scratch = acceptText(*parameter, held, text);
+    if (!scratch) {
+        grid_.refillCell(row, column);
+        return;
+    }
     grid_.setCellText(row, column, scratch->getString());
+    grid_.onCellEdited(row, column);
     if (scratch->getString() != heldText)
         showOutOfStep(*parameter, row, column);
-    grid_.onCellEdited(row, column);
 }
 
 } // namespace gui

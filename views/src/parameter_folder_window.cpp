@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "application_locale.h"
 #include "column_dialog.h"
+#include "command_router.h"
 #include "main_frame_services.h"
 #include "message_service.h"
 #include "parameter.h"
@@ -24,6 +26,7 @@
 #include "parameter_updater.h"
 #include "parameter_write_response.h"
 #include "selected_cell_requests.h"
+#include "setup_mask.h"
 #include "property.h"
 #include "property_enumerated_string_value.h"
 #include "string_ids.h"
@@ -382,6 +385,9 @@ void CParameterFolderWindow::populateGrid()
         ensureCell(0, column)->setFont(bold);
     }
 
+    columnProperties_.clear();
+    for (const ShownColumn& column : shown)
+        columnProperties_.push_back(column.propertyName);
     rows_.clear();
     int row = 0;
     for (std::size_t index = 0; index < parameters.size(); ++index) {
@@ -475,6 +481,9 @@ void CParameterFolderWindow::fillCell(IParameter& entry, bool inStep, int row, i
             setCellReadOnly(row, column, true);
             setCellBackground(row, column, kReadOnlyBackground);
         };
+        // A masked setup waits for a read: its value is not known, so it
+        // takes no edit in either editing mode.
+        const bool masked = isMaskedSetup(entry, caption);
         if (value && typeid(*value) == typeid(CPropertyEnumeratedStringValue)) {
             QStringList options;
             for (const auto& [key, item] : static_cast<CPropertyEnumeratedStringValue*>(value)->getItems())
@@ -485,21 +494,22 @@ void CParameterFolderWindow::fillCell(IParameter& entry, bool inStep, int row, i
             } catch (const std::exception&) {
             }
             target->setData(kComboRole, options);
+            if (masked)
+                setCellReadOnly(row, column, true);
         } else {
-            bool masked = false;
-            const std::string setupPrefix = loadResourceString(str::kSetupColumn) + " ";
-            if (caption.rfind(setupPrefix, 0) == 0)
-                masked = entry.getParameterDependencies(caption).getFlag(0);
-            std::string text = kMaskedText;
+            std::optional<std::string> text;
             if (!masked) {
                 try {
                     text = property.getString();
                 } catch (const std::exception&) {
-                    text = kMaskedText;
+                    text.reset();
                 }
             }
             setCellTextColour(row, column, stepColour(inStep));
-            setCellText(row, column, text);
+            setCellText(row, column, text.value_or(kMaskedSetupText));
+            // The mask is no value: a cell showing it takes no edit.
+            if (!text)
+                setCellReadOnly(row, column, true);
         }
         if (property.getAccess() == 0 && column > 1)
             markReadOnly();
@@ -514,6 +524,18 @@ void CParameterFolderWindow::fillCell(IParameter& entry, bool inStep, int row, i
     } catch (const std::exception&) {
         // The cell stays as far as it was filled; the next cell goes on.
     }
+}
+
+void CParameterFolderWindow::refillCell(int row, int column)
+{
+    IParameter* entry = rows_.entryOf(row);
+    CParameter* parameter = rows_.parameterOf(row);
+    if (entry == nullptr || parameter == nullptr || column < kFirstValueColumn ||
+        column >= static_cast<int>(columnProperties_.size()) || column >= columnCount())
+        return;
+    // A fresh item: the fill only ever takes editing away from a cell.
+    setItem(row - 1, column, new QTableWidgetItem());
+    fillCell(*entry, parameter->isSynchronized(), row, column, getHeadingText(column), columnProperties_[column]);
 }
 
 void CParameterFolderWindow::reselectSetupCells()
@@ -566,6 +588,20 @@ bool CParameterFolderWindow::edit(const QModelIndex& index, EditTrigger trigger,
     return false;
 }
 
+bool CParameterFolderWindow::onEditCell(int row, int column, int character)
+{
+    if (row < 1 || row > rowCount() || column < 0 || column >= columnCount() || editors_.isMaskedCell(row, column))
+        return false;
+    if (inlineEdit_) {
+        const QModelIndex index = model()->index(row - 1, column);
+        setCurrentIndex(index);
+        return QTableWidget::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+    }
+    // The launcher shows a failure of the edit itself.
+    editors_.editInDialog(row, column, character);
+    return false;
+}
+
 void CParameterFolderWindow::keyPressEvent(QKeyEvent* event)
 {
     try {
@@ -582,17 +618,30 @@ void CParameterFolderWindow::keyPressEvent(QKeyEvent* event)
             return;
         }
         if (event->matches(QKeySequence::Copy)) {
-            if (onUpdateCopy())
-                onCopy();
+            runKeyCommand([this] {
+                if (onUpdateCopy())
+                    onCopy();
+            });
             return;
         }
         if (event->matches(QKeySequence::Paste)) {
-            if (onUpdatePaste())
-                onPaste();
+            runKeyCommand([this] {
+                if (onUpdatePaste())
+                    onPaste();
+            });
             return;
         }
         QTableWidget::keyPressEvent(event);
     } catch (...) {
+    }
+}
+
+void CParameterFolderWindow::runKeyCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (...) {
+        CCommandRouter::showFailure(std::current_exception());
     }
 }
 

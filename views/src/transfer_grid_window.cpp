@@ -449,19 +449,22 @@ void CTransferGridWindow::setAllSetups(int row, const std::string& text, bool (*
         return;
     CParameter& parameter = *found;
     const std::locale loc = applicationLocale();
-    if (equalsIgnoringCase(text, parameter.getProperty("Setup 1", loc).getString()))
-        return;
-    markDocumentModified();
-    for (int setup = 1; setup <= 4; ++setup) {
-        try {
-            parameter.getProperty(setupProperty(setup), loc).setString(text);
-        } catch (const std::exception&) {
-            // A setup the parameter lacks or refuses keeps its value.
+    // The same text in another letter case changes nothing.
+    if (!equalsIgnoringCase(text, parameter.getProperty("Setup 1", loc).getString())) {
+        markDocumentModified();
+        for (int setup = 1; setup <= 4; ++setup) {
+            try {
+                parameter.getProperty(setupProperty(setup), loc).setString(text);
+            } catch (const std::exception&) {
+                // A setup the parameter lacks or refuses keeps its value.
+            }
         }
     }
+    // A setup that kept its value, and a column of another property, show
+    // what the project holds, never a text it does not hold.
     for (int column = kFirstValueColumn; column < columnCount(); ++column) {
         if (showIn(getHeadingText(column)))
-            setCellText(row, column, text);
+            refillCell(row, column);
     }
 }
 

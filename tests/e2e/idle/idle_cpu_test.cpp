@@ -90,29 +90,6 @@ IdleShare measureIdle(const std::string& after)
     return {after, cpu / wall};
 }
 
-gui::CProgressDlg* shownProgressDialog()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<gui::CProgressDlg*>(window); dialog != nullptr && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
-/// Presses "Done" in the next progress window once its work is finished.
-void pressDoneWhenFinished()
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-        gui::CProgressDlg* progress = shownProgressDialog();
-        if (progress == nullptr || !progress->isFinished())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QTest::mouseClick(progress->findChild<QPushButton*>("stopButton"), Qt::LeftButton);
-    });
-    timer->start(20);
-}
-
 TEST(IdleCpuTest, AnIdleProgramUsesAtMostATenthOfAPercentOfACore)
 {
     QTemporaryDir scratch;
@@ -151,15 +128,15 @@ TEST(IdleCpuTest, AnIdleProgramUsesAtMostATenthOfAPercentOfACore)
                     QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
                 },
                 20000);
-            pressDoneWhenFinished();
+            e2e::pressDoneWhenFinished();
             e2e::chooseMenu({"Edit", "New", "Flow Meter"});
             ASSERT_NE(gui::getDocument().getFolderTree().findFolder("\\root\\Project\\Meter 2"), nullptr);
             shares.push_back(measureIdle("a new flow meter was made"));
 
             e2e::clickTreeItem("\\root\\Project\\Meter 2");
-            pressDoneWhenFinished();
+            e2e::pressDoneWhenFinished();
             e2e::chooseMenu({"Tools", "Read from Device"});
-            ASSERT_EQ(shownProgressDialog(), nullptr);
+            ASSERT_EQ(e2e::shownProgressDialog(), nullptr);
             shares.push_back(measureIdle("a read from the device"));
         },
         {project}, 240000);

@@ -43,14 +43,6 @@ constexpr auto kStopLimit = 500ms;
 constexpr auto kReadBeforeStop = 1500ms;
 constexpr int kReplyDelayMs = 60;
 
-gui::CProgressDlg* shownProgressDialog()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<gui::CProgressDlg*>(window); dialog != nullptr && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 Clock::duration longestGap(const std::vector<Clock::time_point>& turns, Clock::time_point from, Clock::time_point to)
 {
     Clock::duration longest{};
@@ -58,21 +50,6 @@ Clock::duration longestGap(const std::vector<Clock::time_point>& turns, Clock::t
         if (turns[i - 1] >= from && turns[i] <= to)
             longest = std::max(longest, turns[i] - turns[i - 1]);
     return longest;
-}
-
-// Clicks Done in the transfer's progress window once it is finished.
-void closeProgressWhenFinished()
-{
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer] {
-        gui::CProgressDlg* progress = shownProgressDialog();
-        if (progress == nullptr || !progress->isFinished())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QTest::mouseClick(progress->findChild<QPushButton*>("stopButton"), Qt::LeftButton);
-    });
-    timer->start(20);
 }
 
 long long ms(Clock::duration duration)
@@ -121,7 +98,7 @@ TEST(PacedReadTest, TheEventLoopKeepsTurningDuringAPacedReadAndStopActsAtOnce)
                     QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
                 },
                 20000);
-            closeProgressWhenFinished();
+            e2e::pressDoneWhenFinished();
             e2e::chooseMenu({"Edit", "New", "Flow Meter"});
             ASSERT_NE(gui::getDocument().getFolderTree().findFolder("\\root\\Project\\Meter 1"), nullptr);
 
@@ -156,7 +133,7 @@ TEST(PacedReadTest, TheEventLoopKeepsTurningDuringAPacedReadAndStopActsAtOnce)
             // the progress window is watched from the loop it turns.
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, [&] {
-                gui::CProgressDlg* progress = shownProgressDialog();
+                gui::CProgressDlg* progress = e2e::shownProgressDialog();
                 if (progress == nullptr)
                     return;
                 const Clock::time_point now = Clock::now();

@@ -56,14 +56,6 @@ long long ms(Clock::duration duration)
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
 }
 
-gui::CProgressDlg* shownProgressDialog()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<gui::CProgressDlg*>(window); dialog != nullptr && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 struct Gap {
     Clock::duration length{};
     Clock::time_point start;
@@ -149,7 +141,7 @@ void makeMeterOnTheRtuLine(std::vector<std::string>& outOfStep)
         20000);
     auto* closer = new QTimer(qApp);
     QObject::connect(closer, &QTimer::timeout, closer, [closer] {
-        gui::CProgressDlg* progress = shownProgressDialog();
+        gui::CProgressDlg* progress = e2e::shownProgressDialog();
         if (progress == nullptr || !progress->isFinished())
             return;
         closer->stop();
@@ -217,11 +209,11 @@ Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, s
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             outcome.endAt = Clock::now();
             outcome.box = box->text().toStdString();
-            outcome.progressGoneAtEnd = shownProgressDialog() == nullptr;
+            outcome.progressGoneAtEnd = e2e::shownProgressDialog() == nullptr;
             box->accept();
             return;
         }
-        gui::CProgressDlg* progress = shownProgressDialog();
+        gui::CProgressDlg* progress = e2e::shownProgressDialog();
         if (progress == nullptr)
             return;
         if (outcome.progressAt == Clock::time_point{})

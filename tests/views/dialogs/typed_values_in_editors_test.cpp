@@ -13,6 +13,7 @@
 #include "parameter_edit_string_dlg.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
+#include "typed_value_cases.h"
 
 namespace {
 
@@ -51,42 +52,14 @@ protected:
         p_.addMeter("\\root\\Project", "Sample", project_test::installedSampleDescriptor());
 };
 
-struct NumberCase {
-    const char* id;
-    const char* typed;
-    const char* shown;   // the field after typing
-    const char* stored;  // nullptr: refused
-    const char* message; // the refusal, or nullptr
-};
-
 TEST_F(TypedValuesInEditors, TheNumberEditorStoresWhatTheFieldShowsOrRefuses)
 {
-    const NumberCase cases[] = {
-        // "Zero offset": sint32, -100000 to 100000.
-        {"16", "-100000", "-100000", "-100000", nullptr},
-        {"16", "100000", "100000", "100000", nullptr},
-        {"16", "100001", "100000", "100000", nullptr}, // the field keeps the limit
-        {"16", "3.5", "3.5", nullptr, "Enter only numeric values."},
-        {"16", "-3.5", "-3.5", nullptr, "Enter only numeric values."},
-        {"16", "1e3", "1e3", nullptr, "Enter only numeric values."},
-        {"16", "1.2.3", "1.2.3", nullptr, "Enter only numeric values."},
-        {"16", "12,5", "12.5", nullptr, "Enter only numeric values."},
-        {"16", "12abc", "12abc", nullptr, "Enter only numeric values."},
-        {"16", "", "", nullptr, "Enter number between Max and Min limit."},
-        // "Low-flow cut-off": float32, 0 to 10.
-        {"12", "0", "0", "0", nullptr},
-        {"12", "10", "10", "10", nullptr},
-        {"12", "2,5", "2.5", "2.5", nullptr},
-        {"12", "1e1", "1e1", "10", nullptr},
-        {"12", "10.5", "10", "10", nullptr},
-        {"12", "1.2.3", "1.2.3", nullptr, "Enter only numeric values."},
-        {"12", "0,2,5", "0.2.5", nullptr, "Enter only numeric values."},
-    };
-    for (const NumberCase& c : cases) {
+    for (const typed_values::Case& c : typed_values::kNumberCases) {
         SCOPED_TRACE(std::string(c.id) + " <- \"" + c.typed + "\"");
         const std::string before = setup1(c.id).getString();
-        if (c.message != nullptr)
-            messages->expect(c.message);
+        const typed_values::Outcome& expected = c.inDialog;
+        if (expected.message != nullptr)
+            messages->expect(expected.message);
         gui::CParameterEditNumberDlg dialog;
         fill(dialog, c.id);
         QString shown;
@@ -98,18 +71,18 @@ TEST_F(TypedValuesInEditors, TheNumberEditorStoresWhatTheFieldShowsOrRefuses)
             if (dialog.isVisible())
                 dialog.reject();
         });
-        EXPECT_EQ(shown.toStdString(), c.shown);
+        EXPECT_EQ(shown.toStdString(), c.dialogShows);
         // The grid stores the editor's text only when it closed with OK.
         if (result == QDialog::Accepted)
             setup1(c.id).setString(dialog.getValueText());
-        if (c.message == nullptr) {
+        if (expected.message == nullptr) {
             EXPECT_EQ(result, QDialog::Accepted);
-            EXPECT_EQ(setup1(c.id).getString(), c.stored);
+            EXPECT_EQ(setup1(c.id).getString(), expected.stored);
         } else {
             EXPECT_EQ(result, QDialog::Rejected);
             EXPECT_EQ(setup1(c.id).getString(), before);
             ASSERT_EQ(messages->shown().size(), 1U);
-            EXPECT_EQ(messages->shown().back().text, c.message);
+            EXPECT_EQ(messages->shown().back().text, expected.message);
             messages = std::make_shared<testing_support::CScriptedMessageService>();
             gui::setMessageService(messages);
         }
@@ -120,26 +93,22 @@ TEST_F(TypedValuesInEditors, TheNumberEditorStoresWhatTheFieldShowsOrRefuses)
 
 TEST_F(TypedValuesInEditors, TheTextEditorTakesNoMoreThanTheTagHolds)
 {
-    // "Tag" has "Max" 16: fifteen characters.
-    const struct {
-        const char* typed;
-        const char* stored;
-    } cases[] = {
-        {"FT-102", "FT-102"},
-        {"a tag of thirty-one characters!", "a tag of thirty"},
-    };
-    for (const auto& c : cases) {
+    for (const typed_values::Case& c : typed_values::kTextCases) {
         SCOPED_TRACE(c.typed);
         gui::CParameterEditStringDlg dialog;
-        dialog.setValueText(setup1("4").getString());
-        dialog.setMaxLength(std::stoi(parameter("4").getProperty("Max", gui::applicationLocale()).getString()));
+        dialog.setValueText(setup1(c.id).getString());
+        dialog.setMaxLength(std::stoi(parameter(c.id).getProperty("Max", gui::applicationLocale()).getString()));
+        QString shown;
         const int result = runModal(dialog, [&] {
-            retype(dialog.findChild<QLineEdit*>("value"), c.typed);
+            auto* field = dialog.findChild<QLineEdit*>("value");
+            retype(field, c.typed);
+            shown = field->text();
             editor_tests::clickOk(dialog);
         });
         ASSERT_EQ(result, QDialog::Accepted);
-        setup1("4").setString(dialog.getValueText());
-        EXPECT_EQ(setup1("4").getString(), c.stored);
+        EXPECT_EQ(shown.toStdString(), c.dialogShows);
+        setup1(c.id).setString(dialog.getValueText());
+        EXPECT_EQ(setup1(c.id).getString(), c.inDialog.stored);
     }
 }
 

@@ -1,0 +1,237 @@
+// Texts typed into the grid of the sample meter's parameters, in place and in
+// the editor dialogs the grid opens: what the project then holds and the grid
+// shows, or the message, with nothing stored and the document untouched. A
+// masked setup takes no edit in either mode.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+
+#include "application_locale.h"
+#include "dialogs/typed_value_cases.h"
+#include "document_modified_recorder.h"
+#include "gui_test_helpers.h"
+#include "message_service.h"
+#include "meter_test_support.h"
+#include "parameter_dependencies.h"
+#include "project_parameter_folder_window.h"
+#include "scripted_message_service.h"
+
+namespace {
+
+using typed_values::Case;
+using typed_values::Outcome;
+
+class GridTypedValues : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        messages->answerAll(gui::MessageAnswer::Ok);
+        gui::setMessageService(messages);
+        grid.createView(nullptr, &project.parameterFolder("\\root\\Project\\Sample\\All Parameters"));
+        grid.refreshView();
+        grid.resize(900, 500);
+        grid.show();
+        QApplication::setActiveWindow(&grid);
+        for (int c = 0; c < grid.gridColumnCount(); ++c)
+            if (grid.getHeadingText(c) == "Setup 1")
+                setup1Column = c;
+        ASSERT_GT(setup1Column, 1);
+    }
+    void TearDown() override { gui::setMessageService(nullptr); }
+
+    gui::CProperty& setup1(const std::string& id)
+    {
+        return meter.findParameterID(id)->getProperty("Setup 1", gui::applicationLocale());
+    }
+    int rowOf(const std::string& id) const { return grid.findRowById(id); }
+    QPoint centre(int row) const { return grid.visualRect(grid.model()->index(row - 1, setup1Column)).center(); }
+
+    /// Double-clicks the parameter's "Setup 1" cell and types `text` into the
+    /// in-place editor, then Enter.
+    void typeInPlace(const std::string& id, const char* text)
+    {
+        grid.setInlineEdit(true);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(rowOf(id)));
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centre(rowOf(id)));
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* candidate : grid.viewport()->findChildren<QLineEdit*>())
+            if (candidate->isVisible())
+                editor = candidate;
+        ASSERT_NE(editor, nullptr) << "no in-place editor";
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, QString::fromUtf8(text));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    /// Enter on the parameter's "Setup 1" cell opens its editor dialog; the
+    /// text is typed key by key and OK pressed. A dialog that refuses stays
+    /// open and is cancelled.
+    void typeInDialog(const std::string& id, const char* text)
+    {
+        grid.setInlineEdit(false);
+        grid.setCurrentCell(rowOf(id) - 1, setup1Column);
+        grid.setFocus();
+        testing_support::onNextModal([text](QWidget* modal) {
+            auto* field = modal->findChild<QLineEdit*>("value");
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            QTest::keyClicks(field, QString::fromUtf8(text));
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            if (modal->isVisible())
+                qobject_cast<QDialog*>(modal)->reject();
+        });
+        QTest::keyClick(&grid, Qt::Key_Return);
+    }
+
+    /// The project and the grid after one edit of `c.typed`.
+    void expectOutcome(const Case& c, const Outcome& expected, const std::string& before, int marks)
+    {
+        const int row = rowOf(c.id);
+        if (expected.stored != nullptr) {
+            EXPECT_TRUE(messages->shown().empty()) << messages->shown().front().text;
+            EXPECT_EQ(setup1(c.id).getString(), expected.stored);
+            EXPECT_EQ(grid.getCellText(row, setup1Column), expected.stored);
+        } else {
+            ASSERT_EQ(messages->shown().size(), 1U);
+            EXPECT_EQ(messages->shown()[0].text, expected.message);
+            EXPECT_EQ(setup1(c.id).getString(), before) << "nothing stored";
+            EXPECT_EQ(grid.getCellText(row, setup1Column), before) << "the cell shows what the project holds";
+            EXPECT_EQ(marks, 0) << "the document is not modified";
+        }
+    }
+
+    enum class Path {
+        InPlace,
+        Dialog
+    };
+
+    /// Types every case of `cases` on `path`, each from the description's
+    /// value.
+    template <class Cases>
+    void runCases(const Cases& cases, Path path)
+    {
+        const bool inPlace = path == Path::InPlace;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(inPlace ? "in place: " : "dialog: ") + c.id + " <- \"" + c.typed + "\"");
+            const std::string before = setup1(c.id).getString();
+            messages = std::make_shared<testing_support::CScriptedMessageService>();
+            messages->answerAll(gui::MessageAnswer::Ok);
+            gui::setMessageService(messages);
+            int marks = 0;
+            {
+                project_test::DocumentModifiedRecorder modified;
+                if (inPlace)
+                    typeInPlace(c.id, c.typed);
+                else
+                    typeInDialog(c.id, c.typed);
+                marks = modified.marks();
+            }
+            expectOutcome(c, inPlace ? c.inPlace : c.inDialog, before, marks);
+            setup1(c.id).setString(before);
+            grid.refreshView();
+        }
+    }
+
+    std::shared_ptr<testing_support::CScriptedMessageService> messages =
+        std::make_shared<testing_support::CScriptedMessageService>();
+    project_test::MeterProject project;
+    gui::CProjectDriveFolder& meter =
+        project.addMeter("\\root\\Project", "Sample", project_test::installedSampleDescriptor());
+    gui::CProjectParameterFolderWindow grid;
+    int setup1Column = -1;
+};
+
+TEST_F(GridTypedValues, NumbersTypedInPlaceAreStoredExactlyOrRefusedWithTheEditorsMessage)
+{
+    runCases(typed_values::kNumberCases, Path::InPlace);
+}
+
+TEST_F(GridTypedValues, NumbersTypedInTheGridsDialogAreStoredExactlyOrRefused)
+{
+    runCases(typed_values::kNumberCases, Path::Dialog);
+}
+
+TEST_F(GridTypedValues, TheTagTakesNoMoreThanItsLengthInPlaceOrInTheDialog)
+{
+    runCases(typed_values::kTextCases, Path::InPlace);
+    runCases(typed_values::kTextCases, Path::Dialog);
+}
+
+TEST_F(GridTypedValues, SettlingDatesTypedInPlaceMustNameARealDay)
+{
+    // "23" "Settling date", shown as "<day>. <month>" ("Marts" for March).
+    constexpr const char* kRefused = "Error setting value!";
+    const Case cases[] = {
+        {"23", "29. February", {"29. February", nullptr}, nullptr, {}},
+        {"23", "2000-12-24T00:00:00", {"24. December", nullptr}, nullptr, {}},
+        {"23", "30. February", {nullptr, kRefused}, nullptr, {}},
+        {"23", "31. April", {nullptr, kRefused}, nullptr, {}},
+        {"23", "1.2.3", {nullptr, kRefused}, nullptr, {}},
+        {"23", "", {nullptr, kRefused}, nullptr, {}},
+    };
+    ASSERT_EQ(setup1("23").getString(), "1. January");
+    runCases(cases, Path::InPlace);
+}
+
+TEST_F(GridTypedValues, AMaskedCellTakesNoEditInEitherMode)
+{
+    meter.findParameterID("16")->getParameterDependencies("Setup 1") = gui::CParameterDependencies(true, false, false);
+    grid.refreshView();
+    const int row = rowOf("16");
+    ASSERT_EQ(grid.getCellText(row, setup1Column), "********");
+    const std::string held = setup1("16").getString();
+
+    // Any dialog that opens is counted and closed.
+    int dialogs = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&dialogs] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++dialogs;
+            modal->close();
+        }
+    });
+    watch.start(20);
+    project_test::DocumentModifiedRecorder modified;
+    for (const bool inlineEdit : {true, false}) {
+        SCOPED_TRACE(inlineEdit ? "in place" : "dialogs");
+        grid.setInlineEdit(inlineEdit);
+        grid.setCurrentCell(row - 1, setup1Column);
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_Return);
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QTest::keyClick(&grid, Qt::Key_7);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(row));
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centre(row));
+        // A click on the selected cell would open its dialog after the
+        // double-click time.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        for (QLineEdit* editor : grid.viewport()->findChildren<QLineEdit*>())
+            EXPECT_FALSE(editor->isVisible()) << "an in-place editor opened";
+        EXPECT_FALSE(grid.onEditCell(row, setup1Column, 13));
+        // Should an editor end on the cell all the same, the mask is no text
+        // to store.
+        grid.onEndEditCell(row, setup1Column, "********");
+    }
+    watch.stop();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_EQ(setup1("16").getString(), held);
+    EXPECT_EQ(grid.getCellText(row, setup1Column), "********");
+    EXPECT_EQ(modified.marks(), 0);
+    EXPECT_TRUE(messages->shown().empty());
+}
+
+} // namespace
