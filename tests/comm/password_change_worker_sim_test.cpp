@@ -31,14 +31,6 @@ constexpr std::int32_t kOldPasswordRegister = 407000; // wire address 6999
 constexpr std::int32_t kNewPasswordRegister = 407010; // wire address 7009
 constexpr int kTextRegisters = 5;
 
-std::string makeMediumDir()
-{
-    std::string pattern = "/tmp/calvora-comm-passwd-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 long long millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -47,7 +39,7 @@ long long millisecondsSince(Clock::time_point start)
 class PasswordChangeWorkerTest : public ::testing::Test {
 protected:
     PasswordChangeWorkerTest()
-        : dir_(makeMediumDir()),
+        : dir_(calvora::test::makeIrdaMediumDir("calvora-comm-passwd")),
           sim_(std::make_unique<calvora::test::MeterSimulator>(calvora::test::MeterSimulator::Options{false, dir_}))
     {
         setenv("FENNICK_IRDA_DIR", dir_.c_str(), 1);

@@ -1,11 +1,24 @@
 #pragma once
 
+#include <stdlib.h>
+
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "meter_simulator.h"
 
 namespace calvora::test {
+
+/// A new directory for an emulated infrared medium, named after `prefix`
+/// ("/tmp/<prefix>-XXXXXX").
+inline std::string makeIrdaMediumDir(const std::string& prefix)
+{
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
 
 /// Puts a meter in range of the emulated infrared medium as device
 /// `deviceId`: unit 1 answers the wake-up read, the meter itself listens at

@@ -51,14 +51,6 @@ constexpr int kOldPasswordAddress = 6999; // register 407000
 constexpr int kNewPasswordAddress = 7009; // register 407010
 constexpr int kTextRegisters = 5;
 
-std::string makeMediumDir()
-{
-    std::string pattern = "/tmp/calvora-password-irda-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 // Processes events until done() or the time is up.
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
 {
@@ -99,7 +91,7 @@ void click(QWidget* dialog, const char* button)
 class PasswordChangeSimTest : public ::testing::Test {
 protected:
     PasswordChangeSimTest()
-        : dir_(makeMediumDir()),
+        : dir_(calvora::test::makeIrdaMediumDir("calvora-password-irda")),
           sim_(std::make_unique<calvora::test::MeterSimulator>(calvora::test::MeterSimulator::Options{false, dir_}))
     {
         sim_->exportIrdaDir();
