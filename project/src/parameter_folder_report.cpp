@@ -16,8 +16,6 @@
 namespace gui {
 namespace {
 
-constexpr unsigned int kGroupCaptionString = 33085;
-constexpr unsigned int kNoneString = 33051;
 constexpr float kCaptionWidth = 0.6f;
 
 // The device parameter's property, or null when it has none (or none with a
@@ -52,7 +50,7 @@ bool isChanged(CParameter& parameter)
 
 void writeCaption(CEasyReport& report, const CParameterFolder& folder)
 {
-    const ReportColumn caption{loadResourceString(kGroupCaptionString) + " " + folder.getName(), kCaptionWidth,
+    const ReportColumn caption{loadResourceString(str::kGroupCaptionString) + " " + folder.getName(), kCaptionWidth,
                                ReportAlignment::Left};
     report.setColumns({&caption, 1});
     report.writeColumn(0, "");
@@ -116,7 +114,7 @@ void printParameterFolder(CEasyReport& report, CParameterFolder& folder, const P
         printedRow = true;
     }
     if (!printedRow) {
-        report.writeColumn(0, loadResourceString(kNoneString));
+        report.writeColumn(0, loadResourceString(str::kNoneString));
         report.atNewRow();
     }
     report.atNewRow();

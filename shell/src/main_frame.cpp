@@ -71,12 +71,6 @@ constexpr CommandId kFileSaveAs = 57604;
 constexpr CommandId kFileRecentFirst = 57616;
 constexpr int kRecentFileCount = 4;
 
-// Texts of the string table the frame shows.
-constexpr unsigned int kPageHeaderText = 33139;
-constexpr unsigned int kPrinterWouldNotStartText = 33140;
-constexpr unsigned int kPageWouldNotStartText = 33141;
-constexpr unsigned int kNoFolderSelectedText = 33142;
-
 constexpr const char* kDriverSection = "Modbus Driver";
 constexpr const char* kScanLowKey = "Scan Range Low";
 constexpr const char* kScanHighKey = "Scan Range High";
@@ -756,7 +750,7 @@ void CMainFrame::print(bool subfoldersAllowed, const std::function<void(CEasyRep
     const CPrintOptionsDlg printOptions(this, subfoldersAllowed);
     report.setChangedOnly(printOptions.getChangedOnly() != 0);
     report.setAllSubfolders(printOptions.getAllFolders() != 0);
-    report.setPageHeaderText(loadResourceString(kPageHeaderText) + document().getTitle());
+    report.setPageHeaderText(loadResourceString(str::kPageHeaderText) + document().getTitle());
     report.startReport(*device);
     fill(report);
     report.endReport();
@@ -775,7 +769,7 @@ void CMainFrame::onPrintSelected()
 {
     IFolder* folder = document().getFolderTree().getCurrentFolder();
     if (folder == nullptr) {
-        showMessage(loadResourceString(kNoFolderSelectedText), MessageIcon::Error);
+        showMessage(loadResourceString(str::kNoFolderToPrint), MessageIcon::Error);
         return;
     }
     print(true, [folder](CEasyReport& report) { printSelectedFolder(*folder, report); });
@@ -785,17 +779,17 @@ bool CMainFrame::printReport(CEasyReport& report, IReportDevice& device)
 {
     report.setCurrentPage(0);
     if (!device.startDocument(loadResourceString(str::kProgramTitle))) {
-        showMessage(loadResourceString(kPrinterWouldNotStartText), MessageIcon::Error);
+        showMessage(loadResourceString(str::kPrinterWouldNotStartText), MessageIcon::Error);
         return false;
     }
     if (!device.startPage()) {
-        showMessage(loadResourceString(kPageWouldNotStartText), MessageIcon::Error);
+        showMessage(loadResourceString(str::kPageWouldNotStartText), MessageIcon::Error);
         device.abortDocument();
         return false;
     }
     for (int page = 0; page < report.getPageCount(); ++page) {
         if (page > 0 && !device.startPage()) {
-            showMessage(loadResourceString(kPageWouldNotStartText), MessageIcon::Error);
+            showMessage(loadResourceString(str::kPageWouldNotStartText), MessageIcon::Error);
             device.abortDocument();
             return false;
         }

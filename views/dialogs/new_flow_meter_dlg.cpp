@@ -25,14 +25,12 @@
 #include "fieldbus_driver.h"
 #include "flow_meter_identification.h"
 #include "message_service.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
-constexpr unsigned int kNewFlowMeterTitle = 33175;
-constexpr unsigned int kEmptyNameText = 33176;
-constexpr unsigned int kPropertiesTitle = 33200;
 constexpr int kRtuDriverId = 0;
 constexpr int kIrdaDriverId = 1;
 
@@ -213,7 +211,7 @@ void CNewFlowMeterDlg::initDialog()
 
 void CNewFlowMeterDlg::initNewMode()
 {
-    setWindowTitle(qText(loadResourceString(kNewFlowMeterTitle)));
+    setWindowTitle(qText(loadResourceString(str::kNewFlowMeterTitle)));
     fillProductTypes();
     fillProductVersions();
     fillOptions();
@@ -225,7 +223,7 @@ void CNewFlowMeterDlg::initNewMode()
 
 void CNewFlowMeterDlg::initPropertiesMode()
 {
-    setWindowTitle(qText(loadResourceString(kPropertiesTitle)));
+    setWindowTitle(qText(loadResourceString(str::kPropertiesTitle)));
     // Each list shows the meter's own value; a value no installed
     // description offers is shown as it is rather than another in its place.
     persona::CNewFlowMeterChoices& choices = m_model.getChoices();
@@ -266,7 +264,7 @@ void CNewFlowMeterDlg::accept()
     }
     const std::string name = m_pName->text().toStdString();
     if (name.empty()) {
-        showMessage(loadResourceString(kEmptyNameText));
+        showMessage(loadResourceString(str::kEmptyNameText));
         return;
     }
     m_model.setName(name);

@@ -47,7 +47,6 @@ namespace gui {
 
 namespace {
 
-constexpr unsigned kMinutesUnitText = 117;
 const QColor kOutOfStepColour(255, 0, 0);
 
 std::string setupProperty(int setup)
@@ -264,7 +263,7 @@ bool isBinary(const EditorInput& input)
 
 bool isHourMinutes(const EditorInput& input)
 {
-    return input.is<CPropertyIntValue>() && input.textOr("Unit") == loadResourceString(kMinutesUnitText);
+    return input.is<CPropertyIntValue>() && input.textOr("Unit") == loadResourceString(str::kMinutesUnitText);
 }
 
 /// Opens the editor of the value's class; the new text when it closed with OK.

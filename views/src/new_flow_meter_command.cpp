@@ -28,7 +28,6 @@
 namespace gui {
 namespace {
 
-constexpr unsigned int kNameTakenText = 33073;
 constexpr int kRtuDriverId = 0;
 constexpr int kIrdaDriverId = 1;
 
@@ -124,7 +123,7 @@ private:
             return false;
         }
         if (!IFolder::isNameUnique(&current, name)) {
-            showMessage(loadResourceString(kNameTakenText));
+            showMessage(loadResourceString(str::kNameTakenText));
             return false;
         }
         return true;

@@ -36,8 +36,6 @@ namespace gui {
 
 namespace {
 
-constexpr unsigned kReadFailedText = 33094;
-constexpr unsigned kWriteFailedText = 33199;
 constexpr int kComboRole = Qt::UserRole + 1;
 constexpr int kTextSetRole = Qt::UserRole + 2;
 constexpr int kFirstColumnWidth = 50;
@@ -720,8 +718,8 @@ void CParameterFolderWindow::applyReadResponse(const comm::CParameterReadRespons
     if (!response.succeeded()) {
         if (progress_) {
             progress_->addMessage(response.getErrorText());
-            progress_->addMessage(formatted(
-                kReadFailedText, {response.getParameterNumber(), response.getSetup(), response.getDeviceAddress()}));
+            progress_->addMessage(formatted(str::kReadFailedText, {response.getParameterNumber(), response.getSetup(),
+                                                                   response.getDeviceAddress()}));
         }
         return;
     }
@@ -767,7 +765,7 @@ void CParameterFolderWindow::applyWriteResponse(const comm::CParameterWriteRespo
     if (!response.succeeded()) {
         if (progress_) {
             const std::string line =
-                formatted(kWriteFailedText, {response.getParameterNumber(), response.getDeviceAddress()});
+                formatted(str::kWriteFailedText, {response.getParameterNumber(), response.getDeviceAddress()});
             if (response.getResultCode() == 2) {
                 try {
                     progress_->setHint(loadResourceString(str::kPasswordHint));

@@ -16,7 +16,6 @@
 namespace gui {
 namespace {
 
-constexpr unsigned int kOptionNameText = 33056;
 constexpr const char* kNone = "None";
 
 std::string versionText(int major, int minor)
@@ -67,7 +66,7 @@ std::vector<std::pair<std::string, std::string>> CProjectDriveFolderWindow::getL
         {loadResourceString(str::kDeviceName), descriptor.getDeviceName()},
         {loadResourceString(str::kDeviceVersion),
          versionText(descriptor.getDeviceVersionMajor(), descriptor.getDeviceVersionMinor())},
-        {loadResourceString(kOptionNameText), noOption ? kNone : optionName},
+        {loadResourceString(str::kOptionNameText), noOption ? kNone : optionName},
         {loadResourceString(str::kOptionalModuleVersion),
          noOption ? kNone
                   : versionText(descriptor.getOptionModuleVersionMajor(), descriptor.getOptionModuleVersionMinor())},

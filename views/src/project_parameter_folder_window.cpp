@@ -11,8 +11,6 @@ namespace gui {
 
 namespace {
 
-constexpr unsigned kReadingTitle = 33180;
-
 bool isSetupCaption(const std::string& caption)
 {
     return caption.rfind(loadResourceString(str::kSetupColumn) + " ", 0) == 0;
@@ -27,7 +25,7 @@ QWidget* CProjectParameterFolderWindow::createView(QWidget* parent, IFolder* fol
 
 std::string CProjectParameterFolderWindow::readTitle() const
 {
-    return loadResourceString(kReadingTitle);
+    return loadResourceString(str::kReadingTitle);
 }
 
 void CProjectParameterFolderWindow::onCellEdited(int row, int column)

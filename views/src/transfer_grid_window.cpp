@@ -41,10 +41,6 @@ namespace gui {
 
 namespace {
 
-constexpr unsigned kWritingTitle = 33179;
-constexpr unsigned kReadingDone = 33181;
-constexpr unsigned kWritingDone = 33182;
-constexpr unsigned kCancelledByUser = 33105;
 constexpr int kRefused = -1;
 constexpr const char* kLimitsQuestion = "The parameter value limits may be uninitialized and \nshould be read from the "
                                         "device. \nDo you wish to continue writing parameter/s ?";
@@ -257,7 +253,7 @@ void CTransferGridWindow::onReadSelectedParams()
     if (reportsReadingDone()) {
         if (writeOnly != 0)
             doneLines.push_back(formatCount("%d write only parameters was not read", writeOnly));
-        doneLines.push_back(loadResourceString(kReadingDone));
+        doneLines.push_back(loadResourceString(str::kReadingDone));
     }
     runTransfer(readTitle(), std::move(selected.requests), false, {}, std::move(doneLines));
 }
@@ -270,7 +266,7 @@ void CTransferGridWindow::onWriteSelectedParams()
     if (getSelectedRows().empty())
         return;
     persona::CFlowMeterPersona& persona = device->getPersona();
-    const int result = identifyDevice(persona, device->getDeviceAddress(), loadResourceString(kWritingTitle));
+    const int result = identifyDevice(persona, device->getDeviceAddress(), loadResourceString(str::kWritingTitle));
     if (result == kRefused)
         return;
     if (result != 0) {
@@ -300,8 +296,8 @@ void CTransferGridWindow::onWriteSelectedParams()
         cells = CProjectParameterFolder::filterRequests(std::move(cells), true, persona.hasDeviceDependentLimits());
     for (CSetupParameter& cell : cells)
         requests.push_back(std::move(cell));
-    runTransfer(loadResourceString(kWritingTitle), std::move(requests), true, selected.cantWriteLines,
-                {loadResourceString(kWritingDone)});
+    runTransfer(loadResourceString(str::kWritingTitle), std::move(requests), true, selected.cantWriteLines,
+                {loadResourceString(str::kWritingDone)});
 }
 
 bool CTransferGridWindow::addPasswordRequest(std::vector<CSetupParameter>& requests)
@@ -404,7 +400,7 @@ void CTransferGridWindow::stopTransfer(IProgressWindow& window)
     // already on the line may still answer, but nothing more is sent.
     if (!finished_) {
         finished_ = true;
-        window.addMessage(loadResourceString(kCancelledByUser));
+        window.addMessage(loadResourceString(str::kCancelledByUser));
         window.finish();
     }
 }
