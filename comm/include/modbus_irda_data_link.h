@@ -11,9 +11,6 @@ class CModbusIrdaDataLink : public CModbusDataLink {
 public:
     /// How long an open waits for a device to come into range.
     static constexpr int kDiscoveryTimeoutMs = 5000;
-    /// The device search runs in slices of this length, so that a stop
-    /// request ends it within a slice.
-    static constexpr int kDiscoverySliceMs = 100;
 
     explicit CModbusIrdaDataLink(int discoveryTimeoutMs = kDiscoveryTimeoutMs);
 
@@ -22,8 +19,8 @@ public:
     /// the link is open, wakes the meter with a read of a float32 from slave 1
     /// at wire address 167, whose outcome is ignored. Never throws: when no
     /// device is found or the connection fails the link stays closed, and
-    /// every transfer gives -1. A stop request ends the device search within
-    /// one slice, with the link closed.
+    /// every transfer gives -1. The search is findIrdaDevice's: a stop
+    /// request ends it within one slice, with the link closed.
     using CModbusDataLink::open;
     void open(std::stop_token stop) override;
 
@@ -31,8 +28,6 @@ public:
     const ModbusIrdaDeviceList& getDeviceList() const { return deviceList_; }
 
 private:
-    void discover(std::stop_token stop);
-
     int discoveryTimeoutMs_;
     ModbusIrdaDeviceList deviceList_{};
 };

@@ -101,10 +101,9 @@ public:
     /// responses (a receiver or an observer called by the worker's pass).
     bool isDeliveringOnThisThread() const;
 
-    /// Open and close the data link under the lease (used to reset the link
-    /// from outside the worker; a batch under way reopens it on its next
-    /// attempt). Wait for at most one attempt of the worker.
-    void openLink();
+    /// Closes the data link under the lease (used to reset the link from
+    /// outside the worker; a batch under way reopens it on its next attempt).
+    /// Waits for at most one attempt of the worker.
     void closeLink();
     /// Whether the data link is open (waits for at most one attempt).
     bool isLinkOpen() const;

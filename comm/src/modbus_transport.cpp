@@ -388,12 +388,6 @@ void CModbusTransport::openLinkHeld(std::stop_token stop)
     }
 }
 
-void CModbusTransport::openLink()
-{
-    const CLinkLease::Hold hold = lease().acquire();
-    m_pDataLink->open();
-}
-
 void CModbusTransport::closeLink()
 {
     const CLinkLease::Hold hold = lease().acquire();

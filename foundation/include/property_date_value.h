@@ -3,18 +3,19 @@
 #include <locale>
 #include <string>
 
-#include "iproperty_value.h"
+#include "calendar_value.h"
 
 namespace gui {
 
 /// Value of date-and-time parameters: a point in time (64-bit seconds since
 /// the epoch, shown in the local calendar) with its text in ISO form
 /// "%Y-%m-%dT%H:%M:%S", so showing it needs no formatting. No limits, links,
-/// scale or offset.
+/// scale or offset. The default is set only by construction and loading:
+/// setDefault throws std::logic_error "CPropertyDateValue".
 ///
 /// Record, each field followed by TAB: "CPropertyDateValue", the time count,
 /// the default time count, the set flag (0/1).
-class CPropertyDateValue : public IPropertyValue {
+class CPropertyDateValue : public CCalendarValue {
 public:
     static constexpr const char* kClassName = "CPropertyDateValue";
 
@@ -40,10 +41,6 @@ public:
     /// text for a time the calendar cannot show.
     static std::string formatDateTime(CTime time);
 
-    void store(std::ostream& os, std::locale loc) override;
-    void load(std::istream& is, std::locale loc) override;
-
-    operator std::string() const override { return text_; }
     /// The time count; throws std::range_error when it does not fit an int.
     operator int() const override;
     operator float() const override;
@@ -51,8 +48,7 @@ public:
     /// The time count as 32 bits; throws std::range_error when it fits
     /// neither an int nor a DWORD.
     operator DWORD() const override;
-    operator CTime() const override { return value_; }
-    operator std::int64_t() const override { return value_.getTime(); }
+    operator std::int64_t() const override { return value().getTime(); }
 
     CPropertyDateValue& operator=(std::int64_t rhs) override;
     CPropertyDateValue& operator=(CTime rhs) override;
@@ -65,31 +61,10 @@ public:
     /// parseDateTime of the text; the value stays when it throws.
     CPropertyDateValue& operator=(const std::string& rhs) override;
 
-    void resetToDefault() override;
-    bool isDefault() const override { return value_ == default_; }
-    void setLocale(std::locale loc) override { locale_ = loc; }
-
-    /// The default is set only by construction and loading: each form
-    /// throws std::logic_error "CPropertyDateValue".
-    void setDefault(int value) override;
-    void setDefault(std::string value) override;
-    void setDefault(double value) override;
-    void setDefault(float value) override;
-    void setDefault(DWORD value) override;
-
-    void detachReferences() override {}
     std::unique_ptr<IPropertyValue> clone() const override;
 
-    CTime getDefault() const { return default_; }
-
 private:
-    void setValue(CTime time);
-
-    CTime value_;
-    CTime default_;
-    std::string text_;
-    bool set_ = false;
-    std::locale locale_;
+    std::string formatTime(CTime time) const override { return formatDateTime(time); }
 };
 
 } // namespace gui

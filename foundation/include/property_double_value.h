@@ -6,7 +6,7 @@
 #include <string>
 
 #include "iproperty_value.h"
-#include "value_links.h"
+#include "scaled_range.h"
 
 namespace gui {
 
@@ -97,13 +97,13 @@ public:
     void setDefault(DWORD value) override;
 
     /// Forgets the four links.
-    void detachReferences() override { links_.detach(); }
+    void detachReferences() override { range_.links().detach(); }
     std::unique_ptr<IPropertyValue> clone() const override;
 
     /// The minimum link's number when there is one, else the stored minimum.
-    double getMinimum() const;
+    double getMinimum() const { return range_.getMinimum(); }
     /// The maximum link's number when there is one, else the stored maximum.
-    double getMaximum() const;
+    double getMaximum() const { return range_.getMaximum(); }
 
     double scaleValue(double raw) const;
     /// (shown − offset) / scale; a zero scale throws std::range_error.
@@ -114,16 +114,14 @@ public:
     double getScaleConstant() const { return scaleConstant_; }
     /// Decimals for editors.
     int getPrecision() const { return precision_; }
-    double getStoredMinimum() const { return minimum_; }
-    double getStoredMaximum() const { return maximum_; }
+    double getStoredMinimum() const { return range_.storedMinimum(); }
+    double getStoredMaximum() const { return range_.storedMaximum(); }
     bool getFlag() const { return flag_; }
     const std::locale& getLocale() const { return locale_; }
-    CValueLinks& links() { return links_; }
-    const CValueLinks& links() const { return links_; }
+    CValueLinks& links() { return range_.links(); }
+    const CValueLinks& links() const { return range_.links(); }
 
 private:
-    double scale() const;
-    double offset() const;
     double shown() const { return scaleValue(value_); }
     /// What the bit-pattern conversion carries.
     double patternSource() const;
@@ -133,11 +131,9 @@ private:
     double default_ = 0.0;
     double scaleConstant_ = 1.0;
     int precision_ = 3;
-    double maximum_;
-    double minimum_;
     bool flag_ = false;
     std::locale locale_;
-    CValueLinks links_;
+    CScaledRange<double> range_;
 };
 
 } // namespace gui

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "iproperty_value.h"
-#include "value_links.h"
+#include "scaled_range.h"
 
 namespace gui {
 
@@ -78,13 +78,13 @@ public:
     void setDefault(DWORD value) override { default_ = value; }
 
     /// Forgets the four links.
-    void detachReferences() override { links_.detach(); }
+    void detachReferences() override { range_.links().detach(); }
     std::unique_ptr<IPropertyValue> clone() const override;
 
     /// The minimum link's number when there is one, else the stored minimum.
-    DWORD getMinimum() const;
+    DWORD getMinimum() const { return range_.getMinimum(); }
     /// The maximum link's number when there is one, else the stored maximum.
-    DWORD getMaximum() const;
+    DWORD getMaximum() const { return range_.getMaximum(); }
 
     /// raw × scale + offset, wrapping.
     DWORD scaleValue(DWORD raw) const;
@@ -93,15 +93,13 @@ public:
 
     DWORD getRawValue() const { return value_; }
     DWORD getRawDefault() const { return default_; }
-    DWORD getStoredMinimum() const { return minimum_; }
-    DWORD getStoredMaximum() const { return maximum_; }
+    DWORD getStoredMinimum() const { return range_.storedMinimum(); }
+    DWORD getStoredMaximum() const { return range_.storedMaximum(); }
     const std::locale& getLocale() const { return locale_; }
-    CValueLinks& links() { return links_; }
-    const CValueLinks& links() const { return links_; }
+    CValueLinks& links() { return range_.links(); }
+    const CValueLinks& links() const { return range_.links(); }
 
 private:
-    DWORD scale() const;
-    DWORD offset() const;
     DWORD shown() const { return scaleValue(value_); }
     /// Stores the unscaled `a`, then throws `rangeError` when it lies outside
     /// the stored limits.
@@ -109,10 +107,8 @@ private:
 
     DWORD value_ = 0;
     DWORD default_ = 0;
-    DWORD minimum_ = 0;
-    DWORD maximum_ = 0xFFFFFFFFU;
     std::locale locale_;
-    CValueLinks links_;
+    CScaledRange<DWORD> range_;
 };
 
 } // namespace gui

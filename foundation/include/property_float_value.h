@@ -6,7 +6,7 @@
 #include <string>
 
 #include "iproperty_value.h"
-#include "value_links.h"
+#include "scaled_range.h"
 
 namespace gui {
 
@@ -94,13 +94,13 @@ public:
     void setDefault(DWORD value) override;
 
     /// Forgets the four links.
-    void detachReferences() override { links_.detach(); }
+    void detachReferences() override { range_.links().detach(); }
     std::unique_ptr<IPropertyValue> clone() const override;
 
     /// The minimum link's number when there is one, else the stored minimum.
-    float getMinimum() const;
+    float getMinimum() const { return range_.getMinimum(); }
     /// The maximum link's number when there is one, else the stored maximum.
-    float getMaximum() const;
+    float getMaximum() const { return range_.getMaximum(); }
 
     float scaleValue(float raw) const;
     /// (shown − offset) / scale; 0 for a zero scale.
@@ -111,16 +111,14 @@ public:
     float getScaleConstant() const { return scaleConstant_; }
     /// Decimals for editors.
     int getPrecision() const { return precision_; }
-    float getStoredMinimum() const { return minimum_; }
-    float getStoredMaximum() const { return maximum_; }
+    float getStoredMinimum() const { return range_.storedMinimum(); }
+    float getStoredMaximum() const { return range_.storedMaximum(); }
     bool getFlag() const { return flag_; }
     const std::locale& getLocale() const { return locale_; }
-    CValueLinks& links() { return links_; }
-    const CValueLinks& links() const { return links_; }
+    CValueLinks& links() { return range_.links(); }
+    const CValueLinks& links() const { return range_.links(); }
 
 private:
-    float scale() const;
-    float offset() const;
     float shown() const { return scaleValue(value_); }
     /// What the bit-pattern conversions carry.
     float patternSource() const;
@@ -132,11 +130,9 @@ private:
     float default_ = 0.0F;
     float scaleConstant_ = 1.0F;
     int precision_ = 3;
-    float maximum_;
-    float minimum_;
     bool flag_ = false;
     std::locale locale_;
-    CValueLinks links_;
+    CScaledRange<float> range_;
 };
 
 } // namespace gui

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "iproperty_value.h"
-#include "value_links.h"
+#include "scaled_range.h"
 
 namespace gui {
 
@@ -87,13 +87,13 @@ public:
     void setDefault(DWORD value) override;
 
     /// Forgets the four links.
-    void detachReferences() override { links_.detach(); }
+    void detachReferences() override { range_.links().detach(); }
     std::unique_ptr<IPropertyValue> clone() const override;
 
     /// The minimum link's number when there is one, else the stored minimum.
-    int getMinimum() const;
+    int getMinimum() const { return range_.getMinimum(); }
     /// The maximum link's number when there is one, else the stored maximum.
-    int getMaximum() const;
+    int getMaximum() const { return range_.getMaximum(); }
 
     /// raw × scale + offset, low 32 bits.
     int scaleValue(int raw) const;
@@ -103,15 +103,13 @@ public:
 
     int getRawValue() const { return value_; }
     int getRawDefault() const { return default_; }
-    int getStoredMinimum() const { return minimum_; }
-    int getStoredMaximum() const { return maximum_; }
+    int getStoredMinimum() const { return range_.storedMinimum(); }
+    int getStoredMaximum() const { return range_.storedMaximum(); }
     const std::locale& getLocale() const { return locale_; }
-    CValueLinks& links() { return links_; }
-    const CValueLinks& links() const { return links_; }
+    CValueLinks& links() { return range_.links(); }
+    const CValueLinks& links() const { return range_.links(); }
 
 private:
-    std::int64_t scale() const;
-    std::int64_t offset() const;
     int shown() const { return scaleValue(value_); }
     /// Stores the unscaled `shownValue`, then throws `rangeError` when
     /// `compared` lies outside the stored limits.
@@ -119,10 +117,8 @@ private:
 
     std::int32_t value_ = 0;
     std::int32_t default_ = 0;
-    std::int32_t minimum_;
-    std::int32_t maximum_;
     std::locale locale_;
-    CValueLinks links_;
+    CScaledRange<std::int32_t> range_;
 };
 
 } // namespace gui

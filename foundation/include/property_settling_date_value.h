@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "iproperty_value.h"
+#include "calendar_value.h"
 
 namespace gui {
 
@@ -37,8 +37,10 @@ std::string dateFromText(const std::string& text);
 /// the month name ("15. June").
 ///
 /// Record, each field followed by TAB: "CPropertySettlingDateValue", the time
-/// count, the default time count, the set flag (0/1).
-class CPropertySettlingDateValue : public IPropertyValue {
+/// count, the default time count, the set flag (0/1). The default is set only
+/// by construction and loading: setDefault throws std::logic_error
+/// "CPropertySettlingDateValue".
+class CPropertySettlingDateValue : public CCalendarValue {
 public:
     static constexpr const char* kClassName = "CPropertySettlingDateValue";
 
@@ -57,16 +59,11 @@ public:
     /// time the calendar cannot show.
     static std::string formatSettlingDate(CTime time);
 
-    void store(std::ostream& os, std::locale loc) override;
-    void load(std::istream& is, std::locale loc) override;
-
-    operator std::string() const override { return text_; }
     /// The numeric conversions give 0: a day of the year is no number.
     operator int() const override { return 0; }
     operator float() const override { return 0.0F; }
     operator double() const override { return 0.0; }
     operator DWORD() const override { return 0; }
-    operator CTime() const override { return value_; }
     operator std::int64_t() const override { return 0; }
 
     /// Numeric assignments are ignored.
@@ -79,31 +76,10 @@ public:
     /// parseDateText of the text; the value stays when it throws.
     CPropertySettlingDateValue& operator=(const std::string& rhs) override;
 
-    void resetToDefault() override;
-    bool isDefault() const override { return value_ == default_; }
-    void setLocale(std::locale loc) override { locale_ = loc; }
-
-    /// The default is set only by construction and loading: each form
-    /// throws std::logic_error "CPropertySettlingDateValue".
-    void setDefault(int value) override;
-    void setDefault(std::string value) override;
-    void setDefault(double value) override;
-    void setDefault(float value) override;
-    void setDefault(DWORD value) override;
-
-    void detachReferences() override {}
     std::unique_ptr<IPropertyValue> clone() const override;
 
-    CTime getDefault() const { return default_; }
-
 private:
-    void setValue(CTime time);
-
-    CTime value_;
-    CTime default_;
-    std::string text_;
-    bool set_ = false;
-    std::locale locale_;
+    std::string formatTime(CTime time) const override { return formatSettlingDate(time); }
 };
 
 } // namespace gui

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "iproperty_value.h"
-#include "value_links.h"
+#include "scaled_range.h"
 
 namespace gui {
 
@@ -93,13 +93,13 @@ public:
     void setDefault(DWORD value) override;
 
     /// Forgets the four links.
-    void detachReferences() override { links_.detach(); }
+    void detachReferences() override { range_.links().detach(); }
     std::unique_ptr<IPropertyValue> clone() const override;
 
     /// The minimum link's number when there is one, else the stored minimum.
-    double getMinimum() const;
+    double getMinimum() const { return range_.getMinimum(); }
     /// The maximum link's number when there is one, else the stored maximum.
-    double getMaximum() const;
+    double getMaximum() const { return range_.getMaximum(); }
 
     double scaleValue(double raw) const;
     /// (shown − offset) / scale; a zero scale throws std::range_error.
@@ -107,24 +107,20 @@ public:
 
     double getRawValue() const { return value_; }
     double getRawDefault() const { return default_; }
-    double getStoredMinimum() const { return minimum_; }
-    double getStoredMaximum() const { return maximum_; }
+    double getStoredMinimum() const { return range_.storedMinimum(); }
+    double getStoredMaximum() const { return range_.storedMaximum(); }
     const std::locale& getLocale() const { return locale_; }
-    CValueLinks& links() { return links_; }
-    const CValueLinks& links() const { return links_; }
+    CValueLinks& links() { return range_.links(); }
+    const CValueLinks& links() const { return range_.links(); }
 
 private:
-    double scale() const;
-    double offset() const;
     double shown() const { return scaleValue(value_); }
     void assignChecked(double a, const char* rangeError);
 
     double value_ = 0.0;
     double default_ = 0.0;
-    double maximum_;
-    double minimum_;
     std::locale locale_;
-    CValueLinks links_;
+    CScaledRange<double> range_;
 };
 
 } // namespace gui

@@ -31,4 +31,124 @@ constexpr unsigned int kFileNotFound = 33132;
 constexpr unsigned int kFileAccessDenied = 33133;
 constexpr unsigned int kFileCannotBeLaunched = 33135;
 
+// The program and its language.
+constexpr unsigned int kProgramTitle = 57344;        // the program's name, in titles
+constexpr unsigned int kApplicationLanguage = 33167; // the locale name of the program's texts
+
+// Column words of the parameter grids, the export and the report.
+constexpr unsigned int kNameColumn = 33168;
+constexpr unsigned int kIdColumn = 33169;
+constexpr unsigned int kSetupColumn = 33170; // also the "Setup" of "Setup 1" property names
+constexpr unsigned int kFactorySetupColumn = 33171;
+constexpr unsigned int kUnitColumn = 33172;
+constexpr unsigned int kNotAvailable = 33062; // a value no setup holds
+
+// Meters as the tree shows them.
+constexpr unsigned int kManufacturerName = 33115;      // "Manufacturer name: "
+constexpr unsigned int kDeviceName = 33191;            // "Device name: "
+constexpr unsigned int kDeviceVersion = 33192;         // "Device version: "
+constexpr unsigned int kCommunicationOption = 33079;   // "Communication Option:"
+constexpr unsigned int kOptionalModuleVersion = 33159; // "Optional module version: "
+constexpr unsigned int kNoDeviceAddress = 33193;       // "Device Address: None"
+constexpr unsigned int kDeviceAddressLine = 33194;     // "%d" device address
+
+// The tree's New menu and context menu.
+constexpr unsigned int kNewMenu = 33154;
+constexpr unsigned int kNewFlowMeterItem = 33174;
+constexpr unsigned int kNewDeviceFolderItem = 33184;
+constexpr unsigned int kNewFileFolderItem = 33150;
+constexpr unsigned int kNewParameterFolderItem = 33153;
+constexpr unsigned int kShowDeviceAliasesItem = 33155;
+constexpr unsigned int kCopyWord = 32956; // names of pasted copies
+
+// Printing.
+constexpr unsigned int kNoDeviceContext = 33138; // no printer to draw on
+constexpr unsigned int kPageWord = 33165;        // "Page" of the page numbers
+
+// Editing a value.
+constexpr unsigned int kErrorSettingValue = 33072;
+
+// Export parameters command.
+constexpr unsigned int kNoFolderToExport = 33204;
+
+// Modbus driver folder.
+constexpr unsigned int kScanTitleText = 33052;
+constexpr unsigned int kNotPresentText = 33183;
+
+// Parameter folder report.
+constexpr unsigned int kGroupCaptionString = 33085;
+constexpr unsigned int kNoneString = 33051;
+
+// About dialog.
+constexpr unsigned int kVersionTextId = 33058;
+
+// Main frame.
+constexpr unsigned int kPageHeaderText = 33139;
+constexpr unsigned int kPrinterWouldNotStartText = 33140;
+constexpr unsigned int kPageWouldNotStartText = 33141;
+constexpr unsigned int kNoFolderToPrint = 33142;
+
+// Drives aliases dialog.
+constexpr unsigned int kNumberHeader = 33097;
+constexpr unsigned int kDeviceNameHeader = 33185;
+constexpr unsigned int kDriverNameHeader = 33099;
+constexpr unsigned int kAddressHeader = 33100;
+constexpr unsigned int kDevicePathHeader = 33186;
+
+// New flow meter dialog.
+constexpr unsigned int kNewFlowMeterTitle = 33175;
+constexpr unsigned int kEmptyNameText = 33176;
+constexpr unsigned int kPropertiesTitle = 33200;
+
+// Read write option dialog.
+constexpr unsigned int kReadCaption = 33090;
+constexpr unsigned int kReadGroup = 33091;
+constexpr unsigned int kReadFactorySetup = 33092;
+constexpr unsigned int kReadAll = 33093;
+
+// Driver folder window.
+constexpr unsigned int kAddressText = 33197;
+constexpr unsigned int kDeviceTypeText = 33198;
+constexpr unsigned int kSoftwareVersionText = 33055;
+
+// File folder window.
+constexpr unsigned int kFileNameText = 33160;
+constexpr unsigned int kTypeText = 33161;
+constexpr unsigned int kSizeText = 33162;
+constexpr unsigned int kLocationText = 33163;
+
+// Folder rename.
+constexpr unsigned int kCannotRenameTypeText = 33063;
+constexpr unsigned int kEnterValidNameText = 33064;
+constexpr unsigned int kNameExistsText = 33065;
+
+// Grid editor launcher.
+constexpr unsigned int kMinutesUnitText = 117;
+
+// Insert link command.
+constexpr unsigned int kInsertLinkTitleText = 33066;
+constexpr unsigned int kAlreadyLinkedText = 33068;
+constexpr unsigned int kShortcutText = 33069;
+constexpr unsigned int kCannotLinkText = 33070;
+constexpr unsigned int kAllFilesText = 33164;
+
+// New flow meter command.
+constexpr unsigned int kNameTakenText = 33073;
+
+// Parameter folder window.
+constexpr unsigned int kReadFailedText = 33094;
+constexpr unsigned int kWriteFailedText = 33199;
+
+// Project drive folder window.
+constexpr unsigned int kOptionNameText = 33056;
+
+// Project parameter folder window.
+constexpr unsigned int kReadingTitle = 33180;
+
+// Transfer grid window.
+constexpr unsigned int kWritingTitle = 33179;
+constexpr unsigned int kReadingDone = 33181;
+constexpr unsigned int kWritingDone = 33182;
+constexpr unsigned int kCancelledByUser = 33105;
+
 } // namespace gui::str

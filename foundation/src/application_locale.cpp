@@ -3,17 +3,15 @@
 #include <mutex>
 
 #include "locale_factory.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
-// Text id of the application's language name.
-constexpr unsigned int kApplicationLanguageId = 33167;
-
 struct ApplicationLocale {
     std::mutex mutex;
-    std::locale locale = makeLocale(loadResourceString(kApplicationLanguageId));
+    std::locale locale = makeLocale(loadResourceString(str::kApplicationLanguage));
 };
 
 ApplicationLocale& state()

@@ -7,13 +7,13 @@
 
 #include "number_text.h"
 #include "record_io.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
 constexpr const char* kClass = "CParameter";
-constexpr unsigned int kSetupTextId = 33170; // "Setup"
 
 // Properties the description gives a parameter, and a few more; only a
 // reservation, so a longer record loads as well.
@@ -306,7 +306,7 @@ const CParameterDependencies* CParameter::findDependencies(int index) const
 
 CParameterDependencies& CParameter::getParameterDependencies(const std::string& setupName)
 {
-    const std::string setup = loadResourceString(kSetupTextId);
+    const std::string setup = loadResourceString(str::kSetupColumn);
     int index = -1;
     for (int n = 1; n <= 4 && index < 0; ++n)
         if (setupName == setup + " " + formatSigned(n))

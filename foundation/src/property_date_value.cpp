@@ -23,18 +23,18 @@ constexpr std::size_t kDigitsOfDateTime = 14;
 
 } // namespace
 
-CPropertyDateValue::CPropertyDateValue()
-    : value_(currentTime()), default_(value_), text_(formatDateTime(value_)), locale_(applicationLocale())
+CPropertyDateValue::CPropertyDateValue() : CCalendarValue(kClassName, currentTime(), {}, false, applicationLocale())
 {
+    resetToDefault();
 }
 
 CPropertyDateValue::CPropertyDateValue(const std::string& text, std::locale loc)
-    : value_(parseDateTime(text)), default_(value_), text_(text), set_(true), locale_(loc)
+    : CCalendarValue(kClassName, parseDateTime(text), text, true, std::move(loc))
 {
 }
 
 CPropertyDateValue::CPropertyDateValue(CTime time, std::locale loc)
-    : value_(time), default_(time), text_(formatDateTime(time)), set_(true), locale_(loc)
+    : CCalendarValue(kClassName, time, formatDateTime(time), true, std::move(loc))
 {
 }
 
@@ -80,34 +80,9 @@ std::string CPropertyDateValue::formatDateTime(CTime time)
     return text;
 }
 
-void CPropertyDateValue::setValue(CTime time)
-{
-    value_ = time;
-    text_ = formatDateTime(time);
-}
-
-void CPropertyDateValue::store(std::ostream& os, std::locale)
-{
-    writeField(os, kClassName);
-    writeIntField(os, value_.getTime());
-    writeIntField(os, default_.getTime());
-    writeBoolField(os, set_);
-}
-
-void CPropertyDateValue::load(std::istream& is, std::locale loc)
-{
-    const CTime value(readInt64Field(is, kClassName));
-    const CTime defaultTime(readInt64Field(is, kClassName));
-    const bool set = readBoolField(is, kClassName);
-    default_ = defaultTime;
-    set_ = set;
-    setValue(value);
-    setLocale(loc);
-}
-
 CPropertyDateValue::operator int() const
 {
-    const std::int64_t count = value_.getTime();
+    const std::int64_t count = value().getTime();
     if (count < std::numeric_limits<int>::min() || count > std::numeric_limits<int>::max())
         outOfRange("operator int()");
     return static_cast<int>(count);
@@ -116,7 +91,7 @@ CPropertyDateValue::operator int() const
 CPropertyDateValue::operator DWORD() const
 {
     // Counts before 1970 keep the 32-bit pattern they always had.
-    const std::int64_t count = value_.getTime();
+    const std::int64_t count = value().getTime();
     if (count < std::numeric_limits<std::int32_t>::min() || count > std::int64_t{std::numeric_limits<DWORD>::max()})
         outOfRange("operator DWORD()");
     return static_cast<DWORD>(count);
@@ -124,12 +99,12 @@ CPropertyDateValue::operator DWORD() const
 
 CPropertyDateValue::operator float() const
 {
-    return static_cast<float>(value_.getTime());
+    return static_cast<float>(value().getTime());
 }
 
 CPropertyDateValue::operator double() const
 {
-    return static_cast<double>(value_.getTime());
+    return static_cast<double>(value().getTime());
 }
 
 CPropertyDateValue& CPropertyDateValue::operator=(std::int64_t rhs)
@@ -178,36 +153,6 @@ CPropertyDateValue& CPropertyDateValue::operator=(const std::string& rhs)
 {
     setValue(parseDateTime(rhs));
     return *this;
-}
-
-void CPropertyDateValue::resetToDefault()
-{
-    setValue(default_);
-}
-
-void CPropertyDateValue::setDefault(int)
-{
-    throw std::logic_error(kClassName);
-}
-
-void CPropertyDateValue::setDefault(std::string)
-{
-    throw std::logic_error(kClassName);
-}
-
-void CPropertyDateValue::setDefault(double)
-{
-    throw std::logic_error(kClassName);
-}
-
-void CPropertyDateValue::setDefault(float)
-{
-    throw std::logic_error(kClassName);
-}
-
-void CPropertyDateValue::setDefault(DWORD)
-{
-    throw std::logic_error(kClassName);
 }
 
 std::unique_ptr<IPropertyValue> CPropertyDateValue::clone() const

@@ -22,16 +22,17 @@ constexpr double kHighest = std::numeric_limits<double>::max();
 CPropertyDoubleValue::CPropertyDoubleValue() : CPropertyDoubleValue(0.0, applicationLocale(), 3, 1.0) {}
 
 CPropertyDoubleValue::CPropertyDoubleValue(double value, std::locale loc, int precision, double scaleConstant)
-    : value_(value), default_(value), scaleConstant_(scaleConstant), precision_(precision), maximum_(kHighest),
-      minimum_(-kHighest), locale_(std::move(loc))
+    : value_(value), default_(value), scaleConstant_(scaleConstant), precision_(precision), locale_(std::move(loc)),
+      range_(-kHighest, kHighest)
 {
 }
 
 CPropertyDoubleValue::CPropertyDoubleValue(double value, CValueLinks::Link minimum, CValueLinks::Link maximum,
                                            CValueLinks::Link scale, CValueLinks::Link offset, int precision,
                                            std::locale loc)
-    : value_(value), default_(0.0), precision_(precision), maximum_(kHighest), minimum_(-kHighest),
-      locale_(std::move(loc)), links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+    : value_(value), default_(0.0), precision_(precision), locale_(std::move(loc)),
+      range_(-kHighest, kHighest,
+             CValueLinks{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)})
 {
 }
 
@@ -40,46 +41,26 @@ std::unique_ptr<IPropertyValue> CPropertyDoubleValue::clone() const
     return std::make_unique<CPropertyDoubleValue>(*this);
 }
 
-double CPropertyDoubleValue::scale() const
-{
-    return linkNumber(links_.scale, 1.0);
-}
-
-double CPropertyDoubleValue::offset() const
-{
-    return linkNumber(links_.offset, 0.0);
-}
-
 double CPropertyDoubleValue::scaleValue(double raw) const
 {
-    return scale() * raw + offset();
+    return range_.scale<double>() * raw + range_.offset<double>();
 }
 
 double CPropertyDoubleValue::unscaleValue(double shownValue) const
 {
-    return scaled::unscaleFloat64(shownValue, scale(), offset());
-}
-
-double CPropertyDoubleValue::getMinimum() const
-{
-    return linkNumber(links_.minimum, minimum_);
-}
-
-double CPropertyDoubleValue::getMaximum() const
-{
-    return linkNumber(links_.maximum, maximum_);
+    return scaled::unscaleFloat64(shownValue, range_.scale<double>(), range_.offset<double>());
 }
 
 double CPropertyDoubleValue::patternSource() const
 {
-    return links_.hasLimitLink() ? shown() : value_ / scaleConstant_;
+    return range_.links().hasLimitLink() ? shown() : value_ / scaleConstant_;
 }
 
 void CPropertyDoubleValue::assignChecked(double a, const char* rangeError)
 {
     // A zero scale throws here, before anything is stored.
     value_ = unscaleValue(a);
-    if (scaled::outsideLimits(a, minimum_, maximum_))
+    if (scaled::outsideLimits(a, range_.storedMinimum(), range_.storedMaximum()))
         throw std::range_error(rangeError);
 }
 
@@ -105,7 +86,7 @@ CPropertyDoubleValue::operator double() const
 
 CPropertyDoubleValue::operator DWORD() const
 {
-    if (links_.hasLimitLink())
+    if (range_.links().hasLimitLink())
         return scaled::low32Unsigned(scaled::truncateToInt64(shown()));
     return scaled::low32Unsigned(scaled::roundHalfAwayFromZero(value_ / scaleConstant_));
 }
@@ -180,17 +161,17 @@ void CPropertyDoubleValue::setDefault(DWORD value)
 
 void CPropertyDoubleValue::store(std::ostream& os, std::locale loc)
 {
-    value_ = scaled::storableDouble(value_, minimum_, maximum_);
-    default_ = scaled::storableDouble(default_, minimum_, maximum_);
+    value_ = scaled::storableDouble(value_, range_.storedMinimum(), range_.storedMaximum());
+    default_ = scaled::storableDouble(default_, range_.storedMinimum(), range_.storedMaximum());
     writeField(os, kClassName);
     writeField(os, scaled::formatRecordDouble(value_));
     writeField(os, scaled::formatRecordDouble(default_));
     writeField(os, scaled::formatRecordDouble(scaleConstant_));
     writeIntField(os, precision_);
-    writeField(os, scaled::formatRecordDouble(maximum_));
-    writeField(os, scaled::formatRecordDouble(minimum_));
+    writeField(os, scaled::formatRecordDouble(range_.storedMaximum()));
+    writeField(os, scaled::formatRecordDouble(range_.storedMinimum()));
     writeIntField(os, flag_ ? 1 : 0);
-    links_.store(os, loc, kNoLink);
+    range_.links().store(os, loc, kNoLink);
 }
 
 void CPropertyDoubleValue::load(std::istream& is, std::locale loc)
@@ -209,10 +190,8 @@ void CPropertyDoubleValue::load(std::istream& is, std::locale loc)
     default_ = defaultValue;
     scaleConstant_ = scaleConstant;
     precision_ = precision;
-    maximum_ = maximum;
-    minimum_ = minimum;
     flag_ = flag;
-    links_ = std::move(links);
+    range_.replace(minimum, maximum, std::move(links));
 }
 
 } // namespace gui

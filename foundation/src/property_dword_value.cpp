@@ -18,16 +18,17 @@ constexpr const char* kNoLink = "null";
 
 CPropertyDWordValue::CPropertyDWordValue() : CPropertyDWordValue(0) {}
 
-CPropertyDWordValue::CPropertyDWordValue(DWORD value) : value_(value), default_(value), locale_(applicationLocale()) {}
+CPropertyDWordValue::CPropertyDWordValue(DWORD value)
+    : value_(value), default_(value), locale_(applicationLocale()), range_(0, 0xFFFFFFFFU)
+{
+}
 
 CPropertyDWordValue::CPropertyDWordValue(DWORD value, CValueLinks::Link minimum, CValueLinks::Link maximum,
                                          CValueLinks::Link scale, CValueLinks::Link offset)
-    : value_(value), default_(value),
-      locale_(applicationLocale()), links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+    : value_(value), default_(value), locale_(applicationLocale()),
+      range_(CScaledRange<DWORD>::readingLimitsFrom(
+          CValueLinks{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}, kClass))
 {
-    links_.requireLimitLinks(kClass);
-    minimum_ = static_cast<DWORD>(*links_.minimum);
-    maximum_ = static_cast<DWORD>(*links_.maximum);
 }
 
 std::unique_ptr<IPropertyValue> CPropertyDWordValue::clone() const
@@ -35,44 +36,24 @@ std::unique_ptr<IPropertyValue> CPropertyDWordValue::clone() const
     return std::make_unique<CPropertyDWordValue>(*this);
 }
 
-DWORD CPropertyDWordValue::scale() const
-{
-    return linkNumber(links_.scale, DWORD{1});
-}
-
-DWORD CPropertyDWordValue::offset() const
-{
-    return linkNumber(links_.offset, DWORD{0});
-}
-
 DWORD CPropertyDWordValue::scaleValue(DWORD raw) const
 {
     // Unsigned arithmetic wraps modulo 2^32.
-    return raw * scale() + offset();
+    return raw * range_.scale<DWORD>() + range_.offset<DWORD>();
 }
 
 DWORD CPropertyDWordValue::unscaleValue(DWORD shownValue) const
 {
-    const DWORD s = scale();
+    const DWORD s = range_.scale<DWORD>();
     if (s == 0)
         return 0;
-    return (shownValue - offset()) / s;
-}
-
-DWORD CPropertyDWordValue::getMinimum() const
-{
-    return linkNumber(links_.minimum, minimum_);
-}
-
-DWORD CPropertyDWordValue::getMaximum() const
-{
-    return linkNumber(links_.maximum, maximum_);
+    return (shownValue - range_.offset<DWORD>()) / s;
 }
 
 void CPropertyDWordValue::assignChecked(DWORD a, const char* rangeError)
 {
     value_ = unscaleValue(a);
-    if (a > maximum_ || a < minimum_)
+    if (a > range_.storedMaximum() || a < range_.storedMinimum())
         throw std::range_error(rangeError);
 }
 
@@ -180,9 +161,9 @@ void CPropertyDWordValue::store(std::ostream& os, std::locale loc)
     writeField(os, kClassName);
     writeUIntField(os, value_);
     writeUIntField(os, default_);
-    writeUIntField(os, maximum_);
-    writeUIntField(os, minimum_);
-    links_.store(os, loc, kNoLink);
+    writeUIntField(os, range_.storedMaximum());
+    writeUIntField(os, range_.storedMinimum());
+    range_.links().store(os, loc, kNoLink);
 }
 
 void CPropertyDWordValue::load(std::istream& is, std::locale loc)
@@ -197,9 +178,7 @@ void CPropertyDWordValue::load(std::istream& is, std::locale loc)
     setLocale(loc);
     value_ = value;
     default_ = defaultValue;
-    maximum_ = maximum;
-    minimum_ = minimum;
-    links_ = std::move(links);
+    range_.replace(minimum, maximum, std::move(links));
 }
 
 } // namespace gui

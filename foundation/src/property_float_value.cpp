@@ -22,16 +22,17 @@ constexpr float kHighest = std::numeric_limits<float>::max();
 CPropertyFloatValue::CPropertyFloatValue() : CPropertyFloatValue(0.0F, applicationLocale(), 3, 1.0F) {}
 
 CPropertyFloatValue::CPropertyFloatValue(float value, std::locale loc, int precision, float scaleConstant)
-    : value_(value), default_(value), scaleConstant_(scaleConstant), precision_(precision), maximum_(kHighest),
-      minimum_(-kHighest), locale_(std::move(loc))
+    : value_(value), default_(value), scaleConstant_(scaleConstant), precision_(precision), locale_(std::move(loc)),
+      range_(-kHighest, kHighest)
 {
 }
 
 CPropertyFloatValue::CPropertyFloatValue(float value, CValueLinks::Link minimum, CValueLinks::Link maximum,
                                          CValueLinks::Link scale, CValueLinks::Link offset, int precision,
                                          std::locale loc)
-    : value_(value), default_(value), precision_(precision), maximum_(kHighest), minimum_(-kHighest),
-      locale_(std::move(loc)), links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+    : value_(value), default_(value), precision_(precision), locale_(std::move(loc)),
+      range_(-kHighest, kHighest,
+             CValueLinks{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)})
 {
 }
 
@@ -40,48 +41,28 @@ std::unique_ptr<IPropertyValue> CPropertyFloatValue::clone() const
     return std::make_unique<CPropertyFloatValue>(*this);
 }
 
-float CPropertyFloatValue::scale() const
-{
-    return linkNumber(links_.scale, 1.0F);
-}
-
-float CPropertyFloatValue::offset() const
-{
-    return linkNumber(links_.offset, 0.0F);
-}
-
 float CPropertyFloatValue::scaleValue(float raw) const
 {
-    return scale() * raw + offset();
+    return range_.scale<float>() * raw + range_.offset<float>();
 }
 
 float CPropertyFloatValue::unscaleValue(float shownValue) const
 {
-    const float s = scale();
+    const float s = range_.scale<float>();
     if (s == 0.0F)
         return 0.0F;
-    return (shownValue - offset()) / s;
-}
-
-float CPropertyFloatValue::getMinimum() const
-{
-    return linkNumber(links_.minimum, minimum_);
-}
-
-float CPropertyFloatValue::getMaximum() const
-{
-    return linkNumber(links_.maximum, maximum_);
+    return (shownValue - range_.offset<float>()) / s;
 }
 
 float CPropertyFloatValue::patternSource() const
 {
-    return links_.hasLimitLink() ? shown() : value_ / scaleConstant_;
+    return range_.links().hasLimitLink() ? shown() : value_ / scaleConstant_;
 }
 
 void CPropertyFloatValue::assignChecked(float a, const char* rangeError)
 {
     value_ = unscaleValue(a);
-    if (scaled::outsideLimits(a, minimum_, maximum_))
+    if (scaled::outsideLimits(a, range_.storedMinimum(), range_.storedMaximum()))
         throw std::range_error(rangeError);
 }
 
@@ -191,9 +172,9 @@ float CPropertyFloatValue::storable(float x) const
 {
     switch (classifyFloat(x)) {
     case FLOAT_NEG_INF:
-        return minimum_;
+        return range_.storedMinimum();
     case FLOAT_POS_INF:
-        return maximum_;
+        return range_.storedMaximum();
     case FLOAT_NAN:
     case FLOAT_DENORMALIZED:
         return 0.0F;
@@ -212,10 +193,10 @@ void CPropertyFloatValue::store(std::ostream& os, std::locale loc)
     writeField(os, scaled::formatRecordFloat(default_));
     writeField(os, scaled::formatRecordFloat(scaleConstant_));
     writeIntField(os, precision_);
-    writeField(os, scaled::formatRecordFloat(maximum_));
-    writeField(os, scaled::formatRecordFloat(minimum_));
+    writeField(os, scaled::formatRecordFloat(range_.storedMaximum()));
+    writeField(os, scaled::formatRecordFloat(range_.storedMinimum()));
     writeIntField(os, flag_ ? 1 : 0);
-    links_.store(os, loc, kNoLink);
+    range_.links().store(os, loc, kNoLink);
 }
 
 void CPropertyFloatValue::load(std::istream& is, std::locale loc)
@@ -234,10 +215,8 @@ void CPropertyFloatValue::load(std::istream& is, std::locale loc)
     default_ = defaultValue;
     scaleConstant_ = scaleConstant;
     precision_ = precision;
-    maximum_ = maximum;
-    minimum_ = minimum;
     flag_ = flag;
-    links_ = std::move(links);
+    range_.replace(minimum, maximum, std::move(links));
 }
 
 } // namespace gui

@@ -24,18 +24,16 @@ CPropertyIntValue::CPropertyIntValue() : CPropertyIntValue(0) {}
 CPropertyIntValue::CPropertyIntValue(int value) : CPropertyIntValue(value, kLowest, kHighest) {}
 
 CPropertyIntValue::CPropertyIntValue(int value, int minimum, int maximum)
-    : value_(value), default_(value), minimum_(minimum), maximum_(maximum), locale_(applicationLocale())
+    : value_(value), default_(value), locale_(applicationLocale()), range_(minimum, maximum)
 {
 }
 
 CPropertyIntValue::CPropertyIntValue(int value, CValueLinks::Link minimum, CValueLinks::Link maximum,
                                      CValueLinks::Link scale, CValueLinks::Link offset)
-    : value_(value), default_(value),
-      locale_(applicationLocale()), links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+    : value_(value), default_(value), locale_(applicationLocale()),
+      range_(CScaledRange<std::int32_t>::readingLimitsFrom(
+          CValueLinks{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}, kClass))
 {
-    links_.requireLimitLinks(kClass);
-    minimum_ = static_cast<int>(*links_.minimum);
-    maximum_ = static_cast<int>(*links_.maximum);
 }
 
 std::unique_ptr<IPropertyValue> CPropertyIntValue::clone() const
@@ -43,45 +41,25 @@ std::unique_ptr<IPropertyValue> CPropertyIntValue::clone() const
     return std::make_unique<CPropertyIntValue>(*this);
 }
 
-std::int64_t CPropertyIntValue::scale() const
-{
-    return linkNumber(links_.scale, 1);
-}
-
-std::int64_t CPropertyIntValue::offset() const
-{
-    return linkNumber(links_.offset, 0);
-}
-
 int CPropertyIntValue::scaleValue(int raw) const
 {
     // |raw × scale| < 2^62 and the offset is 32-bit: the 64-bit sum cannot overflow.
-    return scaled::low32(std::int64_t{raw} * scale() + offset());
+    return scaled::low32(std::int64_t{raw} * range_.scale<std::int64_t>() + range_.offset<std::int64_t>());
 }
 
 int CPropertyIntValue::unscaleValue(int shownValue) const
 {
-    const std::int64_t s = scale();
+    const std::int64_t s = range_.scale<std::int64_t>();
     if (s == 0)
         return 0;
     // In 64 bits INT_MIN / -1 is an ordinary quotient, whose low 32 bits are kept.
-    return scaled::low32((std::int64_t{shownValue} - offset()) / s);
-}
-
-int CPropertyIntValue::getMinimum() const
-{
-    return linkNumber(links_.minimum, minimum_);
-}
-
-int CPropertyIntValue::getMaximum() const
-{
-    return linkNumber(links_.maximum, maximum_);
+    return scaled::low32((std::int64_t{shownValue} - range_.offset<std::int64_t>()) / s);
 }
 
 void CPropertyIntValue::assignChecked(std::int64_t compared, int shownValue, const char* rangeError)
 {
     value_ = unscaleValue(shownValue);
-    if (compared > maximum_ || compared < minimum_)
+    if (compared > range_.storedMaximum() || compared < range_.storedMinimum())
         throw std::range_error(rangeError);
 }
 
@@ -200,9 +178,9 @@ void CPropertyIntValue::store(std::ostream& os, std::locale loc)
     writeField(os, kClassName);
     writeIntField(os, value_);
     writeIntField(os, default_);
-    writeIntField(os, maximum_);
-    writeIntField(os, minimum_);
-    links_.store(os, loc, kNoLink);
+    writeIntField(os, range_.storedMaximum());
+    writeIntField(os, range_.storedMinimum());
+    range_.links().store(os, loc, kNoLink);
 }
 
 void CPropertyIntValue::load(std::istream& is, std::locale loc)
@@ -217,9 +195,7 @@ void CPropertyIntValue::load(std::istream& is, std::locale loc)
     setLocale(loc);
     value_ = value;
     default_ = defaultValue;
-    maximum_ = maximum;
-    minimum_ = minimum;
-    links_ = std::move(links);
+    range_.replace(minimum, maximum, std::move(links));
 }
 
 } // namespace gui

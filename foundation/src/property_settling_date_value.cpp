@@ -46,24 +46,24 @@ std::string dateFromText(const std::string& text)
 }
 
 CPropertySettlingDateValue::CPropertySettlingDateValue()
-    : value_(currentTime()), default_(value_), text_(formatSettlingDate(value_)), locale_(applicationLocale())
+    : CCalendarValue(kClassName, currentTime(), {}, false, applicationLocale())
 {
+    resetToDefault();
 }
 
 CPropertySettlingDateValue::CPropertySettlingDateValue(const std::string& text, std::locale loc)
-    : value_(parseDateText(text)), default_(value_), text_(text), set_(true), locale_(loc)
+    : CCalendarValue(kClassName, parseDateText(text), text, true, std::move(loc))
 {
 }
 
 CPropertySettlingDateValue::CPropertySettlingDateValue(CTime time, std::locale loc)
-    : value_(time), default_(time), text_(formatSettlingDate(time)), set_(true), locale_(loc)
+    : CCalendarValue(kClassName, time, formatSettlingDate(time), true, std::move(loc))
 {
 }
 
-CPropertySettlingDateValue::CPropertySettlingDateValue(const CPropertySettlingDateValue& other)
-    : IPropertyValue(other), value_(other.value_), default_(other.default_), text_(formatSettlingDate(other.value_)),
-      set_(other.set_), locale_(other.locale_)
+CPropertySettlingDateValue::CPropertySettlingDateValue(const CPropertySettlingDateValue& other) : CCalendarValue(other)
 {
+    setValue(value());
 }
 
 std::string CPropertySettlingDateValue::formatSettlingDate(CTime time)
@@ -72,30 +72,6 @@ std::string CPropertySettlingDateValue::formatSettlingDate(CTime time)
     if (!fields)
         return {};
     return formatSigned(fields->tm_mday) + ". " + std::string(g_monthNames[static_cast<std::size_t>(fields->tm_mon)]);
-}
-
-void CPropertySettlingDateValue::setValue(CTime time)
-{
-    value_ = time;
-    text_ = formatSettlingDate(time);
-}
-
-void CPropertySettlingDateValue::store(std::ostream& os, std::locale)
-{
-    writeField(os, kClassName);
-    writeIntField(os, value_.getTime());
-    writeIntField(os, default_.getTime());
-    writeBoolField(os, set_);
-}
-
-void CPropertySettlingDateValue::load(std::istream& is, std::locale)
-{
-    const CTime value(readInt64Field(is, kClassName));
-    const CTime defaultTime(readInt64Field(is, kClassName));
-    const bool set = readBoolField(is, kClassName);
-    default_ = defaultTime;
-    set_ = set;
-    setValue(value);
 }
 
 CPropertySettlingDateValue& CPropertySettlingDateValue::operator=(CTime rhs)
@@ -108,36 +84,6 @@ CPropertySettlingDateValue& CPropertySettlingDateValue::operator=(const std::str
 {
     setValue(parseDateText(rhs));
     return *this;
-}
-
-void CPropertySettlingDateValue::resetToDefault()
-{
-    setValue(default_);
-}
-
-void CPropertySettlingDateValue::setDefault(int)
-{
-    throw std::logic_error(kClassName);
-}
-
-void CPropertySettlingDateValue::setDefault(std::string)
-{
-    throw std::logic_error(kClassName);
-}
-
-void CPropertySettlingDateValue::setDefault(double)
-{
-    throw std::logic_error(kClassName);
-}
-
-void CPropertySettlingDateValue::setDefault(float)
-{
-    throw std::logic_error(kClassName);
-}
-
-void CPropertySettlingDateValue::setDefault(DWORD)
-{
-    throw std::logic_error(kClassName);
 }
 
 std::unique_ptr<IPropertyValue> CPropertySettlingDateValue::clone() const

@@ -21,18 +21,16 @@ constexpr double kHighest = std::numeric_limits<double>::max();
 CPropertyTotalTypeValue::CPropertyTotalTypeValue() : CPropertyTotalTypeValue(0.0, -kHighest, kHighest) {}
 
 CPropertyTotalTypeValue::CPropertyTotalTypeValue(double value, double minimum, double maximum)
-    : value_(value), default_(value), maximum_(maximum), minimum_(minimum), locale_(applicationLocale())
+    : value_(value), default_(value), locale_(applicationLocale()), range_(minimum, maximum)
 {
 }
 
 CPropertyTotalTypeValue::CPropertyTotalTypeValue(double value, CValueLinks::Link minimum, CValueLinks::Link maximum,
                                                  CValueLinks::Link scale, CValueLinks::Link offset)
-    : value_(value), default_(value),
-      locale_(applicationLocale()), links_{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}
+    : value_(value), default_(value), locale_(applicationLocale()),
+      range_(CScaledRange<double>::readingLimitsFrom(
+          CValueLinks{std::move(minimum), std::move(maximum), std::move(scale), std::move(offset)}, kClass))
 {
-    links_.requireLimitLinks(kClass);
-    maximum_ = static_cast<double>(*links_.maximum);
-    minimum_ = static_cast<double>(*links_.minimum);
 }
 
 std::unique_ptr<IPropertyValue> CPropertyTotalTypeValue::clone() const
@@ -40,41 +38,21 @@ std::unique_ptr<IPropertyValue> CPropertyTotalTypeValue::clone() const
     return std::make_unique<CPropertyTotalTypeValue>(*this);
 }
 
-double CPropertyTotalTypeValue::scale() const
-{
-    return linkNumber(links_.scale, 1.0);
-}
-
-double CPropertyTotalTypeValue::offset() const
-{
-    return linkNumber(links_.offset, 0.0);
-}
-
 double CPropertyTotalTypeValue::scaleValue(double raw) const
 {
-    return scale() * raw + offset();
+    return range_.scale<double>() * raw + range_.offset<double>();
 }
 
 double CPropertyTotalTypeValue::unscaleValue(double shownValue) const
 {
-    return scaled::unscaleFloat64(shownValue, scale(), offset());
-}
-
-double CPropertyTotalTypeValue::getMinimum() const
-{
-    return linkNumber(links_.minimum, minimum_);
-}
-
-double CPropertyTotalTypeValue::getMaximum() const
-{
-    return linkNumber(links_.maximum, maximum_);
+    return scaled::unscaleFloat64(shownValue, range_.scale<double>(), range_.offset<double>());
 }
 
 void CPropertyTotalTypeValue::assignChecked(double a, const char* rangeError)
 {
     // A zero scale throws here, before anything is stored.
     value_ = unscaleValue(a);
-    if (scaled::outsideLimits(a, minimum_, maximum_))
+    if (scaled::outsideLimits(a, range_.storedMinimum(), range_.storedMaximum()))
         throw std::range_error(rangeError);
 }
 
@@ -174,14 +152,14 @@ void CPropertyTotalTypeValue::setDefault(DWORD value)
 
 void CPropertyTotalTypeValue::store(std::ostream& os, std::locale loc)
 {
-    value_ = scaled::storableDouble(value_, minimum_, maximum_);
-    default_ = scaled::storableDouble(default_, minimum_, maximum_);
+    value_ = scaled::storableDouble(value_, range_.storedMinimum(), range_.storedMaximum());
+    default_ = scaled::storableDouble(default_, range_.storedMinimum(), range_.storedMaximum());
     writeField(os, kClassName);
     writeField(os, scaled::formatRecordDouble(value_));
     writeField(os, scaled::formatRecordDouble(default_));
-    writeField(os, scaled::formatRecordDouble(maximum_));
-    writeField(os, scaled::formatRecordDouble(minimum_));
-    links_.store(os, loc, kNoLink);
+    writeField(os, scaled::formatRecordDouble(range_.storedMaximum()));
+    writeField(os, scaled::formatRecordDouble(range_.storedMinimum()));
+    range_.links().store(os, loc, kNoLink);
 }
 
 void CPropertyTotalTypeValue::load(std::istream& is, std::locale loc)
@@ -195,9 +173,7 @@ void CPropertyTotalTypeValue::load(std::istream& is, std::locale loc)
 
     value_ = value;
     default_ = defaultValue;
-    maximum_ = maximum;
-    minimum_ = minimum;
-    links_ = std::move(links);
+    range_.replace(minimum, maximum, std::move(links));
 }
 
 } // namespace gui

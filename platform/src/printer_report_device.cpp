@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "message_service.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
@@ -97,7 +98,7 @@ std::unique_ptr<CPrinterReportDevice> CPrinterReportDevice::acquire(QPrinter& pr
 {
     const std::string reason = unusableReason(printer);
     if (!reason.empty()) {
-        showMessage(loadResourceString(33138) + "\n" + reason, MessageIcon::Error);
+        showMessage(loadResourceString(str::kNoDeviceContext) + "\n" + reason, MessageIcon::Error);
         return nullptr;
     }
     return std::make_unique<CPrinterReportDevice>(printer);

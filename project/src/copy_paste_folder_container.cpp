@@ -17,6 +17,7 @@
 #include "file_replace_writer.h"
 #include "ifolder.h"
 #include "message_service.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
@@ -233,7 +234,7 @@ std::unique_ptr<IFolder> CCopyPasteFolderContainer::readSubtree(std::istream& is
 
 std::string CCopyPasteFolderContainer::makeUniqueName(const IFolder& target, const std::string& name)
 {
-    const std::string copyWord = loadResourceString(32956);
+    const std::string copyWord = loadResourceString(str::kCopyWord);
     long count = 0;
     std::string base = name;
     if (const auto parsed = parseCopyName(name, copyWord)) {

@@ -4,20 +4,19 @@
 #include <optional>
 #include <utility>
 
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
-// String id of the word "Setup" that heads the setup columns ("Setup 1").
-constexpr unsigned kSetupWordId = 33170;
 // The first grid column that holds values; columns 0 and 1 are ID and Name.
 constexpr int kFirstValueColumn = 2;
 
 // The setup number that a heading such as "Setup 2" names, if any.
 std::optional<int> setupNumberOf(const std::string& heading)
 {
-    const std::string marker = loadResourceString(kSetupWordId) + " ";
+    const std::string marker = loadResourceString(str::kSetupColumn) + " ";
     const std::size_t found = heading.find(marker);
     if (found == std::string::npos)
         return std::nullopt;

@@ -13,18 +13,13 @@
 #include "parameter_proxy.h"
 #include "project_parameter_folder.h"
 #include "property_string_value.h"
+#include "string_ids.h"
 #include "string_table.h"
 #include "sharing_scope.h"
 
 namespace gui {
 namespace {
 
-constexpr unsigned kAllParametersText = 33054;
-constexpr unsigned kNameText = 33168;
-constexpr unsigned kIdText = 33169;
-constexpr unsigned kSetupText = 33170;
-constexpr unsigned kFactorySetupText = 33171;
-constexpr unsigned kUnitText = 33172;
 constexpr const char* kAliasProperty = "DRIVE ALIAS";
 // A description object always describes one setup.
 constexpr int kSetupCount = 1;
@@ -71,15 +66,15 @@ CDriveFolder::~CDriveFolder()
 void CDriveFolder::createColumns(CParameterFolder& folder) const
 {
     CColumnManager& columns = folder.getColumnManager();
-    columns.createColumn(loadResourceString(kIdText), "ID", true);
-    columns.createColumn(loadResourceString(kNameText), "Name", true);
+    columns.createColumn(loadResourceString(str::kIdColumn), "ID", true);
+    columns.createColumn(loadResourceString(str::kNameColumn), "Name", true);
     for (int setup = 1; setup <= kSetupCount; ++setup)
-        columns.createColumn(loadResourceString(kSetupText) + " " + std::to_string(setup),
+        columns.createColumn(loadResourceString(str::kSetupColumn) + " " + std::to_string(setup),
                              "Setup " + std::to_string(setup), true);
     if (!flowMeter_)
-        columns.createColumn(loadResourceString(kFactorySetupText), "Factory Setup",
+        columns.createColumn(loadResourceString(str::kFactorySetupColumn), "Factory Setup",
                              typeid(folder) == typeid(CProjectParameterFolder));
-    columns.createColumn(loadResourceString(kUnitText), "Unit", true);
+    columns.createColumn(loadResourceString(str::kUnitColumn), "Unit", true);
 }
 
 void CDriveFolder::addParameter(std::unique_ptr<CParameter> parameter)
@@ -98,7 +93,7 @@ void CDriveFolder::createParameterFolders(std::type_index folderClass, CFolderTr
     const CSharingScope sharedTexts;
     std::vector<std::unique_ptr<CParameter>> built = persona_.getParameters();
     const std::string path = getPath(this);
-    tree.notify(CMessageCreateFolder(typeid(CDriveFolder), folderClass, path, loadResourceString(kAllParametersText),
+    tree.notify(CMessageCreateFolder(typeid(CDriveFolder), folderClass, path, loadResourceString(str::kAllParameters),
                                      persona::CParameterGroup(-1)));
     CParameterFolder& all = lastChildFolder(*this);
     all.setFilterActive(true);

@@ -10,6 +10,7 @@
 #include "hline.h"
 #include "local_calendar.h"
 #include "page_num.h"
+#include "string_ids.h"
 #include "string_table.h"
 #include "text_box.h"
 
@@ -91,7 +92,7 @@ std::size_t nextCharacter(std::string_view text, std::size_t at)
 
 } // namespace
 
-CEasyReport::CEasyReport() : title_(loadResourceString(57344)) {}
+CEasyReport::CEasyReport() : title_(loadResourceString(str::kProgramTitle)) {}
 
 CEasyReport::~CEasyReport()
 {

@@ -8,15 +8,10 @@
 #include "message_service.h"
 #include "parameter_export.h"
 #include "parameter_folder.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
-namespace {
-
-constexpr unsigned int kNoFolderSelectedText = 33204;
-
-} // namespace
-
 bool CExportParametersCommand::onCommand(CommandId id)
 {
     if (id != cmd::kExportParameters)
@@ -37,7 +32,7 @@ void CExportParametersCommand::run()
 {
     IFolder* current = tree_.getCurrentFolder();
     if (current == nullptr) {
-        showMessage(loadResourceString(kNoFolderSelectedText), MessageIcon::Error);
+        showMessage(loadResourceString(str::kNoFolderToExport), MessageIcon::Error);
         return;
     }
     auto* folder = dynamic_cast<CParameterFolder*>(current);

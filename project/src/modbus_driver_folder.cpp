@@ -19,14 +19,12 @@
 #include "receiver_registry.h"
 #include "rtu_settings_dialog.h"
 #include "settings_store.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 
 namespace {
-
-constexpr unsigned int kScanTitleText = 33052;
-constexpr unsigned int kNotPresentText = 33183;
 
 CModbusDriverFolder::RtuSettingsDialogFactory& installedDialogFactory()
 {
@@ -36,7 +34,7 @@ CModbusDriverFolder::RtuSettingsDialogFactory& installedDialogFactory()
 
 std::string notPresentLine(int address)
 {
-    const std::string format = loadResourceString(kNotPresentText);
+    const std::string format = loadResourceString(str::kNotPresentText);
     char line[128];
     std::snprintf(line, sizeof line, format.c_str(), address);
     return line;
@@ -126,7 +124,7 @@ void CModbusDriverFolder::openProgressWindow(int lower, int upper)
     if (!window || !window->create())
         return;
     window->setClosedHandler([this] { m_progressClosed = true; });
-    window->setTitle(loadResourceString(kScanTitleText));
+    window->setTitle(loadResourceString(str::kScanTitleText));
     window->setRange(lower, upper);
     window->setPosition(lower + 1);
     m_progress = std::move(window);

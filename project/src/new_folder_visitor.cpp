@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "command_ids.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
@@ -10,19 +11,19 @@ namespace {
 
 CMenuItem flowMeterItem()
 {
-    return CMenuItem::command(loadResourceString(33174), cmd::kNewFlowMeter);
+    return CMenuItem::command(loadResourceString(str::kNewFlowMeterItem), cmd::kNewFlowMeter);
 }
 CMenuItem deviceFolderItem()
 {
-    return CMenuItem::command(loadResourceString(33184), cmd::kNewDeviceFolder);
+    return CMenuItem::command(loadResourceString(str::kNewDeviceFolderItem), cmd::kNewDeviceFolder);
 }
 CMenuItem fileFolderItem()
 {
-    return CMenuItem::command(loadResourceString(33150), cmd::kNewFileFolder);
+    return CMenuItem::command(loadResourceString(str::kNewFileFolderItem), cmd::kNewFileFolder);
 }
 CMenuItem parameterFolderItem()
 {
-    return CMenuItem::command(loadResourceString(33153), cmd::kNewParameterFolder);
+    return CMenuItem::command(loadResourceString(str::kNewParameterFolderItem), cmd::kNewParameterFolder);
 }
 
 } // namespace
@@ -82,7 +83,7 @@ void CNewFolderVisitor::applyToMenu(CMenuModel& contextMenu) const
                                       [](const CMenuItem& item) { return !item.separator && item.id == cmd::kNew; });
     if (newItem != contextMenu.end()) {
         CMenuItem popup;
-        popup.text = loadResourceString(33154);
+        popup.text = loadResourceString(str::kNewMenu);
         popup.popup = true;
         popup.greyed = newGreyed_;
         popup.items = popup_;
@@ -90,8 +91,8 @@ void CNewFolderVisitor::applyToMenu(CMenuModel& contextMenu) const
     }
     if (showAliases_) {
         const auto position = contextMenu.begin() + std::min<std::ptrdiff_t>(1, std::ssize(contextMenu));
-        const auto aliases =
-            contextMenu.insert(position, CMenuItem::command(loadResourceString(33155), cmd::kShowDeviceAliases));
+        const auto aliases = contextMenu.insert(
+            position, CMenuItem::command(loadResourceString(str::kShowDeviceAliasesItem), cmd::kShowDeviceAliases));
         contextMenu.insert(aliases, CMenuItem::makeSeparator());
     }
 }

@@ -1,6 +1,7 @@
 #include "page_num.h"
 
 #include "easy_report.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
@@ -15,7 +16,7 @@ std::string CPageNum::getText() const
     const CEasyReport* report = getReport();
     if (report == nullptr)
         return {};
-    return loadResourceString(33165) + ": " + std::to_string(report->getCurrentPage() + 1) + " of " +
+    return loadResourceString(str::kPageWord) + ": " + std::to_string(report->getCurrentPage() + 1) + " of " +
            std::to_string(report->getPageCount());
 }
 

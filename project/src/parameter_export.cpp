@@ -11,17 +11,13 @@
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
 #include "proxy_folder_tree.h"
+#include "string_ids.h"
 #include "string_table.h"
 #include "text_file_writer.h"
 
 namespace gui {
 namespace {
 
-constexpr unsigned int kNameText = 33168;
-constexpr unsigned int kIdText = 33169;
-constexpr unsigned int kSetupText = 33170;
-constexpr unsigned int kUnitText = 33172;
-constexpr unsigned int kNotAvailableText = 33062;
 constexpr const char* kMaskedValue = "********";
 
 struct ExportLine {
@@ -76,20 +72,20 @@ ExportLine lineOf(IParameter& parameter)
     const std::string passwordId = passwordIdOf(parameter);
     const std::string value = !passwordId.empty() && passwordId == id
                                   ? kMaskedValue
-                                  : textOr(parameter, "Setup 1", loc, loadResourceString(kNotAvailableText));
+                                  : textOr(parameter, "Setup 1", loc, loadResourceString(str::kNotAvailable));
     return {true, id + "\t" + name + "\t" + value + "\t" + textOr(parameter, "Unit", loc, {})};
 }
 
 std::string headerLine()
 {
     std::string line = "\"";
-    return line.append(loadResourceString(kIdText))
+    return line.append(loadResourceString(str::kIdColumn))
         .append("\"\t")
-        .append(loadResourceString(kNameText))
+        .append(loadResourceString(str::kNameColumn))
         .append("\t")
-        .append(loadResourceString(kSetupText))
+        .append(loadResourceString(str::kSetupColumn))
         .append(" 1\t")
-        .append(loadResourceString(kUnitText));
+        .append(loadResourceString(str::kUnitColumn));
 }
 
 } // namespace

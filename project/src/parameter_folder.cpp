@@ -79,11 +79,6 @@ void CParameterFolder::addParameter(std::unique_ptr<IParameter> parameter)
     parameters_.push_back(std::move(parameter));
 }
 
-void CParameterFolder::deleteParameters()
-{
-    parameters_.clear();
-}
-
 void CParameterFolder::removeParameter(std::size_t index)
 {
     if (index >= parameters_.size())

@@ -10,14 +10,12 @@
 #include "parameter.h"
 #include "parameter_folder.h"
 #include "parameter_proxy.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
-constexpr unsigned int kGroupCaptionString = 33085;
-constexpr unsigned int kNotAvailableString = 33062;
-constexpr unsigned int kNoneString = 33051;
 constexpr float kCaptionWidth = 0.6f;
 
 // The device parameter's property, or null when it has none (or none with a
@@ -52,7 +50,7 @@ bool isChanged(CParameter& parameter)
 
 void writeCaption(CEasyReport& report, const CParameterFolder& folder)
 {
-    const ReportColumn caption{loadResourceString(kGroupCaptionString) + " " + folder.getName(), kCaptionWidth,
+    const ReportColumn caption{loadResourceString(str::kGroupCaptionString) + " " + folder.getName(), kCaptionWidth,
                                ReportAlignment::Left};
     report.setColumns({&caption, 1});
     report.writeColumn(0, "");
@@ -64,7 +62,7 @@ void writeRow(CEasyReport& report, CParameter& parameter, std::size_t columnCoun
     const std::string cells[] = {
         textOf(parameter, "ID", ""),
         textOf(parameter, "Name", ""),
-        textOf(parameter, "Setup 1", loadResourceString(kNotAvailableString)),
+        textOf(parameter, "Setup 1", loadResourceString(str::kNotAvailable)),
         textOf(parameter, "Unit", ""),
     };
     for (std::size_t column = 0; column < columnCount && column < std::size(cells); ++column)
@@ -79,7 +77,7 @@ void writeUnreachableRow(CEasyReport& report, const IParameter& entry, std::size
     const auto* proxy = dynamic_cast<const CParameterProxy*>(&entry);
     for (std::size_t column = 0; column < columnCount; ++column)
         report.writeColumn(static_cast<int>(column),
-                           column == 0 && proxy != nullptr ? proxy->getId() : loadResourceString(kNotAvailableString));
+                           column == 0 && proxy != nullptr ? proxy->getId() : loadResourceString(str::kNotAvailable));
     report.atNewRow();
 }
 
@@ -88,10 +86,10 @@ void writeUnreachableRow(CEasyReport& report, const IParameter& entry, std::size
 std::vector<ReportColumn> parameterReportColumns()
 {
     return {
-        {loadResourceString(33169), 0.09f, ReportAlignment::Left},
-        {loadResourceString(33168), 0.3f, ReportAlignment::Left},
-        {loadResourceString(33170) + " 1", 0.3f, ReportAlignment::Left},
-        {loadResourceString(33172), 0.3f, ReportAlignment::Left},
+        {loadResourceString(str::kIdColumn), 0.09f, ReportAlignment::Left},
+        {loadResourceString(str::kNameColumn), 0.3f, ReportAlignment::Left},
+        {loadResourceString(str::kSetupColumn) + " 1", 0.3f, ReportAlignment::Left},
+        {loadResourceString(str::kUnitColumn), 0.3f, ReportAlignment::Left},
     };
 }
 
@@ -116,7 +114,7 @@ void printParameterFolder(CEasyReport& report, CParameterFolder& folder, const P
         printedRow = true;
     }
     if (!printedRow) {
-        report.writeColumn(0, loadResourceString(kNoneString));
+        report.writeColumn(0, loadResourceString(str::kNoneString));
         report.atNewRow();
     }
     report.atNewRow();

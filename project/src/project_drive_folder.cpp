@@ -16,6 +16,7 @@
 #include "property_parameter_value.h"
 #include "property_string_value.h"
 #include "record_io.h"
+#include "string_ids.h"
 #include "string_table.h"
 #include "value_links.h"
 
@@ -101,8 +102,8 @@ namespace {
 std::string addressLine(int address)
 {
     if (address == 0)
-        return loadResourceString(33193);
-    std::string line = loadResourceString(33194);
+        return loadResourceString(str::kNoDeviceAddress);
+    std::string line = loadResourceString(str::kDeviceAddressLine);
     const std::size_t field = line.find("%d");
     if (field != std::string::npos)
         line.replace(field, 2, std::to_string(address));
@@ -117,11 +118,11 @@ void CProjectDriveFolder::printReport(CEasyReport& report, bool firstDevice)
         report.ejectPage(false);
     const persona::CFlowMeterPersona& persona = getPersona();
     const std::string lines[] = {
-        loadResourceString(33115) + " " + persona.getManufacturerName(),
-        loadResourceString(33191) + " " + persona.getDeviceName(),
-        loadResourceString(33192) + " " + persona.getDeviceVersionText(),
-        loadResourceString(33079) + " " + persona.getOptionModuleName(),
-        loadResourceString(33159) + " " + persona.getOptionModuleVersionText(),
+        loadResourceString(str::kManufacturerName) + " " + persona.getManufacturerName(),
+        loadResourceString(str::kDeviceName) + " " + persona.getDeviceName(),
+        loadResourceString(str::kDeviceVersion) + " " + persona.getDeviceVersionText(),
+        loadResourceString(str::kCommunicationOption) + " " + persona.getOptionModuleName(),
+        loadResourceString(str::kOptionalModuleVersion) + " " + persona.getOptionModuleVersionText(),
         addressLine(getDeviceAddress()),
     };
     for (const std::string& line : lines) {

@@ -5,12 +5,12 @@
 
 #include "application_locale.h"
 #include "parameter.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
-constexpr unsigned kSetupText = 33170;
 constexpr int kFirstValueColumn = 2;
 constexpr const char* kCantWrite = "Can't write this parameter : ";
 
@@ -103,7 +103,7 @@ private:
 
 int setupOfHeading(const std::string& heading)
 {
-    const std::string prefix = loadResourceString(kSetupText) + " ";
+    const std::string prefix = loadResourceString(str::kSetupColumn) + " ";
     if (heading.size() != prefix.size() + 1 || heading.compare(0, prefix.size(), prefix) != 0)
         return 0;
     const char digit = heading.back();

@@ -3,19 +3,14 @@
 #include <stdexcept>
 
 #include "iparameter.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 
-namespace {
-
-constexpr unsigned kSetupText = 33170;
-
-} // namespace
-
 bool isMaskedSetup(IParameter& entry, const std::string& caption)
 {
-    const std::string setupPrefix = loadResourceString(kSetupText) + " ";
+    const std::string setupPrefix = loadResourceString(str::kSetupColumn) + " ";
     if (caption.rfind(setupPrefix, 0) != 0)
         return false;
     try {

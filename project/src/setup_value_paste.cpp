@@ -5,6 +5,7 @@
 #include <string>
 
 #include "property.h"
+#include "string_ids.h"
 #include "string_table.h"
 #include "typed_value_check.h"
 
@@ -12,7 +13,6 @@ namespace gui {
 namespace {
 
 constexpr int kSetupCount = 4;
-constexpr unsigned kErrorSettingValueText = 33072;
 
 std::string setupName(int setup)
 {
@@ -61,7 +61,7 @@ public:
             property.setString(text);
         } catch (const std::range_error&) {
             property = before;
-            return refuse(setup, text, loadResourceString(kErrorSettingValueText));
+            return refuse(setup, text, loadResourceString(str::kErrorSettingValue));
         }
         outcome_.values.push_back({setup, property.getString() != before.getString()});
         return true;

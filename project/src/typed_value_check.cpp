@@ -16,6 +16,7 @@
 #include "property_settling_date_value.h"
 #include "property_string_value.h"
 #include "property_total_type_value.h"
+#include "string_ids.h"
 #include "string_table.h"
 #include "typed_number.h"
 
@@ -25,7 +26,6 @@ namespace {
 
 constexpr const char* kNotNumeric = "Enter only numeric values.";
 constexpr const char* kOutsideLimits = "Enter number between Max and Min limit.";
-constexpr unsigned kErrorSettingValueText = 33072;
 
 // Characters that can never be part of a number (the number editor's list).
 constexpr std::string_view kRefusedSigns = "@\"!#$%^&*()_='/\\;:?><{}[]|";
@@ -145,7 +145,7 @@ bool isSettlingDate(std::string_view text)
 TypedValueVerdict readableOrRefused(bool readable)
 {
     return readable ? TypedValueVerdict::accept()
-                    : TypedValueVerdict::refuse(loadResourceString(kErrorSettingValueText));
+                    : TypedValueVerdict::refuse(loadResourceString(str::kErrorSettingValue));
 }
 
 template <class Value>

@@ -135,7 +135,6 @@ public:
     void showDeviceAliases(IFolder& root) override;
     void runNewFlowMeter() override;
     void setDeviceAliasesHandler(std::function<void(IFolder&)> handler) { deviceAliases_ = std::move(handler); }
-    void setNewFlowMeterHandler(std::function<void()> handler) { newFlowMeter_ = std::move(handler); }
 
     bool onCommand(CommandId id) override;
     bool onUpdateCommand(CommandId id, CCommandState& state) override;
@@ -162,7 +161,6 @@ private:
     std::unique_ptr<CSiblingProgram> sibling_;
     std::unique_ptr<CTransferInstaller> transfers_;
     std::function<void(IFolder&)> deviceAliases_;
-    std::function<void()> newFlowMeter_;
     bool started_ = false;
     bool exited_ = false;
 };

@@ -7,13 +7,11 @@
 #include <QVBoxLayout>
 
 #include "shell_images.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
-
-// Text id of the version line's leading text.
-constexpr unsigned int kVersionTextId = 33058;
 
 QLabel* line(const QString& text, QWidget* parent, const char* name)
 {
@@ -27,7 +25,7 @@ QLabel* line(const QString& text, QWidget* parent, const char* name)
 
 QString CAboutDlg::versionLine()
 {
-    return QString::fromStdString(loadResourceString(kVersionTextId)) + ' ' + kVersion;
+    return QString::fromStdString(loadResourceString(str::kVersionTextId)) + ' ' + kVersion;
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)

@@ -59,6 +59,7 @@
 #include "right_pane.h"
 #include "right_view.h"
 #include "settings_store.h"
+#include "string_ids.h"
 #include "string_table.h"
 #include "transfer_visitor.h"
 
@@ -69,14 +70,6 @@ namespace {
 constexpr CommandId kFileSaveAs = 57604;
 constexpr CommandId kFileRecentFirst = 57616;
 constexpr int kRecentFileCount = 4;
-
-// Texts of the string table the frame shows.
-constexpr unsigned int kNoPrinterContextText = 33138;
-constexpr unsigned int kPageHeaderText = 33139;
-constexpr unsigned int kPrinterWouldNotStartText = 33140;
-constexpr unsigned int kPageWouldNotStartText = 33141;
-constexpr unsigned int kNoFolderSelectedText = 33142;
-constexpr unsigned int kDocumentNameText = 57344;
 
 constexpr const char* kDriverSection = "Modbus Driver";
 constexpr const char* kScanLowKey = "Scan Range Low";
@@ -117,7 +110,7 @@ QString statusTipOf(QString text)
 
 CMainFrame::CMainFrame(Options options) : options_(std::move(options))
 {
-    setWindowTitle(resourceText(kDocumentNameText));
+    setWindowTitle(resourceText(str::kProgramTitle));
     router_ = new CCommandRouter(this);
     router_->setTargetChain([this] { return commandChain(); });
     createMenus();
@@ -628,7 +621,7 @@ void CMainFrame::updateTitle()
 {
     const std::string& title = document().getTitle();
     setWindowTitle(QString::fromStdString(title.empty() ? "Untitled" : title) + " - " +
-                   resourceText(kDocumentNameText));
+                   resourceText(str::kProgramTitle));
 }
 
 void CMainFrame::onConfigureRtuDriver()
@@ -757,7 +750,7 @@ void CMainFrame::print(bool subfoldersAllowed, const std::function<void(CEasyRep
     const CPrintOptionsDlg printOptions(this, subfoldersAllowed);
     report.setChangedOnly(printOptions.getChangedOnly() != 0);
     report.setAllSubfolders(printOptions.getAllFolders() != 0);
-    report.setPageHeaderText(loadResourceString(kPageHeaderText) + document().getTitle());
+    report.setPageHeaderText(loadResourceString(str::kPageHeaderText) + document().getTitle());
     report.startReport(*device);
     fill(report);
     report.endReport();
@@ -776,7 +769,7 @@ void CMainFrame::onPrintSelected()
 {
     IFolder* folder = document().getFolderTree().getCurrentFolder();
     if (folder == nullptr) {
-        showMessage(loadResourceString(kNoFolderSelectedText), MessageIcon::Error);
+        showMessage(loadResourceString(str::kNoFolderToPrint), MessageIcon::Error);
         return;
     }
     print(true, [folder](CEasyReport& report) { printSelectedFolder(*folder, report); });
@@ -785,18 +778,18 @@ void CMainFrame::onPrintSelected()
 bool CMainFrame::printReport(CEasyReport& report, IReportDevice& device)
 {
     report.setCurrentPage(0);
-    if (!device.startDocument(loadResourceString(kDocumentNameText))) {
-        showMessage(loadResourceString(kPrinterWouldNotStartText), MessageIcon::Error);
+    if (!device.startDocument(loadResourceString(str::kProgramTitle))) {
+        showMessage(loadResourceString(str::kPrinterWouldNotStartText), MessageIcon::Error);
         return false;
     }
     if (!device.startPage()) {
-        showMessage(loadResourceString(kPageWouldNotStartText), MessageIcon::Error);
+        showMessage(loadResourceString(str::kPageWouldNotStartText), MessageIcon::Error);
         device.abortDocument();
         return false;
     }
     for (int page = 0; page < report.getPageCount(); ++page) {
         if (page > 0 && !device.startPage()) {
-            showMessage(loadResourceString(kPageWouldNotStartText), MessageIcon::Error);
+            showMessage(loadResourceString(str::kPageWouldNotStartText), MessageIcon::Error);
             device.abortDocument();
             return false;
         }

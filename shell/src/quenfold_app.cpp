@@ -43,6 +43,7 @@
 #include "recent_file_list.h"
 #include "settings_store.h"
 #include "sibling_program.h"
+#include "string_ids.h"
 #include "transfer_identification.h"
 #include "single_instance.h"
 #include "splash_wnd.h"
@@ -52,16 +53,12 @@
 namespace gui {
 namespace {
 
-// Text ids of the application's language and title.
-constexpr unsigned int kLanguageTextId = 33167;
-constexpr unsigned int kTitleTextId = 57344;
-
 CQuenfoldApp* g_app = nullptr;
 
 std::unique_ptr<QWidget> makePlainMainWindow(CQuenfoldApp&)
 {
     auto window = std::make_unique<QMainWindow>();
-    window->setWindowTitle(QString::fromStdString(loadResourceString(kTitleTextId)));
+    window->setWindowTitle(QString::fromStdString(loadResourceString(str::kProgramTitle)));
     window->resize(800, 560);
     return window;
 }
@@ -92,11 +89,11 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
 {
     // The language of every value text and project record is the program's
     // own, whatever LANG or LC_* say; the C library's numbers likewise.
-    setApplicationLocale(makeLocale(loadResourceString(kLanguageTextId)));
+    setApplicationLocale(makeLocale(loadResourceString(str::kApplicationLanguage)));
     std::setlocale(LC_NUMERIC, "C");
     QLocale::setDefault(QLocale::c());
 
-    const QString title = QString::fromStdString(loadResourceString(kTitleTextId));
+    const QString title = QString::fromStdString(loadResourceString(str::kProgramTitle));
     QCoreApplication::setOrganizationName(title);
     QCoreApplication::setApplicationName(title);
     installServices();
@@ -345,9 +342,7 @@ void CQuenfoldApp::showDeviceAliases(IFolder& root)
 
 void CQuenfoldApp::runNewFlowMeter()
 {
-    if (newFlowMeter_)
-        newFlowMeter_();
-    else if (personaManager_)
+    if (personaManager_)
         runNewFlowMeterCommand(getDocument(), *personaManager_, mainWindow_.get());
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "irda_meter_in_range.h"
 #include "meter_simulator.h"
 #include "modbus_irda_data_link.h"
 
@@ -19,18 +20,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uint8_t kUnit = 1;
 
-std::string makeMediumDir()
-{
-    std::string pattern = "/tmp/calvora-comm-irda-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 class IrdaDataLinkTest : public ::testing::Test {
 protected:
     IrdaDataLinkTest()
-        : dir_(makeMediumDir()),
+        : dir_(calvora::test::makeIrdaMediumDir("calvora-comm-irda")),
           sim_(std::make_unique<calvora::test::MeterSimulator>(calvora::test::MeterSimulator::Options{false, dir_}))
     {
         setenv("FENNICK_IRDA_DIR", dir_.c_str(), 1);

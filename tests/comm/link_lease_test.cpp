@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "link_lease.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -21,11 +22,7 @@ using namespace std::chrono_literals;
 /// Waits until the lease has count waiters; fails the test after 10 s.
 void waitForWaiters(const CLinkLease& lease, int count)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (lease.waiterCount() < count) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "nobody came to wait";
-        std::this_thread::sleep_for(1ms);
-    }
+    ASSERT_TRUE(calvora::test::waitUntil([&] { return lease.waiterCount() >= count; }, 10s)) << "nobody came to wait";
 }
 
 /// What the threads did, in order.

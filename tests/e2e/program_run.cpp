@@ -27,6 +27,7 @@
 #include "quenfold_app.h"
 #include "run_program.h"
 #include "splash_wnd.h"
+#include "wait_until.h"
 
 namespace e2e {
 namespace {
@@ -103,15 +104,8 @@ QWidget* mainWindow()
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
+    return calvora::test::waitUntil(condition, std::chrono::milliseconds(timeoutMs),
+                                    [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); });
 }
 
 void dismissSplash()

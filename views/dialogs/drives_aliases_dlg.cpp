@@ -9,16 +9,12 @@
 #include "document_modified.h"
 #include "ifolder.h"
 #include "project_drive_folder.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
-constexpr unsigned int kNumberHeader = 33097;
-constexpr unsigned int kDeviceNameHeader = 33185;
-constexpr unsigned int kDriverNameHeader = 33099;
-constexpr unsigned int kAddressHeader = 33100;
-constexpr unsigned int kDevicePathHeader = 33186;
 constexpr const char* kModbusDriver = "MODBUS";
 constexpr const char* kInfraredDriver = "MODBUS_IRDA";
 constexpr int kModbusDriverId = 0;
@@ -78,8 +74,8 @@ void CDrivesAliasesDlg::fillGrid()
     m_pGrid->setColumnCount(5);
     m_pGrid->setRowCount(static_cast<int>(m_folders.size()));
     m_pGrid->verticalHeader()->hide();
-    const unsigned int headers[] = {kNumberHeader, kDeviceNameHeader, kDriverNameHeader, kAddressHeader,
-                                    kDevicePathHeader};
+    const unsigned int headers[] = {str::kNumberHeader, str::kDeviceNameHeader, str::kDriverNameHeader,
+                                    str::kAddressHeader, str::kDevicePathHeader};
     const int widths[] = {50, 110, 120, 60, 230};
     for (int column = 0; column < 5; ++column) {
         m_pGrid->setHorizontalHeaderItem(

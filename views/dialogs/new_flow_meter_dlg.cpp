@@ -17,26 +17,22 @@
 #include <thread>
 #include <vector>
 
+#include "irda_device_search.h"
 #include "auto_conf_status_rep_dlg.h"
 #include "descriptions_directory.h"
 #include "drive_folder.h"
 #include "driver_manager.h"
-#include "fennick.h"
 #include "fieldbus_driver.h"
 #include "flow_meter_identification.h"
 #include "message_service.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
-constexpr unsigned int kNewFlowMeterTitle = 33175;
-constexpr unsigned int kEmptyNameText = 33176;
-constexpr unsigned int kPropertiesTitle = 33200;
 constexpr int kRtuDriverId = 0;
 constexpr int kIrdaDriverId = 1;
-// The infrared search runs in slices so that Cancel ends it soon.
-constexpr int kIrdaSearchSliceMs = 100;
 
 QString qText(const std::string& text)
 {
@@ -46,18 +42,8 @@ QString qText(const std::string& text)
 // Whether a meter shows up on the infrared medium within the search time.
 bool irdaDeviceInRange(const std::stop_token& stop)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(CNewFlowMeterDlg::kIrdaSearchMs);
-    while (!stop.stop_requested()) {
-        ModbusIrdaDeviceList list{};
-        const int code = modbus_getIrdaDeviceList(&list, 1, kIrdaSearchSliceMs);
-        if (code != FENNICK_OK && code != FENNICK_TIMEOUT)
-            return false; // no medium to search
-        if (list.deviceCount > 0)
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-    }
-    return false;
+    ModbusIrdaDeviceList list{};
+    return comm::findIrdaDevice(list, std::chrono::milliseconds(CNewFlowMeterDlg::kIrdaSearchMs), stop);
 }
 
 int identifyOnIrda(comm::IFieldbusDriver& driver, std::uint8_t address, CFlowMeterIdentification& identification,
@@ -225,7 +211,7 @@ void CNewFlowMeterDlg::initDialog()
 
 void CNewFlowMeterDlg::initNewMode()
 {
-    setWindowTitle(qText(loadResourceString(kNewFlowMeterTitle)));
+    setWindowTitle(qText(loadResourceString(str::kNewFlowMeterTitle)));
     fillProductTypes();
     fillProductVersions();
     fillOptions();
@@ -237,7 +223,7 @@ void CNewFlowMeterDlg::initNewMode()
 
 void CNewFlowMeterDlg::initPropertiesMode()
 {
-    setWindowTitle(qText(loadResourceString(kPropertiesTitle)));
+    setWindowTitle(qText(loadResourceString(str::kPropertiesTitle)));
     // Each list shows the meter's own value; a value no installed
     // description offers is shown as it is rather than another in its place.
     persona::CNewFlowMeterChoices& choices = m_model.getChoices();
@@ -278,7 +264,7 @@ void CNewFlowMeterDlg::accept()
     }
     const std::string name = m_pName->text().toStdString();
     if (name.empty()) {
-        showMessage(loadResourceString(kEmptyNameText));
+        showMessage(loadResourceString(str::kEmptyNameText));
         return;
     }
     m_model.setName(name);

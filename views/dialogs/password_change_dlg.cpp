@@ -43,7 +43,7 @@ std::string textOf(const QLineEdit* edit)
 } // namespace
 
 CPasswordChangeDlg::CPasswordChangeDlg(std::shared_ptr<comm::IUiThread> uiThread,
-                                       CPasswordChangeWorker::LeaseLink leaseLink, QWidget* pParent)
+                                       comm::CPasswordChangeWorker::LeaseLink leaseLink, QWidget* pParent)
     : QDialog(pParent), m_pUiThread(std::move(uiThread)), m_leaseLink(std::move(leaseLink))
 {
     setWindowTitle("Change password");
@@ -116,17 +116,17 @@ std::optional<std::string> CPasswordChangeDlg::getNewPassword() const
 std::string CPasswordChangeDlg::resultText(int result)
 {
     switch (result) {
-    case CPasswordChangeWorker::kSucceeded:
+    case comm::CPasswordChangeWorker::kSucceeded:
         return "Successfully changed.";
-    case CPasswordChangeWorker::kNoDeviceInRange:
+    case comm::CPasswordChangeWorker::kNoDeviceInRange:
         return "No IrDA device in range.";
     case 2:
         return "Internal error with memory.";
-    case CPasswordChangeWorker::kOldPasswordFailed:
+    case comm::CPasswordChangeWorker::kOldPasswordFailed:
         return "Error sending access password to FlowMeter.";
-    case CPasswordChangeWorker::kNewPasswordFailed:
+    case comm::CPasswordChangeWorker::kNewPasswordFailed:
         return "Error sending new access password to FlowMeter.";
-    case CPasswordChangeWorker::kOpenFailed:
+    case comm::CPasswordChangeWorker::kOpenFailed:
         return "Error opening IrDA connection.";
     default:
         return {};
@@ -143,7 +143,7 @@ void CPasswordChangeDlg::onUpdate()
     setStatus("Updating");
     if (!validate())
         return;
-    PasswordChangeRequest request;
+    comm::PasswordChangeRequest request;
     request.deviceAddress = m_deviceAddress;
     request.firstRegister = m_firstRegister;
     request.secondRegister = m_secondRegister;
@@ -151,7 +151,7 @@ void CPasswordChangeDlg::onUpdate()
     request.newPassword = textOf(m_pNewPassword);
     m_pendingPassword = request.newPassword;
     m_pProgress->setValue(0);
-    m_pWorker = std::make_unique<CPasswordChangeWorker>(
+    m_pWorker = std::make_unique<comm::CPasswordChangeWorker>(
         std::move(request), *m_pUiThread, m_leaseLink, [this](int percent) { m_pProgress->setValue(percent); },
         [this](int result) { onWorkerFinished(result); });
 }
@@ -176,14 +176,14 @@ void CPasswordChangeDlg::onWorkerFinished(int result)
 {
     // Runs while the worker waits for it: it must not wait for the worker.
     setStatus(resultText(result));
-    if (result == CPasswordChangeWorker::kSucceeded)
+    if (result == comm::CPasswordChangeWorker::kSucceeded)
         m_pOldPassword->setText(QString::fromStdString(m_pendingPassword));
     QTimer::singleShot(0, this, &CPasswordChangeDlg::pollWorker);
 }
 
 void CPasswordChangeDlg::pollWorker()
 {
-    if (m_pWorker && m_pWorker->state() != CPasswordChangeWorker::State::Running)
+    if (m_pWorker && m_pWorker->state() != comm::CPasswordChangeWorker::State::Running)
         finishWorker();
 }
 
@@ -205,9 +205,9 @@ void CPasswordChangeDlg::finishWorker()
 
 void CPasswordChangeDlg::takeOverResult(int result)
 {
-    if (result != CPasswordChangeWorker::kStopped)
+    if (result != comm::CPasswordChangeWorker::kStopped)
         setStatus(resultText(result));
-    if (result != CPasswordChangeWorker::kSucceeded)
+    if (result != comm::CPasswordChangeWorker::kSucceeded)
         return;
     m_storedPassword = m_pendingPassword;
     m_pOldPassword->setText(QString::fromStdString(m_storedPassword));

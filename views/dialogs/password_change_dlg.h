@@ -39,7 +39,7 @@ class CPasswordChangeDlg : public QDialog {
 public:
     /// uiThread carries the worker's reports; leaseLink takes the infrared
     /// link for the worker's exchange. Both must outlive the dialog.
-    CPasswordChangeDlg(std::shared_ptr<comm::IUiThread> uiThread, CPasswordChangeWorker::LeaseLink leaseLink,
+    CPasswordChangeDlg(std::shared_ptr<comm::IUiThread> uiThread, comm::CPasswordChangeWorker::LeaseLink leaseLink,
                        QWidget* pParent = nullptr);
     /// Stops a running worker and waits for it.
     ~CPasswordChangeDlg() override;
@@ -84,7 +84,7 @@ private:
     void setStatus(const std::string& text);
 
     std::shared_ptr<comm::IUiThread> m_pUiThread;
-    CPasswordChangeWorker::LeaseLink m_leaseLink;
+    comm::CPasswordChangeWorker::LeaseLink m_leaseLink;
 
     QLineEdit* m_pOldPassword = nullptr;
     QLineEdit* m_pNewPassword = nullptr;
@@ -103,7 +103,7 @@ private:
     std::int32_t m_secondRegister = 0;
     /// The new password of the running worker.
     std::string m_pendingPassword;
-    std::unique_ptr<CPasswordChangeWorker> m_pWorker;
+    std::unique_ptr<comm::CPasswordChangeWorker> m_pWorker;
 };
 
 /// The main frame's "Change password" for the selected folder: finds the

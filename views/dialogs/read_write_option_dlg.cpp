@@ -5,16 +5,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
-
-// The read mode's texts in the string table.
-constexpr unsigned int kReadCaption = 33090;
-constexpr unsigned int kReadGroup = 33091;
-constexpr unsigned int kReadFactorySetup = 33092;
-constexpr unsigned int kReadAll = 33093;
 
 QString resourceText(unsigned int id)
 {
@@ -29,10 +24,10 @@ CReadWriteOptionDlg::CReadWriteOptionDlg(bool readMode, QWidget* pParent)
 {
     setWindowTitle("Write to Drive(s) ...");
     if (readMode) {
-        setWindowTitle(resourceText(kReadCaption));
-        m_pBox->setTitle(" " + resourceText(kReadGroup) + " ");
-        m_pChanged->setText(resourceText(kReadFactorySetup));
-        m_pAll->setText(resourceText(kReadAll));
+        setWindowTitle(resourceText(str::kReadCaption));
+        m_pBox->setTitle(" " + resourceText(str::kReadGroup) + " ");
+        m_pChanged->setText(resourceText(str::kReadFactorySetup));
+        m_pAll->setText(resourceText(str::kReadAll));
     }
     m_pBox->setObjectName("option");
     m_pChanged->setObjectName("changed");

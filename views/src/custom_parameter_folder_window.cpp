@@ -9,24 +9,21 @@
 #include "document_modified.h"
 #include "parameter.h"
 #include "selected_cell_requests.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 
 namespace {
 
-constexpr unsigned kReadingTitle = 32958;
-constexpr unsigned kSetupText = 33170;
-constexpr unsigned kUnitText = 33172;
-
 bool isSetupCaption(const std::string& caption)
 {
-    return caption.rfind(loadResourceString(kSetupText) + " ", 0) == 0;
+    return caption.rfind(loadResourceString(str::kSetupColumn) + " ", 0) == 0;
 }
 
 bool isNotUnit(const std::string& caption)
 {
-    return caption != loadResourceString(kUnitText);
+    return caption != loadResourceString(str::kUnitColumn);
 }
 
 } // namespace
@@ -38,7 +35,7 @@ QWidget* CCustomParameterFolderWindow::createView(QWidget* parent, IFolder* fold
 
 std::string CCustomParameterFolderWindow::readTitle() const
 {
-    return loadResourceString(kReadingTitle);
+    return loadResourceString(str::kReadingFromDevice);
 }
 
 void CCustomParameterFolderWindow::onCellEdited(int row, int column)

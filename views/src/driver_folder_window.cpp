@@ -10,17 +10,10 @@
 #include "fieldbus_driver.h"
 #include "fieldbus_driver_folder.h"
 #include "receiver_registry.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
-namespace {
-
-constexpr unsigned int kAddressText = 33197;
-constexpr unsigned int kDeviceTypeText = 33198;
-constexpr unsigned int kSoftwareVersionText = 33055;
-
-} // namespace
-
 CDriverFolderWindow::CDriverFolderWindow()
 {
     setObjectName("driverFolderWindow");
@@ -55,9 +48,9 @@ QWidget* CDriverFolderWindow::createView(QWidget* parent, IFolder* folder)
     folder_ = driverFolder;
     setParent(parent);
     const QString first =
-        QString::fromStdString(loadResourceString(kAddressText) + "/" + loadResourceString(kDeviceTypeText));
+        QString::fromStdString(loadResourceString(str::kAddressText) + "/" + loadResourceString(str::kDeviceTypeText));
     const int width = parent != nullptr ? parent->width() * 4 / 10 : 200;
-    setColumns({first, QString::fromStdString(loadResourceString(kSoftwareVersionText))}, {width, width});
+    setColumns({first, QString::fromStdString(loadResourceString(str::kSoftwareVersionText))}, {width, width});
     // Always a report list, whatever the View menu chose.
     setListMode(1);
     return this;

@@ -18,15 +18,11 @@
 #include "main_frame_services.h"
 #include "message_file_folder_delete_link.h"
 #include "message_service.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
-
-constexpr unsigned int kFileNameText = 33160;
-constexpr unsigned int kTypeText = 33161;
-constexpr unsigned int kSizeText = 33162;
-constexpr unsigned int kLocationText = 33163;
 
 QString text(unsigned int id)
 {
@@ -38,7 +34,8 @@ QString text(unsigned int id)
 CFileFolderWindow::CFileFolderWindow()
 {
     setObjectName("fileFolderWindow");
-    setColumns({text(kFileNameText), text(kTypeText), text(kSizeText), text(kLocationText)}, {150, 125, 70, 200});
+    setColumns({text(str::kFileNameText), text(str::kTypeText), text(str::kSizeText), text(str::kLocationText)},
+               {150, 125, 70, 200});
     model().setSortRole(Qt::DisplayRole);
 }
 

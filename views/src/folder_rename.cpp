@@ -10,14 +10,11 @@
 #include "modbus_driver_folder.h"
 #include "project_folder.h"
 #include "project_parameter_folder.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
-
-constexpr unsigned int kCannotRenameTypeText = 33063;
-constexpr unsigned int kEnterValidNameText = 33064;
-constexpr unsigned int kNameExistsText = 33065;
 
 bool hasRefusedCharacter(const std::string& name)
 {
@@ -50,11 +47,11 @@ bool isRenamableFolder(const IFolder& folder)
 unsigned int folderRenameRefusal(const IFolder& folder, const std::string& name)
 {
     if (name.empty() || hasRefusedCharacter(name))
-        return kEnterValidNameText;
+        return str::kEnterValidNameText;
     if (const IFolder* parent = folder.getParent()) {
         for (const IFolder* sibling : parent->getChildren())
             if (sibling != &folder && equalsIgnoreCase(sibling->getName(), name))
-                return kNameExistsText;
+                return str::kNameExistsText;
     }
     return 0;
 }
@@ -71,7 +68,7 @@ RenameOutcome renameFolderFromLabel(CFolderTree& tree, const std::type_info& sen
     if (name == folder->getName())
         return RenameOutcome::Unchanged;
     if (!isRenamableFolder(*folder)) {
-        showMessage(loadResourceString(kCannotRenameTypeText));
+        showMessage(loadResourceString(str::kCannotRenameTypeText));
         return RenameOutcome::RefusedClass;
     }
     if (const unsigned int refusal = folderRenameRefusal(*folder, name); refusal != 0) {
@@ -81,7 +78,7 @@ RenameOutcome renameFolderFromLabel(CFolderTree& tree, const std::type_info& sen
     try {
         tree.notify(CMessageRenameFolder(sender, path, name));
     } catch (const std::invalid_argument&) {
-        showMessage(loadResourceString(kEnterValidNameText), MessageIcon::Error);
+        showMessage(loadResourceString(str::kEnterValidNameText), MessageIcon::Error);
         return RenameOutcome::RefusedName;
     }
     return RenameOutcome::Renamed;

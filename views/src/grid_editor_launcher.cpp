@@ -39,6 +39,7 @@
 #include "property_total_type_value.h"
 #include "selected_cell_requests.h"
 #include "setup_mask.h"
+#include "string_ids.h"
 #include "string_table.h"
 #include "typed_value_check.h"
 
@@ -46,8 +47,6 @@ namespace gui {
 
 namespace {
 
-constexpr unsigned kErrorSettingValueText = 33072;
-constexpr unsigned kMinutesUnitText = 117;
 const QColor kOutOfStepColour(255, 0, 0);
 
 std::string setupProperty(int setup)
@@ -264,7 +263,7 @@ bool isBinary(const EditorInput& input)
 
 bool isHourMinutes(const EditorInput& input)
 {
-    return input.is<CPropertyIntValue>() && input.textOr("Unit") == loadResourceString(kMinutesUnitText);
+    return input.is<CPropertyIntValue>() && input.textOr("Unit") == loadResourceString(str::kMinutesUnitText);
 }
 
 /// Opens the editor of the value's class; the new text when it closed with OK.
@@ -368,7 +367,7 @@ std::unique_ptr<CProperty> CGridEditorLauncher::acceptText(CParameter& parameter
     try {
         scratch->setString(text);
     } catch (const std::range_error&) {
-        showMessage(loadResourceString(kErrorSettingValueText));
+        showMessage(loadResourceString(str::kErrorSettingValue));
         return nullptr;
     }
     return scratch;

@@ -10,16 +10,11 @@
 #include "folder_tree.h"
 #include "message_file_folder_add_link.h"
 #include "message_service.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
-
-constexpr unsigned int kInsertLinkTitleText = 33066;
-constexpr unsigned int kAlreadyLinkedText = 33068;
-constexpr unsigned int kShortcutText = 33069;
-constexpr unsigned int kCannotLinkText = 33070;
-constexpr unsigned int kAllFilesText = 33164;
 
 void showRefusal(unsigned int textId, const std::string& path)
 {
@@ -34,8 +29,8 @@ void showRefusal(unsigned int textId, const std::string& path)
 void insertFileLinks(CFolderTree& tree, const std::type_info& sender, const std::string& folderPath)
 {
     FileDialogRequest request;
-    request.title = loadResourceString(kInsertLinkTitleText);
-    request.filter = loadResourceString(kAllFilesText) + " (*.*)|*.*||";
+    request.title = loadResourceString(str::kInsertLinkTitleText);
+    request.filter = loadResourceString(str::kAllFilesText) + " (*.*)|*.*||";
     const std::optional<std::vector<std::string>> paths = fileDialogService()->getOpenFileNames(request);
     if (!paths)
         return;
@@ -43,13 +38,13 @@ void insertFileLinks(CFolderTree& tree, const std::type_info& sender, const std:
         try {
             tree.notify(CMessageFileFolderAddLink(sender, folderPath, path));
         } catch (const std::runtime_error&) {
-            showRefusal(kAlreadyLinkedText, path);
+            showRefusal(str::kAlreadyLinkedText, path);
         } catch (const CFileFolderShortcutException&) {
-            showRefusal(kShortcutText, path);
+            showRefusal(str::kShortcutText, path);
         } catch (const CFileFolderBadFileType&) {
-            showRefusal(kCannotLinkText, path);
+            showRefusal(str::kCannotLinkText, path);
         } catch (const std::logic_error&) {
-            showRefusal(kCannotLinkText, path);
+            showRefusal(str::kCannotLinkText, path);
         }
     }
 }

@@ -41,6 +41,7 @@
 #include "modbus_driver_folder.h"
 #include "project_drive_folder.h"
 #include "project_folder.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
@@ -48,7 +49,6 @@ namespace {
 
 constexpr int kClosedImageRole = Qt::UserRole;
 constexpr int kOpenImageRole = Qt::UserRole + 1;
-constexpr unsigned int kProjectText = 33123;
 
 CLeftView*& currentTreeView()
 {
@@ -529,7 +529,7 @@ void CLeftView::mouseDoubleClickEvent(QMouseEvent* event)
     QTreeWidget::mouseDoubleClickEvent(event);
     const QTreeWidgetItem* item = currentItem();
     if (item == nullptr || item->parent() == nullptr || item->childCount() != 0 ||
-        item->parent()->text(0).toStdString() != loadResourceString(kProjectText))
+        item->parent()->text(0).toStdString() != loadResourceString(str::kProjectFolderName))
         return;
     IFolder* folder = currentFolder();
     if (isExactly(folder, CModbusDriverFolder::kClassName))

@@ -22,13 +22,12 @@
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
 #include "read_parameter_visitor.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
-constexpr unsigned int kAllParametersName = 33054;
-constexpr unsigned int kNameTakenText = 33073;
 constexpr int kRtuDriverId = 0;
 constexpr int kIrdaDriverId = 1;
 
@@ -124,7 +123,7 @@ private:
             return false;
         }
         if (!IFolder::isNameUnique(&current, name)) {
-            showMessage(loadResourceString(kNameTakenText));
+            showMessage(loadResourceString(str::kNameTakenText));
             return false;
         }
         return true;
@@ -179,7 +178,7 @@ private:
             status_->appendLine("Prepare reading parameters from device");
             status_->repaintNow();
         }
-        const std::string path = IFolder::getPath(&meter) + "\\" + loadResourceString(kAllParametersName);
+        const std::string path = IFolder::getPath(&meter) + "\\" + loadResourceString(str::kAllParameters);
         auto* allParameters = dynamic_cast<CProjectParameterFolder*>(tree_.findFolder(path));
         if (allParameters == nullptr)
             throw std::logic_error("The new meter has no folder of all its parameters");

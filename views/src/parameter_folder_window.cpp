@@ -29,19 +29,13 @@
 #include "setup_mask.h"
 #include "property.h"
 #include "property_enumerated_string_value.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 
 namespace {
 
-constexpr unsigned kSetupText = 33170;
-constexpr unsigned kFactorySetupText = 33171;
-constexpr unsigned kUnitText = 33172;
-constexpr unsigned kReadFailedText = 33094;
-constexpr unsigned kWriteFailedText = 33199;
-constexpr unsigned kProtectedText = 116;
-constexpr unsigned kNotAvailableText = 33062;
 constexpr int kComboRole = Qt::UserRole + 1;
 constexpr int kTextSetRole = Qt::UserRole + 2;
 constexpr int kFirstColumnWidth = 50;
@@ -69,7 +63,7 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b)
 
 std::string setupCaption(int setup)
 {
-    return loadResourceString(kSetupText) + " " + std::to_string(setup);
+    return loadResourceString(str::kSetupColumn) + " " + std::to_string(setup);
 }
 
 /// The same test ignoring letter case, as the selection marks use it.
@@ -375,7 +369,7 @@ void CParameterFolderWindow::populateGrid()
     setColumnCount(0);
     setRowCount(static_cast<int>(parameters.size()));
     setColumnCount(static_cast<int>(shown.size()));
-    const std::string unit = loadResourceString(kUnitText);
+    const std::string unit = loadResourceString(str::kUnitColumn);
     QFont bold = font();
     bold.setWeight(QFont::Bold);
     for (int column = 0; column < static_cast<int>(shown.size()); ++column) {
@@ -404,7 +398,7 @@ void CParameterFolderWindow::populateGrid()
             for (int column = 0; column < static_cast<int>(shown.size()); ++column) {
                 setCellText(row, column,
                             shown[column].propertyName == "ID" ? storedIdOf(entry)
-                                                               : loadResourceString(kNotAvailableText));
+                                                               : loadResourceString(str::kNotAvailable));
                 setCellReadOnly(row, column, true);
                 setCellBackground(row, column, kReadOnlyBackground);
             }
@@ -544,7 +538,7 @@ void CParameterFolderWindow::refillCell(int row, int column)
 
 void CParameterFolderWindow::reselectSetupCells()
 {
-    const std::string unit = loadResourceString(kUnitText);
+    const std::string unit = loadResourceString(str::kUnitColumn);
     for (int row = 1; row <= rows_.rowCount(); ++row) {
         IParameter* entry = rows_.entryOf(row);
         if (rows_.parameterOf(row) == nullptr)
@@ -724,8 +718,8 @@ void CParameterFolderWindow::applyReadResponse(const comm::CParameterReadRespons
     if (!response.succeeded()) {
         if (progress_) {
             progress_->addMessage(response.getErrorText());
-            progress_->addMessage(formatted(
-                kReadFailedText, {response.getParameterNumber(), response.getSetup(), response.getDeviceAddress()}));
+            progress_->addMessage(formatted(str::kReadFailedText, {response.getParameterNumber(), response.getSetup(),
+                                                                   response.getDeviceAddress()}));
         }
         return;
     }
@@ -743,10 +737,10 @@ void CParameterFolderWindow::applyReadResponse(const comm::CParameterReadRespons
 void CParameterFolderWindow::showReadValue(CParameter& parameter, int row, int setup)
 {
     const bool inStep = parameter.isSynchronized();
-    const std::string caption = setup == 0 ? loadResourceString(kFactorySetupText) : setupCaption(setup);
+    const std::string caption = setup == 0 ? loadResourceString(str::kFactorySetupColumn) : setupCaption(setup);
     const std::string propertyName = setup == 0 ? "Factory Setup" : "Setup " + std::to_string(setup);
-    const std::string unit = loadResourceString(kUnitText);
-    const std::string setupPrefix = loadResourceString(kSetupText) + " ";
+    const std::string unit = loadResourceString(str::kUnitColumn);
+    const std::string setupPrefix = loadResourceString(str::kSetupColumn) + " ";
     for (int column = kFirstValueColumn; column < columnCount(); ++column) {
         const std::string header = getHeadingText(column);
         if (header == unit) {
@@ -771,10 +765,10 @@ void CParameterFolderWindow::applyWriteResponse(const comm::CParameterWriteRespo
     if (!response.succeeded()) {
         if (progress_) {
             const std::string line =
-                formatted(kWriteFailedText, {response.getParameterNumber(), response.getDeviceAddress()});
+                formatted(str::kWriteFailedText, {response.getParameterNumber(), response.getDeviceAddress()});
             if (response.getResultCode() == 2) {
                 try {
-                    progress_->setHint(loadResourceString(kProtectedText));
+                    progress_->setHint(loadResourceString(str::kPasswordHint));
                 } catch (...) {
                 }
             }
@@ -785,8 +779,8 @@ void CParameterFolderWindow::applyWriteResponse(const comm::CParameterWriteRespo
     const CParameterProxy updated = CParameterUpdater::update(response);
     const auto focus = getFocusCell();
     const int setup = response.getSetup();
-    const std::string caption = setup == 0 ? loadResourceString(kFactorySetupText) : setupCaption(setup);
-    const std::string unit = loadResourceString(kUnitText);
+    const std::string caption = setup == 0 ? loadResourceString(str::kFactorySetupColumn) : setupCaption(setup);
+    const std::string unit = loadResourceString(str::kUnitColumn);
     for (const int row : rowsOfResponse(updated, response)) {
         CParameter& parameter = *rows_.parameterOf(row);
         for (int column = kFirstValueColumn; column < columnCount(); ++column) {
@@ -830,7 +824,7 @@ void CParameterFolderWindow::markSelectedParameters()
                 entry->setSetupSelected(setup, false);
         }
     }
-    const std::string unit = loadResourceString(kUnitText);
+    const std::string unit = loadResourceString(str::kUnitColumn);
     for (int row : rows) {
         IParameter* entry = rows_.entryOf(row);
         if (entry == nullptr || rows_.parameterOf(row) == nullptr)

@@ -10,16 +10,12 @@
 #include "flow_meter_persona.h"
 #include "flow_meter_persona_descriptor.h"
 #include "project_drive_folder.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 namespace {
 
-constexpr unsigned int kManufacturerText = 33115;
-constexpr unsigned int kDeviceNameText = 33191;
-constexpr unsigned int kDeviceVersionText = 33192;
-constexpr unsigned int kOptionNameText = 33056;
-constexpr unsigned int kOptionVersionText = 33159;
 constexpr const char* kNone = "None";
 
 std::string versionText(int major, int minor)
@@ -66,12 +62,12 @@ std::vector<std::pair<std::string, std::string>> CProjectDriveFolderWindow::getL
     const std::string& optionName = descriptor.getOptionModuleName();
     const bool noOption = optionName.empty() || optionName == kNone;
     return {
-        {loadResourceString(kManufacturerText), descriptor.getManufacturerName()},
-        {loadResourceString(kDeviceNameText), descriptor.getDeviceName()},
-        {loadResourceString(kDeviceVersionText),
+        {loadResourceString(str::kManufacturerName), descriptor.getManufacturerName()},
+        {loadResourceString(str::kDeviceName), descriptor.getDeviceName()},
+        {loadResourceString(str::kDeviceVersion),
          versionText(descriptor.getDeviceVersionMajor(), descriptor.getDeviceVersionMinor())},
-        {loadResourceString(kOptionNameText), noOption ? kNone : optionName},
-        {loadResourceString(kOptionVersionText),
+        {loadResourceString(str::kOptionNameText), noOption ? kNone : optionName},
+        {loadResourceString(str::kOptionalModuleVersion),
          noOption ? kNone
                   : versionText(descriptor.getOptionModuleVersionMajor(), descriptor.getOptionModuleVersionMinor())},
     };

@@ -4,18 +4,16 @@
 #include "command_ids.h"
 #include "parameter.h"
 #include "project_parameter_folder.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace gui {
 
 namespace {
 
-constexpr unsigned kReadingTitle = 33180;
-constexpr unsigned kSetupText = 33170;
-
 bool isSetupCaption(const std::string& caption)
 {
-    return caption.rfind(loadResourceString(kSetupText) + " ", 0) == 0;
+    return caption.rfind(loadResourceString(str::kSetupColumn) + " ", 0) == 0;
 }
 
 } // namespace
@@ -27,7 +25,7 @@ QWidget* CProjectParameterFolderWindow::createView(QWidget* parent, IFolder* fol
 
 std::string CProjectParameterFolderWindow::readTitle() const
 {
-    return loadResourceString(kReadingTitle);
+    return loadResourceString(str::kReadingTitle);
 }
 
 void CProjectParameterFolderWindow::onCellEdited(int row, int column)

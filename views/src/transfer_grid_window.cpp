@@ -30,6 +30,7 @@
 #include "property.h"
 #include "property_string_value.h"
 #include "receiver_registry.h"
+#include "string_ids.h"
 #include "string_table.h"
 #include "transfer_identification.h"
 #include "transfer_pump.h"
@@ -40,14 +41,6 @@ namespace gui {
 
 namespace {
 
-constexpr unsigned kUnitText = 33172;
-constexpr unsigned kWritingTitle = 33179;
-constexpr unsigned kReadingDone = 33181;
-constexpr unsigned kWritingDone = 33182;
-constexpr unsigned kConnectionFailed = 33202;
-constexpr unsigned kCancelledByUser = 33105;
-constexpr unsigned kInvalidReadAddress = 33166;
-constexpr unsigned kInvalidWriteAddress = 33102;
 constexpr int kRefused = -1;
 constexpr const char* kLimitsQuestion = "The parameter value limits may be uninitialized and \nshould be read from the "
                                         "device. \nDo you wish to continue writing parameter/s ?";
@@ -221,7 +214,7 @@ bool CTransferGridWindow::onUpdateReadWriteSelected() const
         return false;
     if (rows.size() == 1 && rows.front() == 0)
         return false;
-    const std::string unit = loadResourceString(kUnitText);
+    const std::string unit = loadResourceString(str::kUnitColumn);
     return std::any_of(columns.begin(), columns.end(), [&](int column) {
         return column >= kFirstValueColumn && !equalsIgnoringCase(getHeadingText(column), unit);
     });
@@ -247,7 +240,7 @@ void CTransferGridWindow::onReadSelectedParams()
         if (result == kRefused)
             return;
         if (result != 0) {
-            showMessage(loadResourceString(kConnectionFailed));
+            showMessage(loadResourceString(str::kConnectionFailed));
             return;
         }
     }
@@ -260,7 +253,7 @@ void CTransferGridWindow::onReadSelectedParams()
     if (reportsReadingDone()) {
         if (writeOnly != 0)
             doneLines.push_back(formatCount("%d write only parameters was not read", writeOnly));
-        doneLines.push_back(loadResourceString(kReadingDone));
+        doneLines.push_back(loadResourceString(str::kReadingDone));
     }
     runTransfer(readTitle(), std::move(selected.requests), false, {}, std::move(doneLines));
 }
@@ -273,11 +266,11 @@ void CTransferGridWindow::onWriteSelectedParams()
     if (getSelectedRows().empty())
         return;
     persona::CFlowMeterPersona& persona = device->getPersona();
-    const int result = identifyDevice(persona, device->getDeviceAddress(), loadResourceString(kWritingTitle));
+    const int result = identifyDevice(persona, device->getDeviceAddress(), loadResourceString(str::kWritingTitle));
     if (result == kRefused)
         return;
     if (result != 0) {
-        showMessage(loadResourceString(kConnectionFailed));
+        showMessage(loadResourceString(str::kConnectionFailed));
         return;
     }
     if (!persona.getLimitsRead() && persona.hasDeviceDependentLimits() &&
@@ -303,8 +296,8 @@ void CTransferGridWindow::onWriteSelectedParams()
         cells = CProjectParameterFolder::filterRequests(std::move(cells), true, persona.hasDeviceDependentLimits());
     for (CSetupParameter& cell : cells)
         requests.push_back(std::move(cell));
-    runTransfer(loadResourceString(kWritingTitle), std::move(requests), true, selected.cantWriteLines,
-                {loadResourceString(kWritingDone)});
+    runTransfer(loadResourceString(str::kWritingTitle), std::move(requests), true, selected.cantWriteLines,
+                {loadResourceString(str::kWritingDone)});
 }
 
 bool CTransferGridWindow::addPasswordRequest(std::vector<CSetupParameter>& requests)
@@ -384,9 +377,9 @@ void CTransferGridWindow::runTransfer(const std::string& title, std::vector<CSet
         }
         return true;
     };
-    run_ = std::make_unique<CTransferRun>(std::move(requests),
-                                          loadResourceString(forWrite ? kInvalidWriteAddress : kInvalidReadAddress),
-                                          queue, [window](const std::string& line) { window->addMessage(line); });
+    run_ = std::make_unique<CTransferRun>(
+        std::move(requests), loadResourceString(forWrite ? str::kInvalidWriteAddress : str::kInvalidReadAddress), queue,
+        [window](const std::string& line) { window->addMessage(line); });
     window->setRange(0, std::max(1, run_->total()));
     for (const std::string& line : lines)
         window->addMessage(line);
@@ -407,7 +400,7 @@ void CTransferGridWindow::stopTransfer(IProgressWindow& window)
     // already on the line may still answer, but nothing more is sent.
     if (!finished_) {
         finished_ = true;
-        window.addMessage(loadResourceString(kCancelledByUser));
+        window.addMessage(loadResourceString(str::kCancelledByUser));
         window.finish();
     }
 }

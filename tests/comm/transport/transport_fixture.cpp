@@ -9,6 +9,7 @@
 #include "parameter_write_response.h"
 #include "receiver_registry.h"
 #include "settings_store.h"
+#include "wait_until.h"
 
 namespace calvora::test {
 
@@ -116,11 +117,8 @@ void TransportFixture::parkWorker()
 
 void TransportFixture::waitForFirstRequest(std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (m_pSim->requestLog().empty()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the meter saw no request";
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(calvora::test::waitUntil([&] { return !m_pSim->requestLog().empty(); }, timeout))
+        << "the meter saw no request";
 }
 
 std::vector<int> TransportFixture::loggedFunctions()

@@ -30,6 +30,7 @@
 #include "qt_ui_thread.h"
 #include "receiver_registry.h"
 #include "setup_parameter.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -82,10 +83,7 @@ private:
 /// Waits, without running the event loop, until count calls wait.
 bool waitForWaitingCalls(const gui::CQtUiThread& invoker, std::size_t count, std::chrono::milliseconds timeout = 10s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (invoker.waitingCalls() < count && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
-    return invoker.waitingCalls() >= count;
+    return calvora::test::waitUntil([&] { return invoker.waitingCalls() >= count; }, timeout);
 }
 
 TEST(QtUiThreadTest, RunsAWorkersTaskOnTheUserInterfaceThread)

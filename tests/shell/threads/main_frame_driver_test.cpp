@@ -28,6 +28,7 @@
 #include "receiver_registry.h"
 #include "settings_store.h"
 #include "setup_parameter.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -122,9 +123,7 @@ TEST_F(MainFrameDriverTest, ClosingTheWindowLetsAWaitingWorkerGo)
     const gui::CSetupParameter request(holdingParameter(), 1);
     comm::CDriverManager::instance().getDriver(0).readParameter(kUnit, receiver.handle, request);
     // This thread runs no events: the worker's result waits for it.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (uiThread->waitingCalls() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    calvora::test::waitUntil([&] { return uiThread->waitingCalls() != 0; }, 10s);
     ASSERT_EQ(uiThread->waitingCalls(), 1u);
 
     frame.reset();

@@ -25,6 +25,7 @@
 #include "settings_store.h"
 #include "setup_parameter.h"
 #include "shell_test_support.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -100,9 +101,7 @@ TEST(ShutdownTest, AClosedInvokerLetsAWaitingWorkerGoAndRefusesLaterCalls)
         later = invoker.invokeAndWait([&] { ran = true; }, {}) ? 1 : 0;
     });
     // This thread runs no event loop: the call waits.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (invoker.waitingCalls() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(1ms);
+    calvora::test::waitUntil([&] { return invoker.waitingCalls() != 0; }, 10s);
     ASSERT_EQ(invoker.waitingCalls(), 1U);
     invoker.close();
     worker.join();

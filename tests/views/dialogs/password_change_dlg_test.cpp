@@ -88,7 +88,7 @@ TEST(PasswordChangeDialog, ResultTexts)
     EXPECT_EQ(gui::CPasswordChangeDlg::resultText(3), "Error sending access password to FlowMeter.");
     EXPECT_EQ(gui::CPasswordChangeDlg::resultText(4), "Error sending new access password to FlowMeter.");
     EXPECT_EQ(gui::CPasswordChangeDlg::resultText(5), "Error opening IrDA connection.");
-    EXPECT_EQ(gui::CPasswordChangeDlg::resultText(gui::CPasswordChangeWorker::kStopped), "");
+    EXPECT_EQ(gui::CPasswordChangeDlg::resultText(comm::CPasswordChangeWorker::kStopped), "");
 }
 
 class ChangePasswordCommand : public ::testing::Test {

@@ -33,6 +33,7 @@
 #include "folder_tree.h"
 #include "gui_test_helpers.h"
 #include "message_service.h"
+#include "irda_meter_in_range.h"
 #include "meter_simulator.h"
 #include "meter_test_support.h"
 #include "parameter_export.h"
@@ -40,6 +41,7 @@
 #include "qt_ui_thread.h"
 #include "project_parameter_folder.h"
 #include "scripted_message_service.h"
+#include "wait_until.h"
 
 namespace {
 
@@ -49,26 +51,11 @@ constexpr int kOldPasswordAddress = 6999; // register 407000
 constexpr int kNewPasswordAddress = 7009; // register 407010
 constexpr int kTextRegisters = 5;
 
-std::string makeMediumDir()
-{
-    std::string pattern = "/tmp/calvora-password-irda-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 // Processes events until done() or the time is up.
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
+    return calvora::test::waitUntil(done, std::chrono::milliseconds(timeoutMs),
+                                    [] { QApplication::processEvents(QEventLoop::AllEvents, 10); });
 }
 
 // The threads of this process that carry the password worker's name.
@@ -79,7 +66,7 @@ int passwordWorkerThreads()
         std::ifstream comm(entry.path() / "comm");
         std::string name;
         std::getline(comm, name);
-        if (name == gui::CPasswordChangeWorker::kThreadName)
+        if (name == comm::CPasswordChangeWorker::kThreadName)
             ++count;
     }
     return count;
@@ -104,7 +91,7 @@ void click(QWidget* dialog, const char* button)
 class PasswordChangeSimTest : public ::testing::Test {
 protected:
     PasswordChangeSimTest()
-        : dir_(makeMediumDir()),
+        : dir_(calvora::test::makeIrdaMediumDir("calvora-password-irda")),
           sim_(std::make_unique<calvora::test::MeterSimulator>(calvora::test::MeterSimulator::Options{false, dir_}))
     {
         sim_->exportIrdaDir();
@@ -127,25 +114,10 @@ protected:
 
     // The meter in range: unit 1 answers the wake-up read, the meter itself
     // listens at its own address on the same device.
-    void putMeterInRange()
-    {
-        sim_->addIrdaDevice(1, kDeviceId, "FlowMeter");
-        sim_->addIrdaDevice(kMeterUnit, kDeviceId, "FlowMeter");
-    }
+    void putMeterInRange() { calvora::test::putIrdaMeterInRange(*sim_, kMeterUnit, kDeviceId); }
 
-    // The text the meter holds at a wire address (high byte first, up to NUL).
-    std::string textAt(int address)
-    {
-        std::string text;
-        for (std::uint16_t reg : sim_->holding(kMeterUnit, address, kTextRegisters)) {
-            for (const char c : {static_cast<char>(reg >> 8), static_cast<char>(reg & 0xFF)}) {
-                if (c == '\0')
-                    return text;
-                text += c;
-            }
-        }
-        return text;
-    }
+    // The text the meter holds at a wire address.
+    std::string textAt(int address) { return calvora::test::meterTextAt(*sim_, kMeterUnit, address, kTextRegisters); }
 
     bool meterReceivedWriteTo(int address)
     {

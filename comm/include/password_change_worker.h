@@ -12,10 +12,9 @@
 #include "link_lease.h"
 
 namespace comm {
-class IUiThread;
-}
 
-namespace gui {
+class CModbusIrdaDataLink;
+class IUiThread;
 
 /// What the access-password change sends to a meter.
 struct PasswordChangeRequest {
@@ -29,10 +28,11 @@ struct PasswordChangeRequest {
 };
 
 /// Changes a meter's access password over the infrared link on a thread of
-/// its own: it takes the infrared link's lease, finds the first device in
-/// range, opens a library connection of its own to it, wakes the meter,
-/// writes the old password to the first register and the new one to the
-/// second, and closes the connection again.
+/// its own: it takes the infrared driver's link lease (so the driver's worker
+/// stays off the medium), opens a CModbusIrdaDataLink of its own (which finds
+/// the first device in range, connects and wakes the meter), writes the old
+/// password to the first register and the new one to the second, and closes
+/// that link again.
 ///
 /// The worker is never killed: it looks for a stop request between its steps
 /// (a step is at most one library call, so a stop takes at most one call's
@@ -59,22 +59,21 @@ public:
     };
 
     /// Takes the link for the exchange, waiting at most the time-out.
-    using LeaseLink = std::function<comm::CLinkLease::Hold(std::chrono::milliseconds)>;
+    using LeaseLink = std::function<CLinkLease::Hold(std::chrono::milliseconds)>;
     /// Called on the user-interface thread.
     using ProgressReport = std::function<void(int percent)>;
     using ResultReport = std::function<void(int result)>;
 
     /// How long the worker waits for the infrared link's lease (the driver's
-    /// worker hands it over after its current attempt), and for a device in
-    /// range.
+    /// worker hands it over after its current attempt). A device in range is
+    /// waited for as long as CModbusIrdaDataLink waits (5 s).
     static constexpr std::chrono::milliseconds kLeaseWait{5000};
-    static constexpr int kDiscoveryTimeoutMs = 5000;
     /// The worker thread's name, as the system lists it.
     static constexpr const char* kThreadName = "calvora-passwd";
 
     /// Starts the worker at once. uiThread and the lease's owner must outlive
     /// the worker.
-    CPasswordChangeWorker(PasswordChangeRequest request, comm::IUiThread& uiThread, LeaseLink leaseLink,
+    CPasswordChangeWorker(PasswordChangeRequest request, IUiThread& uiThread, LeaseLink leaseLink,
                           ProgressReport progress, ResultReport finished);
     /// Asks the worker to stop and waits until it has ended.
     ~CPasswordChangeWorker();
@@ -92,12 +91,12 @@ public:
 private:
     void run(std::stop_token stop);
     int exchange(std::stop_token stop);
-    int talkToMeter(std::int32_t connection, std::stop_token stop);
-    comm::CLinkLease::Hold takeLease(std::stop_token stop);
+    int talkToMeter(CModbusIrdaDataLink& link, std::stop_token stop);
+    CLinkLease::Hold takeLease(std::stop_token stop);
     void reportProgress(int percent, std::stop_token stop);
 
     const PasswordChangeRequest m_request;
-    comm::IUiThread& m_uiThread;
+    IUiThread& m_uiThread;
     const LeaseLink m_leaseLink;
     const ProgressReport m_progress;
     const ResultReport m_finished;
@@ -106,4 +105,4 @@ private:
     std::jthread m_thread; // last: starts once everything above is made
 };
 
-} // namespace gui
+} // namespace comm
