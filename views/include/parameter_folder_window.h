@@ -82,9 +82,6 @@ public:
     void setInlineEdit(bool inlineEdit) { inlineEdit_ = inlineEdit; }
     bool isInlineEdit() const { return inlineEdit_; }
 
-    /// Starts editing a cell; `character` is 13 for Enter, 1 for a click, else
-    /// the typed character. Returns whether an in-place editor opened.
-    bool onEditCell(int row, int column, int character);
     /// An in-place editor ended with `text`.
     void onEndEditCell(int row, int column, const std::string& text);
 

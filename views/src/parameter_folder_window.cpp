@@ -586,20 +586,6 @@ bool CParameterFolderWindow::edit(const QModelIndex& index, EditTrigger trigger,
     return false;
 }
 
-bool CParameterFolderWindow::onEditCell(int row, int column, int character)
-{
-    if (row < 1 || row > rowCount() || column < 0 || column >= columnCount() || editors_.isMaskedCell(row, column))
-        return false;
-    if (inlineEdit_) {
-        const QModelIndex index = model()->index(row - 1, column);
-        setCurrentIndex(index);
-        return QTableWidget::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
-    }
-    // The launcher shows a failure of the edit itself.
-    editors_.editInDialog(row, column, character);
-    return false;
-}
-
 void CParameterFolderWindow::keyPressEvent(QKeyEvent* event)
 {
     try {
