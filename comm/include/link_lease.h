@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <mutex>
 #include <stop_token>
@@ -66,6 +67,11 @@ public:
     /// The same, waiting at most timeout: an empty Hold when the lease did not
     /// come free in time.
     Hold acquireFor(std::chrono::milliseconds timeout);
+    /// Like acquire, but calls onQueued (without any lock of the lease held)
+    /// once this thread waits in the queue: a holder that looks for waiters
+    /// after onQueued made it give way (interrupting its transaction) is
+    /// sure to see this one.
+    Hold acquireQueuedFirst(const std::function<void()>& onQueued);
 
     /// Whether someone waits for the lease now, and how many do.
     bool hasWaiters() const { return waiterCount() != 0; }
@@ -83,7 +89,8 @@ private:
     using Clock = std::chrono::steady_clock;
 
     /// Queues a ticket and waits for its turn; deadline nullptr: no time-out.
-    Hold waitForTurn(std::unique_lock<std::mutex>& lock, std::stop_token stop, const Clock::time_point* deadline);
+    Hold waitForTurn(std::unique_lock<std::mutex>& lock, std::stop_token stop, const Clock::time_point* deadline,
+                     const std::function<void()>* onQueued = nullptr);
     void take();
     void giveUp();
 

@@ -39,10 +39,15 @@ void CLinkLease::giveUp()
 }
 
 CLinkLease::Hold CLinkLease::waitForTurn(std::unique_lock<std::mutex>& lock, std::stop_token stop,
-                                         const Clock::time_point* deadline)
+                                         const Clock::time_point* deadline, const std::function<void()>* onQueued)
 {
     const std::uint64_t ticket = m_nextTicket++;
     m_queue.push_back(ticket);
+    if (onQueued != nullptr) {
+        lock.unlock();
+        (*onQueued)();
+        lock.lock();
+    }
     const auto myTurn = [&] { return !m_bHeld && m_queue.front() == ticket; };
     const bool turn =
         deadline != nullptr ? m_changed.wait_until(lock, stop, *deadline, myTurn) : m_changed.wait(lock, stop, myTurn);
@@ -71,6 +76,14 @@ CLinkLease::Hold CLinkLease::acquireFor(std::chrono::milliseconds timeout)
     if (m_bHeld && m_holder == std::this_thread::get_id())
         throw std::logic_error("CLinkLease::acquireFor -- the lease is already held by this thread");
     return waitForTurn(lock, std::stop_token(), &deadline);
+}
+
+CLinkLease::Hold CLinkLease::acquireQueuedFirst(const std::function<void()>& onQueued)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_bHeld && m_holder == std::this_thread::get_id())
+        throw std::logic_error("CLinkLease::acquireQueuedFirst -- the lease is already held by this thread");
+    return waitForTurn(lock, std::stop_token(), nullptr, &onQueued);
 }
 
 int CLinkLease::waiterCount() const

@@ -61,8 +61,10 @@ bool CModbusDataLink::takeInterruption()
 
 CLinkLease::Hold CModbusDataLink::takeOver()
 {
-    interrupt();
-    CLinkLease::Hold hold = lease().acquire();
+    // Queued first, then the interruption: the holder whose transaction it
+    // cuts short hands the lease over at once instead of finding nobody
+    // waiting yet and starting its next attempt.
+    CLinkLease::Hold hold = lease().acquireQueuedFirst([this] { interrupt(); });
     // Whoever held the lease has seen the mark before it gave the lease up,
     // or never transacted meanwhile.
     takeInterruption();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <stdexcept>
 #include <stop_token>
@@ -105,6 +106,38 @@ TEST(LinkLease, TheHolderHandsItToTheWaitersAndTakesItBackAfterThem)
     EXPECT_TRUE(lease.isHeldByThisThread());
     waiter.join();
     EXPECT_EQ(log.events(), (std::vector<std::string>{"holder before", "waiter", "holder after"}));
+}
+
+// The settings dialog interrupts the holder's transaction from the callback:
+// a holder that then looks for waiters must find the dialog's thread among
+// them, or it would start its next attempt and keep the lease for a whole
+// time-out.
+TEST(LinkLease, ACallbackOfAQueuedTakeRunsOnceTheTakerWaitsAndTheHolderHandsItOver)
+{
+    CLinkLease lease;
+    CLinkLease::Hold held = lease.acquire();
+    std::mutex mutex;
+    std::condition_variable interrupted;
+    bool wasInterrupted = false;
+    int waitersSeenByTheCallback = 0;
+    std::thread taker([&] {
+        const CLinkLease::Hold hold = lease.acquireQueuedFirst([&] {
+            waitersSeenByTheCallback = lease.waiterCount();
+            const std::lock_guard lock(mutex);
+            wasInterrupted = true;
+            interrupted.notify_all();
+        });
+        EXPECT_TRUE(hold.holds());
+    });
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(interrupted.wait_for(lock, 10s, [&] { return wasInterrupted; }));
+    }
+    // As the worker does when its attempt was cut short: the taker is there.
+    EXPECT_TRUE(lease.hasWaiters());
+    ASSERT_TRUE(lease.yieldToWaiters(held, {}));
+    taker.join();
+    EXPECT_EQ(waitersSeenByTheCallback, 1);
 }
 
 TEST(LinkLease, AStopEndsTheWaitWithoutTheLease)
