@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr const char* kMeter = CALVORA_SOURCE_DIR "/share/descriptions/brisa_tarvo_v302.dsc";
 constexpr const char* kMeterPath = "\\root\\Project\\Meter 1";
 // Holding registers of the sample meter: the product code (4:0001) and the
 // full-scale flow (4:0102, float32, high word first).
@@ -73,18 +72,13 @@ TEST(ProgramNewMeterTest, AnAutomaticNewMeterOverInfraredReadsTheSimulatorsValue
 {
     QTemporaryDir irda;
     ASSERT_TRUE(irda.isValid());
-    calvora::test::MeterSimulator::Options options;
-    options.irdaDir = irda.path().toStdString();
-    calvora::test::MeterSimulator sim(options, kMeter);
-    sim.addIrdaDevice(1, 0x0000B302, "Brisa Tarvo");
-    sim.exportIrdaDir();
-    sim.exportAsComPort(1);
+    const auto sim = e2e::startSampleMeter(irda.path().toStdString());
     // Values that are not the description's defaults: they can only come
     // from the meter.
-    sim.setHolding(1, kProductCodeAddress, {31});
+    sim->setHolding(1, kProductCodeAddress, {31});
     const auto bits = std::bit_cast<std::uint32_t>(12.5f);
-    sim.setHolding(1, kFullScaleAddress,
-                   {static_cast<std::uint16_t>(bits >> 16), static_cast<std::uint16_t>(bits & 0xffff)});
+    sim->setHolding(1, kFullScaleAddress,
+                    {static_cast<std::uint16_t>(bits >> 16), static_cast<std::uint16_t>(bits & 0xffff)});
     {
         gui::CQSettingsStore settings;
         settings.writeProfileInt("Pirnet Settings", "TimeOut", 300);

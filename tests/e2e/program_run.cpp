@@ -23,6 +23,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "left_view.h"
+#include "meter_simulator.h"
 #include "progress_dlg.h"
 #include "quenfold_app.h"
 #include "run_program.h"
@@ -266,6 +267,18 @@ void pressDoneWhenFinished()
         QTest::mouseClick(progress->findChild<QPushButton*>("stopButton"), Qt::LeftButton);
     });
     timer->start(20);
+}
+
+std::unique_ptr<calvora::test::MeterSimulator> startSampleMeter(const std::string& irdaDir)
+{
+    calvora::test::MeterSimulator::Options options;
+    options.irdaDir = irdaDir;
+    auto sim = std::make_unique<calvora::test::MeterSimulator>(options, CALVORA_SOURCE_DIR
+                                                               "/share/descriptions/brisa_tarvo_v302.dsc");
+    sim->addIrdaDevice(1, 0x0000B302, "Brisa Tarvo");
+    sim->exportIrdaDir();
+    sim->exportAsComPort(1);
+    return sim;
 }
 
 } // namespace e2e

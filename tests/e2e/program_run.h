@@ -9,9 +9,14 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QWidget;
+
+namespace calvora::test {
+class MeterSimulator;
+}
 
 namespace gui {
 class CProgressDlg;
@@ -74,5 +79,10 @@ gui::CProgressDlg* shownProgressDialog();
 /// Presses "Done" in the next progress window once its work is finished
 /// (looked for every 20 ms from the event loop).
 void pressDoneWhenFinished();
+
+/// The sample meter "Brisa Tarvo" from its description as unit 1: in range
+/// of the emulated infrared medium in `irdaDir` and on the pseudo-terminal
+/// that COM1 opens.
+std::unique_ptr<calvora::test::MeterSimulator> startSampleMeter(const std::string& irdaDir);
 
 } // namespace e2e

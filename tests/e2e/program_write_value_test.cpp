@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr const char* kMeter = CALVORA_SOURCE_DIR "/share/descriptions/brisa_tarvo_v302.dsc";
 constexpr const char* kFlowGroupPath = "\\root\\Project\\Meter 1\\All Parameters\\Flow";
 // Holding registers of the sample meter (float32, high word first): the
 // full-scale flow (4:0102) and the sensor's limits for it (4:2001, 4:2003).
@@ -188,15 +187,10 @@ TEST_P(ProgramWriteValueTest, AValueTypedIntoTheGridIsWhatTheMetersRegisterHolds
     const bool inlineEdit = GetParam();
     QTemporaryDir irda;
     ASSERT_TRUE(irda.isValid());
-    calvora::test::MeterSimulator::Options options;
-    options.irdaDir = irda.path().toStdString();
-    calvora::test::MeterSimulator sim(options, kMeter);
-    sim.addIrdaDevice(1, 0x0000B302, "Brisa Tarvo");
-    sim.exportIrdaDir();
-    sim.exportAsComPort(1);
-    sim.setHolding(1, kFullScaleAddress, floatRegisters(12.5f));
-    sim.setHolding(1, kLowestFullScaleAddress, floatRegisters(1.0f));
-    sim.setHolding(1, kHighestFullScaleAddress, floatRegisters(400.0f));
+    const auto sim = e2e::startSampleMeter(irda.path().toStdString());
+    sim->setHolding(1, kFullScaleAddress, floatRegisters(12.5f));
+    sim->setHolding(1, kLowestFullScaleAddress, floatRegisters(1.0f));
+    sim->setHolding(1, kHighestFullScaleAddress, floatRegisters(400.0f));
     {
         gui::CQSettingsStore settings;
         settings.writeProfileInt("Pirnet Settings", "TimeOut", 300);
@@ -283,8 +277,8 @@ TEST_P(ProgramWriteValueTest, AValueTypedIntoTheGridIsWhatTheMetersRegisterHolds
     EXPECT_TRUE(write.messages.empty()) << write.messages.front();
     ASSERT_TRUE(write.finished) << "the write did not finish";
     EXPECT_EQ(write.stopText, "Done");
-    EXPECT_EQ(sim.holding(1, kFullScaleAddress, 2), floatRegisters(kTypedNumber));
-    EXPECT_EQ(registerText(sim.holding(1, kPasswordAddress, kPasswordRegisters)), kPassword)
+    EXPECT_EQ(sim->holding(1, kFullScaleAddress, 2), floatRegisters(kTypedNumber));
+    EXPECT_EQ(registerText(sim->holding(1, kPasswordAddress, kPasswordRegisters)), kPassword)
         << "the password entered went ahead of the value";
     EXPECT_EQ(after, kTypedValue);
     EXPECT_EQ(afterColour.rgb(), QColor(0, 0, 0).rgb()) << "the written cell is in step";

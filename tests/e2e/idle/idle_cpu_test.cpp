@@ -96,11 +96,7 @@ TEST(IdleCpuTest, AnIdleProgramUsesAtMostATenthOfAPercentOfACore)
     ASSERT_TRUE(scratch.isValid());
     const QString project = scratch.filePath("plant.cvz");
     e2e::writeMeterProject(project);
-    calvora::test::MeterSimulator::Options options;
-    options.irdaDir = scratch.filePath("irda").toStdString();
-    calvora::test::MeterSimulator sim(options, CALVORA_SOURCE_DIR "/share/descriptions/brisa_tarvo_v302.dsc");
-    sim.addIrdaDevice(1, 0x0000B302, "Brisa Tarvo");
-    sim.exportIrdaDir();
+    const auto sim = e2e::startSampleMeter(scratch.filePath("irda").toStdString());
     {
         gui::CQSettingsStore settings;
         settings.writeProfileInt("Pirnet Settings", "TimeOut", 300);

@@ -61,12 +61,7 @@ TEST(PacedReadTest, TheEventLoopKeepsTurningDuringAPacedReadAndStopActsAtOnce)
 {
     QTemporaryDir irda;
     ASSERT_TRUE(irda.isValid());
-    calvora::test::MeterSimulator::Options options;
-    options.irdaDir = irda.path().toStdString();
-    calvora::test::MeterSimulator sim(options, CALVORA_SOURCE_DIR "/share/descriptions/brisa_tarvo_v302.dsc");
-    sim.addIrdaDevice(1, 0x0000B302, "Brisa Tarvo");
-    sim.exportIrdaDir();
-    sim.exportAsComPort(1);
+    const auto sim = e2e::startSampleMeter(irda.path().toStdString());
     {
         gui::CQSettingsStore settings;
         settings.writeProfileInt("Pirnet Settings", "ComPort", 1);
@@ -124,8 +119,8 @@ TEST(PacedReadTest, TheEventLoopKeepsTurningDuringAPacedReadAndStopActsAtOnce)
             });
             e2e::chooseMenu({"Tools", "Show Device Aliases"});
 
-            sim.setPacing(true);
-            sim.injectFault("delay", 100000, kReplyDelayMs);
+            sim->setPacing(true);
+            sim->injectFault("delay", 100000, kReplyDelayMs);
             // Until the tree view is in the window: the selection it makes.
             gui::getDocument().getFolderTree().notify(
                 gui::CMessageSelectionChangeFolder(typeid(QWidget), "\\root\\Project\\Meter 1"));
@@ -173,7 +168,7 @@ TEST(PacedReadTest, TheEventLoopKeepsTurningDuringAPacedReadAndStopActsAtOnce)
     RecordProperty("stop_ms", static_cast<int>(ms(stoppedAt - stopAt)));
     RecordProperty("identification_gap_ms", static_cast<int>(ms(identificationGap)));
     // The read went over the paced RTU line, not the infrared medium.
-    const auto log = sim.requestLog();
+    const auto log = sim->requestLog();
     const auto overRtu = std::count_if(log.begin(), log.end(), [&](const auto& request) {
         return request.front == "rtu" && request.time >= commandAt;
     });

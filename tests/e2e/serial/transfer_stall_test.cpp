@@ -245,12 +245,7 @@ TEST(TransferStallTest, FromTheClickToDoneTheEventLoopNeverStopsForLong)
 {
     QTemporaryDir irda;
     ASSERT_TRUE(irda.isValid());
-    calvora::test::MeterSimulator::Options options;
-    options.irdaDir = irda.path().toStdString();
-    calvora::test::MeterSimulator sim(options, CALVORA_SOURCE_DIR "/share/descriptions/brisa_tarvo_v302.dsc");
-    sim.addIrdaDevice(1, 0x0000B302, "Brisa Tarvo");
-    sim.exportIrdaDir();
-    sim.exportAsComPort(1);
+    const auto sim = e2e::startSampleMeter(irda.path().toStdString());
     {
         gui::CQSettingsStore settings;
         settings.writeProfileInt("Pirnet Settings", "ComPort", 1);
@@ -277,12 +272,12 @@ TEST(TransferStallTest, FromTheClickToDoneTheEventLoopNeverStopsForLong)
             const MenuClickClock clicks;
 
             outcomes.push_back(readFromDevice("prompt", clicks, outOfStep));
-            sim.injectFault("delay", 100000, 300);
+            sim->injectFault("delay", 100000, 300);
             outcomes.push_back(readFromDevice("slow", clicks, outOfStep));
-            sim.clearFaults();
-            sim.injectFault("silence", 100000);
+            sim->clearFaults();
+            sim->injectFault("silence", 100000);
             outcomes.push_back(readFromDevice("silent", clicks, outOfStep));
-            sim.clearFaults();
+            sim->clearFaults();
             turn.stop();
         },
         {}, 120000);
