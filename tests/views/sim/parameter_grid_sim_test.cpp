@@ -257,6 +257,21 @@ protected:
             first = false;
         }
     }
+    /// Copies the "Setup 1" cells of these rows of the meter's grid with
+    /// Ctrl+C and pastes them with Ctrl+V into the grid of a new custom
+    /// folder "Mine" below the meter.
+    gui::CCustomParameterFolderWindow* pasteIntoNewCustomGrid(const std::vector<std::string>& ids)
+    {
+        selectSetup1(*grid, ids);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        auto& custom = dynamic_cast<gui::CCustomParameterFolder&>(
+            *meter->createChild(typeid(gui::CCustomParameterFolder), "Mine"));
+        auto* window = show<gui::CCustomParameterFolderWindow>(custom);
+        window->setFocus();
+        QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+        return window;
+    }
     /// Chooses `item` from the context menu of the focus cell.
     void fromCellMenu(gui::CTransferGridWindow& window, const std::string& item)
     {
@@ -363,14 +378,7 @@ TEST_F(GridSimTest, StopOnASilentMeterCancelsAndTheLoopSleepsUntilTheWindowClose
     // A custom grid reads without asking the meter who it is first, so
     // every request meets the silence.
     const std::vector<std::string> ids = {"22", "41", "42", "43", "51", "23", "40", "12"};
-    selectSetup1(*grid, ids);
-    grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-    auto& custom =
-        dynamic_cast<gui::CCustomParameterFolder&>(*meter->createChild(typeid(gui::CCustomParameterFolder), "Mine"));
-    auto* window = show<gui::CCustomParameterFolderWindow>(custom);
-    window->setFocus();
-    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    auto* window = pasteIntoNewCustomGrid(ids);
     ASSERT_EQ(window->gridRowCount(), static_cast<int>(ids.size()) + 1);
     sim->removeSlave(kUnit);
     sim->clearLog();
@@ -419,14 +427,7 @@ TEST_F(GridSimTest, StopOnASilentMeterCancelsAndTheLoopSleepsUntilTheWindowClose
 TEST_F(GridSimTest, AGridRetiredDuringItsReadStopsItAndForgetsTheFolder)
 {
     const std::vector<std::string> ids = {"22", "41", "42", "43", "51", "23", "40", "12"};
-    selectSetup1(*grid, ids);
-    grid->setFocus();
-    QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-    auto& custom =
-        dynamic_cast<gui::CCustomParameterFolder&>(*meter->createChild(typeid(gui::CCustomParameterFolder), "Mine"));
-    auto* window = show<gui::CCustomParameterFolderWindow>(custom);
-    window->setFocus();
-    QTest::keyClick(window, Qt::Key_V, Qt::ControlModifier);
+    auto* window = pasteIntoNewCustomGrid(ids);
     sim->removeSlave(kUnit); // every request meets the silence
     sim->clearLog();
 
