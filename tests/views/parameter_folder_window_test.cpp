@@ -365,6 +365,31 @@ TEST_F(InlineEditTest, AStoreThatFailsIsShownAndTheCellShowsWhatTheProjectHolds)
     EXPECT_EQ(grid->getCellTextColour(row, setup1), colour) << "the parameter's step state is as it was";
 }
 
+// Only the setup columns store what is typed in place. A column whose
+// heading is no setup caption stores nothing, even when it shows a setup
+// property, so the cell shows what the project holds again.
+TEST_F(InlineEditTest, ATextTypedIntoACellThatStoresNothingGivesWayToTheProjectsText)
+{
+    folder->getColumnManager().createColumn("My value", "Setup 1", true);
+    grid->populateGrid();
+    const int row = grid->findRowById("21");
+    const int mine = column("My value");
+    ASSERT_EQ(grid->getCellText(row, mine), "0.5");
+    grid->scrollTo(grid->model()->index(row - 1, mine));
+    const QPoint centre = cellRect(row, mine).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "the cell takes an in-place edit";
+    editor->selectAll();
+    QTest::keyClicks(editor, "2.25");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->getCellText(row, mine), "0.5") << "a text that went nowhere is shown";
+    EXPECT_EQ(grid->getCellText(row, setup1), "0.5");
+    EXPECT_TRUE(grid->edited.empty());
+}
+
 TEST_F(InlineEditTest, EscapeChangesAndCallsNothing)
 {
     const int row = grid->findRowById("21");
