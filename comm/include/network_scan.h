@@ -43,9 +43,6 @@ public:
     static constexpr std::int32_t kSecondTextTag = 2;
     /// Both texts are read as strings (data type 11) of up to 20 characters.
     static constexpr std::int32_t kTextDataType = 11;
-    /// String-table texts: the expected type text, and "None".
-    static constexpr unsigned int kExpectedTypeTextId = 33187;
-    static constexpr unsigned int kNoneTextId = 33051;
 
     /// What the scan needs of its driver.
     struct DriverPort {

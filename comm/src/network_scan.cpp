@@ -8,6 +8,7 @@
 #include "message_scan_drive_not_found.h"
 #include "parameter_read_response.h"
 #include "receiver_registry.h"
+#include "string_ids.h"
 #include "string_table.h"
 
 namespace comm {
@@ -97,7 +98,7 @@ void CNetworkScan::receive(const gui::IMessage& message)
     }
     if (tag == kTypeTextTag) {
         const std::string typeText = response->getValueText();
-        if (typeText != loadResourceString(kExpectedTypeTextId)) {
+        if (typeText != loadResourceString(gui::str::kExpectedTypeText)) {
             const std::int32_t run = run_;
             persona::showUserMessage(showMessage_, "Unknown device found");
             // The box may have let the user stop or restart the scan meanwhile.
@@ -108,7 +109,7 @@ void CNetworkScan::receive(const gui::IMessage& message)
         queueRead(address, kSecondTextTag, kSecondTextRegister);
     } else if (tag == kSecondTextTag) {
         const std::string secondText = trimmed(response->getValueText());
-        const std::string none = loadResourceString(kNoneTextId);
+        const std::string none = loadResourceString(gui::str::kNoneString);
         Result& result = results_[address];
         result.text2 = none;
         result.text3 = none;

@@ -75,6 +75,9 @@ constexpr unsigned int kNoFolderToExport = 33204;
 constexpr unsigned int kScanTitleText = 33052;
 constexpr unsigned int kNotPresentText = 33183;
 
+// Bus scan: the type text a meter of ours answers with ("None" is kNoneString).
+constexpr unsigned int kExpectedTypeText = 33187;
+
 // Parameter folder report.
 constexpr unsigned int kGroupCaptionString = 33085;
 constexpr unsigned int kNoneString = 33051;

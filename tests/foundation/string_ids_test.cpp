@@ -1,12 +1,13 @@
-// Every string id the program's sources use must have a text: an id without
-// one shows an empty message, an empty progress title or an empty line.
+// Every string id the program uses is named once, in string_ids.h, and has a
+// text: an id without one shows an empty message, an empty progress title or
+// an empty line.
 //
-// The ids are found by reading the sources (not the tests) at test time:
-// - the numbers and constants in the argument of each loadResourceString call;
-// - every `constexpr unsigned int` constant of a file that calls
-//   loadResourceString (the house form of a string id kept beside its use,
-//   also when it reaches loadResourceString through a parameter);
-// - every name of string_ids.h, wherever it is used (`str::kName`).
+// The sources (not the tests) are read at test time:
+// - every name of string_ids.h, wherever it is used (`str::kName`), must be
+//   declared there and have a text;
+// - an integer constant anywhere else, in a header or a source, whose value is
+//   an id of the string table is a second name for that id: a stray;
+// - a loadResourceString call whose argument holds a bare number is a stray.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,18 @@ std::vector<fs::path> programSources()
     return files;
 }
 
+// The ids the string table holds, read from its source.
+std::set<unsigned int> tableIds()
+{
+    const fs::path table = fs::path(CALVORA_SOURCE_DIR) / "foundation" / "src" / "string_table.cpp";
+    static const std::regex entry(R"(\{\s*(\d+)\s*,\s*")");
+    const std::string code = readFile(table);
+    std::set<unsigned int> ids;
+    for (std::sregex_iterator it(code.begin(), code.end(), entry), end; it != end; ++it)
+        ids.insert(static_cast<unsigned int>(std::stoul((*it)[1])));
+    return ids;
+}
+
 // name -> value of the `constexpr unsigned [int] kName = N;` constants.
 std::map<std::string, unsigned int> unsignedConstants(const std::string& code)
 {
@@ -107,21 +120,48 @@ std::vector<std::string> loadArguments(const std::string& code)
     return arguments;
 }
 
+// Second names of string ids in one file's code (comments already blanked):
+// integer constants of any integral type, `const` or `constexpr`, initialised
+// with `=` or braces, whose value is a string-table id; and bare numbers in
+// the argument of a loadResourceString call.
+std::vector<std::string> strayIds(const std::string& code, const std::set<unsigned int>& ids)
+{
+    static const std::regex constant(
+        R"(\b(?:constexpr|const)\s+(?:static\s+)?(?:std::)?[A-Za-z_][\w:]*(?:\s+(?:int|long|short))*\s+(\w+)\s*(?:=|\{)\s*(\d+)[uUlL]*\s*\}?\s*;)");
+    static const std::regex number(R"(\b\d+\b)");
+    std::vector<std::string> strays;
+    // Declarations are read one statement at a time: the regex stays cheap.
+    std::istringstream statements(code);
+    for (std::string statement; std::getline(statements, statement, ';');) {
+        if (statement.find("const") == std::string::npos)
+            continue;
+        statement += ';';
+        for (std::sregex_iterator it(statement.begin(), statement.end(), constant), end; it != end; ++it)
+            if (ids.count(static_cast<unsigned int>(std::stoul((*it)[2]))))
+                strays.push_back("constant " + (*it)[1].str() + " = " + (*it)[2].str());
+    }
+    for (const std::string& argument : loadArguments(code))
+        for (std::sregex_iterator it(argument.begin(), argument.end(), number), end; it != end; ++it)
+            strays.push_back("loadResourceString(" + argument + ")");
+    return strays;
+}
+
 class ProgramStringIds : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         const fs::path table = fs::path(CALVORA_SOURCE_DIR) / "foundation" / "src" / "string_table.cpp";
         const fs::path names = fs::path(CALVORA_SOURCE_DIR) / "foundation" / "include" / "string_ids.h";
+        // Command ids are numbers of another kind; some equal a string id.
+        const fs::path commands = fs::path(CALVORA_SOURCE_DIR) / "foundation" / "include" / "command_ids.h";
         const std::map<std::string, unsigned int> named = unsignedConstants(withoutComments(readFile(names)));
         for (const auto& [name, id] : named)
             uses().push_back({id, "string_ids.h: " + name});
         static const std::regex namedUse(R"(\bstr::(k\w+))");
-        static const std::regex number(R"(\b\d+\b)");
-        static const std::regex identifier(R"(\b(k\w+))");
+        const std::set<unsigned int> ids = tableIds();
 
         for (const fs::path& path : programSources()) {
-            if (fs::equivalent(path, table) || fs::equivalent(path, names))
+            if (fs::equivalent(path, table) || fs::equivalent(path, names) || fs::equivalent(path, commands))
                 continue;
             const std::string code = withoutComments(readFile(path));
             const std::string file = fs::relative(path, CALVORA_SOURCE_DIR).string();
@@ -132,23 +172,8 @@ protected:
                 else
                     uses().push_back({found->second, file + ": str::" + found->first});
             }
-            const std::vector<std::string> arguments = loadArguments(code);
-            if (arguments.empty())
-                continue;
-            const std::map<std::string, unsigned int> constants = unsignedConstants(code);
-            for (const auto& [name, id] : constants)
-                uses().push_back({id, file + ": " + name});
-            for (const std::string& argument : arguments) {
-                // Calls of other functions inside the argument are not ids.
-                if (argument.find('(') != std::string::npos)
-                    continue;
-                for (std::sregex_iterator it(argument.begin(), argument.end(), number), end; it != end; ++it)
-                    uses().push_back({static_cast<unsigned int>(std::stoul(it->str())),
-                                      file + ": loadResourceString(" + argument + ")"});
-                for (std::sregex_iterator it(argument.begin(), argument.end(), identifier), end; it != end; ++it)
-                    if (const auto found = constants.find((*it)[1]); found != constants.end())
-                        uses().push_back({found->second, file + ": loadResourceString(" + argument + ")"});
-            }
+            for (const std::string& stray : strayIds(code, ids))
+                strays().push_back(file + ": " + stray);
         }
     }
 
@@ -158,6 +183,11 @@ protected:
         return found;
     }
     static std::vector<std::string>& unknownNames()
+    {
+        static std::vector<std::string> found;
+        return found;
+    }
+    static std::vector<std::string>& strays()
     {
         static std::vector<std::string> found;
         return found;
@@ -183,16 +213,39 @@ TEST_F(ProgramStringIds, EveryNamedIdIsDeclared)
         ADD_FAILURE() << name << " is not in string_ids.h";
 }
 
-// The scan itself: each of its three ways finds the ids it must, so a scan
-// that stopped finding anything cannot pass.
-TEST_F(ProgramStringIds, TheScanFindsIdsOfEveryForm)
+TEST_F(ProgramStringIds, NoIdIsNamedOutsideStringIds)
 {
-    EXPECT_TRUE(found(33165)) << "a number in a loadResourceString call (page numbers)";
-    EXPECT_TRUE(found(33204)) << "a constant beside its use (export without a folder)";
-    EXPECT_TRUE(found(33070)) << "a constant that reaches loadResourceString through a parameter (links)";
+    for (const std::string& stray : strays())
+        ADD_FAILURE() << stray << ": name the id in string_ids.h and use str::";
+}
+
+// The scan itself: names of string_ids.h are found where they are used, and
+// each form of a stray id is caught, so a scan that stopped looking cannot
+// pass.
+TEST_F(ProgramStringIds, TheScanFindsUsesAndEveryFormOfAStray)
+{
     EXPECT_TRUE(found(33086)) << "a name of string_ids.h (read failure line)";
     EXPECT_TRUE(found(33132)) << "a name of string_ids.h used without loadResourceString (missing linked file)";
-    EXPECT_GT(uses().size(), 100u);
+    EXPECT_GT(uses().size(), 90u);
+
+    const std::set<unsigned int> ids = tableIds();
+    ASSERT_TRUE(ids.count(33187) && ids.count(33051));
+    const struct {
+        const char* code;
+        std::size_t strays;
+    } cases[] = {
+        {"struct S { static constexpr unsigned int kExpectedTypeTextId = 33187; };", 1},
+        {"constexpr int kNone = 33051;", 1},
+        {"const std::uint32_t kNone{33051};", 1},
+        {"static const unsigned long kNone = 33051u;", 1},
+        {"std::string t = loadResourceString(33051);", 1},
+        {"std::string t = loadResourceString(base + 2);", 1},
+        {"std::string t = loadResourceString(gui::str::kNoneString);", 0},
+        {"constexpr int kRetries = 3;", 0},
+        {"constexpr std::int32_t kTypeTextRegister = 407000;", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(strayIds(c.code, ids).size(), c.strays) << c.code;
 }
 
 } // namespace
