@@ -2,7 +2,10 @@
 // platform unless the caller chose one (xvfb-run sets xcb), settings in a
 // private temporary directory so no test touches the user's own, then the
 // QApplication the tests run in, with the Qt user-interface thread installed
-// for the driver manager before anything makes it.
+// for the driver manager before anything makes it. Fonts come from a font
+// configuration of the tests' own: the DejaVu fonts the project installs and
+// nothing else, so text measured on a printed page or a widget is the same on
+// every machine, whatever other font packages it has.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,10 +14,42 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "driver_manager.h"
 #include "qt_ui_thread.h"
+
+namespace {
+
+// The system's matching rules (generic families such as "monospace"), with
+// every font refused but those of the DejaVu folder.
+bool useOnlyDejaVuFonts(const std::string& folder)
+{
+    const char* const dejavu = "/usr/share/fonts/truetype/dejavu";
+    if (!std::filesystem::is_directory(dejavu))
+        return false;
+    const std::string file = folder + "/fonts.conf";
+    std::ofstream conf(file);
+    conf << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
+         << "  <dir>" << dejavu << "</dir>\n"
+         << "  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>\n"
+         << "  <selectfont>\n"
+         << "    <rejectfont><glob>*</glob></rejectfont>\n"
+         << "    <acceptfont><glob>" << dejavu << "/*</glob></acceptfont>\n"
+         << "  </selectfont>\n"
+         << "  <cachedir>" << folder << "/fontconfig-cache</cachedir>\n"
+         << "</fontconfig>\n";
+    conf.close();
+    if (!conf)
+        return false;
+    setenv("FONTCONFIG_FILE", file.c_str(), 1);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -26,6 +61,8 @@ int main(int argc, char** argv)
     // Other programs the tests start find their settings here too.
     setenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit().constData(), 1);
     setenv("XDG_CONFIG_DIRS", (settingsHome.path() + "/xdg-system").toLocal8Bit().constData(), 1);
+    if (!useOnlyDejaVuFonts(settingsHome.path().toStdString()))
+        return 2;
     QStandardPaths::setTestModeEnabled(true);
     // QSettings takes its user path from the test mode above (a folder in the
     // real home) and its system path from Qt's build: point both here. A test
