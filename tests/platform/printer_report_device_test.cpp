@@ -23,10 +23,19 @@
 #include "message_service.h"
 #include "page_num.h"
 #include "printer_report_device.h"
+#include "report_pdf_support.h"
 #include "scripted_message_service.h"
 #include "text_box.h"
 
 namespace {
+
+using report_pdf::folded;
+using report_pdf::pageText;
+using report_pdf::pdfPages;
+using report_pdf::pdfPrinter;
+using report_pdf::printAll;
+using report_pdf::textsByPage;
+using report_pdf::wordBoxes;
 
 using gui::CEasyReport;
 using gui::CPrinterReportDevice;
@@ -41,76 +50,6 @@ const std::vector<ReportColumn> kParameterColumns = {
 };
 const char* const kHeader = "Test Project -- plant.cvp";
 const char* const kDate = "Thursday, December 17, 2026";
-
-std::unique_ptr<QPrinter> pdfPrinter(const QString& file)
-{
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(file);
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                                       QPageLayout::Millimeter));
-    return printer;
-}
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfPages(const QString& file)
-{
-    const QRegularExpression pages(R"(^Pages:\s+(\d+)$)", QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = pages.match(run("pdfinfo", {file}));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-/// The text of one page (from 1), blanks and line ends folded to one blank.
-std::string pageText(const QString& file, int page)
-{
-    const QString text = run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), file, "-"});
-    return text.simplified().toStdString();
-}
-
-std::string folded(const std::string& text)
-{
-    return QString::fromStdString(text).simplified().toStdString();
-}
-
-/// Draws every page as the print commands do.
-void printAll(CEasyReport& report, CPrinterReportDevice& device)
-{
-    ASSERT_TRUE(device.startDocument("Calvora"));
-    for (int page = 0; page < report.getPageCount(); ++page) {
-        ASSERT_TRUE(device.startPage());
-        report.setCurrentPage(page);
-        report.printPage(device);
-    }
-    ASSERT_TRUE(device.endDocument());
-}
-
-/// The texts the layout put on each page (from 1), page numbers left out.
-std::map<int, std::vector<std::string>> textsByPage(const CEasyReport& report)
-{
-    std::map<int, std::vector<std::string>> pages;
-    const auto& elements = report.getElements();
-    std::size_t first = 0;
-    for (std::size_t page = 0; page < report.getPageStarts().size(); ++page) {
-        const auto end = static_cast<std::size_t>(report.getPageStarts()[page]);
-        for (std::size_t i = first; i < end; ++i) {
-            const auto* box = dynamic_cast<const gui::CTextBox*>(elements[i].get());
-            if (box != nullptr && dynamic_cast<const gui::CPageNum*>(box) == nullptr && !box->getText().empty())
-                pages[static_cast<int>(page) + 1].push_back(box->getText());
-        }
-        first = end;
-    }
-    return pages;
-}
 
 std::string parameterId(int index)
 {
@@ -292,7 +231,7 @@ TEST_F(PrinterReport, TextSitsWhereTheLayoutPutIt)
 
     // Words with their boxes in points: content runs from 15 mm (10 mm paint
     // margin and 5 mm report margin) to 200 mm.
-    const QString boxes = run("pdftotext", {"-bbox", file, "-"});
+    const QString boxes = wordBoxes(file);
     const auto wordBox = [&](const QString& word) {
         const QRegularExpression pattern("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
                                          "yMax=\"([\\d.]+)\">" +

@@ -24,78 +24,23 @@
 #include "meter_test_support.h"
 #include "page_num.h"
 #include "printer_report_device.h"
+#include "report_pdf_support.h"
 #include "text_box.h"
 
 namespace {
+
+using report_pdf::folded;
+using report_pdf::pageTextInRows;
+using report_pdf::pdfPages;
+using report_pdf::pdfPrinter;
+using report_pdf::printAll;
+using report_pdf::textsByPage;
 
 using gui::CEasyReport;
 using gui::CPrinterReportDevice;
 
 const char* const kHeader = "Plant project -- plant.cvp";
 const char* const kDate = "Thursday, December 17, 2026";
-
-std::unique_ptr<QPrinter> pdfPrinter(const QString& file)
-{
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(file);
-    printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
-                                       QPageLayout::Millimeter));
-    return printer;
-}
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000) || process.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfPages(const QString& file)
-{
-    const QRegularExpression pages(R"(^Pages:\s+(\d+)$)", QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = pages.match(run("pdfinfo", {file}));
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-/// The text of one page (from 1) in reading order, row by row, blanks and
-/// line ends folded to one blank and the fonts' ligatures spelt out.
-std::string pageText(const QString& file, int page)
-{
-    return run("pdftotext", {"-layout", "-f", QString::number(page), "-l", QString::number(page), file, "-"})
-        .replace(QChar(0xFB01), "fi")
-        .replace(QChar(0xFB02), "fl")
-        .simplified()
-        .toStdString();
-}
-
-std::string folded(const std::string& text)
-{
-    return QString::fromStdString(text).simplified().toStdString();
-}
-
-/// The non-empty texts the layout put on each page (from 1), page numbers
-/// left out.
-std::map<int, std::vector<std::string>> textsByPage(const CEasyReport& report)
-{
-    std::map<int, std::vector<std::string>> pages;
-    const auto& elements = report.getElements();
-    std::size_t first = 0;
-    for (std::size_t page = 0; page < report.getPageStarts().size(); ++page) {
-        const auto end = static_cast<std::size_t>(report.getPageStarts()[page]);
-        for (std::size_t i = first; i < end; ++i) {
-            const auto* box = dynamic_cast<const gui::CTextBox*>(elements[i].get());
-            if (box != nullptr && dynamic_cast<const gui::CPageNum*>(box) == nullptr && !box->getText().empty())
-                pages[static_cast<int>(page) + 1].push_back(box->getText());
-        }
-        first = end;
-    }
-    return pages;
-}
 
 /// Lays the whole project out, as the project print does, and draws it.
 void printProject(CEasyReport& report, CPrinterReportDevice& device, gui::IFolder& root)
@@ -105,13 +50,7 @@ void printProject(CEasyReport& report, CPrinterReportDevice& device, gui::IFolde
     bool firstDevice = true;
     gui::printFolders(root, report, firstDevice);
     report.endReport();
-    ASSERT_TRUE(device.startDocument("Calvora"));
-    for (int page = 0; page < report.getPageCount(); ++page) {
-        ASSERT_TRUE(device.startPage());
-        report.setCurrentPage(page);
-        report.printPage(device);
-    }
-    ASSERT_TRUE(device.endDocument());
+    printAll(report, device);
 }
 
 /// A description of `count` read-write parameters with IDs from 30000, in
@@ -165,7 +104,7 @@ TEST_F(ProjectReportPdf, TwoMetersShowWhatTheReportPlacedOnEachPage)
     const auto expected = textsByPage(report);
     bool sawSecondMeter = false;
     for (int page = 1; page <= pages; ++page) {
-        const std::string text = pageText(file, page);
+        const std::string text = pageTextInRows(file, page);
         EXPECT_NE(text.find(kHeader), std::string::npos) << "page " << page;
         EXPECT_NE(text.find(kDate), std::string::npos) << "page " << page;
         const std::string footer = "Page: " + std::to_string(page) + " of " + std::to_string(pages);
@@ -216,7 +155,7 @@ TEST_F(ProjectReportPdf, ThousandsOfParametersAppearOnceInOrder)
     const QRegularExpression idPattern(R"(\b3\d{4}\b)");
     std::vector<int> ids;
     for (int page = 1; page <= pages; ++page) {
-        auto matches = idPattern.globalMatch(QString::fromStdString(pageText(file, page)));
+        auto matches = idPattern.globalMatch(QString::fromStdString(pageTextInRows(file, page)));
         while (matches.hasNext())
             ids.push_back(matches.next().captured().toInt());
     }
