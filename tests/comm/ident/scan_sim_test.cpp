@@ -95,11 +95,7 @@ protected:
     void scanUntil(std::size_t count)
     {
         pumpUntil([&] { return m_events.size() >= count; });
-        const auto settle = std::chrono::steady_clock::now() + 2 * std::chrono::milliseconds(kTimeOutMs);
-        while (std::chrono::steady_clock::now() < settle) {
-            if (m_pUi->waitForPending(1, 20ms))
-                m_pUi->pumpOne();
-        }
+        m_pUi->pumpUntil([] { return false; }, 2 * std::chrono::milliseconds(kTimeOutMs));
     }
 
     /// The units the requests went to, in order; the library's resends of a

@@ -66,6 +66,21 @@ bool FakeUiThread::waitForPending(std::size_t count, std::chrono::milliseconds t
     return changed_.wait_for(lock, timeout, [&] { return queue_.size() >= count; });
 }
 
+bool FakeUiThread::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                             const std::function<void()>& afterTask, const std::function<void()>& eachTurn)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        if (waitForPending(1, std::chrono::milliseconds(20)) && pumpOne() && afterTask)
+            afterTask();
+        if (eachTurn)
+            eachTurn();
+    }
+    return true;
+}
+
 std::size_t FakeUiThread::pending() const
 {
     std::lock_guard lock(mutex_);

@@ -27,6 +27,11 @@ public:
     /// Waits until at least count tasks are waiting or timeout passes; true
     /// when they are.
     bool waitForPending(std::size_t count, std::chrono::milliseconds timeout);
+    /// Runs the tasks as they come until done() holds; false when timeout
+    /// passes first. afterTask runs after every task; eachTurn on every turn
+    /// of the loop, also when no task came (say, the Qt events of the test).
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout,
+                   const std::function<void()>& afterTask = {}, const std::function<void()>& eachTurn = {});
     /// The number of tasks waiting to be pumped.
     std::size_t pending() const;
     /// The number of tasks dropped because their caller stopped waiting.

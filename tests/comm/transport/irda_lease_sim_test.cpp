@@ -67,12 +67,7 @@ protected:
 
     void pumpUntil(const std::function<bool()>& done)
     {
-        const auto deadline = Clock::now() + 60s;
-        while (!done()) {
-            ASSERT_LT(Clock::now(), deadline) << "the transfers did not finish in time";
-            if (m_pUi->waitForPending(1, 20ms))
-                m_pUi->pumpOne();
-        }
+        ASSERT_TRUE(m_pUi->pumpUntil(done, 60s)) << "the transfers did not finish in time";
     }
     /// The wire addresses of the requests the meter saw, and when.
     std::vector<int> loggedAddresses()

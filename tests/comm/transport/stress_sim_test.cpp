@@ -105,14 +105,7 @@ protected:
     /// Pumps the worker's passes until done() holds or timeout passes.
     bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds timeout)
     {
-        const auto deadline = Clock::now() + timeout;
-        while (!done()) {
-            if (Clock::now() > deadline)
-                return false;
-            if (m_pUi->waitForPending(1, 20ms))
-                m_pUi->pumpOne();
-        }
-        return true;
+        return m_pUi->pumpUntil(done, timeout);
     }
 
     /// Responses per request, and the checks that hold for every one of them:

@@ -97,14 +97,7 @@ void TransportFixture::pumpPass()
 
 void TransportFixture::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the transfers did not finish in time";
-        if (m_pUi->waitForPending(1, std::chrono::milliseconds(20))) {
-            ++m_passes;
-            m_pUi->pumpOne();
-        }
-    }
+    ASSERT_TRUE(m_pUi->pumpUntil(done, timeout, [this] { ++m_passes; })) << "the transfers did not finish in time";
 }
 
 void TransportFixture::parkWorker()

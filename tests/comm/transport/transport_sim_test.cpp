@@ -607,12 +607,7 @@ protected:
     comm::CModbusTransport& transport() { return m_pManager->getIrdaDriver().getTransport(); }
     void pumpUntil(const std::function<bool()>& done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (!done()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the transfers did not finish in time";
-            if (m_pUi->waitForPending(1, 20ms))
-                m_pUi->pumpOne();
-        }
+        ASSERT_TRUE(m_pUi->pumpUntil(done, 30s)) << "the transfers did not finish in time";
     }
     /// The wire addresses of the requests the meter saw.
     std::vector<int> loggedAddresses()

@@ -78,12 +78,7 @@ protected:
     /// Pumps the worker's passes until the receiver has count responses.
     void pumpUntil(const Receiver& receiver, std::size_t count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (receiver.values.size() < count) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no response came";
-            if (m_pUi->waitForPending(1, 20ms))
-                m_pUi->pumpOne();
-        }
+        ASSERT_TRUE(m_pUi->pumpUntil([&] { return receiver.values.size() >= count; }, 20s)) << "no response came";
     }
 
     std::shared_ptr<FakeUiThread> m_pUi;
@@ -314,12 +309,7 @@ TEST(DeliveryTest, StoppingOrReleasingFromInsideADeliveryIsRefused)
         }
     };
     manager->getRtuDriver().getTransport().queueReadRequest(uint16Read(receiver.handle));
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (receiver.values.empty()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no response came";
-        if (ui->waitForPending(1, 20ms))
-            ui->pumpOne();
-    }
+    ASSERT_TRUE(ui->pumpUntil([&] { return !receiver.values.empty(); }, 20s)) << "no response came";
 
     EXPECT_EQ(receiver.errors[0], "Invalid connection id\n");
     EXPECT_NE(releaseError.find("inside a delivery"), std::string::npos) << releaseError;

@@ -119,27 +119,15 @@ protected:
     /// after every pass; fails on time-out.
     void pumpUntil(const std::function<bool()>& done, const std::function<void()>& afterEach = {})
     {
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (!done()) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the scan did not get there in time";
-            if (ui->waitForPending(1, 20ms)) {
-                ui->pumpOne();
-                if (afterEach)
-                    afterEach();
-            }
-            QCoreApplication::processEvents();
-        }
+        ASSERT_TRUE(ui->pumpUntil(done, 30s, afterEach, [] { QCoreApplication::processEvents(); }))
+            << "the scan did not get there in time";
     }
 
     /// Keeps playing the user-interface thread for a while to catch anything
     /// that should not come.
     void settle()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(8 * kTimeOutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            if (ui->waitForPending(1, 20ms))
-                ui->pumpOne();
-        }
+        ui->pumpUntil([] { return false; }, std::chrono::milliseconds(8 * kTimeOutMs));
     }
 
     void addThreeChildren()

@@ -121,13 +121,9 @@ protected:
     void awaitResponses(int count)
     {
         const int until = grid->responses + count;
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (grid->responses < until) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no response in time";
-            if (ui->waitForPending(1, 20ms))
-                ui->pumpOne();
-            QCoreApplication::processEvents();
-        }
+        ASSERT_TRUE(
+            ui->pumpUntil([&] { return grid->responses >= until; }, 30s, {}, [] { QCoreApplication::processEvents(); }))
+            << "no response in time";
     }
 
     int column(const std::string& caption) const
