@@ -20,6 +20,7 @@
 #include <QToolBar>
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
@@ -646,16 +647,34 @@ TEST_F(MainFrameTest, PanesStartAtTheirWidths)
     EXPECT_LT(sizes[0], sizes[1]);
 }
 
-TEST_F(MainFrameTest, Screenshots)
+// The screenshots under <build>/screenshots show the window as a user sees
+// it: the status bar's message, the busy animation running, each menu open.
+TEST_F(MainFrameTest, ScreenshotsShowTheBusyAnimationAndEveryMenu)
 {
     frame->statusBar()->showMessage("Ready");
+    QApplication::processEvents();
+    const QImage idle = frame->grab().toImage();
     gui::startBusyAnimation();
+    QApplication::processEvents();
+    const QImage busy = frame->grab().toImage();
     EXPECT_FALSE(testing_support::saveScreenshot(frame.get(), "main_frame").isEmpty());
     gui::stopBusyAnimation();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), "Ready");
+    EXPECT_NE(busy, idle) << "the running busy animation shows in the window";
+
     for (const QString title : {"File", "Edit", "View", "Tools", "Help"}) {
         QMenu* menu = frame->menu(title);
+        ASSERT_NE(menu, nullptr) << title.toStdString();
         menu->popup(frame->mapToGlobal(QPoint(0, 20)));
         QApplication::processEvents();
+        EXPECT_TRUE(menu->isVisible()) << title.toStdString();
+        // Entries drawn: text in the menu's own colours makes many shades.
+        const QImage shown = menu->grab().toImage();
+        std::set<QRgb> shades;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                shades.insert(shown.pixel(x, y));
+        EXPECT_GT(shades.size(), 3u) << title.toStdString();
         EXPECT_FALSE(testing_support::saveScreenshot(menu, "main_frame_menu_" + title).isEmpty());
         menu->hide();
     }

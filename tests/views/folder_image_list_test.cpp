@@ -82,14 +82,20 @@ TEST_F(FolderImageListTest, AnUnknownIdThrows)
     EXPECT_THROW(list->getFolderImages(&folder), std::logic_error);
 }
 
-TEST_F(FolderImageListTest, TheInstanceLivesUntilDeleted)
+// A list made again after the old one was freed (a new main window) shows
+// the same pictures for a folder.
+TEST_F(FolderImageListTest, AListMadeAgainShowsTheSameIcons)
 {
-    CFolderImageList* first = CFolderImageList::getInstance();
-    EXPECT_EQ(CFolderImageList::getInstance(), first);
+    const auto picture = [](int resourceId) {
+        CFolderImageList* list = CFolderImageList::getInstance();
+        return list->getIcon(list->lookUpIconId(resourceId)).pixmap(16, 16).toImage();
+    };
+    const QImage before = picture(400);
+    ASSERT_FALSE(before.isNull());
     CFolderImageList::deleteInstance();
-    CFolderImageList* second = CFolderImageList::getInstance();
-    ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->lookUpIconId(400), 11);
+    const QImage after = picture(400);
+    EXPECT_EQ(after, before);
+    EXPECT_NE(picture(371), before) << "another folder kind shows another picture";
 }
 
 } // namespace

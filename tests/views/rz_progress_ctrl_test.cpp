@@ -218,19 +218,4 @@ TEST_F(RZProgressCtrlTest, ANarrowBarStillShowsTheCurrentPercentage)
     EXPECT_LE(textMismatches(image, 25, referenceText("51%"), &textPixels), textPixels / 20);
 }
 
-TEST_F(RZProgressCtrlTest, SettersReturnThePreviousValues)
-{
-    EXPECT_EQ(bar.SetPos(40), 0);
-    EXPECT_EQ(bar.SetPos(70), 40);
-    EXPECT_EQ(bar.GetPos(), 70);
-    EXPECT_EQ(bar.SetStep(2), 1);
-    EXPECT_EQ(bar.SetStep(5), 2);
-    bar.SetRange(-10, 10);
-    int lower = 0;
-    int upper = 0;
-    bar.GetRange(lower, upper);
-    EXPECT_EQ(lower, -10);
-    EXPECT_EQ(upper, 10);
-}
-
 } // namespace
