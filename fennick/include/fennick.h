@@ -190,7 +190,7 @@ FENNICK_API int32_t modbus_openRtuConnection(const ModbusRtuSettings* settings);
  * modbus_openRtuConnection (connections already open keep their port); a
  * NULL or empty path puts the default mapping back ($FENNICK_COM<n>, else
  * /dev/ttyS<n-1>). Returns 0, or -1 for a comPort outside
- * 0..FENNICK_MAX_COM_PORT or a path that is not absolute or longer than
+ * 1..FENNICK_MAX_COM_PORT (there is no COM0) or a path that is not absolute or longer than
  * FENNICK_MAX_DEVICE_PATH (the mapping stays as it was). Safe to call from
  * any thread at any time. */
 FENNICK_API int32_t modbus_setComPortPath(int32_t comPort, const char* path);
@@ -240,13 +240,16 @@ FENNICK_API int32_t modbus_stopTransaction(int32_t id);
 FENNICK_API int32_t modbus_readCoil(int32_t id, int32_t slave, int32_t address, uint8_t* value);
 /* Function 05: on when the low byte of value is non-zero. */
 FENNICK_API int32_t modbus_writeCoil(int32_t id, int32_t slave, int32_t address, int32_t value);
-/* Function 03, count 0..125 registers (more: 1003 without a transfer). */
+/* Function 03, count 0..125 registers (more: 1003 without a transfer). The
+ * array is written only when the result is 0. */
 FENNICK_API int32_t modbus_readHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count,
                                                 uint16_t* values);
 /* Function 16, count 0..123 registers (more: 1004 without a transfer). */
 FENNICK_API int32_t modbus_writeHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count,
                                                  const uint16_t* values);
-/* Function 17; a reply shorter than 55 data bytes is 1005. */
+/* Function 17. The reply is read to the end its byte count gives (up to the
+ * longest Modbus frame, 251 data bytes; a longer byte count is 1005); a reply
+ * with fewer than 55 data bytes is 1005. */
 FENNICK_API int32_t modbus_reportSlaveId(int32_t id, int32_t slave, ModbusSlaveIdInfo* info);
 
 /* ---- Typed values in holding registers ---------------------------------
