@@ -67,7 +67,7 @@ std::unique_ptr<RtuTransport> RtuTransport::open(const ModbusRtuSettings& settin
     }
     transport->port_.setWakeFd(transport->stop_.fd());
     transport->line_ = LineBooks::instance().take(path);
-    if (Clock::now() - transport->line_.lastActivity >= transport->timeout_) {
+    if (Clock::now() - transport->line_.lastActivity >= transport->line_.booksTimeout * kQuietTimeOutsForLateReplies) {
         // A closed port keeps nothing that arrives: the late replies of the
         // books came and went while nobody listened.
         transport->line_.unanswered.clear();
@@ -256,10 +256,10 @@ bool RtuTransport::mustLetLateRepliesPass(int requestLength) const
 
 bool RtuTransport::letLateRepliesPass()
 {
-    const Clock::time_point limit = Clock::now() + timeout_ * kQuietWaitTimeOuts;
+    const Clock::time_point limit = Clock::now() + line_.booksTimeout * kQuietWaitTimeOuts;
     std::array<std::uint8_t, kReplySize> scratch{};
     for (;;) {
-        const Clock::time_point quietUntil = line_.lastActivity + timeout_;
+        const Clock::time_point quietUntil = line_.lastActivity + line_.booksTimeout * kQuietTimeOutsForLateReplies;
         const Clock::time_point now = Clock::now();
         if (now >= quietUntil) {
             break;
@@ -272,7 +272,7 @@ bool RtuTransport::letLateRepliesPass()
             return false;
         }
     }
-    // Quiet for a whole time-out: the replies given up on are not coming.
+    // Quiet long enough: the replies given up on are not coming.
     line_.unanswered.erase(request_[0]);
     return true;
 }
@@ -285,6 +285,7 @@ void RtuTransport::putOnBooks(int requestLength)
         books.erase(books.begin());
     }
     line_.lastActivity = std::max(line_.lastActivity, Clock::now());
+    line_.booksTimeout = timeout_;
 }
 
 bool RtuTransport::isGoodFrame(int length) const

@@ -31,8 +31,8 @@ namespace fennick {
 //   so is a frame of another unit that has unanswered requests;
 // - a request whose normal reply would look like the reply of an unanswered
 //   one (same function and byte count; a write with the same address and
-//   quantity or value) is sent only once the line has been quiet for a whole
-//   time-out, after which those requests are taken as never to be answered.
+//   quantity or value) is sent only once the line has been quiet for two
+//   time-outs, after which those requests are taken as never to be answered.
 //   A request equal to the last unanswered one needs no wait: either reply
 //   carries the same registers;
 // - a reply that might still be a late one keeps the unit's books open.
@@ -46,9 +46,13 @@ public:
     // The longest pause between two bytes of one reply: adapters on USB hand
     // a reply over in pieces up to 16 ms apart.
     static constexpr std::chrono::milliseconds kReplyGap{50};
-    // A line that does not go quiet for a time-out within this many
-    // time-outs gives 1000 without sending.
-    static constexpr int kQuietWaitTimeOuts = 4;
+    // A request whose reply looks like an unanswered one's goes out once the
+    // line has been quiet for this many time-outs: a busy meter's late reply
+    // comes within them.
+    static constexpr int kQuietTimeOutsForLateReplies = 2;
+    // A line that does not go quiet so within this many time-outs gives 1000
+    // without sending.
+    static constexpr int kQuietWaitTimeOuts = 6;
 
     // Opens COM<settings.ComPort>; nullptr when the port cannot be opened or configured.
     static std::unique_ptr<RtuTransport> open(const ModbusRtuSettings& settings);
@@ -69,6 +73,9 @@ public:
     struct LineState {
         std::map<std::uint8_t, std::vector<std::vector<std::uint8_t>>> unanswered;
         Clock::time_point lastActivity{};
+        // The time-out the requests on the books waited for: their late
+        // replies come within two of it.
+        std::chrono::milliseconds booksTimeout{0};
     };
 
 private:
@@ -91,7 +98,7 @@ private:
     // True when an unanswered request of this unit has replies that look
     // like this request's (and is not the same request, last on the books).
     bool mustLetLateRepliesPass(int requestLength) const;
-    // Waits until the line has been quiet for a time-out; false when
+    // Waits until the line has been quiet for two time-outs; false when
     // stopped, or when the line does not go quiet in time.
     bool letLateRepliesPass();
     void putOnBooks(int requestLength);

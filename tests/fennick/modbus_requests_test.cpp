@@ -227,6 +227,22 @@ TEST_F(ModbusRequests, ReportSlaveIdFillsEveryFieldFromItsDataByte)
     EXPECT_EQ(std::string(info.secondDeviceText, 12), std::string("SN42\0\0\0\0\0\0\0\0", 12));
 }
 
+// A byte count that no Modbus frame can hold: the meter answered, so the
+// result is a frame error at once, not a time-out.
+TEST_F(ModbusRequests, ReportSlaveIdWithAByteCountBeyondAnyFrameIsAFrameError)
+{
+    for (const uint8_t byteCount : {uint8_t{252}, uint8_t{255}}) {
+        Bytes reply{0x01, 0x11, byteCount};
+        reply.resize(3 + byteCount, 0x41);
+        responder_.setHandler(answer(reply));
+        ModbusSlaveIdInfo info{};
+        const auto start = Clock::now();
+        EXPECT_EQ(modbus_reportSlaveId(id_, 1, &info), FENNICK_FRAME_ERROR) << int(byteCount);
+        EXPECT_LT(Clock::now() - start, milliseconds(1500)) << "waited for the time-out";
+        EXPECT_EQ(info.productCode, 0xFF);
+    }
+}
+
 TEST_F(ModbusRequests, ReportSlaveIdWithWrongFunctionMarksTheRecord)
 {
     responder_.setHandler(answer({0x01, 0x12, 0x00}));
