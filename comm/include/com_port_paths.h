@@ -16,8 +16,8 @@ namespace comm {
 class CComPortPaths {
 public:
     static constexpr const char* kSection = "Serial Ports";
-    /// The COM names the serial settings offer: COM0 to COM9.
-    static constexpr int kFirstComPort = 0;
+    /// The COM names the serial settings offer: COM1 to COM9 (there is no COM0).
+    static constexpr int kFirstComPort = 1;
     static constexpr int kLastComPort = 9;
 
     explicit CComPortPaths(std::shared_ptr<gui::ISettingsStore> store = gui::settingsStore());
@@ -33,7 +33,7 @@ public:
     /// Makes COM<n> open path from now on: stored and handed to the library.
     /// An empty path, or the library's own path for it, drops the choice.
     /// Throws std::invalid_argument for a path that is not choosable or a
-    /// COM name outside COM0 to COM9.
+    /// COM name outside COM1 to COM9.
     void choose(int comPort, const std::string& path);
     /// Hands every stored choice to the library (the program's start-up).
     void applyToLibrary() const;

@@ -34,24 +34,32 @@
  * echo another request. Whatever arrived before a request was sent is
  * dropped.
  *
- * Late replies: a time-out makes the connection suspect, since the reply
- * given up on may still come and a busy meter then answers the requests
- * queued behind it one after the other. While suspect, a transaction first
- * lets the line be quiet for 50 ms, and once a good frame has come it keeps
- * listening: every later frame replaces the one before it, and the latest is
- * returned only when the line has then been quiet for a whole TimeOut (and
- * the 50 ms reply gap). So a
- * stale reply followed by the request's own is dropped, and a request whose
- * own reply does not come within TimeOut gives 1000. A transaction that
- * ends so on a quiet line makes the connection healthy again; the
- * suspicion belongs to the port, so a connection opened on a port whose last
- * connection was closed while suspect starts suspect. The extra
- * listening (at most 4 x TimeOut after the start, else 1000) is paid only
- * while suspect. What RTU still cannot tell apart: a meter that answers an
- * earlier request late and then never answers this one (or answers it with
- * fewer bytes than any reply has), or that leaves more than a whole TimeOut
- * between two replies it owes, makes the late frame look like this
- * request's reply; keep the time-out above the meter's slowest answer.
+ * A reply frame ends at the length its header gives (the byte count, or the
+ * fixed length of a write reply or an exception reply), so a frame right
+ * behind it, or bytes a meter or adapter puts behind every reply, are no part
+ * of it. A reply is this request's only when it echoes it in full: the slave,
+ * the function (or its exception), a read's byte count, a register write's
+ * start address and quantity, a coil write's address and value; anything
+ * else is 1005, never 0.
+ *
+ * Late replies: a request that went out and was not answered before its
+ * TimeOut (or a stop) may still be answered, and a busy meter then answers the
+ * requests queued behind it, in order. Such a request stays on the books of
+ * its unit (also across closing and opening the port) until a reply comes that
+ * can only be a later request's. While a unit has requests on its books, a
+ * frame of that unit that does not echo the request under way is dropped as
+ * late, and so is a frame of another unit that has requests on its books;
+ * requests to other units are never delayed. A request whose normal reply
+ * would echo the same as the reply of a request on the books (same function
+ * and byte count; a write of the same address and quantity or value) is sent
+ * only once the line has been quiet for two TimeOuts, which takes the books of
+ * that unit off; a request equal to the last one on the books goes at once,
+ * since either reply carries what it asks for. A reply that came within the
+ * TimeOut but was spoilt (bad CRC, cut short, garbage) shows the meter
+ * answered and puts nothing on the books. What RTU still cannot tell apart: a
+ * reply later than three TimeOuts after its request, or a meter that answers a
+ * request a second time, looks like the reply of a later request of the same
+ * shape; keep the time-out above the meter's slowest answer.
  *
  * Serial port mapping: COM<n> opens the path chosen for it with
  * modbus_setComPortPath, else the path in the environment variable
@@ -190,7 +198,7 @@ FENNICK_API int32_t modbus_openRtuConnection(const ModbusRtuSettings* settings);
  * modbus_openRtuConnection (connections already open keep their port); a
  * NULL or empty path puts the default mapping back ($FENNICK_COM<n>, else
  * /dev/ttyS<n-1>). Returns 0, or -1 for a comPort outside
- * 0..FENNICK_MAX_COM_PORT or a path that is not absolute or longer than
+ * 1..FENNICK_MAX_COM_PORT (there is no COM0) or a path that is not absolute or longer than
  * FENNICK_MAX_DEVICE_PATH (the mapping stays as it was). Safe to call from
  * any thread at any time. */
 FENNICK_API int32_t modbus_setComPortPath(int32_t comPort, const char* path);
@@ -219,11 +227,12 @@ FENNICK_API int32_t modbus_closeConnection(int32_t id);
  * thread than the one using the connection (closing a program or a link
  * while a transfer waits for a silent meter). The transaction under way ends
  * at once with 1000 and nothing received; when none is under way, the next
- * transaction on the connection does, before it sends anything. Several
- * calls before a transaction ends stop that one transaction. A stopped
- * transaction whose request went out makes the connection suspect (serial
- * line) or shuts the infrared link down (1110 until reopened), as a
- * time-out does. Returns 0, or -1 when the id is not open (also when another
+ * transaction that the thread which used the connection last starts on it
+ * does, before it sends anything (a transaction of another thread is not
+ * stopped). Several calls before a transaction ends stop that one
+ * transaction. A stopped transaction whose request went out puts the request
+ * on its unit's books (serial line) or shuts the infrared link down (1110
+ * until reopened), as a time-out does. Returns 0, or -1 when the id is not open (also when another
  * thread closes it at the same time; an id closed and opened again in
  * between names the new connection). */
 FENNICK_API int32_t modbus_stopTransaction(int32_t id);
@@ -240,13 +249,16 @@ FENNICK_API int32_t modbus_stopTransaction(int32_t id);
 FENNICK_API int32_t modbus_readCoil(int32_t id, int32_t slave, int32_t address, uint8_t* value);
 /* Function 05: on when the low byte of value is non-zero. */
 FENNICK_API int32_t modbus_writeCoil(int32_t id, int32_t slave, int32_t address, int32_t value);
-/* Function 03, count 0..125 registers (more: 1003 without a transfer). */
+/* Function 03, count 0..125 registers (more: 1003 without a transfer). The
+ * array is written only when the result is 0. */
 FENNICK_API int32_t modbus_readHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count,
                                                 uint16_t* values);
 /* Function 16, count 0..123 registers (more: 1004 without a transfer). */
 FENNICK_API int32_t modbus_writeHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count,
                                                  const uint16_t* values);
-/* Function 17; a reply shorter than 55 data bytes is 1005. */
+/* Function 17. The reply is read to the end its byte count gives (up to the
+ * longest Modbus frame, 251 data bytes; a longer byte count is 1005); a reply
+ * with fewer than 55 data bytes is 1005. */
 FENNICK_API int32_t modbus_reportSlaveId(int32_t id, int32_t slave, ModbusSlaveIdInfo* info);
 
 /* ---- Typed values in holding registers ---------------------------------

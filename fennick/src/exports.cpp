@@ -88,7 +88,7 @@ int32_t modbus_openRtuConnection(const ModbusRtuSettings* settings)
 
 int32_t modbus_setComPortPath(int32_t comPort, const char* path)
 {
-    if (comPort < 0 || comPort > FENNICK_MAX_COM_PORT) {
+    if (comPort < 1 || comPort > FENNICK_MAX_COM_PORT) {
         return FENNICK_INVALID_CONNECTION;
     }
     if (path == nullptr || *path == '\0') {

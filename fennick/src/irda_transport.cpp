@@ -12,12 +12,14 @@
 #include "fennick.h"
 #include "irda_result_code.h"
 #include "poll_until.h"
+#include "reply_frame.h"
 
 namespace fennick {
 namespace {
 
 constexpr int kExceptionReplyLength = 3; // slave, function | 0x80, code
 constexpr std::uint8_t kExceptionBit = 0x80;
+constexpr std::uint8_t kReportSlaveId = 0x11;
 
 // Replies of these functions say after their third byte how many follow.
 bool hasByteCount(std::uint8_t function)
@@ -57,8 +59,7 @@ int IrdaTransport::transact(int requestLength, int expectedLength, int& received
 {
     received = 0;
     std::memset(reply_.data(), 0, reply_.size());
-    if (stop_.isRaised()) {
-        stop_.clear();
+    if (stop_.endsTransactionStarting()) {
         return FENNICK_TIMEOUT; // nothing went out
     }
     if (shutDown_) {
@@ -98,10 +99,16 @@ int IrdaTransport::exchange(int requestLength, int expectedLength, int& received
         return FENNICK_OK;
     }
     int complete = std::clamp(expectedLength, kExceptionReplyLength, kReplySize);
-    if (hasByteCount(reply_[1])) {
+    if (reply_[1] == kReportSlaveId) {
+        // An identification is as long as its byte count says.
+        complete = kExceptionReplyLength + reply_[2];
+    } else if (hasByteCount(reply_[1])) {
         // A reply shorter than expected is complete when its declared bytes are
         // in; the checks of the request then reject it at once.
         complete = std::min(complete, kExceptionReplyLength + reply_[2]);
+    }
+    if (complete > kMaxFrameLength) {
+        return FENNICK_FRAME_ERROR; // no frame is that long
     }
     return receiveUntil(kExceptionReplyLength, complete, deadline, received);
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "reply_frame.h"
+
 namespace fennick {
 namespace {
 
@@ -66,13 +68,14 @@ int ModbusMaster::exchange(int requestLength, int expectedLength, int& received)
     if (rc != FENNICK_OK) {
         return rc;
     }
+    // Only a reply that echoes what this request asked is its answer.
     const std::uint8_t* reply = transport_.reply();
-    if (received < 1 || reply[0] != transport_.request()[0]) {
-        return FENNICK_FRAME_ERROR; // a late reply of another meter is never this one's
+    if (!answersRequest(transport_.request(), reply, received)) {
+        return FENNICK_FRAME_ERROR;
     }
     if ((reply[1] & kExceptionBit) != 0) {
-        // An exception code 0 (or none) names no exception.
-        return received >= 3 && reply[2] != 0 ? reply[2] : FENNICK_FRAME_ERROR;
+        // An exception code 0 names no exception.
+        return reply[2] != 0 ? reply[2] : FENNICK_FRAME_ERROR;
     }
     return FENNICK_OK;
 }
@@ -88,9 +91,8 @@ int ModbusMaster::readCoil(int slave, int address, std::uint8_t* value)
     if (rc != FENNICK_OK) {
         return rc;
     }
-    const std::uint8_t* reply = transport_.reply();
-    *value = reply[3] & 0x01;
-    return reply[1] == kReadCoils && reply[2] == 1 && received >= 4 ? FENNICK_OK : FENNICK_FRAME_ERROR;
+    *value = transport_.reply()[3] & 0x01;
+    return FENNICK_OK;
 }
 
 int ModbusMaster::writeCoil(int slave, int address, int value)
@@ -100,11 +102,7 @@ int ModbusMaster::writeCoil(int slave, int address, int value)
     request[4] = lowByte(value) != 0 ? 0xFF : 0x00;
     request[5] = 0x00;
     int received = 0;
-    const int rc = exchange(6, 6, received);
-    if (rc != FENNICK_OK) {
-        return rc;
-    }
-    return received == 6 && std::memcmp(transport_.reply(), request, 6) == 0 ? FENNICK_OK : FENNICK_FRAME_ERROR;
+    return exchange(6, 6, received);
 }
 
 int ModbusMaster::readHoldingRegisters(int slave, int address, int count, std::uint16_t* values)
@@ -121,12 +119,12 @@ int ModbusMaster::readHoldingRegisters(int slave, int address, int count, std::u
     if (rc != FENNICK_OK) {
         return rc;
     }
+    // Only a reply that answers this read reaches the caller's array.
     const std::uint8_t* reply = transport_.reply();
     for (int i = 0; i < count; ++i) {
         values[i] = static_cast<std::uint16_t>((reply[3 + 2 * i] << 8) | reply[4 + 2 * i]);
     }
-    const bool matches = reply[1] == kReadHoldingRegisters && reply[2] == 2 * count && received >= 2 * count + 3;
-    return matches ? FENNICK_OK : FENNICK_FRAME_ERROR;
+    return FENNICK_OK;
 }
 
 int ModbusMaster::writeHoldingRegisters(int slave, int address, int count, const std::uint16_t* values)
@@ -144,13 +142,7 @@ int ModbusMaster::writeHoldingRegisters(int slave, int address, int count, const
         request[8 + 2 * i] = lowByte(values[i]);
     }
     int received = 0;
-    const int rc = exchange(7 + 2 * count, 6, received);
-    if (rc != FENNICK_OK) {
-        return rc;
-    }
-    const std::uint8_t* reply = transport_.reply();
-    return reply[1] == kWriteMultipleRegisters && reply[5] == lowByte(count) && received >= 6 ? FENNICK_OK
-                                                                                              : FENNICK_FRAME_ERROR;
+    return exchange(7 + 2 * count, 6, received);
 }
 
 int ModbusMaster::reportSlaveId(int slave, ModbusSlaveIdInfo* info)
@@ -159,7 +151,8 @@ int ModbusMaster::reportSlaveId(int slave, ModbusSlaveIdInfo* info)
     request[0] = lowByte(slave);
     request[1] = kReportSlaveId;
     int received = 0;
-    const int rc = exchange(2, 3 + kSlaveIdDataBytes, received);
+    // The reply is read to the end its byte count gives, however long.
+    const int rc = exchange(2, kMaxFrameLength, received);
     if (rc == FENNICK_FRAME_ERROR) {
         markSlaveIdInvalid(info);
     }
@@ -167,7 +160,7 @@ int ModbusMaster::reportSlaveId(int slave, ModbusSlaveIdInfo* info)
         return rc;
     }
     const std::uint8_t* reply = transport_.reply();
-    if (reply[1] != kReportSlaveId || received < 3 + kSlaveIdDataBytes) {
+    if (received < 3 + kSlaveIdDataBytes) {
         markSlaveIdInvalid(info);
         return FENNICK_FRAME_ERROR;
     }

@@ -3,24 +3,21 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-#include <set>
 #include <utility>
 
 #include "crc16.h"
+#include "reply_frame.h"
 
 namespace fennick {
 namespace {
 
-constexpr int kExceptionFrameLength = 5; // address, function | 0x80, code, CRC
 constexpr std::uint8_t kWriteSingleCoil = 0x05;
+constexpr std::uint8_t kExceptionBit = 0x80;
 constexpr int kBitsPerCharacter = 11; // start, eight data, parity or a second stop bit, stop
-
-// An exception reply is complete after five bytes; no need to wait for the
-// length a normal reply would have.
-bool isCompleteExceptionFrame(const std::uint8_t* frame, int length)
-{
-    return length == kExceptionFrameLength && (frame[1] & 0x80U) != 0 && hasValidCrc16(frame, kExceptionFrameLength);
-}
+constexpr int kHeaderLength = 3;      // address, function, byte count or exception code
+constexpr int kCrcLength = 2;
+// A unit's books keep this many unanswered requests; older ones drop off.
+constexpr std::size_t kMostUnanswered = 16;
 
 std::chrono::nanoseconds characterTimeAt(int baudRate)
 {
@@ -29,33 +26,36 @@ std::chrono::nanoseconds characterTimeAt(int baudRate)
 
 } // namespace
 
-// The ports whose last connection ended suspect: a late reply does not care
-// that the connection it was meant for was closed and a new one opened.
-class SuspectPorts {
+// The books of every port whose last connection closed: a late reply does
+// not care that the connection it was meant for was closed and a new one
+// opened.
+class LineBooks {
 public:
-    static SuspectPorts& instance()
+    static LineBooks& instance()
     {
-        static SuspectPorts ports;
-        return ports;
+        static LineBooks books;
+        return books;
     }
-    bool contains(const std::string& path)
+    RtuTransport::LineState take(const std::string& path)
     {
         const std::lock_guard lock(mutex_);
-        return paths_.count(path) != 0;
-    }
-    void set(const std::string& path, bool suspect)
-    {
-        const std::lock_guard lock(mutex_);
-        if (suspect) {
-            paths_.insert(path);
-        } else {
-            paths_.erase(path);
+        const auto it = lines_.find(path);
+        if (it == lines_.end()) {
+            return {};
         }
+        RtuTransport::LineState state = std::move(it->second);
+        lines_.erase(it);
+        return state;
+    }
+    void keep(const std::string& path, RtuTransport::LineState state)
+    {
+        const std::lock_guard lock(mutex_);
+        lines_[path] = std::move(state);
     }
 
 private:
     std::mutex mutex_;
-    std::set<std::string> paths_;
+    std::map<std::string, RtuTransport::LineState> lines_;
 };
 
 std::unique_ptr<RtuTransport> RtuTransport::open(const ModbusRtuSettings& settings)
@@ -66,7 +66,12 @@ std::unique_ptr<RtuTransport> RtuTransport::open(const ModbusRtuSettings& settin
         return nullptr;
     }
     transport->port_.setWakeFd(transport->stop_.fd());
-    transport->suspect_ = SuspectPorts::instance().contains(path);
+    transport->line_ = LineBooks::instance().take(path);
+    if (Clock::now() - transport->line_.lastActivity >= transport->line_.booksTimeout * kQuietTimeOutsForLateReplies) {
+        // A closed port keeps nothing that arrives: the late replies of the
+        // books came and went while nobody listened.
+        transport->line_.unanswered.clear();
+    }
     return transport;
 }
 
@@ -78,8 +83,8 @@ RtuTransport::RtuTransport(const ModbusRtuSettings& settings, std::string path)
 
 RtuTransport::~RtuTransport()
 {
-    if (port_.isOpen()) {
-        SuspectPorts::instance().set(path_, suspect_);
+    if (port_.isOpen() && !line_.unanswered.empty()) {
+        LineBooks::instance().keep(path_, std::move(line_));
     }
 }
 
@@ -87,30 +92,49 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
 {
     received = 0;
     std::memset(reply_.data(), 0, reply_.size());
-    if (stop_.isRaised()) {
-        stop_.clear();
+    if (stop_.endsTransactionStarting()) {
         return FENNICK_TIMEOUT; // nothing went out: the line is as it was
     }
     appendCrc16(request_.data(), static_cast<std::size_t>(requestLength));
+    const std::uint8_t unit = request_[0];
+    if (mustLetLateRepliesPass(requestLength) && !letLateRepliesPass()) {
+        if (stop_.isRaised()) {
+            stop_.clear();
+        }
+        return FENNICK_TIMEOUT; // nothing went out
+    }
+    const bool unitWasSuspect = hasUnanswered(unit);
     start_ = Clock::now();
-    bool sent = false;
-    const int got = exchange(requestLength + 2, expectedLength + 2, sent);
+    const Outcome outcome = exchange(requestLength + kCrcLength, expectedLength + kCrcLength);
     if (stop_.isRaised()) {
         stop_.clear();
         std::memset(reply_.data(), 0, reply_.size());
-        suspect_ = suspect_ || sent;
+        if (outcome.sent && !outcome.answered) {
+            putOnBooks(requestLength);
+        }
         return FENNICK_TIMEOUT;
     }
-    if (got > 0) {
+    if (outcome.length > 0) {
         // Beyond the reply's own bytes the frame reads as zeros, CRC included.
-        received = got - 2;
+        received = outcome.length - kCrcLength;
+        if (mightBeLate()) {
+            putOnBooks(requestLength);
+        } else {
+            line_.unanswered.erase(unit); // a meter answers in order: nothing earlier is still to come
+        }
         reply_[static_cast<std::size_t>(received)] = 0;
         reply_[static_cast<std::size_t>(received) + 1] = 0;
-        suspect_ = false;
         return FENNICK_OK;
     }
     std::memset(reply_.data(), 0, reply_.size());
-    suspect_ = suspect_ || sent; // a request that went out may still be answered
+    if (outcome.oversized) {
+        return FENNICK_FRAME_ERROR; // the meter answered, with more than a frame holds
+    }
+    // A request that went out and was not answered may still be; a spoilt
+    // reply shows the meter answered, unless an earlier reply may have been it.
+    if (outcome.sent && (!outcome.answered || unitWasSuspect)) {
+        putOnBooks(requestLength);
+    }
     // A time-out is reported at the deadline, not before it.
     if (stop_.sleepUntil(start_ + timeout_)) {
         stop_.clear();
@@ -118,15 +142,16 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
     return FENNICK_TIMEOUT;
 }
 
-int RtuTransport::exchange(int sendLength, int replyLength, bool& sent)
+RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
 {
+    Outcome outcome;
     const Clock::time_point deadline = start_ + timeout_;
     if (silentPeriod_ >= timeout_ || stop_.sleepUntil(start_ + silentPeriod_)) {
-        return 0; // no moment is left to send in, or stopped
+        return outcome; // no moment is left to send in, or stopped
     }
-    if (suspect_) {
-        // The reply an earlier transaction gave up on may be coming just now:
-        // let it pass before this request goes out.
+    if (hasUnanswered(request_[0])) {
+        // Its late reply may be on the line just now: let it pass before
+        // this request goes out, rather than talk over it.
         waitForQuietLine(kReplyGap, deadline);
     }
     // The meter needs 3.5 characters of quiet to see the end of a frame, and
@@ -141,63 +166,126 @@ int RtuTransport::exchange(int sendLength, int replyLength, bool& sent)
             stop_.sleepUntil(std::min(deadline, Clock::now() + kReplyGap));
             continue;
         }
-        sent = true;
-        const int got = receiveFrame(sendLength, replyLength, deadline, true);
-        if (got == 0 || stop_.isRaised()) {
-            return 0; // nothing came before the deadline: sending again would only talk over a slow meter
-        }
-        if (isGoodFrame(got)) {
-            return suspect_ ? takeLatestFrame(got, replyLength) : got;
+        outcome.sent = true;
+        outcome.answered = false;
+        bool echoPossible = true;
+        for (;;) {
+            const int got = receiveFrame(sendLength, replyLength, deadline, echoPossible);
+            echoPossible = false;
+            if (got == 0 || stop_.isRaised()) {
+                return outcome; // nothing came before the deadline: sending again would only talk over a slow meter
+            }
+            if (got == kOversized) {
+                outcome.answered = true;
+                outcome.oversized = true;
+                return outcome;
+            }
+            if (!isGoodFrame(got)) {
+                outcome.answered = true;
+                break;
+            }
+            if (!isLateFrame(got)) {
+                outcome.answered = true;
+                outcome.length = got;
+                return outcome;
+            }
+            // An earlier request's late reply: this request's own may follow.
+            std::memset(reply_.data(), 0, reply_.size());
         }
         // A short or spoilt reply: ask again once the meter has finished talking.
         if (!waitForQuietLine(quietBeforeResend, deadline)) {
-            return 0;
+            return outcome;
         }
     }
-    return 0;
+    return outcome;
 }
 
-int RtuTransport::takeLatestFrame(int got, int replyLength)
+bool RtuTransport::hasUnanswered(std::uint8_t unit) const
 {
-    std::array<std::uint8_t, kReplySize> latest{};
-    std::memcpy(latest.data(), reply_.data(), static_cast<std::size_t>(got));
-    int latestLength = got;
-    const Clock::time_point limit = start_ + timeout_ * kSuspectListeningTimeOuts;
-    // A meter owes its next reply within a time-out; the reply gap allows for
-    // an adapter that hands bytes over late.
-    const Clock::duration quiet = timeout_ + kReplyGap;
-    Clock::time_point lastActivity = Clock::now();
-    for (;;) {
-        const Clock::time_point quietUntil = std::min(limit, lastActivity + quiet);
-        std::memset(reply_.data(), 0, reply_.size());
-        const int more = receiveFrame(0, replyLength, quietUntil, false);
-        if (stop_.isRaised()) {
-            return 0;
+    return line_.unanswered.count(unit) != 0;
+}
+
+bool RtuTransport::isLateFrame(int length) const
+{
+    const std::uint8_t unit = reply_[0];
+    if (unit != request_[0]) {
+        return hasUnanswered(unit);
+    }
+    return hasUnanswered(unit) && !answersRequest(request_.data(), reply_.data(), length - kCrcLength);
+}
+
+bool RtuTransport::mightBeLate() const
+{
+    const auto it = line_.unanswered.find(request_[0]);
+    if (it == line_.unanswered.end() || reply_[0] != request_[0]) {
+        return false;
+    }
+    const bool exception = (reply_[1] & kExceptionBit) != 0;
+    for (const auto& earlier : it->second) {
+        if (exception ? earlier[1] == request_[1] : repliesLookAlike(earlier.data(), request_.data())) {
+            return true;
         }
-        if (more == 0) {
-            // Quiet until quietUntil: a whole time-out after the last frame,
-            // or only up to the limit, which proves nothing.
-            if (quietUntil < lastActivity + quiet) {
-                return 0;
-            }
+    }
+    return false;
+}
+
+bool RtuTransport::mustLetLateRepliesPass(int requestLength) const
+{
+    const auto it = line_.unanswered.find(request_[0]);
+    if (it == line_.unanswered.end()) {
+        return false;
+    }
+    const auto sameRequest = [&](const std::vector<std::uint8_t>& earlier) {
+        return static_cast<int>(earlier.size()) == requestLength &&
+               std::memcmp(earlier.data(), request_.data(), earlier.size()) == 0;
+    };
+    const auto& books = it->second;
+    for (std::size_t i = 0; i < books.size(); ++i) {
+        if (!repliesLookAlike(books[i].data(), request_.data())) {
+            continue;
+        }
+        // The same request, with nothing else asked after it: whichever of
+        // the two replies comes, it carries what this request asks for.
+        const bool sameAndLast = std::all_of(books.begin() + static_cast<std::ptrdiff_t>(i), books.end(), sameRequest);
+        if (!sameAndLast) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RtuTransport::letLateRepliesPass()
+{
+    const Clock::time_point limit = Clock::now() + line_.booksTimeout * kQuietWaitTimeOuts;
+    std::array<std::uint8_t, kReplySize> scratch{};
+    for (;;) {
+        const Clock::time_point quietUntil = line_.lastActivity + line_.booksTimeout * kQuietTimeOutsForLateReplies;
+        const Clock::time_point now = Clock::now();
+        if (now >= quietUntil) {
             break;
         }
-        // A later frame: what came before it was an earlier request's reply.
-        // Bytes that make no good frame may be this request's spoilt reply,
-        // so they drop the earlier frame too, unless they are too few for any
-        // reply (a stray byte behind a frame, as some adapters add).
-        if (isGoodFrame(more) || more >= kExceptionFrameLength) {
-            latestLength = isGoodFrame(more) ? more : 0;
-            std::memcpy(latest.data(), reply_.data(), static_cast<std::size_t>(latestLength));
+        if (now >= limit) {
+            return false;
         }
-        lastActivity = Clock::now();
+        const int n = readLine(scratch.data(), scratch.size(), std::min(quietUntil, limit));
+        if (n < 0 || stop_.isRaised()) {
+            return false;
+        }
     }
-    std::memset(reply_.data(), 0, reply_.size());
-    if (latestLength == 0) {
-        return 0;
+    // Quiet long enough: the replies given up on are not coming.
+    line_.unanswered.erase(request_[0]);
+    return true;
+}
+
+void RtuTransport::putOnBooks(int requestLength)
+{
+    auto& books = line_.unanswered[request_[0]];
+    books.emplace_back(request_.begin(), request_.begin() + requestLength);
+    if (books.size() > kMostUnanswered) {
+        books.erase(books.begin());
     }
-    std::memcpy(reply_.data(), latest.data(), static_cast<std::size_t>(latestLength));
-    return latestLength;
+    line_.lastActivity = std::max(line_.lastActivity, Clock::now());
+    line_.booksTimeout = timeout_;
 }
 
 bool RtuTransport::isGoodFrame(int length) const
@@ -218,6 +306,18 @@ bool RtuTransport::sendRequest(int sendLength, Clock::time_point deadline)
     return written;
 }
 
+int RtuTransport::frameLength(int have, int replyLength) const
+{
+    if (have < kHeaderLength) {
+        return 0;
+    }
+    const int length = replyLengthFromHeader(reply_.data(), have);
+    if (length > kMaxFrameLength) {
+        return kOversized;
+    }
+    return length > 0 ? length + kCrcLength : replyLength;
+}
+
 int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_point deadline, bool echoPossible)
 {
     std::uint8_t* frame = reply_.data();
@@ -226,14 +326,26 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
     // request, as long as they equal it.
     Clock::time_point lastByteAt{};
     for (;;) {
-        if (!echoPossible && (have >= replyLength || isCompleteExceptionFrame(frame, have))) {
-            return std::min(have, replyLength); // what came behind an echoed reply is not part of it
+        const int length = frameLength(have, replyLength);
+        if (length == kOversized && !echoPossible) {
+            waitForQuietLine(kReplyGap, deadline);
+            return kOversized;
         }
-        // Bytes beyond the reply's length are read only while they may still
-        // be an echo: behind a reply may come the next frame of a busy meter.
-        const int target = echoPossible && have >= replyLength ? std::max(sendLength, replyLength) : replyLength;
+        if (!echoPossible && length > 0 && have >= length) {
+            return length;
+        }
+        // The header first, then the frame it announces; bytes beyond it are
+        // read only while they may still be an echo of the request.
+        int target = length > 0 && length != kOversized ? length : kHeaderLength;
+        if (echoPossible && have >= kHeaderLength) {
+            target = std::max(target, sendLength);
+        }
+        target = std::min(target, kReplySize);
+        if (have >= target) {
+            return have;
+        }
         const Clock::time_point until = have == 0 ? deadline : std::min(deadline, lastByteAt + kReplyGap);
-        const int n = port_.readSome(frame + have, static_cast<std::size_t>(target - have), until);
+        const int n = readLine(frame + have, static_cast<std::size_t>(target - have), until);
         if (n <= 0) {
             return have; // quiet for the reply gap, the deadline, or a failing line
         }
@@ -244,6 +356,10 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
         }
         if (std::memcmp(frame, request_.data(), static_cast<std::size_t>(std::min(have, sendLength))) != 0) {
             echoPossible = false;
+            const int own = frameLength(have, replyLength);
+            if (own > 0 && own != kOversized && have > own) {
+                return own; // what came behind the frame is not part of it
+            }
             continue;
         }
         if (have < sendLength) {
@@ -257,13 +373,18 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
         if (behind > 0) {
             have += behind;
             lastByteAt = Clock::now();
+            line_.lastActivity = lastByteAt;
         }
         if (!isEcho(sendLength, replyLength, moreFollowed)) {
-            return std::min(have, replyLength);
+            return std::min(have, std::max(frameLength(have, replyLength), kHeaderLength));
         }
         have -= sendLength;
         std::memmove(frame, frame + sendLength, static_cast<std::size_t>(have));
         std::memset(frame + have, 0, reply_.size() - static_cast<std::size_t>(have));
+        const int own = frameLength(have, replyLength);
+        if (own > 0 && own != kOversized && have > own) {
+            return own;
+        }
     }
 }
 
@@ -286,7 +407,7 @@ bool RtuTransport::waitForQuietLine(Clock::duration quiet, Clock::time_point dea
     std::array<std::uint8_t, kReplySize> scratch{};
     for (;;) {
         const Clock::time_point until = std::min(deadline, Clock::now() + quiet);
-        const int n = port_.readSome(scratch.data(), scratch.size(), until);
+        const int n = readLine(scratch.data(), scratch.size(), until);
         if (n == 0) {
             return until < deadline;
         }
@@ -294,6 +415,15 @@ bool RtuTransport::waitForQuietLine(Clock::duration quiet, Clock::time_point dea
             return false;
         }
     }
+}
+
+int RtuTransport::readLine(std::uint8_t* data, std::size_t max, Clock::time_point deadline)
+{
+    const int n = port_.readSome(data, max, deadline);
+    if (n > 0) {
+        line_.lastActivity = Clock::now();
+    }
+    return n;
 }
 
 } // namespace fennick

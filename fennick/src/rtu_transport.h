@@ -1,8 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fennick.h"
 #include "serial_port.h"
@@ -14,17 +17,28 @@ namespace fennick {
 // silent period, and the transaction listens for its reply until the
 // time-out since its start has passed. The request is sent again only after
 // a reply came and was bad, once the line has been quiet for the reply gap,
-// so that the master never talks over the meter nor floods it.
+// so that the master never talks over the meter nor floods it. A reply frame
+// is as long as its header says, so a frame that follows it at once, or
+// bytes an adapter puts behind it, are no part of it.
 //
-// A time-out makes the connection suspect: the reply given up on may still
-// come, and a busy meter answers the requests queued behind it one after the
-// other. While suspect, a transaction does not take the first good frame at
-// once: it keeps the latest good frame until the line has been quiet for a
-// whole time-out, so a stale reply followed by its own is dropped (and one
-// followed by a spoilt frame gives 1000). The first
-// frame must still come within the time-out; a transaction that ends so on a
-// quiet line makes the connection healthy again, and a healthy line pays
-// nothing for the rule.
+// Late replies: a request that went out and got no answer before its
+// time-out (or a stop) may still be answered, and a busy meter then answers
+// the requests queued behind it, in order. Such a request stays on the books
+// of its unit until a reply that can only be the answer of a later request
+// comes. While a unit has such requests:
+// - a frame of that unit that does not answer the request under way (another
+//   count, function, address or value) is a late reply and is dropped, and
+//   so is a frame of another unit that has unanswered requests;
+// - a request whose normal reply would look like the reply of an unanswered
+//   one (same function and byte count; a write with the same address and
+//   quantity or value) is sent only once the line has been quiet for two
+//   time-outs, after which those requests are taken as never to be answered.
+//   A request equal to the last unanswered one needs no wait: either reply
+//   carries the same registers;
+// - a reply that might still be a late one keeps the unit's books open.
+// Requests to other units are never delayed. A reply that came but was
+// spoilt (bad CRC, cut short, garbage) shows the meter answered: it puts
+// nothing on the books.
 class RtuTransport : public Transport {
 public:
     using Clock = SerialPort::Clock;
@@ -32,37 +46,63 @@ public:
     // The longest pause between two bytes of one reply: adapters on USB hand
     // a reply over in pieces up to 16 ms apart.
     static constexpr std::chrono::milliseconds kReplyGap{50};
-    // While suspect, frames are taken up to this many time-outs after the
-    // transaction's start; a line that is still not quiet then gives 1000.
-    static constexpr int kSuspectListeningTimeOuts = 4;
+    // A request whose reply looks like an unanswered one's goes out once the
+    // line has been quiet for this many time-outs: a busy meter's late reply
+    // comes within them.
+    static constexpr int kQuietTimeOutsForLateReplies = 2;
+    // A line that does not go quiet so within this many time-outs gives 1000
+    // without sending.
+    static constexpr int kQuietWaitTimeOuts = 6;
 
     // Opens COM<settings.ComPort>; nullptr when the port cannot be opened or configured.
     static std::unique_ptr<RtuTransport> open(const ModbusRtuSettings& settings);
 
-    // Leaves the line suspect for the next connection on the same port when
-    // this one ends suspect (the worker closes and reopens between batches).
+    // Leaves the books of the line for the next connection on the same port
+    // (the worker closes and reopens between batches).
     ~RtuTransport() override;
     RtuTransport(const RtuTransport&) = delete;
     RtuTransport& operator=(const RtuTransport&) = delete;
 
-    // Returns 0 (a frame with a good CRC arrived) or 1000 (time-out, or
-    // stopped from another thread).
+    // Returns 0 (a frame with a good CRC arrived), 1000 (time-out, or
+    // stopped from another thread) or 1005 (a reply longer than any frame).
     int transact(int requestLength, int expectedLength, int& received) override;
+
+    // What a line remembers between connections: per unit, the requests
+    // that went out and were not answered (oldest first), and when the line
+    // last showed activity.
+    struct LineState {
+        std::map<std::uint8_t, std::vector<std::vector<std::uint8_t>>> unanswered;
+        Clock::time_point lastActivity{};
+        // The time-out the requests on the books waited for: their late
+        // replies come within two of it.
+        std::chrono::milliseconds booksTimeout{0};
+    };
 
 private:
     RtuTransport(const ModbusRtuSettings& settings, std::string path);
 
-    // Sends and receives; the length of the good frame in reply() (CRC
-    // included), or 0 when none came. sent: the request went out.
-    int exchange(int sendLength, int replyLength, bool& sent);
-    // A suspect connection: keeps the latest good frame (the first one is in
-    // reply(), got bytes) until the line has been quiet for a time-out and
-    // the reply gap;
-    // bytes that make no good frame (and are not too few for any reply) drop
-    // the frame before them. Returns its
-    // length, or 0 when no good frame was last or the line did not go quiet
-    // in time.
-    int takeLatestFrame(int got, int replyLength);
+    // How an exchange ended.
+    struct Outcome {
+        bool sent = false;     // a request went out
+        bool answered = false; // bytes came in answer to the last one sent
+        int length = 0;        // the good frame in reply() (CRC included), or 0
+        bool oversized = false;
+    };
+    Outcome exchange(int sendLength, int replyLength);
+
+    // True when a frame (CRC included) in reply() is no answer to the request
+    // under way but a late reply to an unanswered request.
+    bool isLateFrame(int length) const;
+    // True when the reply taken might be an earlier request's late reply.
+    bool mightBeLate() const;
+    // True when an unanswered request of this unit has replies that look
+    // like this request's (and is not the same request, last on the books).
+    bool mustLetLateRepliesPass(int requestLength) const;
+    // Waits until the line has been quiet for two time-outs; false when
+    // stopped, or when the line does not go quiet in time.
+    bool letLateRepliesPass();
+    void putOnBooks(int requestLength);
+    bool hasUnanswered(std::uint8_t unit) const;
     bool isGoodFrame(int length) const;
 
     // Drops what waits on the line and sends the request; false when the
@@ -70,11 +110,16 @@ private:
     bool sendRequest(int sendLength, Clock::time_point deadline);
     // Reads one reply frame into reply(): waits for its first byte until the
     // deadline, drops an echo of the request (when echoPossible: right after
-    // the send), and ends when the expected length or a complete exception
-    // reply is in, when the line stays quiet for the reply gap, or at the
-    // deadline. Returns the count of bytes (CRC included); 0 when nothing but
-    // an echo came.
+    // the send), and ends when the length its header gives is in (the
+    // expected length for a header it cannot read), when the line stays
+    // quiet for the reply gap, or at the deadline. Returns the count of bytes
+    // (CRC included); 0 when nothing but an echo came; kOversized for a
+    // header whose byte count no frame holds (the rest of it dropped).
     int receiveFrame(int sendLength, int replyLength, Clock::time_point deadline, bool echoPossible);
+    static constexpr int kOversized = kReplySize + 1;
+    // The whole length (CRC included) of the frame in reply() from its
+    // first `have` bytes; 0 while its header is not in.
+    int frameLength(int have, int replyLength) const;
     // True when bytes that equal the request are the adapter's echo of it
     // rather than a reply that repeats the request (as a write coil reply
     // does); moreFollowed: another frame of this slave came behind them.
@@ -82,16 +127,16 @@ private:
     // Reads and drops bytes until the line has been quiet for `quiet`; false
     // when the deadline comes first.
     bool waitForQuietLine(Clock::duration quiet, Clock::time_point deadline);
+    // The port's reads, noting the time of every byte.
+    int readLine(std::uint8_t* data, std::size_t max, Clock::time_point deadline);
 
-    std::string path_; // the port's device: suspicion outlives the connection
+    std::string path_; // the port's device: the books outlive the connection
     SerialPort port_;
     std::chrono::milliseconds timeout_;
     std::chrono::milliseconds silentPeriod_;
     Clock::duration characterTime_; // one 11-bit character at the port's speed
     Clock::time_point start_{};
-    // A transaction ended without a reply since the last one that ended on a
-    // quiet line: replies to earlier requests may still come.
-    bool suspect_ = false;
+    LineState line_;
     // The line has been seen to echo requests (an RS-485 adapter without
     // echo suppression).
     bool lineEchoes_ = false;

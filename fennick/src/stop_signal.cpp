@@ -35,6 +35,24 @@ void StopSignal::raise()
 void StopSignal::clear()
 {
     const std::lock_guard lock(mutex_);
+    lowerLocked();
+}
+
+bool StopSignal::endsTransactionStarting()
+{
+    const std::lock_guard lock(mutex_);
+    const std::thread::id caller = std::this_thread::get_id();
+    const bool raised = raised_.load(std::memory_order_relaxed);
+    const bool forCaller = raised && (lastUser_ == std::thread::id{} || lastUser_ == caller);
+    lastUser_ = caller;
+    if (raised) {
+        lowerLocked();
+    }
+    return forCaller;
+}
+
+void StopSignal::lowerLocked()
+{
     if (fd_ >= 0) {
         std::uint64_t count = 0;
         (void)!::read(fd_, &count, sizeof count);

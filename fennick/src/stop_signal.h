@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace fennick {
 
@@ -25,6 +26,13 @@ public:
     bool isRaised() const { return raised_.load(std::memory_order_acquire); }
     // The transaction that ended on the request takes it back.
     void clear();
+    // At the start of a transaction on the calling thread: true (and the
+    // request taken back) when a request is raised for it. A request raised
+    // while no transaction was under way is meant for the thread that used
+    // the connection last (it may be about to start its next one); a
+    // transaction of another thread drops it, so a stop never costs the next
+    // user of the connection a transaction.
+    bool endsTransactionStarting();
 
     // Readable while raised; -1 when no descriptor could be made (the
     // request is then seen only between two waits).
@@ -33,9 +41,12 @@ public:
     bool sleepUntil(Clock::time_point deadline) const;
 
 private:
+    void lowerLocked();
+
     int fd_ = -1;
     std::mutex mutex_; // raise and clear keep the flag and the descriptor in step
     std::atomic<bool> raised_{false};
+    std::thread::id lastUser_; // the thread of the latest transaction (none yet: empty)
 };
 
 } // namespace fennick

@@ -56,7 +56,7 @@ TEST_F(ModbusRequests, ExceptionReplyIsTakenWithoutWaitingForTheFullLength)
     EXPECT_LT(Clock::now() - start, milliseconds(500));
 }
 
-TEST_F(ModbusRequests, ReadCoilTakesBitZeroAndWritesItEvenWhenTheByteCountIsWrong)
+TEST_F(ModbusRequests, ReadCoilTakesBitZeroAndLeavesTheValueAloneOnAWrongReply)
 {
     slave_->setCoil(9, true);
     uint8_t coil = 0;
@@ -67,11 +67,13 @@ TEST_F(ModbusRequests, ReadCoilTakesBitZeroAndWritesItEvenWhenTheByteCountIsWron
     responder_.setHandler(answer({0x01, 0x01, 0x01, 0xFE}));
     EXPECT_EQ(modbus_readCoil(id_, 1, 9, &coil), FENNICK_OK);
     EXPECT_EQ(coil, 0);
-    responder_.setHandler(answer({0x01, 0x01, 0x02, 0x03}));
+    coil = 7;
+    responder_.setHandler(answer({0x01, 0x01, 0x02, 0x03, 0x00}));
     EXPECT_EQ(modbus_readCoil(id_, 1, 9, &coil), FENNICK_FRAME_ERROR);
-    EXPECT_EQ(coil, 1);
-    responder_.setHandler(answer({0x01, 0x02, 0x01, 0x00}));
+    EXPECT_EQ(coil, 7);
+    responder_.setHandler(answer({0x01, 0x02, 0x01, 0x01}));
     EXPECT_EQ(modbus_readCoil(id_, 1, 9, &coil), FENNICK_FRAME_ERROR);
+    EXPECT_EQ(coil, 7);
 }
 
 TEST_F(ModbusRequests, WriteCoilSendsOnOrOffByTheLowByteOnly)
@@ -101,29 +103,39 @@ TEST_F(ModbusRequests, WriteCoilEchoThatDiffersInAnyByteIsAFrameError)
     EXPECT_EQ(modbus_writeCoil(id_, 1, 3, 1), FENNICK_OK);
 }
 
-TEST_F(ModbusRequests, ReadHoldingRegistersWithWrongByteCountCopiesTheRegistersAndGivesFrameError)
+// A reply that does not answer the read leaves the caller's registers as
+// they were, whatever part of it looks like registers.
+TEST_F(ModbusRequests, ReadHoldingRegistersLeavesTheArrayUntouchedOnAnyError)
 {
-    responder_.setHandler(answer({0x01, 0x03, 0x06, 0x00, 0x11, 0x00, 0x22}));
-    uint16_t values[2] = {};
-    EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 2, values), FENNICK_FRAME_ERROR);
-    EXPECT_EQ(values[0], 0x11);
+    struct Case {
+        const char* what;
+        Bytes reply; // without CRC
+        int result;
+    };
+    const Case cases[] = {
+        {"byte count 6 for two registers", {0x01, 0x03, 0x06, 0x00, 0x11, 0x00, 0x22, 0x00, 0x33}, FENNICK_FRAME_ERROR},
+        {"one register where two were asked", {0x01, 0x03, 0x02, 0x00, 0x44}, FENNICK_FRAME_ERROR},
+        {"another function", {0x01, 0x04, 0x04, 0x00, 0x11, 0x00, 0x22}, FENNICK_FRAME_ERROR},
+        {"another slave", {0x02, 0x03, 0x04, 0x00, 0x11, 0x00, 0x22}, FENNICK_FRAME_ERROR},
+        {"exception 2", {0x01, 0x83, 0x02}, FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS},
+    };
+    for (const Case& c : cases) {
+        responder_.setHandler(answer(c.reply));
+        uint16_t values[2] = {0xAAAA, 0xBBBB};
+        EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 2, values), c.result) << c.what;
+        EXPECT_EQ(values[0], 0xAAAA) << c.what;
+        EXPECT_EQ(values[1], 0xBBBB) << c.what;
+    }
+    uint16_t values[2] = {0xAAAA, 0xBBBB};
+    responder_.setHandler([](const Bytes&) { return PtyResponder::Reply{}; });
+    open(200, 0);
+    EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 2, values), FENNICK_TIMEOUT);
+    EXPECT_EQ(values[0], 0xAAAA);
+    EXPECT_EQ(values[1], 0xBBBB);
+    // The meter answers again: a read of other registers is healthy again.
+    responder_.setHandler(answer({0x01, 0x03, 0x04, 0x00, 0x11, 0x00, 0x22}));
+    EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 4, 2, values), FENNICK_OK);
     EXPECT_EQ(values[1], 0x22);
-}
-
-TEST_F(ModbusRequests, RegistersBeyondAShortReplyAreZeroNotLeftFromAnOlderReply)
-{
-    slave_->setRegister(0, 0x1111);
-    slave_->setRegister(1, 0x2222);
-    slave_->setRegister(2, 0x3333);
-    uint16_t values[3] = {};
-    ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 3, values), FENNICK_OK);
-    // One register where three were asked for: copied as it stands, the rest
-    // of the frame reads as zeros (neither this reply's CRC nor the older reply).
-    responder_.setHandler(answer({0x01, 0x03, 0x02, 0x00, 0x44}));
-    EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 3, values), FENNICK_FRAME_ERROR);
-    EXPECT_EQ(values[0], 0x0044);
-    EXPECT_EQ(values[1], 0x0000);
-    EXPECT_EQ(values[2], 0x0000);
 }
 
 TEST_F(ModbusRequests, ReplyShorterThanItsByteCountIsAFrameError)
@@ -213,6 +225,22 @@ TEST_F(ModbusRequests, ReportSlaveIdFillsEveryFieldFromItsDataByte)
     EXPECT_EQ(info.threeBytes[2], 14 + 0x20);
     EXPECT_EQ(std::string(info.firstDeviceText, 12), "FLOW-1234567");
     EXPECT_EQ(std::string(info.secondDeviceText, 12), std::string("SN42\0\0\0\0\0\0\0\0", 12));
+}
+
+// A byte count that no Modbus frame can hold: the meter answered, so the
+// result is a frame error at once, not a time-out.
+TEST_F(ModbusRequests, ReportSlaveIdWithAByteCountBeyondAnyFrameIsAFrameError)
+{
+    for (const uint8_t byteCount : {uint8_t{252}, uint8_t{255}}) {
+        Bytes reply{0x01, 0x11, byteCount};
+        reply.resize(3 + byteCount, 0x41);
+        responder_.setHandler(answer(reply));
+        ModbusSlaveIdInfo info{};
+        const auto start = Clock::now();
+        EXPECT_EQ(modbus_reportSlaveId(id_, 1, &info), FENNICK_FRAME_ERROR) << int(byteCount);
+        EXPECT_LT(Clock::now() - start, milliseconds(1500)) << "waited for the time-out";
+        EXPECT_EQ(info.productCode, 0xFF);
+    }
 }
 
 TEST_F(ModbusRequests, ReportSlaveIdWithWrongFunctionMarksTheRecord)

@@ -62,8 +62,9 @@ TEST(PortMapping, AChoiceThatNamesNoDeviceSafelyIsRefusedAndChangesNothing)
         int comPort;
         std::string path;
     };
-    for (const Case& refused : {Case{"a relative path", 6, "dev/ttyUSB0"}, Case{"a path too long", 6, tooLong},
-                                Case{"COM-1", -1, "/dev/ttyUSB0"}, Case{"COM256", 256, "/dev/ttyUSB0"}}) {
+    for (const Case& refused :
+         {Case{"a relative path", 6, "dev/ttyUSB0"}, Case{"a path too long", 6, tooLong},
+          Case{"COM-1", -1, "/dev/ttyUSB0"}, Case{"COM0", 0, "/dev/ttyUSB0"}, Case{"COM256", 256, "/dev/ttyUSB0"}}) {
         EXPECT_EQ(modbus_setComPortPath(refused.comPort, refused.path.c_str()), FENNICK_INVALID_CONNECTION)
             << refused.what;
     }
@@ -74,6 +75,9 @@ TEST(PortMapping, AChoiceThatNamesNoDeviceSafelyIsRefusedAndChangesNothing)
     EXPECT_EQ(modbus_setComPortPath(6, nullptr), FENNICK_OK);
     EXPECT_EQ(modbus_setComPortPath(255, "/dev/ttyUSB0"), FENNICK_OK) << "the highest COM number";
     EXPECT_EQ(modbus_setComPortPath(255, nullptr), FENNICK_OK);
+    EXPECT_EQ(modbus_setComPortPath(1, "/dev/ttyUSB0"), FENNICK_OK) << "the lowest COM number";
+    EXPECT_EQ(modbus_setComPortPath(1, nullptr), FENNICK_OK);
+    EXPECT_EQ(modbus_setComPortPath(0, nullptr), FENNICK_INVALID_CONNECTION) << "there is no COM0";
 }
 
 // Choosing a port while another thread opens and closes connections (run

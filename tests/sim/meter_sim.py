@@ -183,8 +183,16 @@ def parse_int(value, what):
 # --------------------------------------------------------------------------- #
 # Faults
 # --------------------------------------------------------------------------- #
+def request_address(pdu):
+    """The register or coil address of a request PDU; None for a function without one."""
+    if len(pdu) >= 3 and pdu[0] in (0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x0F, 0x10):
+        return (pdu[1] << 8) | pdu[2]
+    return None
+
+
 class Fault:
-    def __init__(self, kind, count, param, gap_s=None):
+    def __init__(self, kind, count, param, gap_s=None, address=None):
+        self.address = address  # only requests for this address (None: any)
         self.kind = kind
         self.remaining = count
         self.param = param
@@ -222,6 +230,7 @@ class Simulator:
         self.irda = None  # IrdaMedium when the infrared front-end runs
         self.rtu = None  # RtuFrontEnd when the RTU front-end runs
         self.line_echo = False  # RTU: the line echoes what the master sends
+        self.reply_padding = 0  # RTU: bytes put behind every reply
         # Busy meter: None, or the pause (s) before the reply to a request
         # that waited while the meter was answering an earlier one.
         self.busy_turnaround_s = None
@@ -247,10 +256,13 @@ class Simulator:
         with self.lock:
             self.reply_log.append(entry)
 
-    def take_plan(self):
-        """Consumes one request's share of the pending faults."""
+    def take_plan(self, pdu=b""):
+        """Consumes one request's share of the pending faults (those meant for
+        its register address, and those meant for any request)."""
+        address = request_address(pdu)
         with self.lock:
-            active = [f for f in self.faults if f.remaining > 0]
+            active = [f for f in self.faults
+                      if f.remaining > 0 and (f.address is None or f.address == address)]
             for fault in active:
                 fault.remaining -= 1
             self.faults = [f for f in self.faults if f.remaining > 0]
@@ -266,7 +278,7 @@ class Simulator:
             unit = self.units.get(unit_number)
         if unit is None or (allowed_units is not None and unit_number not in allowed_units):
             return Plan([]), None
-        plan = self.take_plan()
+        plan = self.take_plan(pdu)
         if plan.has("silence") or plan.has("drop"):
             return plan, None
         function = pdu[0]
@@ -407,13 +419,23 @@ class Simulator:
             if gap_ms < 0:
                 raise SimError("gap_ms must not be negative")
             gap_s = gap_ms / 1000.0
+        address = None
+        if "address" in command:
+            address = parse_int(command["address"], "address")
         with self.lock:
-            self.faults.append(Fault(kind, count, param, gap_s))
+            self.faults.append(Fault(kind, count, param, gap_s, address))
 
     def cmd_set_line(self, command):
-        """Line properties: echo (RTU) sends every received byte straight back."""
+        """Line properties: echo (RTU) sends every received byte straight back;
+        pad (RTU) puts that many 0x00 bytes behind every reply."""
         with self.lock:
-            self.line_echo = bool(command.get("echo", False))
+            if "echo" in command:
+                self.line_echo = bool(command.get("echo", False))
+            if "pad" in command:
+                pad = parse_int(command.get("pad", 0), "pad")
+                if not 0 <= pad <= 16:
+                    raise SimError("pad must be 0..16")
+                self.reply_padding = pad
 
     def cmd_set_busy(self, command):
         """Busy meter: every request is taken in as it arrives and answered in
@@ -647,7 +669,7 @@ class RtuFrontEnd:
         plan, reply = self.sim.answer(frame[0], frame[1:-2])
         if reply is None:
             return
-        data = shape_reply(plan, bytes([frame[0]]) + reply, with_crc=True)
+        data = self.padded(shape_reply(plan, bytes([frame[0]]) + reply, with_crc=True))
         delay_s = plan.param("delay") / 1000.0 if plan.has("delay") else 0.0
         if self.pacer.active():
             self.send_paced(plan, data, delay_s)
@@ -676,7 +698,7 @@ class RtuFrontEnd:
             plan, reply = self.sim.answer(frame[0], frame[1:-2])
             if reply is None:
                 continue
-            data = shape_reply(plan, bytes([frame[0]]) + reply, with_crc=True)
+            data = self.padded(shape_reply(plan, bytes([frame[0]]) + reply, with_crc=True))
             turnaround = self.sim.busy_turnaround() or 0.0
             if t < last_reply_end:
                 start = last_reply_end + turnaround  # it waited while the meter was busy
@@ -685,9 +707,18 @@ class RtuFrontEnd:
             if plan.has("delay"):
                 start += plan.param("delay") / 1000.0
             sleep_until(start)
-            self.sim.log_reply(time.monotonic(), time.monotonic(), data, "rtu")
-            self.write(data)
+            parts = pieces(plan, data)
+            for i, piece in enumerate(parts):
+                if i:
+                    time.sleep(plan.gap_s("split", SPLIT_GAP_S))
+                if i == len(parts) - 1:
+                    self.sim.log_reply(start, time.monotonic(), data, "rtu")
+                self.write(piece)
             last_reply_end = time.monotonic()
+
+    def padded(self, data):
+        with self.sim.lock:
+            return data + bytes(self.sim.reply_padding)
 
     def send_paced(self, plan, data, delay_s):
         """The reply at the line's rate, 3.5 characters after the request's

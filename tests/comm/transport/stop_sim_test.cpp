@@ -112,10 +112,14 @@ TEST_F(StopDuringTransaction, ConfigureShowsTheDialogAtOnceAndTheReadIsMadeAgain
     };
     const auto start = Clock::now();
     driver().configure(dialog);
+    const auto closedAt = Clock::now();
     EXPECT_EQ(dialog.runs, 1);
     EXPECT_LT(shownAt - start, 1s);
 
     pumpUntil([&] { return receiver.received.size() == 1; });
+    // The stop cost only the stopped transaction: the read made again on the
+    // healthy meter takes its normal time, not a time-out.
+    EXPECT_LT(Clock::now() - closedAt, 500ms) << "the read made again";
     EXPECT_TRUE(receiver.received[0].success) << receiver.received[0].errorText;
     EXPECT_EQ(receiver.received[0].valueText, "4242");
     // The worker goes on while the dialog is shown, and taking the link back

@@ -57,11 +57,13 @@ struct Request {
     int receiver = 0;
 };
 
-/// Every fault kind of the simulator, with a parameter that makes it bite.
+/// Every fault kind of the simulator, with a parameter that makes it bite;
+/// replies later than the time-out among them, which the meter still sends.
 const std::vector<std::pair<std::string, int>> kFaults = {
-    {"bad_crc", 0}, {"truncate", 3},  {"extra_byte", 0},    {"delay", kTimeOutMs / 3},
-    {"silence", 0}, {"exception", 4}, {"other_address", 9}, {"garbage", 4},
-    {"split", 3},   {"drop", 0},
+    {"bad_crc", 0}, {"truncate", 3}, {"extra_byte", 0}, {"delay", kTimeOutMs / 3},
+    {"silence", 0}, {"delay", 320},  {"exception", 4},  {"other_address", 9},
+    {"garbage", 4}, {"delay", 520},  {"split", 3},      {"drop", 0},
+    {"delay", 720},
 };
 
 class StressTest : public ::testing::Test {

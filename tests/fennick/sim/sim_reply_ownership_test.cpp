@@ -154,6 +154,11 @@ TEST_F(EchoingLine, WriteCoilWithAMeterSucceeds)
 {
     sim_.setLineEcho(true);
     EXPECT_EQ(modbus_writeCoil(id_, 1, 4, 1), FENNICK_OK);
+    // The echo may come back before the meter has worked on the request.
+    const auto limit = Clock::now() + std::chrono::seconds(2);
+    while (sim_.coils(1, 4, 1) != std::vector<bool>{true} && Clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_EQ(sim_.coils(1, 4, 1), std::vector<bool>{true});
     std::uint8_t coil = 0;
     EXPECT_EQ(modbus_readCoil(id_, 1, 4, &coil), FENNICK_OK);

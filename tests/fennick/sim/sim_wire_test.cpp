@@ -1,5 +1,6 @@
 // The library against the meter simulator: frames as the simulator received
 // them, registers as its store holds them.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -162,6 +163,55 @@ TEST_F(SimWire, ShortReportSlaveIdIsAFrameErrorAndKeepsNothingOfTheLastReply)
     EXPECT_EQ(again.productCode, 0xFF);
     EXPECT_EQ(again.optionModuleCode, 0);
     EXPECT_EQ(again.firstDeviceText[0], '\0');
+}
+
+// Meters that say more about themselves than the 55 bytes the record
+// takes: the whole reply is read and checked, the record filled from its
+// first 55 bytes.
+TEST_F(SimWire, LongReportSlaveIdRepliesFillTheRecord)
+{
+    for (const std::size_t length : {std::size_t{56}, std::size_t{250}}) {
+        Bytes data(length, 0xEE);
+        const std::string firstText = "FIRSTMAKERAB"; // 12 characters, no terminator
+        const std::string secondText = "SECOND";
+        const std::string optionText = "OPTIONMODUL"; // 11 characters
+        data[0] = 0x01;
+        data[1] = 0x02;
+        data[2] = 0x4D;
+        data[12] = 7;
+        data[13] = 8;
+        data[14] = 9;
+        std::copy(firstText.begin(), firstText.end(), data.begin() + 15);
+        std::fill(data.begin() + 27, data.begin() + 39, 0);
+        std::copy(secondText.begin(), secondText.end(), data.begin() + 27);
+        data[39] = 3;
+        data[40] = 14;
+        std::copy(optionText.begin(), optionText.end(), data.begin() + 41);
+        data[52] = 0x21;
+        data[53] = 5;
+        data[54] = 6;
+        sim_.setSlaveIdRaw(1, data);
+        ModbusSlaveIdInfo info{};
+        ASSERT_EQ(modbus_reportSlaveId(id_, 1, &info), FENNICK_OK) << length << " data bytes";
+        EXPECT_EQ(info.firstByte, 0x01);
+        EXPECT_EQ(info.secondByte, 0x02);
+        EXPECT_EQ(info.productCode, 0x4D);
+        EXPECT_EQ(info.threeBytes[0], 7);
+        EXPECT_EQ(info.threeBytes[2], 9);
+        EXPECT_EQ(std::string(info.firstDeviceText, 12), firstText);
+        EXPECT_STREQ(info.secondDeviceText, "SECOND");
+        EXPECT_EQ(info.deviceVersionMajor, 3);
+        EXPECT_EQ(info.deviceVersionMinor, 14);
+        EXPECT_EQ(std::string(info.optionModuleText, 11), optionText);
+        EXPECT_EQ(info.optionModuleCode, 0x21);
+        EXPECT_EQ(info.optionVersionMajor, 5);
+        EXPECT_EQ(info.optionVersionMinor, 6);
+        // The next request gets its own reply, not the rest of this one.
+        sim_.setHolding(1, 3, {0x1234});
+        std::uint16_t value = 0;
+        EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 3, 1, &value), FENNICK_OK);
+        EXPECT_EQ(value, 0x1234);
+    }
 }
 
 } // namespace

@@ -84,12 +84,17 @@ public:
     void setSlaveIdRaw(int unit, const std::vector<uint8_t>& dataBytes);
 
     void injectFault(const std::string& kind, int count = 1, int param = 0);
+    /// The same for the next `count` requests for one register or coil address.
+    void injectFaultAt(int address, const std::string& kind, int count = 1, int param = 0);
     /// The next `count` replies come in `pieces` pieces (1-byte pieces when
     /// pieces is at least the reply's length), gapMs apart.
     void injectSplitReply(int count, int pieces, int gapMs);
     /// RTU: the line echoes every byte the master sends, before any reply,
     /// as an RS-485 adapter without echo suppression does.
     void setLineEcho(bool on);
+    /// RTU: every reply is followed at once by this many bytes (0x00), as
+    /// some meters and adapters add; 0 for none.
+    void setReplyPadding(int bytes);
     /// A busy meter: requests are taken in as they arrive and answered in
     /// order, however long an earlier reply takes (a "delay" fault), and a
     /// request that came in while the reply before it was under way is

@@ -279,6 +279,12 @@ void MeterSimulator::injectFault(const std::string& kind, int count, int param)
             ",\"param\":" + std::to_string(param) + "}");
 }
 
+void MeterSimulator::injectFaultAt(int address, const std::string& kind, int count, int param)
+{
+    command("{\"cmd\":\"fault\",\"kind\":" + quote(kind) + ",\"count\":" + std::to_string(count) +
+            ",\"param\":" + std::to_string(param) + ",\"address\":" + std::to_string(address) + "}");
+}
+
 void MeterSimulator::injectSplitReply(int count, int pieces, int gapMs)
 {
     command("{\"cmd\":\"fault\",\"kind\":\"split\",\"count\":" + std::to_string(count) +
@@ -288,6 +294,11 @@ void MeterSimulator::injectSplitReply(int count, int pieces, int gapMs)
 void MeterSimulator::setLineEcho(bool on)
 {
     command(std::string("{\"cmd\":\"set_line\",\"echo\":") + (on ? "true" : "false") + "}");
+}
+
+void MeterSimulator::setReplyPadding(int bytes)
+{
+    command("{\"cmd\":\"set_line\",\"pad\":" + std::to_string(bytes) + "}");
 }
 
 void MeterSimulator::setBusy(bool on, int turnaroundMs)

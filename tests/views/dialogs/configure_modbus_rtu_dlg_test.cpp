@@ -1,6 +1,6 @@
 // The serial-settings dialog of the Modbus RTU link with real
 // pseudo-terminals as COM ports, driven by keys and clicks offscreen. Every
-// COM0..COM9 path is set by the test, so no real serial port of the machine
+// COM1..COM9 path is set by the test, so no real serial port of the machine
 // takes part.
 
 #include <gtest/gtest.h>
@@ -80,20 +80,20 @@ QStringList entries(const QComboBox* list)
     return texts;
 }
 
-/// COM0..COM9 all point at paths the test chose: the ports given, and a
+/// COM1..COM9 all point at paths the test chose: the ports given, and a
 /// path that does not exist for every other number.
 class ConfigureModbusRtuDlgTest : public ::testing::Test {
 protected:
     void SetUp() override { usePorts({}); }
     void TearDown() override
     {
-        for (int n = 0; n <= 9; ++n)
+        for (int n = 1; n <= 9; ++n)
             ::unsetenv(("FENNICK_COM" + std::to_string(n)).c_str());
     }
 
     void usePorts(const std::map<int, const PseudoTerminal*>& ports)
     {
-        for (int n = 0; n <= 9; ++n) {
+        for (int n = 1; n <= 9; ++n) {
             const auto found = ports.find(n);
             const std::string path =
                 found != ports.end() ? found->second->path() : "/nonexistent/calvora-com" + std::to_string(n);
@@ -361,7 +361,7 @@ protected:
     void TearDown() override
     {
         gui::CSerialPortProber::setDeviceDirectory("/dev");
-        for (int n = 0; n <= 9; ++n)
+        for (int n = 1; n <= 9; ++n)
             modbus_setComPortPath(n, nullptr);
         gui::setMessageService(nullptr);
         gui::setSettingsStore(nullptr);
@@ -409,8 +409,7 @@ TEST_F(PortNamesTest, TheSerialDevicesPresentAreOfferedForAComName)
     auto* deviceList = dialog.findChild<QComboBox*>("device");
     ASSERT_NE(comName, nullptr);
     ASSERT_NE(deviceList, nullptr);
-    EXPECT_EQ(entries(comName),
-              (QStringList{"COM0", "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"}));
+    EXPECT_EQ(entries(comName), (QStringList{"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8", "COM9"}));
     EXPECT_EQ(comName->currentText(), "COM1") << "the record's port";
     // On-board ports only when they open, adapters when plugged in, ordered
     // by kind and number; then what COM1 opens today.
