@@ -68,6 +68,9 @@ public:
     /// shown) or the user pressed "Stop"; else the communication's result
     /// code.
     int identifyDevice(persona::CFlowMeterPersona& persona, int deviceAddress, const std::string& title);
+    /// What a failed identification of the folder's meter says: the
+    /// program's text and which port or link and address failed, and why.
+    std::string identificationFailureText(int result);
     /// Puts the code parameter's request and the password's ahead of the
     /// list's others. The password the user enters is kept in the device's
     /// description object for later writes and put only on its request's

@@ -230,6 +230,14 @@ int CTransferGridWindow::identifyDevice(persona::CFlowMeterPersona& persona, int
     return result == CTransferIdentification::kStopped ? kRefused : result;
 }
 
+std::string CTransferGridWindow::identificationFailureText(int result)
+{
+    CProjectDriveFolder* device = getDeviceFolder();
+    if (device == nullptr)
+        return loadResourceString(str::kConnectionFailed);
+    return CTransferIdentification::failureText(device->getDriverId(), device->getDeviceAddress(), result);
+}
+
 void CTransferGridWindow::onReadSelectedParams()
 {
     CProjectDriveFolder* device = getDeviceFolder();
@@ -240,7 +248,7 @@ void CTransferGridWindow::onReadSelectedParams()
         if (result == kRefused)
             return;
         if (result != 0) {
-            showMessage(loadResourceString(str::kConnectionFailed));
+            showMessage(identificationFailureText(result));
             return;
         }
     }
@@ -270,7 +278,7 @@ void CTransferGridWindow::onWriteSelectedParams()
     if (result == kRefused)
         return;
     if (result != 0) {
-        showMessage(loadResourceString(str::kConnectionFailed));
+        showMessage(identificationFailureText(result));
         return;
     }
     if (!persona.getLimitsRead() && persona.hasDeviceDependentLimits() &&
