@@ -40,6 +40,15 @@ public:
     /// called) it is refused with std::logic_error and the manager stays.
     static void release();
 
+    /// Stops what both workers do, as the program's exit does: both are asked
+    /// at once (a transaction under way ends at once and its attempt is
+    /// dropped, a device search within a slice), then each is waited for and
+    /// goes on with the items still queued. Closing a project does this, so
+    /// a read of a silent meter does not hold the link for the next project.
+    /// From inside a delivery of responses, or while holding a driver's
+    /// link, refused with std::logic_error (the workers may wait for it).
+    void stopTransfers();
+
     /// Whether the calling thread is inside a delivery of either driver's
     /// responses.
     bool isDeliveringOnThisThread() const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 
 #include "message_receiver.h"
 #include "receiver_handle.h"
@@ -48,9 +49,11 @@ public:
                                 const gui::CSetupParameter& request) = 0;
 
     /// Reads the device's identification text into response's value text at
-    /// once, on the calling thread. Returns 0 or the library's result code.
+    /// once, on the calling thread. Returns 0 or the library's result code. A
+    /// stop request on stop ends it at once (1000).
     virtual int readDeviceIdentification(std::uint8_t deviceAddress, ReceiverHandle handle,
-                                         const gui::CSetupParameter& request, CParameterReadResponse& response) = 0;
+                                         const gui::CSetupParameter& request, CParameterReadResponse& response,
+                                         std::stop_token stop) = 0;
 
     virtual void onScanNetwork() = 0;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 #include "device_identification.h"
@@ -40,11 +41,11 @@ public:
     /// transfer, which leaves the parsed fields as they were (its text comes
     /// from CModbusDataLink::getErrorText). A batch of the same driver's
     /// worker hands the link over after its attempt under way (the link's
-    /// lease keeps them apart). Throws
-    /// std::logic_error for an unknown driver id.
-    int readIdentification(int driverId, std::uint8_t deviceAddress);
+    /// lease keeps them apart). A stop request on stop ends the read at once
+    /// with 1000. Throws std::logic_error for an unknown driver id.
+    int readIdentification(int driverId, std::uint8_t deviceAddress, std::stop_token stop = {});
     /// The same through a given driver.
-    int readIdentification(comm::IFieldbusDriver& driver, std::uint8_t deviceAddress);
+    int readIdentification(comm::IFieldbusDriver& driver, std::uint8_t deviceAddress, std::stop_token stop = {});
 
     /// Splits an identification text into the fields of getIdentification().
     /// Numbers are read as atoi reads them (an empty field gives 0) and kept

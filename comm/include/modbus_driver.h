@@ -53,7 +53,7 @@ public:
     void writeParameter(std::uint8_t deviceAddress, ReceiverHandle handle,
                         const gui::CSetupParameter& request) override;
     int readDeviceIdentification(std::uint8_t deviceAddress, ReceiverHandle handle, const gui::CSetupParameter& request,
-                                 CParameterReadResponse& response) override;
+                                 CParameterReadResponse& response, std::stop_token stop) override;
     void onScanNetwork() override;
     void cancelAllReadRequests() override;
 

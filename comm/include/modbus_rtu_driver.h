@@ -18,6 +18,9 @@ public:
     /// Runs the serial settings dialog of the data link (on a copy of the
     /// settings; no lock is held while the dialog runs).
     void configure(IRtuSettingsDialog& dialog);
+
+    /// The n of the COM name the driver's link opens. User-interface thread.
+    int getComPort() const;
 };
 
 } // namespace comm

@@ -20,6 +20,10 @@ public:
     /// reopen (each cuts an attempt of the worker short, which the worker
     /// makes again afterwards).
     void configure(IRtuSettingsDialog& dialog);
+
+    /// The n of the COM name the link opens (its settings' ComPort).
+    /// User-interface thread (where the settings change).
+    int getComPort() const;
 };
 
 } // namespace comm

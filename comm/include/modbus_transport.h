@@ -97,6 +97,9 @@ public:
     /// that holds the link's lease (the worker may wait for it).
     void stopThread();
     bool isRunning() const;
+    /// Starts the worker when items are queued and it does not run (after a
+    /// stopThread that left items queued).
+    void startThreadIfQueued();
     /// Whether the calling thread is inside a delivery of this transport's
     /// responses (a receiver or an observer called by the worker's pass).
     bool isDeliveringOnThisThread() const;
@@ -107,13 +110,19 @@ public:
     void closeLink();
     /// Whether the data link is open (waits for at most one attempt).
     bool isLinkOpen() const;
+    /// Whether someone (the worker, an identification) waits for the link's
+    /// lease right now.
+    bool hasLinkWaiters() const { return lease().hasWaiters(); }
 
     /// Reads the identification text of a device at once on the caller's
     /// thread, under the lease (waiting for at most one attempt of the
     /// worker), and puts it into the response's value text. Opens the link for
     /// the read and closes it again unless a batch of the worker had it open.
-    /// Returns the library's result code (0 on success).
-    int readDeviceIdentification(std::uint8_t deviceAddress, CParameterReadResponse& response);
+    /// Returns the library's result code (0 on success). A stop request on
+    /// stop ends the wait for the lease, the device search and the exchange
+    /// with the meter at once (1000, the response untouched).
+    int readDeviceIdentification(std::uint8_t deviceAddress, CParameterReadResponse& response,
+                                 std::stop_token stop = {});
 
     /// Takes the link for the caller alone, waiting at most timeout (the
     /// worker hands it over after its current attempt). While the returned

@@ -34,10 +34,12 @@ struct PasswordChangeRequest {
 /// password to the first register and the new one to the second, and closes
 /// that link again.
 ///
-/// The worker is never killed: it looks for a stop request between its steps
-/// (a step is at most one library call, so a stop takes at most one call's
-/// time-out) and always closes the connection it opened and gives the lease
-/// back. Progress and the result reach the user-interface thread only through
+/// The worker is never killed: a stop request ends the wait for the lease,
+/// the device search and the wake-up read at once (the library transaction
+/// is stopped); a password write under way is let finish, so the result says
+/// whether the meter took the new password, and the worker looks for a stop
+/// between the two writes. It always closes the connection it opened and
+/// gives the lease back. Progress and the result reach the user-interface thread only through
 /// the invoker's invokeAndWait; a stop request drops a report that has not
 /// started. The result is also kept here, so whoever joins the worker learns
 /// it even when the report was dropped.

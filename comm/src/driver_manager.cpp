@@ -30,6 +30,18 @@ CDriverManager::~CDriverManager()
     m_rtuDriver.getTransport().requestStop();
 }
 
+void CDriverManager::stopTransfers()
+{
+    CModbusTransport& irda = m_irdaDriver.getTransport();
+    CModbusTransport& rtu = m_rtuDriver.getTransport();
+    irda.requestStop();
+    rtu.requestStop();
+    for (CModbusTransport* transport : {&irda, &rtu}) {
+        transport->stopThread();
+        transport->startThreadIfQueued();
+    }
+}
+
 bool CDriverManager::isDeliveringOnThisThread() const
 {
     return m_rtuDriver.getTransport().isDeliveringOnThisThread() ||

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "driver_manager.h"
 #include "fieldbus_driver.h"
@@ -82,12 +83,13 @@ void CFlowMeterIdentification::receive(const gui::IMessage&)
     // The identification is read at once, not queued: no response is delivered here.
 }
 
-int CFlowMeterIdentification::readIdentification(int driverId, std::uint8_t deviceAddress)
+int CFlowMeterIdentification::readIdentification(int driverId, std::uint8_t deviceAddress, std::stop_token stop)
 {
-    return readIdentification(comm::CDriverManager::instance().getDriver(driverId), deviceAddress);
+    return readIdentification(comm::CDriverManager::instance().getDriver(driverId), deviceAddress, std::move(stop));
 }
 
-int CFlowMeterIdentification::readIdentification(comm::IFieldbusDriver& driver, std::uint8_t deviceAddress)
+int CFlowMeterIdentification::readIdentification(comm::IFieldbusDriver& driver, std::uint8_t deviceAddress,
+                                                 std::stop_token stop)
 {
     const gui::CSetupParameter request = identificationRequest(driver.getDriverId());
     constexpr comm::ReceiverHandle kNoReceiver = -1;
@@ -95,7 +97,7 @@ int CFlowMeterIdentification::readIdentification(comm::IFieldbusDriver& driver, 
         comm::CModbusParameterReadRequestItem(kIdentificationAlias, deviceAddress, 0, gui::textToInt(kIdentificationId),
                                               kIdentificationRegister, 1, kNoReceiver, 0, kIdentificationDataType),
         ReadValueBuffer{}, typeid(CFlowMeterIdentification), false, "");
-    const int code = driver.readDeviceIdentification(deviceAddress, kNoReceiver, request, response);
+    const int code = driver.readDeviceIdentification(deviceAddress, kNoReceiver, request, response, std::move(stop));
     if (code != 0)
         return code;
     parseIdentification(response.getValueText());

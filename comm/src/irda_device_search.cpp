@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "irda_range.h"
 
 namespace comm {
 
@@ -26,6 +32,45 @@ bool findIrdaDevice(ModbusIrdaDeviceList& list, std::chrono::milliseconds timeou
         if (left <= slice)
             return false;
     }
+}
+
+namespace {
+
+/// The medium's directory as the library names it; none when it names none.
+std::optional<std::string> irdaMediumDirectory()
+{
+    char path[FENNICK_MAX_DEVICE_PATH + 1] = {};
+    if (modbus_getIrdaMediumDirectory(path, sizeof path) != FENNICK_OK)
+        return std::nullopt;
+    return std::string(path);
+}
+
+bool isDirectory(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+} // namespace
+
+IrdaRange lookForIrdaMeter(std::chrono::milliseconds timeout, std::stop_token stop)
+{
+    const std::optional<std::string> medium = irdaMediumDirectory();
+    if (!medium || !isDirectory(*medium))
+        return IrdaRange::NoMedium;
+    ModbusIrdaDeviceList list{};
+    if (findIrdaDevice(list, timeout, stop))
+        return IrdaRange::MeterInRange;
+    return stop.stop_requested() ? IrdaRange::Stopped : IrdaRange::NoMeterInRange;
+}
+
+std::string noIrdaMediumText()
+{
+    const std::optional<std::string> medium = irdaMediumDirectory();
+    const std::string where =
+        medium ? "the directory " + *medium + " does not exist" : "neither FENNICK_IRDA_DIR nor XDG_RUNTIME_DIR is set";
+    return "No infrared medium is available: " + where +
+           ".\nPoint the program at one with the variable FENNICK_IRDA_DIR (see fennick/README.md).";
 }
 
 } // namespace comm

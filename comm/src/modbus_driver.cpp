@@ -126,12 +126,13 @@ void CModbusDriver::writeParameter(std::uint8_t deviceAddress, ReceiverHandle ha
 }
 
 int CModbusDriver::readDeviceIdentification(std::uint8_t deviceAddress, ReceiverHandle handle,
-                                            const gui::CSetupParameter& request, CParameterReadResponse& response)
+                                            const gui::CSetupParameter& request, CParameterReadResponse& response,
+                                            std::stop_token stop)
 {
     // The item is built as for a queued read (so a request missing a property
     // fails the same way), but the identification goes to the link directly.
     (void)makeReadItem(deviceAddress, handle, request);
-    return m_pTransport->readDeviceIdentification(deviceAddress, response);
+    return m_pTransport->readDeviceIdentification(deviceAddress, response, std::move(stop));
 }
 
 CLinkLease::Hold CModbusDriver::leaseLink(std::chrono::milliseconds timeout)

@@ -21,4 +21,9 @@ void CModbusRtuDriver::configure(IRtuSettingsDialog& dialog)
     static_cast<CModbusRtuTransport&>(getTransport()).configure(dialog);
 }
 
+int CModbusRtuDriver::getComPort() const
+{
+    return static_cast<const CModbusRtuTransport&>(getTransport()).getComPort();
+}
+
 } // namespace comm

@@ -23,4 +23,9 @@ void CModbusRtuTransport::configure(IRtuSettingsDialog& dialog)
     static_cast<CModbusRtuDataLink&>(dataLink()).configure(dialog);
 }
 
+int CModbusRtuTransport::getComPort() const
+{
+    return static_cast<const CModbusRtuDataLink&>(dataLink()).getSettings().ComPort;
+}
+
 } // namespace comm

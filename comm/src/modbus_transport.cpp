@@ -19,6 +19,9 @@ namespace {
 using enum gui::CParameter::DataType;
 
 constexpr int kInvalidConnection = -1;
+/// What a stopped identification gives: the library's code of a transaction
+/// that ended without a reply.
+constexpr int kStoppedCode = 1000;
 
 /// Codes that repetition cannot improve: illegal function, device failure,
 /// time-out, unsupported function, socket error, message too large.
@@ -279,6 +282,17 @@ void CModbusTransport::stopThread()
     m_pDataLink->takeInterruption();
 }
 
+void CModbusTransport::startThreadIfQueued()
+{
+    bool queued = false;
+    {
+        std::lock_guard lock(m_queueMutex);
+        queued = !m_writeQueue.empty() || !m_readQueue.empty();
+    }
+    if (queued)
+        startThread();
+}
+
 bool CModbusTransport::isRunning() const
 {
     std::lock_guard lock(m_threadMutex);
@@ -405,18 +419,34 @@ CLinkLease::Hold CModbusTransport::leaseLink(std::chrono::milliseconds timeout)
     return lease().acquireFor(timeout);
 }
 
-int CModbusTransport::readDeviceIdentification(std::uint8_t deviceAddress, CParameterReadResponse& response)
+int CModbusTransport::readDeviceIdentification(std::uint8_t deviceAddress, CParameterReadResponse& response,
+                                               std::stop_token stop)
 {
-    const CLinkLease::Hold hold = lease().acquire();
+    const CLinkLease::Hold hold = lease().acquire(stop);
+    if (!hold)
+        return kStoppedCode; // stopped while the worker had the link
     const bool keepOpen = m_bBatchOpen;
-    m_pDataLink->open();
-    std::string text;
-    const int code = m_pDataLink->getDeviceIdentification(deviceAddress, text);
-    if (code == 0)
-        response.setValueText(text);
-    if (!keepOpen)
+    int code = kStoppedCode;
+    {
+        // A stop ends the device search, the wake-up read or the Report Slave
+        // ID under way at once, whatever the time-out.
+        const std::stop_callback interruptExchange(stop, [this] { m_pDataLink->interrupt(); });
+        m_pDataLink->open(stop);
+        std::string text;
+        if (!stop.stop_requested())
+            code = m_pDataLink->getDeviceIdentification(deviceAddress, text);
+        if (code == 0)
+            response.setValueText(text);
+    }
+    // A stop that came after the exchange may still be pending in the
+    // library: it goes with the connection, so the worker's next transaction
+    // is not cut short by it.
+    const bool interrupted = m_pDataLink->takeInterruption() || stop.stop_requested();
+    if (!keepOpen || interrupted)
         m_pDataLink->close();
-    return code;
+    if (keepOpen && interrupted)
+        openLinkHeld({});
+    return stop.stop_requested() ? kStoppedCode : code;
 }
 
 // ---------------------------------------------------------------- items

@@ -89,7 +89,16 @@ int CPasswordChangeWorker::exchange(std::stop_token stop)
     // the driver's worker quiet meanwhile).
     CModbusIrdaDataLink link;
     const CLinkLease::Hold ownLease = link.lease().acquire();
-    link.open(stop);
+    {
+        // Until a password goes out, a stop ends the device search or the
+        // wake-up read under way at once: the meter has not been told
+        // anything yet.
+        const std::stop_callback interruptOpen(stop, [&link] { link.interrupt(); });
+        link.open(stop);
+    }
+    // Also a stop that came after the open: it may be pending in the library,
+    // where it would cut the first password write short. Closing the link
+    // (its destructor) drops it.
     if (stop.stop_requested())
         return kStopped;
     if (!link.isOpen())

@@ -214,6 +214,13 @@ FENNICK_API int32_t modbus_setComPortPath(int32_t comPort, const char* path);
  * list. A medium directory that does not exist has no device in range. */
 FENNICK_API int32_t modbus_getIrdaDeviceList(ModbusIrdaDeviceList* list, int32_t minimumDevices, int32_t timeoutMs);
 
+/* Writes the directory that stands for the infrared medium
+ * ($FENNICK_IRDA_DIR, else $XDG_RUNTIME_DIR/fennick-irda), terminated, into
+ * path, which holds size bytes; whether it exists is not checked. Returns 0,
+ * 1100 when no medium directory can be named (path then holds ""), 1003
+ * when path is NULL or too small for it. */
+FENNICK_API int32_t modbus_getIrdaMediumDirectory(char* path, int32_t size);
+
 /* Connects to the "FlowMeter" service of entry `index` of a device list.
  * Returns the new id (the lowest free one) or -1 for an index outside the
  * list, no free id, or a device that cannot be reached; a failed open uses

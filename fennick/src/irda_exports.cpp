@@ -2,9 +2,11 @@
 // of a connection to one listed device.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "connection_table.h"
 #include "fennick.h"
@@ -17,6 +19,24 @@ extern "C" {
 int32_t modbus_getIrdaDeviceList(ModbusIrdaDeviceList* list, int32_t minimumDevices, int32_t timeoutMs)
 {
     return fennick::discoverIrdaDevices(list, minimumDevices, std::chrono::milliseconds(timeoutMs));
+}
+
+int32_t modbus_getIrdaMediumDirectory(char* path, int32_t size)
+{
+    if (path == nullptr || size <= 0) {
+        return FENNICK_READ_ERROR;
+    }
+    path[0] = '\0';
+    const std::optional<fennick::IrdaMedium> medium = fennick::IrdaMedium::locate();
+    if (!medium) {
+        return FENNICK_IRDA_NO_SOCKET;
+    }
+    const std::string& directory = medium->directory();
+    if (directory.size() >= static_cast<std::size_t>(size)) {
+        return FENNICK_READ_ERROR;
+    }
+    std::memcpy(path, directory.c_str(), directory.size() + 1);
+    return FENNICK_OK;
 }
 
 int32_t modbus_openIrdaConnection(const ModbusIrdaDeviceList* list, int32_t index)

@@ -9,9 +9,9 @@ struct DescriptionsDirectoryLookup {
     /// The directory as stored, used as a prefix to which file names are
     /// appended; empty when it could not be read.
     std::string directory;
-    /// Empty on success; else "Could not open registry handle" (no settings
-    /// file or no group "1.0") or "Could not open registry key" (the group
-    /// has no value "DeviceDescriptionsDirectory").
+    /// Empty on success; else why there is none, naming the folder looked in
+    /// (the installed samples) and the user's settings file that could name
+    /// one.
     std::string error;
 
     bool found() const { return error.empty(); }
@@ -22,8 +22,8 @@ struct DescriptionsDirectoryLookup {
 /// value, else the machine-wide file under the system configuration
 /// directories. When neither holds it, the installed sample directory (see
 /// setInstalledDescriptionsDirectory) stands in for it, as an installer's
-/// setting would, provided that directory exists; else the error says which
-/// part of the setting is missing.
+/// setting would, provided that directory exists; else the error says where
+/// the program looked.
 DescriptionsDirectoryLookup readDescriptionsDirectory();
 
 /// The description directory installed with the program (the application

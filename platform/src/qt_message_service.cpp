@@ -1,8 +1,11 @@
 #include "qt_message_service.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include <utility>
 #include <vector>
@@ -47,6 +50,22 @@ std::vector<std::pair<QMessageBox::StandardButton, MessageAnswer>> buttonsOf(Mes
     return {{QMessageBox::Ok, MessageAnswer::Ok}};
 }
 
+/// Room in a title bar beside the title: the frame's buttons and margins.
+constexpr int kTitleBarRoom = 120;
+
+/// The window system draws the title in the box's frame and cuts it off
+/// where the box ends: a short text must not make the box narrower than its
+/// title. The title bar's font is the window system's, often bold.
+void widenForTitle(QMessageBox& box)
+{
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int width = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + kTitleBarRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 } // namespace
 
 MessageAnswer CQtMessageService::showMessage(const std::string& text, const std::string& caption, MessageIcon icon,
@@ -65,6 +84,7 @@ MessageAnswer CQtMessageService::showMessage(const std::string& text, const std:
         if (answer == dismissed)
             box.setEscapeButton(pushButton);
     }
+    widenForTitle(box);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
     for (const auto& [button, answer] : choices) {

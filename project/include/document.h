@@ -73,8 +73,14 @@ public:
     /// the user chooses (the save dialog of `request`); false when the user
     /// cancels or the save fails.
     bool doSave(const FileDialogRequest& request);
-    /// Deletes every folder below the root; the root becomes current.
+    /// Closes the project: stops the drivers' transfers (stopTransfers) and
+    /// deletes every folder below the root; the root becomes current.
     void deleteContents();
+    /// Stops what the drivers' workers do at once, as the program's exit
+    /// does, so the closing project's reads leave the links free for the
+    /// next one (comm::CDriverManager::stopTransfers). Nothing when there are
+    /// no drivers yet or it is called from inside a delivery of responses.
+    void stopTransfers();
     /// Names the root "root" and creates the project folder below it.
     void createRootFolder();
     /// Writes the project file: the whole file is made in memory first (a

@@ -115,6 +115,7 @@ void CQuenfoldDoc::createRootFolder()
 
 void CQuenfoldDoc::deleteContents()
 {
+    stopTransfers();
     try {
         tree_.notify(CMessageSelectionChangeFolder(typeid(CQuenfoldDoc), "\\root"));
         while (IFolder::getChildCount(tree_.getRoot()) != 0)
@@ -123,6 +124,21 @@ void CQuenfoldDoc::deleteContents()
     } catch (const std::exception&) {
         // Emptying goes on as far as it can; nothing here may stop a new
         // project.
+    }
+}
+
+void CQuenfoldDoc::stopTransfers()
+{
+    // A read of the closing project that waits for a silent meter would hold
+    // the link for its whole time-out: the next project's first transfer
+    // would wait for it. It is stopped as at the program's exit.
+    comm::CDriverManager* drivers = comm::CDriverManager::existingInstance();
+    if (drivers == nullptr || drivers->isDeliveringOnThisThread())
+        return;
+    try {
+        drivers->stopTransfers();
+    } catch (const std::logic_error&) {
+        // Called while holding a link: the transfer ends by itself.
     }
 }
 

@@ -59,10 +59,10 @@ bool identifyMeter(CProjectDriveFolder& meter, const std::string& title)
     const int result =
         CTransferIdentification::identify(title, meter.getDriverId(), meter.getDeviceAddress(), meter.getPersona());
     // A refusal showed its own message; "Stop" ends as silently.
-    if (result == -1 || result == CTransferIdentification::kStopped)
+    if (result == CTransferIdentification::kRefused || result == CTransferIdentification::kStopped)
         return false;
     if (result != 0) {
-        showMessage(loadResourceString(str::kConnectionFailed));
+        showMessage(CTransferIdentification::failureText(meter.getDriverId(), meter.getDeviceAddress(), result));
         return false;
     }
     return true;

@@ -14,8 +14,11 @@
 #include "fieldbus_driver.h"
 #include "flow_meter_identification.h"
 #include "flow_meter_persona.h"
+#include "link_failure_text.h"
 #include "message_service.h"
 #include "progress_window.h"
+#include "string_ids.h"
+#include "string_table.h"
 #include "transfer_pump.h"
 #include "uithread.h"
 
@@ -43,10 +46,11 @@ std::jthread& stoppedWorker()
     return worker;
 }
 
-int readIdentification(CFlowMeterIdentification& identification, comm::IFieldbusDriver& driver, int deviceAddress)
+int readIdentification(CFlowMeterIdentification& identification, comm::IFieldbusDriver& driver, int deviceAddress,
+                       std::stop_token stop = {})
 {
     try {
-        return identification.readIdentification(driver, static_cast<std::uint8_t>(deviceAddress));
+        return identification.readIdentification(driver, static_cast<std::uint8_t>(deviceAddress), std::move(stop));
     } catch (const std::exception&) {
         return CTransferIdentification::kFailed;
     }
@@ -64,7 +68,7 @@ bool readOffThisThread(IProgressWindow& window, ITransferPump& pump, std::shared
         // One exchange on a link at a time: a stopped predecessor ends first.
         if (predecessor.joinable())
             predecessor.join();
-        const int code = readIdentification(exchange->identification, driver, deviceAddress);
+        const int code = readIdentification(exchange->identification, driver, deviceAddress, stop);
         try {
             uiThread->invokeAndWait(
                 [exchange, code] {
@@ -85,8 +89,8 @@ bool readOffThisThread(IProgressWindow& window, ITransferPump& pump, std::shared
     if (exchange->arrived) {
         worker.join();
     } else {
-        // The worker may be waiting for the meter's time-out: this thread
-        // does not wait for it.
+        // The stop ends the worker's exchange with the meter at once; this
+        // thread does not wait for it all the same.
         worker.request_stop();
         stoppedWorker() = std::move(worker);
     }
@@ -128,7 +132,9 @@ int CTransferIdentification::identify(const std::string& title, int driverId, in
     }
 
     persona.setIdentified(true);
-    int result = exchange->code;
+    // A link that could not be opened gives the library's -1, which is not
+    // the meter's refusal.
+    int result = exchange->code == kRefused ? kFailed : exchange->code;
     if (result == 0)
         result = exchange->identification.checkDevice(persona);
     if (result != 0) {
@@ -140,6 +146,11 @@ int CTransferIdentification::identify(const std::string& title, int driverId, in
     if (window)
         handOverProgressWindow(std::move(window));
     return 0;
+}
+
+std::string CTransferIdentification::failureText(int driverId, int deviceAddress, int result)
+{
+    return loadResourceString(str::kConnectionFailed) + "\n" + comm::linkFailureText(driverId, deviceAddress, result);
 }
 
 void CTransferIdentification::joinStopped()

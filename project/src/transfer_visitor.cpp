@@ -105,8 +105,11 @@ bool CTransferVisitor::checkIdentification(IFolder* folder, unsigned int title)
                                                    device->getDeviceAddress(), device->getPersona());
     if (result == CTransferIdentification::kStopped)
         return false;
-    if (result != 0)
+    if (result == CTransferIdentification::kRefused || (result != 0 && device == nullptr))
         showMessage(loadResourceString(str::kConnectionFailed), MessageIcon::None, MessageButtons::Ok);
+    else if (result != 0)
+        showMessage(CTransferIdentification::failureText(device->getDriverId(), device->getDeviceAddress(), result),
+                    MessageIcon::None, MessageButtons::Ok);
     return result == 0;
 }
 

@@ -14,6 +14,7 @@
 #include "fake_ui_thread.h"
 #include "irda_device_search.h"
 #include "irda_meter_in_range.h"
+#include "irda_medium_watch.h"
 #include "link_lease.h"
 #include "meter_simulator.h"
 #include "password_change_worker.h"
@@ -102,10 +103,12 @@ TEST_F(PasswordChangeWorkerTest, WakesTheMeterWritesBothPasswordsAndReportsOnThe
 
 TEST_F(PasswordChangeWorkerTest, AStopDuringTheSearchEndsItWithinASliceAndSendsNothing)
 {
+    calvora::test::IrdaMediumWatch medium(dir_);
     auto worker = start();
     ASSERT_TRUE(ui_.waitForPending(1, 5s)); // the first progress report
     ui_.pumpAll();
-    std::this_thread::sleep_for(300ms); // well into the search of an empty medium
+    ASSERT_TRUE(medium.waitForSearch(5s)) << "the worker never searched the medium";
+    ASSERT_EQ(worker->state(), CPasswordChangeWorker::State::Running);
 
     const auto stopped = Clock::now();
     worker->requestStop();
@@ -114,6 +117,30 @@ TEST_F(PasswordChangeWorkerTest, AStopDuringTheSearchEndsItWithinASliceAndSendsN
     EXPECT_EQ(worker->result(), CPasswordChangeWorker::kStopped);
     EXPECT_TRUE(results_.empty()) << "a stopped worker reports nothing";
     EXPECT_TRUE(sim_->requestLog().empty());
+}
+
+// The meter in range does not answer the wake-up read: a stop ends the read
+// at once instead of after the infrared reply time-out (3 s), and no
+// password goes out.
+TEST_F(PasswordChangeWorkerTest, AStopDuringTheWakeUpReadEndsItAtOnceAndSendsNoPassword)
+{
+    putMeterInRange();
+    sim_->injectFault("silence", 100);
+    auto worker = start();
+    const bool woken =
+        calvora::test::waitUntil([&] { return !sim_->requestLog().empty(); }, 10s, [&] { ui_.pumpAll(); });
+    ASSERT_TRUE(woken) << "the wake-up read never reached the meter";
+
+    const auto stopped = Clock::now();
+    worker->requestStop();
+    worker->join();
+    EXPECT_LT(millisecondsSince(stopped), 1000);
+    EXPECT_EQ(worker->result(), CPasswordChangeWorker::kStopped);
+    const auto log = sim_->requestLog();
+    ASSERT_EQ(log.size(), 1u) << "only the wake-up read";
+    EXPECT_EQ(log[0].function, 3);
+    EXPECT_EQ(textAt(7009), "") << "the meter kept its password";
+    EXPECT_TRUE(driverLease_.acquireFor(0ms)) << "the driver's link is free again";
 }
 
 class IrdaDeviceSearchTest : public PasswordChangeWorkerTest {};

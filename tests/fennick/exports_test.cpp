@@ -12,6 +12,7 @@ namespace {
 
 // Every function of both families, as the program and older tools import them.
 const std::set<std::string> kExpectedExports = {"modbus_getIrdaDeviceList",
+                                                "modbus_getIrdaMediumDirectory",
                                                 "modbus_openIrdaConnection",
                                                 "modbus_openRtuConnection",
                                                 "modbus_setComPortPath",

@@ -12,6 +12,7 @@ int fennick_header_c_check(void)
     ModbusSlaveIdInfo info;
     ModbusIrdaDeviceList list;
     const AnyFunction functions[] = {(AnyFunction)modbus_getIrdaDeviceList,
+                                     (AnyFunction)modbus_getIrdaMediumDirectory,
                                      (AnyFunction)modbus_openIrdaConnection,
                                      (AnyFunction)modbus_openRtuConnection,
                                      (AnyFunction)modbus_setComPortPath,

@@ -5,6 +5,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
@@ -124,6 +126,26 @@ TEST(QtMessageServiceTest, EnterTakesTheFirstButtonAndAnEmptyCaptionIsTheProgram
               gui::MessageAnswer::Retry);
     EXPECT_EQ(shown.title, "Calvora");
     EXPECT_EQ(shown.icon, QMessageBox::Critical);
+}
+
+// A box with a short text is still as wide as its title (in the bold font a
+// title bar uses), so the window system does not cut the title off.
+TEST(QtMessageServiceTest, ABoxIsWideEnoughForItsTitle)
+{
+    const QString title = "Auto configaration status report: no meter answered on the line";
+    int boxWidth = 0;
+    int titleWidth = 0;
+    onNextModal([&](QWidget* modal) {
+        QFont bold = modal->font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+        boxWidth = modal->width();
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    gui::CQtMessageService service;
+    service.showMessage("No device found ", title.toStdString(), gui::MessageIcon::None, gui::MessageButtons::Ok);
+    ASSERT_GT(titleWidth, 0);
+    EXPECT_GE(boxWidth, titleWidth);
 }
 
 // ---------------------------------------------------------------- file dialog

@@ -132,25 +132,22 @@ TEST_F(DescriptionsDirectoryTest, TheUsersOwnFileOverridesTheMachineWideOne)
     EXPECT_EQ(gui::readDescriptionsDirectory().directory, "/home/someone/meters/");
 }
 
-TEST_F(DescriptionsDirectoryTest, NoFileOrNoGroupCannotOpenTheHandle)
+// Without the setting the message says where the program looked: the
+// user's settings file, whatever the group or key that is missing.
+TEST_F(DescriptionsDirectoryTest, AMissingSettingNamesTheSettingsFile)
 {
+    const std::string expected = "No device description folder: " + userFile().toStdString() +
+                                 " names none (\"DeviceDescriptionsDirectory\" in the group [1.0]).";
     gui::DescriptionsDirectoryLookup lookup = gui::readDescriptionsDirectory();
     EXPECT_FALSE(lookup.found());
-    EXPECT_EQ(lookup.error, "Could not open registry handle");
+    EXPECT_EQ(lookup.error, expected);
     EXPECT_EQ(lookup.directory, "");
 
     write(systemFile(), "2.0/DeviceDescriptionsDirectory", "/opt/other/");
-    lookup = gui::readDescriptionsDirectory();
-    EXPECT_EQ(lookup.error, "Could not open registry handle");
-    EXPECT_EQ(lookup.directory, "");
-}
-
-TEST_F(DescriptionsDirectoryTest, AGroupWithoutTheValueCannotOpenTheKey)
-{
+    EXPECT_EQ(gui::readDescriptionsDirectory().error, expected);
     write(systemFile(), "1.0/SomethingElse", "x");
-    const gui::DescriptionsDirectoryLookup lookup = gui::readDescriptionsDirectory();
-    EXPECT_FALSE(lookup.found());
-    EXPECT_EQ(lookup.error, "Could not open registry key");
+    lookup = gui::readDescriptionsDirectory();
+    EXPECT_EQ(lookup.error, expected);
     EXPECT_EQ(lookup.directory, "");
 }
 
@@ -182,7 +179,7 @@ TEST_F(DescriptionsDirectoryTest, AConfiguredDirectoryWinsOverTheInstalledSample
     EXPECT_EQ(gui::readDescriptionsDirectory().directory, "/home/someone/meters/");
 }
 
-TEST_F(DescriptionsDirectoryTest, InstalledSamplesThatAreNotThereLeaveTheSettingsErrors)
+TEST_F(DescriptionsDirectoryTest, InstalledSamplesThatAreNotThereAreNamedInTheMessage)
 {
     QString gone;
     {
@@ -190,13 +187,10 @@ TEST_F(DescriptionsDirectoryTest, InstalledSamplesThatAreNotThereLeaveTheSetting
         gone = removed.path();
     }
     gui::setInstalledDescriptionsDirectory(gone.toStdString());
-    gui::DescriptionsDirectoryLookup lookup = gui::readDescriptionsDirectory();
-    EXPECT_EQ(lookup.error, "Could not open registry handle");
-    EXPECT_EQ(lookup.directory, "");
-
-    write(systemFile(), "1.0/SomethingElse", "x");
-    lookup = gui::readDescriptionsDirectory();
-    EXPECT_EQ(lookup.error, "Could not open registry key");
+    const gui::DescriptionsDirectoryLookup lookup = gui::readDescriptionsDirectory();
+    EXPECT_EQ(lookup.error, "No device description folder: " + gone.toStdString() + "/ does not exist, and " +
+                                userFile().toStdString() +
+                                " names none (\"DeviceDescriptionsDirectory\" in the group [1.0]).");
     EXPECT_EQ(lookup.directory, "");
 }
 

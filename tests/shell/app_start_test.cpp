@@ -170,14 +170,18 @@ TEST(CommandLineInfoTest, SwitchesAndFileName)
 // ---------------------------------------------------------------- serial ports
 
 // The device chosen for a COM name is in the settings file; at start-up it
-// reaches the library, over what the environment says.
+// reaches the library, over what the environment says. (A link to the
+// pseudo-terminal stands for an adapter's stable name.)
 TEST(AppStartTest, TheDevicesChosenForComNamesReachTheLibraryAtStartUp)
 {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(master, 0);
     ASSERT_EQ(::grantpt(master), 0);
     ASSERT_EQ(::unlockpt(master), 0);
-    const std::string device = ::ptsname(master);
+    QTemporaryDir devices;
+    ASSERT_TRUE(devices.isValid());
+    const std::string device = devices.filePath("ttyUSB0").toStdString();
+    ASSERT_TRUE(QFile::link(QString::fromLocal8Bit(::ptsname(master)), QString::fromStdString(device)));
     ::setenv("FENNICK_COM3", "/nonexistent/calvora-com3", 1);
     QSettings("Calvora", "Calvora").setValue("Serial Ports/COM3", QString::fromStdString(device));
     const ModbusRtuSettings com3{3, 19200, 0, 0, 100, 2};
@@ -187,6 +191,30 @@ TEST(AppStartTest, TheDevicesChosenForComNamesReachTheLibraryAtStartUp)
     const std::int32_t id = modbus_openRtuConnection(&com3);
     EXPECT_GT(id, 0) << "COM3 opens " << device;
     modbus_closeConnection(id);
+
+    app.reset();
+    QSettings("Calvora", "Calvora").remove("Serial Ports");
+    modbus_setComPortPath(3, nullptr);
+    ::unsetenv("FENNICK_COM3");
+    ::close(master);
+}
+
+// A pseudo-terminal's number goes to the next program that opens one: a
+// mapping to one that an earlier run stored is not used, and is dropped.
+TEST(AppStartTest, AStoredPseudoTerminalIsNotUsedAgain)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string device = ::ptsname(master);
+    ::setenv("FENNICK_COM3", "/nonexistent/calvora-com3", 1);
+    QSettings("Calvora", "Calvora").setValue("Serial Ports/COM3", QString::fromStdString(device));
+    const ModbusRtuSettings com3{3, 19200, 0, 0, 100, 2};
+
+    auto app = startApp(quietOptions(), {"-Embedding"});
+    EXPECT_EQ(modbus_openRtuConnection(&com3), -1) << "COM3 still opens the environment's path, not " << device;
+    EXPECT_EQ(QSettings("Calvora", "Calvora").value("Serial Ports/COM3").toString(), "");
 
     app.reset();
     QSettings("Calvora", "Calvora").remove("Serial Ports");

@@ -2,8 +2,11 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -73,6 +76,7 @@ CConfigureModbusRtuDlg::CConfigureModbusRtuDlg(ModbusRtuSettings* pSettings, QWi
     refreshPorts(-1);
     selectCurrent();
     showDeviceOfComName();
+    showPortStatus();
 }
 
 void CConfigureModbusRtuDlg::buildControls()
@@ -84,8 +88,15 @@ void CConfigureModbusRtuDlg::buildControls()
     m_pTimeOut = makeSpin("timeOut", kTimeOutMax, kTimeOutStep);
     m_pSilentPeriod = makeSpin("silentPeriod", kSilentPeriodMax, 1);
 
+    // Beside the port list: why the stored port is not in it.
+    m_pPortStatus = new QLabel;
+    m_pPortStatus->setObjectName("portStatus");
+    m_pPortStatus->hide();
+    auto* portRow = new QHBoxLayout;
+    portRow->addWidget(m_pPort, 1);
+    portRow->addWidget(m_pPortStatus);
     auto* form = new QFormLayout;
-    form->addRow("Port:", m_pPort);
+    form->addRow("Port:", portRow);
     form->addRow("Baud rate:", m_pBaudRate);
     form->addRow("Parity:", m_pParity);
     form->addRow("Stop bits:", m_pStopBits);
@@ -114,6 +125,7 @@ void CConfigureModbusRtuDlg::buildControls()
     layout->addWidget(buttons);
 
     connect(m_pComName, &QComboBox::currentIndexChanged, this, &CConfigureModbusRtuDlg::showDeviceOfComName);
+    connect(m_pPort, &QComboBox::currentIndexChanged, this, &CConfigureModbusRtuDlg::showPortStatus);
     connect(m_pDevice, &QComboBox::activated, this, &CConfigureModbusRtuDlg::takeDeviceText);
     connect(m_pDevice->lineEdit(), &QLineEdit::editingFinished, this, &CConfigureModbusRtuDlg::takeDeviceText);
 }
@@ -176,6 +188,23 @@ void CConfigureModbusRtuDlg::selectSettings()
     m_pBaudRate->setCurrentIndex(m_pBaudRate->findData(m_pSettings->BaudRate));
     m_pParity->setCurrentIndex(m_pParity->findData(m_pSettings->Parity));
     m_pStopBits->setCurrentIndex(m_pStopBits->findData(m_pSettings->StopBits));
+}
+
+void CConfigureModbusRtuDlg::showPortStatus()
+{
+    QString text;
+    if (m_pSettings != nullptr && m_pPort->currentIndex() < 0) {
+        const auto stored = m_devicePaths.find(m_pSettings->ComPort);
+        if (stored != m_devicePaths.end()) {
+            const QString port = portText(stored->first, stored->second);
+            // A link whose device was unplugged leads nowhere: gone as well.
+            text = QFileInfo::exists(QString::fromStdString(stored->second)) ? port + " cannot be opened now."
+                                                                             : port + " is gone: its device does "
+                                                                                      "not exist.";
+        }
+    }
+    m_pPortStatus->setText(text);
+    m_pPortStatus->setVisible(!text.isEmpty());
 }
 
 int CConfigureModbusRtuDlg::chosenComName() const

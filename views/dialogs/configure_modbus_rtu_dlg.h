@@ -9,6 +9,7 @@
 #include "fennick.h"
 
 class QComboBox;
+class QLabel;
 class QSpinBox;
 
 namespace gui {
@@ -16,7 +17,9 @@ namespace gui {
 /// The serial settings of the Modbus RTU link: port, baud rate, parity, stop
 /// bits, time-out and silent period. The port list offers the COM names whose
 /// device opens right now, each with its device ("COM1 (/dev/ttyS0)");
-/// without any, the baud rate, parity and stop-bit lists stay empty.
+/// without any, the baud rate, parity and stop-bit lists stay empty. When
+/// the stored port is not among them, a line beside the list says why (its
+/// device is gone, or it cannot be opened now).
 ///
 /// "Port names" lets the user choose the device of each COM name, from the
 /// serial devices present or typed as an absolute path; the port list
@@ -42,6 +45,9 @@ private:
     void selectCurrent();
     void selectSettings();
     void showDeviceOfComName();
+    /// Says beside the port list why the stored port is not selected: its
+    /// device is gone, or it cannot be opened now.
+    void showPortStatus();
     bool takeDeviceText();
     int chosenComName() const;
     static QString portText(int comPort, const std::string& path);
@@ -51,6 +57,7 @@ private:
     /// The device of each COM name as the dialog shows it; stored on OK.
     std::map<int, std::string> m_devicePaths;
     QComboBox* m_pPort = nullptr;
+    QLabel* m_pPortStatus = nullptr;
     QComboBox* m_pBaudRate = nullptr;
     QComboBox* m_pParity = nullptr;
     QComboBox* m_pStopBits = nullptr;

@@ -13,17 +13,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <stop_token>
 #include <thread>
 #include <vector>
 
-#include "irda_device_search.h"
 #include "auto_conf_status_rep_dlg.h"
 #include "descriptions_directory.h"
 #include "drive_folder.h"
 #include "driver_manager.h"
 #include "fieldbus_driver.h"
 #include "flow_meter_identification.h"
+#include "irda_range.h"
 #include "message_service.h"
 #include "string_ids.h"
 #include "string_table.h"
@@ -39,26 +40,35 @@ QString qText(const std::string& text)
     return QString::fromStdString(text);
 }
 
-// Whether a meter shows up on the infrared medium within the search time.
-bool irdaDeviceInRange(const std::stop_token& stop)
+// Runs an identification on the worker thread: a port that cannot be opened
+// throws, and nothing may leave that thread.
+int readIdentification(comm::IFieldbusDriver& driver, std::uint8_t address, CFlowMeterIdentification& identification,
+                       const std::stop_token& stop)
 {
-    ModbusIrdaDeviceList list{};
-    return comm::findIrdaDevice(list, std::chrono::milliseconds(CNewFlowMeterDlg::kIrdaSearchMs), stop);
+    try {
+        return identification.readIdentification(driver, address, stop);
+    } catch (const std::exception&) {
+        return -1;
+    }
 }
 
 int identifyOnIrda(comm::IFieldbusDriver& driver, std::uint8_t address, CFlowMeterIdentification& identification,
-                   const std::stop_token& stop)
+                   const std::stop_token& stop, bool& noMedium)
 {
-    if (!irdaDeviceInRange(stop) || stop.stop_requested())
+    const comm::IrdaRange range =
+        comm::lookForIrdaMeter(std::chrono::milliseconds(CNewFlowMeterDlg::kIrdaSearchMs), stop);
+    noMedium = range == comm::IrdaRange::NoMedium;
+    if (range != comm::IrdaRange::MeterInRange || stop.stop_requested())
         return CNewFlowMeterDlg::NoDevice;
     // A meter that does not tell who it is is no meter to configure.
-    return identification.readIdentification(driver, address) == 0 ? CNewFlowMeterDlg::IrdaDevice
-                                                                   : CNewFlowMeterDlg::NoDevice;
+    return readIdentification(driver, address, identification, stop) == 0 ? CNewFlowMeterDlg::IrdaDevice
+                                                                          : CNewFlowMeterDlg::NoDevice;
 }
 
-int identifyOnRtu(comm::IFieldbusDriver& driver, std::uint8_t address, CFlowMeterIdentification& identification)
+int identifyOnRtu(comm::IFieldbusDriver& driver, std::uint8_t address, CFlowMeterIdentification& identification,
+                  const std::stop_token& stop)
 {
-    identification.readIdentification(driver, address);
+    readIdentification(driver, address, identification, stop);
     const std::string& device = identification.getIdentification().deviceText;
     return !device.empty() && device != persona::CNewFlowMeterModel::kNone ? CNewFlowMeterDlg::RtuDevice
                                                                            : CNewFlowMeterDlg::NoDevice;
@@ -282,6 +292,7 @@ void CNewFlowMeterDlg::accept()
 int CNewFlowMeterDlg::identifyDevice(CFlowMeterIdentification& identification, CAutoConfStatusRepDlg* status)
 {
     m_cancelled = false;
+    m_noIrdaMedium = false;
     const bool irda = m_model.isIrdaDriver();
     const auto address = static_cast<std::uint8_t>(m_model.getBusAddress());
     comm::IFieldbusDriver& driver = comm::CDriverManager::instance().getDriver(irda ? kIrdaDriverId : kRtuDriverId);
@@ -291,8 +302,8 @@ int CNewFlowMeterDlg::identifyDevice(CFlowMeterIdentification& identification, C
     QEventLoop loop;
     std::atomic<int> result{NoDevice};
     std::jthread worker([&](const std::stop_token& stop) {
-        result = irda ? identifyOnIrda(driver, address, identification, stop)
-                      : identifyOnRtu(driver, address, identification);
+        result = irda ? identifyOnIrda(driver, address, identification, stop, m_noIrdaMedium)
+                      : identifyOnRtu(driver, address, identification, stop);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     QMetaObject::Connection cancel;

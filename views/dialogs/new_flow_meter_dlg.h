@@ -66,10 +66,14 @@ public:
     /// answered, else NoDevice. On another driver the identification is read
     /// on the Modbus RTU line: RtuDevice when the meter named itself (not
     /// empty, not "None"), else NoDevice. Cancel in `status` (may be null)
-    /// ends the search: NoDevice, and wasCancelled() is true.
+    /// ends the search and the exchange with the meter at once: NoDevice,
+    /// and wasCancelled() is true.
     int identifyDevice(CFlowMeterIdentification& identification, CAutoConfStatusRepDlg* status = nullptr);
     /// Whether the last identifyDevice was cancelled.
     bool wasCancelled() const { return m_cancelled; }
+    /// Whether the last identifyDevice found no infrared medium to search
+    /// (comm::noIrdaMediumText says why).
+    bool foundNoIrdaMedium() const { return m_noIrdaMedium; }
 
     /// The description directory setting ("1.0/DeviceDescriptionsDirectory").
     /// A missing setting shows why and gives an empty directory.
@@ -111,6 +115,7 @@ private:
     bool m_initialised = false;
     bool m_filling = false;
     bool m_cancelled = false;
+    bool m_noIrdaMedium = false; // written by the search's thread, read after it was joined
 
     QLineEdit* m_pName = nullptr;
     QComboBox* m_pDriver = nullptr;

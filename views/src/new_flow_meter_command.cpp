@@ -14,6 +14,7 @@
 #include "document.h"
 #include "flow_meter_identification.h"
 #include "flow_meter_persona_manager.h"
+#include "irda_range.h"
 #include "folder_name.h"
 #include "message_add_folder.h"
 #include "message_delete_folder.h"
@@ -143,7 +144,10 @@ private:
         if (dialog_.wasCancelled())
             return CNewFlowMeterDlg::NoDevice;
         if (identified == CNewFlowMeterDlg::NoDevice) {
-            showMessage("No device found ");
+            // Without a medium no meter can ever be found: say so, and how to
+            // give the program one.
+            showMessage(dialog_.foundNoIrdaMedium() ? "No device found \n" + comm::noIrdaMediumText()
+                                                    : std::string("No device found "));
             return identified;
         }
         dialog_.model().setIdentification(identification.getIdentification());

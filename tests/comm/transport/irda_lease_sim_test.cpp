@@ -20,6 +20,7 @@
 
 #include "driver_manager.h"
 #include "fake_ui_thread.h"
+#include "irda_medium_watch.h"
 #include "meter_simulator.h"
 #include "modbus_irda_data_link.h"
 #include "modbus_transport.h"
@@ -101,7 +102,11 @@ TEST_F(InfraredLeaseTest, AQueuedReadWaitsForTheLeaseAndGoesOnceItIsReleased)
     comm::CLinkLease::Hold hold = driver().leaseLink(1s);
     ASSERT_TRUE(hold);
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
-    std::this_thread::sleep_for(500ms);
+    const auto waitedFor = Clock::now() + 5s;
+    while (!transport().hasLinkWaiters()) {
+        ASSERT_LT(Clock::now(), waitedFor) << "the worker never asked for the link";
+        std::this_thread::yield();
+    }
     EXPECT_TRUE(m_pSim->requestLog().empty()) << "the worker talked to the meter while the lease was held";
     EXPECT_EQ(m_pUi->pending(), 0u);
 
@@ -156,9 +161,10 @@ TEST_F(InfraredLeaseTest, AnIdentificationWaitsForOneAttemptOfABusyWorkerOnly)
 
 TEST_F(InfraredLeaseTest, WithNoMeterInRangeAnIdentificationWaitsForOneDeviceSearchOnly)
 {
+    IrdaMediumWatch medium(m_dir);
     RecordingReceiver receiver;
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
-    std::this_thread::sleep_for(1s); // inside the batch's first search
+    ASSERT_TRUE(medium.waitForSearch(5s)) << "the worker never searched the medium";
     comm::CParameterReadResponse response(readItem(receiver.handle(), -2, -1, 17), ReadValueBuffer{},
                                           typeid(comm::CModbusTransport), false, "");
     const auto start = Clock::now();
@@ -176,9 +182,10 @@ TEST_F(InfraredLeaseTest, WithNoMeterInRangeAnIdentificationWaitsForOneDeviceSea
 TEST_F(InfraredLeaseTest, DeletingTheManagerDuringTheDeviceSearchReturnsWithinASecond)
 {
     // No meter in range: the worker's open searches for up to 5 s.
+    IrdaMediumWatch medium(m_dir);
     RecordingReceiver receiver;
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(medium.waitForSearch(5s)) << "the worker never searched the medium";
     ASSERT_TRUE(transport().isRunning());
     const auto start = Clock::now();
     m_pManager.reset();

@@ -216,6 +216,29 @@ TEST_F(IrdaDiscoveryTest, TheDefaultMediumLiesInTheRuntimeDirectory)
     std::filesystem::remove_all(runtime);
 }
 
+// The directory the discovery looks in, as the library names it: the
+// variable, else the runtime directory's "fennick-irda", else none.
+TEST_F(IrdaDiscoveryTest, TheMediumDirectoryIsTheOneTheDiscoveryLooksIn)
+{
+    const ScopedVariable restoreMedium("FENNICK_IRDA_DIR");
+    const ScopedVariable restoreRuntime("XDG_RUNTIME_DIR");
+    char path[64] = "unchanged";
+    setenv("FENNICK_IRDA_DIR", "/tmp/calvora-medium-named", 1);
+    setenv("XDG_RUNTIME_DIR", "/run/user/4711", 1);
+    EXPECT_EQ(modbus_getIrdaMediumDirectory(path, sizeof path), FENNICK_OK);
+    EXPECT_STREQ(path, "/tmp/calvora-medium-named");
+    EXPECT_EQ(modbus_getIrdaMediumDirectory(path, 10), FENNICK_READ_ERROR) << "too small for it";
+
+    unsetenv("FENNICK_IRDA_DIR");
+    EXPECT_EQ(modbus_getIrdaMediumDirectory(path, sizeof path), FENNICK_OK);
+    EXPECT_STREQ(path, "/run/user/4711/fennick-irda");
+
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(modbus_getIrdaMediumDirectory(path, sizeof path), FENNICK_IRDA_NO_SOCKET);
+    EXPECT_STREQ(path, "");
+    EXPECT_EQ(modbus_getIrdaMediumDirectory(nullptr, 64), FENNICK_READ_ERROR);
+}
+
 TEST_F(IrdaDiscoveryTest, OpenRefusesAnIndexOutsideTheListAndUsesNoId)
 {
     addMeter();

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "custom_parameter_folder.h"
+#include "document.h"
+#include "modbus_parameter_read_request_item.h"
 #include "driver_manager.h"
 #include "hand_transfer_pump.h"
 #include "message_create_folder.h"
@@ -384,10 +388,69 @@ TEST_F(VisitorSimTest, ASilentMeterAtIdentificationClosesTheWindowBeforeTheConne
     EXPECT_EQ(countFunction(3), 0);
     const auto boxes = messages->shown();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, std::string("Connection to the device faled"));
+    // The system's text, then which port, device and address failed.
+    EXPECT_EQ(boxes[0].text,
+              "Connection to the device faled\nPort COM11 (" + sim->ptyPath() + "), address 5: Time out");
     EXPECT_EQ(messages->windowOpenAtBox, std::vector<bool>{false});
     ASSERT_EQ(windows.count(), 1u);
     EXPECT_TRUE(windows.record(0).deleted);
+}
+
+// A COM name whose device file went away (an adapter unplugged): the read
+// fails at once, and the message names the port and the missing file.
+TEST_F(VisitorSimTest, AReadThroughAComNameWhoseDeviceFileIsGoneFailsAtOnceNamingIt)
+{
+    gui::settingsStore()->writeProfileInt("Pirnet Settings", "TimeOut", 10000);
+    const std::string link = "/tmp/calvora-unplugged-" + std::to_string(::getpid());
+    ASSERT_EQ(::symlink(sim->ptyPath().c_str(), link.c_str()), 0);
+    ::setenv("FENNICK_COM11", link.c_str(), 1);
+    ::unlink(link.c_str());
+    gui::CReadParameterVisitor reader;
+    meter->accept(reader);
+    const auto start = std::chrono::steady_clock::now();
+    reader.onReadFromDevice();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1000ms);
+    EXPECT_TRUE(sim->requestLog().empty());
+    const auto boxes = messages->shown();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Connection to the device faled\nPort COM11 (" + link + "), address 5: the device file " +
+                                 link + " does not exist");
+}
+
+// A project closed while its worker waits for a silent meter (at the largest
+// time-out) frees the link at once, as the program's exit does: the next
+// project's read goes out without waiting for the time-out.
+TEST_F(VisitorSimTest, ClosingAProjectDuringASilentReadFreesTheLinkAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    comm::CDriverManager::release(); // the link reads the time-out when made
+    gui::settingsStore()->writeProfileInt("Pirnet Settings", "TimeOut", 10000);
+    sim->injectFault("silence", 1);
+    sim->setHolding(kUnit, 105, {17});
+    comm::CModbusTransport& transport = comm::CDriverManager::instance().getRtuDriver().getTransport();
+    const auto readOf = [](comm::ReceiverHandle handle) {
+        return comm::CModbusParameterReadRequestItem("", kUnit, 0, 22, 400106, 1, handle, 0, gui::CParameter::kUint16);
+    };
+    transport.queueReadRequest(readOf(-1));
+    const auto sent = Clock::now() + 5s;
+    while (sim->requestLog().empty()) {
+        ASSERT_LT(Clock::now(), sent) << "the read never reached the meter";
+        std::this_thread::sleep_for(5ms);
+    }
+
+    const Clock::time_point closed = Clock::now();
+    gui::CQuenfoldDoc closing;
+    closing.onNewDocument();
+    EXPECT_LT(Clock::now() - closed, 1000ms);
+
+    transport.queueReadRequest(readOf(-1));
+    while (sim->requestLog().size() < 2) {
+        ASSERT_LT(Clock::now() - closed, 5000ms) << "the next read never reached the meter";
+        std::this_thread::sleep_for(5ms);
+    }
+    const auto log = sim->requestLog();
+    ASSERT_EQ(log.size(), 2u) << "the stopped read, then the next one";
+    EXPECT_LT(log[1].time - closed, 1000ms) << "the next read waited for the stopped one";
 }
 
 TEST_F(VisitorSimTest, IdentificationOfASlowMeterLeavesThisThreadTurningAndTheReadGoesOnInItsWindow)

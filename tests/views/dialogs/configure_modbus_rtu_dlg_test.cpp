@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -157,6 +158,37 @@ TEST_F(ConfigureModbusRtuDlgTest, ListsThePortsThatOpenAndShowsARecordWhosePortI
     EXPECT_EQ(c.timeOut->value(), 500);
     EXPECT_EQ(c.silentPeriod->value(), 2);
     testing_support::saveScreenshot(&dialog, "configure_modbus_rtu_no_port_selected");
+}
+
+// The Port field stays empty when the stored port does not open; beside it
+// the dialog says why, and says nothing once a port is chosen.
+TEST_F(ConfigureModbusRtuDlgTest, AStoredPortThatIsNotListedIsExplainedBesideThePortField)
+{
+    usePorts({{1, &com1}});
+    // A file that exists but is no serial port stands for a port that cannot
+    // be opened.
+    const std::string busy = CALVORA_SOURCE_DIR "/CMakeLists.txt";
+    ::setenv("FENNICK_COM3", busy.c_str(), 1);
+    struct Case {
+        int comPort;
+        QString said;
+    };
+    for (const Case& c : {Case{2, "COM2 (/nonexistent/calvora-com2) is gone: its device does not exist."},
+                          Case{3, QString::fromStdString("COM3 (" + busy + ") cannot be opened now.")}, Case{1, ""}}) {
+        SCOPED_TRACE(c.comPort);
+        ModbusRtuSettings settings{c.comPort, 19200, 0, 0, 500, 2};
+        gui::CConfigureModbusRtuDlg dialog(&settings);
+        dialog.show();
+        auto* status = dialog.findChild<QLabel*>("portStatus");
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->text(), c.said);
+        EXPECT_EQ(status->isVisible(), !c.said.isEmpty());
+        if (c.comPort == 2) {
+            testing_support::saveScreenshot(&dialog, "configure_modbus_rtu_port_gone");
+            QTest::keyClicks(controlsOf(&dialog).port, "COM1");
+            EXPECT_FALSE(status->isVisible()) << "a port chosen needs no word";
+        }
+    }
 }
 
 TEST_F(ConfigureModbusRtuDlgTest, ChoicesMadeWithKeysAreStoredOnOk)
@@ -361,8 +393,9 @@ protected:
     void TearDown() override
     {
         gui::CSerialPortProber::setDeviceDirectory("/dev");
+        // Also the choices kept for this run only.
         for (int n = 1; n <= 9; ++n)
-            modbus_setComPortPath(n, nullptr);
+            comm::CComPortPaths(settings).choose(n, "");
         gui::setMessageService(nullptr);
         gui::setSettingsStore(nullptr);
         std::filesystem::remove_all(devices);
@@ -470,14 +503,40 @@ TEST_F(PortNamesTest, ATypedPathWorksForAnyComNameAndTheEarlierPortStaysWhenItDo
     EXPECT_EQ(entries(c.port), QStringList{portEntry(1, com1.path())});
     EXPECT_EQ(c.port->currentText(), portEntry(1, com1.path())) << "COM7 does not open: COM1 stays";
 
-    typeDevice(deviceList, acm.path());
-    EXPECT_EQ(entries(c.port), (QStringList{portEntry(1, com1.path()), portEntry(7, acm.path())}));
-    EXPECT_EQ(c.port->currentText(), portEntry(7, acm.path()));
+    typeDevice(deviceList, device("ttyACM0"));
+    EXPECT_EQ(entries(c.port), (QStringList{portEntry(1, com1.path()), portEntry(7, device("ttyACM0"))}));
+    EXPECT_EQ(c.port->currentText(), portEntry(7, device("ttyACM0")));
     QTest::mouseClick(c.ok, Qt::LeftButton);
     EXPECT_EQ(record.ComPort, 7);
-    EXPECT_EQ(settings->getProfileString("Serial Ports", "COM7", ""), acm.path());
+    EXPECT_EQ(settings->getProfileString("Serial Ports", "COM7", ""), device("ttyACM0"));
     EXPECT_EQ(settings->getProfileString("Serial Ports", "COM1", "none"), "none") << "COM1 was not touched";
     EXPECT_TRUE(libraryOpens(7));
+}
+
+// A pseudo-terminal's number goes to the next program that opens one once it
+// is gone: chosen, it serves this run, and no later run finds it stored.
+TEST_F(PortNamesTest, APseudoTerminalIsChosenForThisRunOnly)
+{
+    settings->writeProfileString("Serial Ports", "COM7", device("ttyUSB0"));
+    ModbusRtuSettings record{1, 19200, 0, 0, 500, 2};
+    gui::CConfigureModbusRtuDlg dialog(&record);
+    dialog.show();
+    QTest::keyClicks(dialog.findChild<QComboBox*>("comName"), "COM7");
+    typeDevice(dialog.findChild<QComboBox*>("device"), acm.path());
+    QTest::mouseClick(controlsOf(&dialog).ok, Qt::LeftButton);
+
+    EXPECT_EQ(record.ComPort, 7);
+    EXPECT_TRUE(libraryOpens(7)) << "this run opens it";
+    EXPECT_EQ(settings->getProfileString("Serial Ports", "COM7", "none"), "")
+        << "nothing is kept, nor the earlier choice";
+    gui::CConfigureModbusRtuDlg again(&record);
+    EXPECT_EQ(again.findChild<QComboBox*>("port")->currentText(), portEntry(7, acm.path())) << "shown as chosen";
+
+    // The next run: what the settings hold, the library's own path.
+    settings->writeProfileString("Serial Ports", "COM8", usb.path());
+    comm::CComPortPaths(settings).applyToLibrary();
+    EXPECT_FALSE(libraryOpens(8)) << "a stored pseudo-terminal is not used";
+    EXPECT_EQ(settings->getProfileString("Serial Ports", "COM8", "none"), "") << "and is dropped";
 }
 
 TEST_F(PortNamesTest, ARelativePathIsRefusedAndCancelKeepsEveryComName)
@@ -517,14 +576,14 @@ TEST_F(PortNamesTest, AStoredPathThatIsNotAbsoluteCountsAsNoChoice)
 
 TEST_F(PortNamesTest, ChoosingTheLibrarysOwnPathDropsTheChoice)
 {
-    settings->writeProfileString("Serial Ports", "COM2", usb.path());
+    settings->writeProfileString("Serial Ports", "COM2", device("ttyUSB0"));
     comm::CComPortPaths(settings).applyToLibrary();
     ASSERT_TRUE(libraryOpens(2));
     ModbusRtuSettings record{2, 19200, 0, 0, 500, 2};
     gui::CConfigureModbusRtuDlg dialog(&record);
     dialog.show();
     const Controls c = controlsOf(&dialog);
-    EXPECT_EQ(c.port->currentText(), portEntry(2, usb.path()));
+    EXPECT_EQ(c.port->currentText(), portEntry(2, device("ttyUSB0")));
     typeDevice(dialog.findChild<QComboBox*>("device"), "/nonexistent/calvora-com2");
     QTest::mouseClick(c.ok, Qt::LeftButton);
     EXPECT_EQ(settings->getProfileString("Serial Ports", "COM2", "none"), "") << "no choice is kept";

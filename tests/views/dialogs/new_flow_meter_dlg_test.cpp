@@ -206,17 +206,21 @@ TEST_F(NewFlowMeterDlgTest, AMissingSettingIsSaidAndNothingIsListed)
         std::function<void()> arrange;
         std::vector<std::string> messages;
     };
+    // The message names the settings file where the folder would be named.
+    const std::string noFolder =
+        "No device description folder: " + QSettings("VORLUND", "Calvora").fileName().toStdString() +
+        " names none (\"DeviceDescriptionsDirectory\" in the group [1.0]).";
     const std::vector<Case> cases = {
         {"no group",
          [] { QSettings("VORLUND", "Calvora").remove("1.0"); },
-         {"Could not open registry handle", "No device description installed"}},
+         {noFolder, "No device description installed"}},
         {"no value",
          [] {
              QSettings settings("VORLUND", "Calvora");
              settings.remove("1.0");
              settings.setValue("1.0/SomethingElse", 1);
          },
-         {"Could not open registry key", "No device description installed"}},
+         {noFolder, "No device description installed"}},
         // An empty directory is no directory: the current one is not listed.
         {"empty value", [] { new_meter_test::DescriptionsSetting::set(""); }, {"No device description installed"}},
     };

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <chrono>
@@ -197,6 +198,62 @@ TEST_F(NewFlowMeterSimTest, CancelInTheStatusWindowEndsTheSearchSoon)
     EXPECT_EQ(identify("Modbus/IrDA", identification, &took, &status), gui::CNewFlowMeterDlg::NoDevice);
     EXPECT_TRUE(dialog.wasCancelled());
     EXPECT_LT(took, 2500ms);
+}
+
+// The meter stays silent at the dialog's largest time-out: Cancel in the
+// status window ends the identification at once, on the RTU line and after
+// the infrared search alike, whatever the exchange under way.
+TEST_F(NewFlowMeterSimTest, CancelDuringTheIdentificationOfASilentMeterReturnsWithinASecond)
+{
+    using Clock = std::chrono::steady_clock;
+    meterInRange();
+    for (const char* driver : {"Modbus RTU", "Modbus/IrDA"}) {
+        SCOPED_TRACE(driver);
+        comm::CDriverManager::release(); // the links read the time-out when made
+        gui::settingsStore()->writeProfileInt("Pirnet Settings", "TimeOut", 10000);
+        sim->clearLog();
+        sim->injectFault("silence", 100);
+        gui::CAutoConfStatusRepDlg status;
+        status.show();
+        Clock::time_point cancelled{};
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (cancelled == Clock::time_point{} && !sim->requestLog().empty()) {
+                cancelled = Clock::now();
+                QTest::mouseClick(status.cancelButton(), Qt::LeftButton);
+            }
+        });
+        watch.start(10);
+        CFlowMeterIdentification identification;
+        EXPECT_EQ(identify(driver, identification, nullptr, &status), gui::CNewFlowMeterDlg::NoDevice);
+        const Clock::time_point returned = Clock::now();
+        ASSERT_NE(cancelled, Clock::time_point{}) << "no request reached the meter";
+        EXPECT_TRUE(dialog.wasCancelled());
+        EXPECT_LT(returned - cancelled, 1000ms);
+        sim->clearFaults();
+    }
+}
+
+// Without an infrared medium no meter can ever be found: the command says so
+// at once, with where the program looked and how to point it at one.
+TEST_F(NewFlowMeterSimTest, WithoutAnInfraredMediumTheCommandSaysSoAtOnce)
+{
+    const std::string missing = irdaDir.path().toStdString() + "/no-medium";
+    setenv("FENNICK_IRDA_DIR", missing.c_str(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    onNextModal([](QWidget* modal) {
+        onNextModal([](QWidget* again) { new_meter_test::clickButton(again, QDialogButtonBox::Cancel); });
+        new_meter_test::nameAndOk(new_meter_test::asDialog(modal), "Meter 4");
+    });
+    router.run(gui::cmd::kNewFlowMeter);
+
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3000ms) << "no five-second search of a missing medium";
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"No device found \nNo infrared medium is available: the "
+                                                     "directory " +
+                                                     missing +
+                                                     " does not exist.\nPoint the program at one with the "
+                                                     "variable FENNICK_IRDA_DIR (see fennick/README.md)."});
+    EXPECT_EQ(gui::IFolder::getChildCount(&project()), 0u);
 }
 
 TEST_F(NewFlowMeterSimTest, OnTheRtuLineAMeterThatNamesItselfIsFound)
