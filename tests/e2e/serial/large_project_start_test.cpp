@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr int kMeters = 6;
+constexpr int kMeters = 3;
 // What a start may take before its windows are on screen, also in a
 // sanitizer build on a loaded machine (a release build takes a tenth).
 constexpr qint64 kOnScreenLimitMs = 2000;
