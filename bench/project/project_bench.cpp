@@ -1,22 +1,29 @@
 // Opening and saving projects of 1, 10 and 50 meters, each built from a
 // generated description of 2,000 parameters (every data type, enumerations,
 // linked limits and units, two locales, ten groups), with its parameter
-// folders.
+// folders, in three shapes: every meter of one description as it was made;
+// one description, every meter with values of its own; every meter of a
+// description of its own (names, texts and limits differ), as a plant of
+// many meter types is.
 //
 // What a user does is open a project in a fresh program, so every open runs
 // in a fresh process: this program builds the three project files once, then
 // starts itself once per open (sizes interleaved, several rounds) and takes
 // the median of each size. The child opens the file as the load message does
-// and saves it as the document does (the whole file in memory, then a
-// temporary file renamed over the target), and reports both times and its
-// resident memory before and after the open. Memory per parameter is the
+// and saves it as the document does (straight into a temporary file renamed
+// over the target), and reports both times (the save without its final
+// flush to disk, which the disk decides), its resident memory before and
+// after the open and the peak during it. Memory per parameter is the
 // difference between 50 and 10 meters over the 80,000 parameters between
-// them, so what every process has anyway cancels out.
+// them, so what every process has anyway cancels out. Rounds interleave
+// every shape and size; figures are medians.
 //
 //   build/release/bench/project/project_bench [rounds]
 //
-// The exit status is 1 when a target is missed: 10 meters open within 0.5 s
-// and save within 0.3 s, at most 2 KB per parameter.
+// The exit status is 1 when a target is missed, for any shape: 10 meters
+// open within 0.4 s and save within 0.25 s, at most 2 KB per parameter, a
+// peak during the open at most 1.25 times the memory after it, and per-meter
+// times of 50 meters at most 1.25 times those of 10.
 
 #include <algorithm>
 #include <array>
@@ -27,7 +34,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,6 +53,7 @@
 #include "project_drive_folder.h"
 #include "project_folder.h"
 #include "project_parameter_folder.h"
+#include "property.h"
 #include "proxy_folder_tree.h"
 
 #include "generated_description.h"
@@ -62,11 +69,32 @@ using calvora_bench::kParameterCount;
 
 constexpr std::array<int, 3> kMeterCounts = {1, 10, 50};
 constexpr int kDefaultRounds = 5;
-constexpr double kOpenTargetMs = 500.0;
-constexpr double kSaveTargetMs = 300.0;
+constexpr double kOpenTargetMs = 400.0;
+constexpr double kSaveTargetMs = 250.0;
 constexpr double kBytesPerParameterTarget = 2048.0;
+constexpr double kPeakFactor = 1.25;
 // Per-meter times of 10 and 50 meters within this factor count as linear.
-constexpr double kLinearFactor = 1.5;
+constexpr double kLinearFactor = 1.25;
+
+enum class Shape {
+    OneDescription,
+    DistinctValues,
+    DescriptionPerMeter
+};
+constexpr std::array<Shape, 3> kShapes = {Shape::OneDescription, Shape::DistinctValues, Shape::DescriptionPerMeter};
+
+const char* shapeName(Shape shape)
+{
+    switch (shape) {
+    case Shape::OneDescription:
+        return "one description";
+    case Shape::DistinctValues:
+        return "values per meter";
+    case Shape::DescriptionPerMeter:
+        return "description per meter";
+    }
+    return "";
+}
 
 const char* const kChildSwitch = "--open";
 const std::string kDescriptionName = "bench_meter.dsc";
@@ -76,15 +104,27 @@ double millisecondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The process's resident memory in KiB, from /proc.
-long residentKiB()
+// A figure of the process's memory in KiB, from /proc: "VmRSS:" resident
+// now, "VmHWM:" the peak since start or the last resetPeak.
+long memoryKiB(const std::string& field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    throw std::runtime_error("no VmRSS in /proc/self/status");
+        if (line.rfind(field, 0) == 0)
+            return std::strtol(line.c_str() + field.size(), nullptr, 10);
+    throw std::runtime_error("no " + field + " in /proc/self/status");
+}
+
+long residentKiB()
+{
+    return memoryKiB("VmRSS:");
+}
+
+// From here the peak counts anew (Linux: writing 5 to clear_refs).
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 std::string readFile(const std::string& path)
@@ -93,10 +133,16 @@ std::string readFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-persona::CFlowMeterPersonaDescriptor benchDescriptor(const fs::path& directory)
+std::string descriptionName(int variant)
 {
-    return persona::CFlowMeterPersonaDescriptor((directory / kDescriptionName).string(), "", "Bench meter", "None", 1,
-                                                0, "Ostra", "", 1, 0, 0, 0, 0, 0);
+    return variant == 0 ? kDescriptionName : "bench_meter_" + std::to_string(variant) + ".dsc";
+}
+
+persona::CFlowMeterPersonaDescriptor benchDescriptor(const fs::path& directory, int variant)
+{
+    return persona::CFlowMeterPersonaDescriptor((directory / descriptionName(variant)).string(), "",
+                                                "Bench meter" + calvora_bench::variantMark(variant), "None", 1, 0,
+                                                "Ostra", "", 1, 0, 0, 0, 0, 0);
 }
 
 // The program's description manager and proxy tree, installed while it lives.
@@ -133,34 +179,60 @@ long heapInUseKiB()
 
 // The child: one open and one save in this fresh process, reported on one
 // line as "open_ms save_ms rss_before_kib rss_after_kib heap_after_kib
-// same_bytes".
+// peak_kib same_bytes". The save's time ends where its bytes are written;
+// the flush to disk after it is the disk's.
 int openAndSave(const std::string& file)
 {
     InstalledProject project;
     const long before = residentKiB();
+    resetPeak();
     auto start = std::chrono::steady_clock::now();
     project.tree().notify(gui::CMessageLoadProject(typeid(InstalledProject), file));
     const double openMs = millisecondsSince(start);
+    const long peak = memoryKiB("VmHWM:");
     const long after = residentKiB();
     const long heap = heapInUseKiB();
 
     const std::string saved = file + ".saved";
     start = std::chrono::steady_clock::now();
-    std::ostringstream out;
-    project.tree().saveProject(out);
-    gui::CFileReplaceWriter::replaceFile(saved, out.str());
-    const double saveMs = millisecondsSince(start);
+    double saveMs = 0;
+    gui::CFileReplaceWriter::replaceFile(saved, [&](std::ostream& out) {
+        project.tree().saveProject(out);
+        saveMs = millisecondsSince(start);
+    });
 
     const bool same = readFile(saved) == readFile(file);
     fs::remove(saved);
-    std::printf("%.3f %.3f %ld %ld %ld %d\n", openMs, saveMs, before, after, heap, same ? 1 : 0);
+    std::printf("%.3f %.3f %ld %ld %ld %ld %d\n", openMs, saveMs, before, after, heap, peak, same ? 1 : 0);
     return same ? 0 : 1;
 }
 
-void addMeter(InstalledProject& project, const fs::path& directory, const std::string& name)
+// Every parameter's "Setup 1" takes a value of this meter's own where it
+// accepts one.
+void giveOwnValues(const gui::CDriveFolder& meter, int number)
 {
+    for (const auto& parameter : meter.getParameters()) {
+        gui::CProperty* setup = parameter->findProperty("Setup 1");
+        if (setup == nullptr || !setup->hasValue())
+            continue;
+        try {
+            setup->setDouble(number % 2 == 0 ? number / 4.0 : number);
+        } catch (const std::exception&) {
+            try {
+                setup->setString("M" + std::to_string(number));
+            } catch (const std::exception&) {
+                // a value that takes neither keeps its default
+            }
+        }
+    }
+}
+
+void addMeter(InstalledProject& project, const fs::path& directory, Shape shape, int number)
+{
+    const std::string name = "Meter " + std::to_string(number);
     auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
-    meter->setPersona(project.manager().createPersona(benchDescriptor(directory)));
+    const int variant = shape == Shape::DescriptionPerMeter ? number : 0;
+    meter->setPersona(project.manager().createPersona(benchDescriptor(directory, variant)));
     meter->setDeviceAddress(5);
     gui::CProjectDriveFolder& added = *meter;
     project.tree().notify(gui::CMessageAddFolder(typeid(InstalledProject), meter.get(), "\\root\\Project", name));
@@ -168,26 +240,32 @@ void addMeter(InstalledProject& project, const fs::path& directory, const std::s
     added.createParameterFolders(typeid(gui::CProjectParameterFolder), project.tree());
     if (added.getParameters().size() != static_cast<std::size_t>(kParameterCount))
         throw std::runtime_error("a meter got " + std::to_string(added.getParameters().size()) + " parameters");
+    if (shape == Shape::DistinctValues)
+        giveOwnValues(added, number);
 }
 
-std::string projectFile(const fs::path& directory, int meters)
+std::string projectFile(const fs::path& directory, Shape shape, int meters)
 {
-    return (directory / ("bench_" + std::to_string(meters) + ".cvz")).string();
+    return (directory / ("bench_" + std::to_string(static_cast<int>(shape)) + "_" + std::to_string(meters) + ".cvz"))
+        .string();
 }
 
-// The three project files: one project grows meter by meter and is saved at
-// each size.
-void writeProjects(const fs::path& directory)
+// The three project files of a shape: one project grows meter by meter and
+// is saved at each size.
+void writeProjects(const fs::path& directory, Shape shape)
 {
-    std::ofstream(directory / kDescriptionName, std::ios::binary) << generatedDescription();
     InstalledProject project;
     project.tree().notify(gui::CMessageCreateFolder(typeid(InstalledProject), typeid(gui::CProjectFolder), "\\root",
                                                     "Project", persona::CParameterGroup(-1)));
     int made = 0;
     for (const int meters : kMeterCounts) {
-        while (made < meters)
-            addMeter(project, directory, "Meter " + std::to_string(++made));
-        std::ofstream out(projectFile(directory, meters), std::ios::binary);
+        while (made < meters) {
+            ++made;
+            if (shape == Shape::DescriptionPerMeter)
+                std::ofstream(directory / descriptionName(made), std::ios::binary) << generatedDescription(made);
+            addMeter(project, directory, shape, made);
+        }
+        std::ofstream out(projectFile(directory, shape, meters), std::ios::binary);
         project.tree().saveProject(out);
     }
 }
@@ -198,6 +276,7 @@ struct ChildResult {
     long rssBeforeKiB = 0;
     long rssAfterKiB = 0;
     long heapAfterKiB = 0;
+    long peakKiB = 0;
 };
 
 ChildResult runChild(const std::string& self, const std::string& file)
@@ -231,8 +310,8 @@ ChildResult runChild(const std::string& self, const std::string& file)
     ChildResult result;
     int same = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(output.c_str(), "%lf %lf %ld %ld %ld %d", &result.openMs, &result.saveMs, &result.rssBeforeKiB,
-                    &result.rssAfterKiB, &result.heapAfterKiB, &same) != 6 ||
+        std::sscanf(output.c_str(), "%lf %lf %ld %ld %ld %ld %d", &result.openMs, &result.saveMs, &result.rssBeforeKiB,
+                    &result.rssAfterKiB, &result.heapAfterKiB, &result.peakKiB, &same) != 7 ||
         same != 1)
         throw std::runtime_error("the open of " + file + " failed or did not save the same bytes: " + output);
     return result;
@@ -251,39 +330,90 @@ struct SizeFigures {
     double saveMs = 0;
     long rssAfterKiB = 0;
     long heapAfterKiB = 0;
+    long peakOverOpenKiB = 0; // the peak during the open less the memory after it
 };
 
-int report(const std::vector<SizeFigures>& sizes)
+// Medians of one shape's rounds; the growth of per-meter times from 10 to 50
+// meters is taken in each round, from the pair of that round, and the
+// median of those ratios is the verdict.
+struct ShapeFigures {
+    std::vector<SizeFigures> sizes;
+    double openGrowth = 0;
+    double saveGrowth = 0;
+};
+
+ShapeFigures figuresOf(const std::vector<std::vector<ChildResult>>& runs)
 {
-    std::printf("%7s %10s %10s %14s %12s %14s\n", "meters", "open ms", "save ms", "open ms/meter", "save ms/meter",
-                "RSS after MiB");
-    for (const SizeFigures& size : sizes)
-        std::printf("%7d %10.1f %10.1f %14.1f %12.1f %14.1f\n", size.meters, size.openMs, size.saveMs,
-                    size.openMs / size.meters, size.saveMs / size.meters, size.rssAfterKiB / 1024.0);
-    const SizeFigures& ten = sizes[1];
-    const SizeFigures& fifty = sizes[2];
+    ShapeFigures shape;
+    for (std::size_t size = 0; size < kMeterCounts.size(); ++size) {
+        SizeFigures figures;
+        figures.meters = kMeterCounts[size];
+        std::vector<double> opens, saves;
+        std::vector<long> after, heap, peakOver;
+        for (const ChildResult& run : runs[size]) {
+            opens.push_back(run.openMs);
+            saves.push_back(run.saveMs);
+            after.push_back(run.rssAfterKiB);
+            heap.push_back(run.heapAfterKiB);
+            peakOver.push_back(run.peakKiB - run.rssAfterKiB);
+        }
+        figures.openMs = median(opens);
+        figures.saveMs = median(saves);
+        figures.rssAfterKiB = median(after);
+        figures.heapAfterKiB = median(heap);
+        figures.peakOverOpenKiB = median(peakOver);
+        shape.sizes.push_back(figures);
+    }
+    std::vector<double> openGrowths, saveGrowths;
+    const double metersRatio = static_cast<double>(kMeterCounts[2]) / kMeterCounts[1];
+    for (std::size_t round = 0; round < runs[1].size(); ++round) {
+        openGrowths.push_back(runs[2][round].openMs / runs[1][round].openMs / metersRatio);
+        saveGrowths.push_back(runs[2][round].saveMs / runs[1][round].saveMs / metersRatio);
+    }
+    shape.openGrowth = median(openGrowths);
+    shape.saveGrowth = median(saveGrowths);
+    return shape;
+}
+
+bool report(Shape shapeKind, const ShapeFigures& shape)
+{
+    std::printf("\n%s\n", shapeName(shapeKind));
+    std::printf("%7s %10s %10s %14s %12s %14s %16s\n", "meters", "open ms", "save ms", "open ms/meter", "save ms/meter",
+                "RSS after MiB", "peak over MiB");
+    for (const SizeFigures& size : shape.sizes)
+        std::printf("%7d %10.1f %10.1f %14.1f %12.1f %14.1f %16.1f\n", size.meters, size.openMs, size.saveMs,
+                    size.openMs / size.meters, size.saveMs / size.meters, size.rssAfterKiB / 1024.0,
+                    size.peakOverOpenKiB / 1024.0);
+    const SizeFigures& ten = shape.sizes[1];
+    const SizeFigures& fifty = shape.sizes[2];
     const double parametersBetween = static_cast<double>(fifty.meters - ten.meters) * kParameterCount;
     const double bytesPerParameter =
         static_cast<double>(fifty.rssAfterKiB - ten.rssAfterKiB) * 1024.0 / parametersBetween;
     const double heapPerParameter =
         static_cast<double>(fifty.heapAfterKiB - ten.heapAfterKiB) * 1024.0 / parametersBetween;
-    const double openGrowth = (fifty.openMs / fifty.meters) / (ten.openMs / ten.meters);
-    const double saveGrowth = (fifty.saveMs / fifty.meters) / (ten.saveMs / ten.meters);
+    double worstPeak = 0;
+    for (const SizeFigures& size : shape.sizes)
+        worstPeak = std::max(worstPeak, static_cast<double>(size.rssAfterKiB + size.peakOverOpenKiB) /
+                                            static_cast<double>(size.rssAfterKiB));
     std::printf("resident memory per parameter (50 - 10 meters) / %.0f: %.0f bytes\n", parametersBetween,
                 bytesPerParameter);
     std::printf("heap in use per parameter, the same way: %.0f bytes\n", heapPerParameter);
-    std::printf("per-meter time at 50 over 10 meters: open %.2f, save %.2f\n", openGrowth, saveGrowth);
+    std::printf("peak during the open over the memory after it, largest: %.2f\n", worstPeak);
+    std::printf("per-meter time at 50 over 10 meters (median of the rounds' ratios): open %.2f, save %.2f\n",
+                shape.openGrowth, shape.saveGrowth);
 
     bool met = true;
     auto check = [&met](bool ok, const char* what) {
-        std::printf("%-44s %s\n", what, ok ? "met" : "MISSED");
+        std::printf("%-52s %s\n", what, ok ? "met" : "MISSED");
         met = met && ok;
     };
-    check(ten.openMs <= kOpenTargetMs, "10 meters open within 0.5 s");
-    check(ten.saveMs <= kSaveTargetMs, "10 meters save within 0.3 s");
+    check(ten.openMs <= kOpenTargetMs, "10 meters open within 0.4 s");
+    check(ten.saveMs <= kSaveTargetMs, "10 meters save within 0.25 s");
     check(bytesPerParameter <= kBytesPerParameterTarget, "at most 2 KB per loaded parameter");
-    check(openGrowth <= kLinearFactor && saveGrowth <= kLinearFactor, "open and save linear in the meters");
-    return met ? 0 : 1;
+    check(worstPeak <= kPeakFactor, "peak during the open at most 1.25 x after it");
+    check(shape.openGrowth <= kLinearFactor && shape.saveGrowth <= kLinearFactor,
+          "open and save per meter at 50 within 1.25 x of 10");
+    return met;
 }
 
 int measure(const std::string& self, int rounds)
@@ -292,32 +422,24 @@ int measure(const std::string& self, int rounds)
     fs::create_directories(directory);
     int status = 1;
     try {
-        writeProjects(directory);
-        std::vector<std::vector<ChildResult>> runs(kMeterCounts.size());
+        std::ofstream(directory / kDescriptionName, std::ios::binary) << generatedDescription();
+        for (const Shape shape : kShapes)
+            writeProjects(directory, shape);
+        // runs[shape][size][round]
+        std::vector<std::vector<std::vector<ChildResult>>> runs(
+            kShapes.size(), std::vector<std::vector<ChildResult>>(kMeterCounts.size()));
         for (int round = 0; round < rounds; ++round)
-            for (std::size_t size = 0; size < kMeterCounts.size(); ++size)
-                runs[size].push_back(runChild(self, projectFile(directory, kMeterCounts[size])));
-        std::vector<SizeFigures> sizes;
-        for (std::size_t size = 0; size < kMeterCounts.size(); ++size) {
-            SizeFigures figures;
-            figures.meters = kMeterCounts[size];
-            std::vector<double> opens, saves;
-            std::vector<long> after, heap;
-            for (const ChildResult& run : runs[size]) {
-                opens.push_back(run.openMs);
-                saves.push_back(run.saveMs);
-                after.push_back(run.rssAfterKiB);
-                heap.push_back(run.heapAfterKiB);
-            }
-            figures.openMs = median(opens);
-            figures.saveMs = median(saves);
-            figures.rssAfterKiB = median(after);
-            figures.heapAfterKiB = median(heap);
-            sizes.push_back(figures);
-        }
-        std::printf("project files: %s (10 meters: %.1f MB), %d rounds, medians\n", directory.c_str(),
-                    static_cast<double>(fs::file_size(projectFile(directory, 10))) / 1e6, rounds);
-        status = report(sizes);
+            for (std::size_t shape = 0; shape < kShapes.size(); ++shape)
+                for (std::size_t size = 0; size < kMeterCounts.size(); ++size)
+                    runs[shape][size].push_back(
+                        runChild(self, projectFile(directory, kShapes[shape], kMeterCounts[size])));
+        std::printf("project files: %s (10 meters: %.1f MB), %d rounds interleaved, medians\n", directory.c_str(),
+                    static_cast<double>(fs::file_size(projectFile(directory, Shape::OneDescription, 10))) / 1e6,
+                    rounds);
+        bool met = true;
+        for (std::size_t shape = 0; shape < kShapes.size(); ++shape)
+            met = report(kShapes[shape], figuresOf(runs[shape])) && met;
+        status = met ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "project_bench: %s\n", error.what());
     }

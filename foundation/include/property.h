@@ -8,6 +8,7 @@
 
 #include "imemento.h"
 #include "iproperty_value.h"
+#include "property_name.h"
 
 namespace gui {
 
@@ -36,9 +37,9 @@ public:
     /// cannot be copied: throws std::bad_typeid.
     CProperty(const CProperty& other);
     CProperty& operator=(const CProperty& other);
-    CProperty(CProperty&& other) noexcept;
-    CProperty& operator=(CProperty&& other) noexcept;
-    ~CProperty() override;
+    CProperty(CProperty&& other) noexcept = default;
+    CProperty& operator=(CProperty&& other) noexcept = default;
+    ~CProperty() override = default;
 
     void store(std::ostream& os, std::locale loc) override;
     /// Loads the record; an unknown value class leaves the property without a
@@ -49,7 +50,7 @@ public:
     /// values never refer to a parameter).
     virtual void detachReferences();
 
-    const std::string& getName() const { return *name_; }
+    const std::string& getName() const { return name_.text(); }
     int getAccess() const { return access_; }
     bool isValueSet() const { return valueSet_; }
     const std::locale& getLocale() const { return locale_; }
@@ -101,18 +102,11 @@ private:
     /// The value, made this property's own first when it is shared.
     IPropertyValue& requireOwnValue(const char* operation);
     void makeValueOwn();
-    void setName(std::string_view name);
-    void releaseName() noexcept;
 
     std::locale locale_;
     std::shared_ptr<IPropertyValue> value_;
-    // The names the model gives properties are one shared, never-changing
-    // text each (a parameter holds some fifteen properties, so a text of
-    // its own per property adds up); any other name is the property's own
-    // copy, owned when ownsName_ is set.
-    const std::string* name_;
+    CPropertyName name_;
     int access_ = 1;
-    bool ownsName_ = false;
     bool valueSet_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "iproperty_value.h"
@@ -36,12 +37,22 @@ SharedStringTexts shareTexts(CStringTexts texts);
 /// texts give one and the same object.
 std::shared_ptr<const std::string> shareString(std::string text);
 
-/// A value read from a record keyed by `key` (the record's text and
-/// whatever else decides what the value shows): within a CSharingScope, the
-/// first value read with the same key stands for all; outside one, `loaded`.
-/// Only for values that refer to no parameter; the properties holding one
-/// make it their own before changing it (CProperty).
-std::shared_ptr<IPropertyValue> shareLoadedValue(std::string key, std::shared_ptr<IPropertyValue> loaded);
+/// The value just read from `is`, whose record began at `start`, as the
+/// value that stands for every record of the same text read in the same
+/// `context` (whatever besides the text decides what the value shows):
+/// within a CSharingScope, the first value read from such a record; outside
+/// one, or when the stream cannot give the record again, `loaded`. Only for
+/// values that refer to no parameter; the properties holding one make it
+/// their own before changing it (CProperty).
+std::shared_ptr<IPropertyValue> shareLoadedValue(std::istream& is, std::istream::pos_type start,
+                                                 std::string_view context, std::shared_ptr<IPropertyValue> loaded);
+
+/// Within a CSharingScope, when `is` reads a file through a
+/// CRecordFileBuffer and its next bytes repeat a record given to
+/// shareLoadedValue in the same `context`: that record's value, with the
+/// stream moved past the record, so it is neither read nor built again.
+/// Otherwise none, and the stream is where it was.
+std::shared_ptr<IPropertyValue> findRepeatedValue(std::istream& is, std::string_view context);
 
 /// Where the stream's next read starts, for recordTextSince; -1 when the
 /// stream cannot tell.

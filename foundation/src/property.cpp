@@ -1,6 +1,5 @@
 #include "property.h"
 
-#include <array>
 #include <stdexcept>
 #include <typeinfo>
 #include <utility>
@@ -28,41 +27,6 @@ std::shared_ptr<IPropertyValue> copyValue(const std::shared_ptr<IPropertyValue>&
     return value->clone();
 }
 
-// The property names the description builder, the device folders and the
-// transfers give; a property of one of these names shares the text.
-const std::array<std::string, 18>& knownNames()
-{
-    static const std::array<std::string, 18> names = {"",
-                                                      "DRIVE ALIAS",
-                                                      "Data Format",
-                                                      "Data Type",
-                                                      "Description",
-                                                      "Factory Default Read",
-                                                      "Factory Setup",
-                                                      "Hide",
-                                                      "ID",
-                                                      "Max",
-                                                      "Min",
-                                                      "Modbus Register",
-                                                      "Name",
-                                                      "Setup 1",
-                                                      "Setup 2",
-                                                      "Setup 3",
-                                                      "Setup 4",
-                                                      "Unit"};
-    return names;
-}
-
-// Every loaded property looks its name up here: the lengths tell most names
-// apart before any text is compared.
-const std::string* knownName(std::string_view name)
-{
-    for (const std::string& known : knownNames())
-        if (known.size() == name.size() && known == name)
-            return &known;
-    return nullptr;
-}
-
 // The canonical name of a locale, kept for the last locale asked on this
 // thread: every property of a load asks with the same one.
 const std::string& localeKeyOf(const std::locale& loc)
@@ -76,29 +40,19 @@ const std::string& localeKeyOf(const std::locale& loc)
     return lastKey;
 }
 
-const std::string* emptyName()
-{
-    return knownName("");
-}
-
 } // namespace
 
-CProperty::CProperty() : locale_(applicationLocale()), name_(emptyName()) {}
+CProperty::CProperty() : locale_(applicationLocale()) {}
 
 CProperty::CProperty(const std::string& name, std::unique_ptr<IPropertyValue> value, int access, bool valueSet)
-    : locale_(applicationLocale()), value_(std::move(value)), name_(emptyName()), access_(access), valueSet_(valueSet)
+    : locale_(applicationLocale()), value_(std::move(value)), name_(name), access_(access), valueSet_(valueSet)
 {
-    setName(name);
 }
 
 CProperty::CProperty(const CProperty& other)
     : IMemento(other), locale_(other.locale_), value_(copyValue(other.value_)), name_(other.name_),
       access_(other.access_), valueSet_(other.valueSet_)
 {
-    if (other.ownsName_) {
-        name_ = emptyName();
-        setName(*other.name_);
-    }
     // The new value always hears the property's locale, also when it is the
     // application locale: a value loaded with another locale (the classic
     // one of the project file) would otherwise keep the texts of that one.
@@ -114,61 +68,11 @@ CProperty& CProperty::operator=(const CProperty& other)
     return *this;
 }
 
-CProperty::CProperty(CProperty&& other) noexcept
-    : IMemento(other), locale_(other.locale_), value_(std::move(other.value_)), name_(other.name_),
-      access_(other.access_), ownsName_(other.ownsName_), valueSet_(other.valueSet_)
-{
-    other.name_ = emptyName();
-    other.ownsName_ = false;
-}
-
-CProperty& CProperty::operator=(CProperty&& other) noexcept
-{
-    if (this != &other) {
-        releaseName();
-        locale_ = other.locale_;
-        value_ = std::move(other.value_);
-        name_ = other.name_;
-        ownsName_ = other.ownsName_;
-        access_ = other.access_;
-        valueSet_ = other.valueSet_;
-        other.name_ = emptyName();
-        other.ownsName_ = false;
-    }
-    return *this;
-}
-
-CProperty::~CProperty()
-{
-    releaseName();
-}
-
-void CProperty::releaseName() noexcept
-{
-    if (ownsName_)
-        delete name_;
-    name_ = emptyName();
-    ownsName_ = false;
-}
-
-void CProperty::setName(std::string_view name)
-{
-    if (const std::string* known = knownName(name)) {
-        releaseName();
-        name_ = known;
-        return;
-    }
-    auto own = std::make_unique<std::string>(name); // may throw; nothing changed yet
-    releaseName();
-    name_ = own.release();
-    ownsName_ = true;
-}
-
 void CProperty::store(std::ostream& os, std::locale loc)
 {
     writeIntField(os, access_);
     writeIntField(os, valueSet_ ? 1 : 0);
-    writeField(os, *name_);
+    writeField(os, name_.text());
     if (value_)
         value_->store(os, loc);
     else
@@ -180,24 +84,30 @@ void CProperty::load(std::istream& is, std::locale loc)
     const int access = readIntField(is, kClass);
     const bool valueSet = readIntField(is, kClass) != 0;
     std::string name = readField(is, kClass);
-    const std::istream::pos_type start = isSharing() ? recordPosition(is) : std::istream::pos_type(-1);
-    // An unknown value class gives no value and reads nothing more.
-    std::shared_ptr<IPropertyValue> value = createPropertyValue(is, loc);
-    // The value loaded with the record's locale (classic in a project file)
-    // and would show the texts of that one: it hears the property's.
-    if (value) {
-        try {
-            value->setLocale(locale_);
-        } catch (const std::runtime_error& error) {
-            throwLoadError(kClass, error.what());
+    // The value is what its record and the property's locale make it.
+    const std::string_view context = isSharing() ? localeKeyOf(locale_) : std::string_view();
+    std::shared_ptr<IPropertyValue> value = findRepeatedValue(is, context);
+    if (!value) {
+        const std::istream::pos_type start = isSharing() ? recordPosition(is) : std::istream::pos_type(-1);
+        // An unknown value class gives no value and reads nothing more.
+        value = createPropertyValue(is, loc);
+        // The value loaded with the record's locale (classic in a project
+        // file) and would show the texts of that one: it hears the
+        // property's.
+        if (value) {
+            try {
+                value->setLocale(locale_);
+            } catch (const std::runtime_error& error) {
+                throwLoadError(kClass, error.what());
+            }
         }
+        // A value that refers to a parameter is bound to one meter's
+        // parameter; any other may stand for the same record of every meter.
+        if (value && !refersToAParameter(*value))
+            value = shareLoadedValue(is, start, context, std::move(value));
     }
-    // A value that refers to a parameter is bound to one meter's parameter;
-    // any other may stand for the same record of every meter.
-    if (value && start != std::istream::pos_type(-1) && !refersToAParameter(*value))
-        value = shareLoadedValue(recordTextSince(is, start) + '\n' + localeKeyOf(locale_), std::move(value));
 
-    setName(name);
+    name_ = CPropertyName(name);
     access_ = access;
     valueSet_ = valueSet;
     value_ = std::move(value);
@@ -244,7 +154,8 @@ IPropertyValue& CProperty::requireOwnValue(const char* operation)
 IPropertyValue& CProperty::requireValue(const char* operation) const
 {
     if (!value_)
-        throw std::logic_error(std::string("CProperty::") + operation + " -- property \"" + *name_ + "\" has no value");
+        throw std::logic_error(std::string("CProperty::") + operation + " -- property \"" + name_.text() +
+                               "\" has no value");
     return *value_;
 }
 
@@ -339,7 +250,7 @@ void CProperty::assign(const CProperty& other)
 {
     if (this == &other)
         return;
-    setName(*other.name_);
+    name_ = other.name_;
     valueSet_ = other.valueSet_;
     access_ = other.access_;
     setLocale(other.locale_);

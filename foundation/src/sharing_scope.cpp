@@ -1,11 +1,14 @@
 #include "sharing_scope.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "record_file_buffer.h"
 #include "record_io.h"
 
 namespace gui {
@@ -29,11 +32,62 @@ struct ContentEqual {
     bool operator()(const SharedStringTexts& a, const SharedStringTexts& b) const noexcept { return *a == *b; }
 };
 
+// A record's text in its context, known by two independent 64-bit hashes
+// and its length rather than by the text: a project's distinct records
+// would otherwise be kept twice while it loads.
+struct RecordKey {
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    std::size_t length = 0;
+
+    friend bool operator==(const RecordKey&, const RecordKey&) = default;
+};
+
+struct RecordKeyHash {
+    std::size_t operator()(const RecordKey& key) const noexcept { return key.first; }
+};
+
+std::uint64_t fnv1a(std::uint64_t hash, std::string_view text)
+{
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+RecordKey recordKey(std::string_view context, std::string_view text)
+{
+    const std::hash<std::string_view> hash;
+    RecordKey key;
+    key.first = hash(text) ^ (hash(context) * 0x9e3779b97f4a7c15ULL);
+    key.second = fnv1a(fnv1a(0xcbf29ce484222325ULL, context) ^ 0xff, text);
+    key.length = text.size();
+    return key;
+}
+
+// Records are recognised ahead of reading by this many of their first bytes
+// (and the context).
+constexpr std::size_t kLeadBytes = 48;
+// Records of one lead tried before a record is read the ordinary way.
+constexpr std::size_t kCandidatesPerLead = 4;
+
+struct Candidate {
+    RecordKey key;
+    std::shared_ptr<IPropertyValue> value;
+};
+
+std::uint64_t leadHash(std::string_view context, std::string_view lead)
+{
+    return fnv1a(fnv1a(0xcbf29ce484222325ULL, context) ^ 0xff, lead);
+}
+
 struct SharedObjects {
     std::unordered_set<SharedStringTexts, ContentHash, ContentEqual> texts;
     std::unordered_map<std::string, std::shared_ptr<const std::string>> strings;
     std::unordered_map<std::string, std::shared_ptr<IPropertyValue>> links;
-    std::unordered_map<std::string, std::shared_ptr<IPropertyValue>> values;
+    std::unordered_map<RecordKey, std::shared_ptr<IPropertyValue>, RecordKeyHash> values;
+    std::unordered_map<std::uint64_t, std::vector<Candidate>> byLead;
 };
 
 // The objects of the outermost scope alive on this thread, if any.
@@ -85,11 +139,53 @@ std::shared_ptr<IPropertyValue> shareConstantLink(std::string record, std::share
     return t_shared->links.try_emplace(std::move(record), std::move(loaded)).first->second;
 }
 
-std::shared_ptr<IPropertyValue> shareLoadedValue(std::string key, std::shared_ptr<IPropertyValue> loaded)
+std::shared_ptr<IPropertyValue> shareLoadedValue(std::istream& is, std::istream::pos_type start,
+                                                 std::string_view context, std::shared_ptr<IPropertyValue> loaded)
 {
-    if (!t_shared || !loaded)
+    if (!t_shared || !loaded || start == std::istream::pos_type(-1))
         return loaded;
-    return t_shared->values.try_emplace(std::move(key), std::move(loaded)).first->second;
+    const std::istream::pos_type end = recordPosition(is);
+    const RecordKey key = recordKey(context, recordTextSince(is, start));
+    const auto shared = t_shared->values.try_emplace(key, std::move(loaded)).first->second;
+    // The record's first bytes, read again from the buffer's window, let
+    // the next record of that text be known before it is read.
+    if (auto* buffer = dynamic_cast<CRecordFileBuffer*>(is.rdbuf())) {
+        buffer->pubseekpos(start, std::ios::in);
+        const std::string_view lead = buffer->peek(kLeadBytes);
+        if (lead.size() == kLeadBytes) {
+            std::vector<Candidate>& candidates = t_shared->byLead[leadHash(context, lead)];
+            const bool known = std::any_of(candidates.begin(), candidates.end(),
+                                           [&key](const Candidate& candidate) { return candidate.key == key; });
+            if (!known && candidates.size() < kCandidatesPerLead)
+                candidates.push_back({key, shared});
+        }
+        if (buffer->pubseekpos(end, std::ios::in) != end) {
+            is.setstate(std::ios::failbit);
+            throwLoadError("CSharingScope", "a record cannot be read again");
+        }
+    }
+    return shared;
+}
+
+std::shared_ptr<IPropertyValue> findRepeatedValue(std::istream& is, std::string_view context)
+{
+    auto* buffer = t_shared && is.good() ? dynamic_cast<CRecordFileBuffer*>(is.rdbuf()) : nullptr;
+    if (buffer == nullptr)
+        return nullptr;
+    const std::string_view lead = buffer->peek(kLeadBytes);
+    if (lead.size() < kLeadBytes)
+        return nullptr;
+    const auto found = t_shared->byLead.find(leadHash(context, lead));
+    if (found == t_shared->byLead.end())
+        return nullptr;
+    for (const Candidate& candidate : found->second) {
+        const std::string_view text = buffer->peek(candidate.key.length);
+        if (text.size() == candidate.key.length && recordKey(context, text) == candidate.key) {
+            buffer->pubseekoff(static_cast<std::streamoff>(candidate.key.length), std::ios::cur, std::ios::in);
+            return candidate.value;
+        }
+    }
+    return nullptr;
 }
 
 // Straight to the stream's buffer: asked twice for every loaded value, and

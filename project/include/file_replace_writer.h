@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace gui {
@@ -18,6 +20,13 @@ public:
     /// temporary file, leaves the target as it was and throws
     /// std::runtime_error "Could not write "<path>": <reason>".
     static void replaceFile(const std::string& path, const std::string& bytes);
+
+    /// The same with the bytes `write` puts into the stream it is given: they
+    /// go to the temporary file a block at a time, never held whole. A
+    /// failed write fails the stream at once (so `write` may stop early)
+    /// and the replacement; what `write` throws leaves the target as it was
+    /// and passes on.
+    static void replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write);
 
     /// For tests: every write after `limit` bytes of a file fails as a full
     /// disk does; no value removes the limit.

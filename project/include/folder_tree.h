@@ -198,6 +198,8 @@ public:
     /// not found" before anything is written; a stream that failed while
     /// writing std::runtime_error.
     void saveProject(std::ostream& os);
+    /// Throws what saveProject throws before it writes anything, when it would.
+    void checkProjectSavable() const;
 
     /// Reads a project file in place of the root's first child (appended
     /// when the root has none) and makes the new project folder current;

@@ -2,7 +2,6 @@
 
 #include <exception>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -182,12 +181,12 @@ bool CQuenfoldDoc::onOpenDocument(const std::string& path)
 
 void CQuenfoldDoc::saveProject(const std::string& path)
 {
-    std::ostringstream bytes(std::ios::binary);
-    tree_.saveProject(bytes);
     // The check for a project folder comes first: a refused save shows no
-    // animation.
+    // animation and leaves the file alone.
+    tree_.checkProjectSavable();
     CBusyAnimationScope busy;
-    CFileReplaceWriter::replaceFile(path, bytes.str());
+    // Written straight into the file, without a copy of its text in memory.
+    CFileReplaceWriter::replaceFile(path, [this](std::ostream& out) { tree_.saveProject(out); });
 }
 
 bool CQuenfoldDoc::onSaveDocument(const std::string& path)

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <streambuf>
+#include <string_view>
 #include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,16 +58,16 @@ std::string linkTarget(const std::string& path)
 }
 
 // write() until every byte is out; the test limit cuts the file short as a
-// full disk would.
-int writeAll(int fd, const std::string& bytes)
+// full disk would, counting from `before` bytes already in the file.
+int writeAll(int fd, std::string_view bytes, std::size_t before)
 {
     std::size_t written = 0;
     while (written < bytes.size()) {
         std::size_t chunk = bytes.size() - written;
         if (writeLimit()) {
-            if (written >= *writeLimit())
+            if (before + written >= *writeLimit())
                 return ENOSPC;
-            chunk = std::min(chunk, *writeLimit() - written);
+            chunk = std::min(chunk, *writeLimit() - before - written);
         }
         const ssize_t n = ::write(fd, bytes.data() + written, chunk);
         if (n < 0) {
@@ -77,6 +79,48 @@ int writeAll(int fd, const std::string& bytes)
     }
     return 0;
 }
+
+// The temporary file as a stream's buffer: written a block at a time; the
+// first failed write is kept and fails every later one.
+class FileWriteBuffer : public std::streambuf {
+public:
+    explicit FileWriteBuffer(int fd) : fd_(fd), block_(kBlock) { setp(block_.data(), block_.data() + block_.size()); }
+
+    int error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!flushBlock())
+            return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override { return flushBlock() ? 0 : -1; }
+
+private:
+    static constexpr std::size_t kBlock = std::size_t{256} << 10;
+
+    bool flushBlock()
+    {
+        const std::string_view pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        if (error_ == 0 && !pending.empty()) {
+            error_ = writeAll(fd_, pending, written_);
+            written_ += pending.size();
+        }
+        setp(block_.data(), block_.data() + block_.size());
+        return error_ == 0;
+    }
+
+    int fd_;
+    std::vector<char> block_;
+    std::size_t written_ = 0;
+    int error_ = 0;
+};
 
 // The mode a new file gets: the old file's when there is one, so a save does
 // not change who may read the project.
@@ -114,10 +158,24 @@ public:
             ::unlink(path_.c_str());
     }
 
-    void write(const std::string& bytes)
+    void write(const std::function<void(std::ostream&)>& writeBytes)
     {
-        if (const int error = writeAll(fd_, bytes))
-            fail(shownPath_, error);
+        FileWriteBuffer buffer(fd_);
+        std::ostream out(&buffer);
+        try {
+            writeBytes(out);
+            out.flush();
+        } catch (...) {
+            // A writer that gave up because its stream failed: the file's
+            // own failure is the reason to tell.
+            if (buffer.error() != 0)
+                fail(shownPath_, buffer.error());
+            throw;
+        }
+        if (buffer.error() != 0)
+            fail(shownPath_, buffer.error());
+        if (!out)
+            fail(shownPath_, EIO);
         if (::fchmod(fd_, modeFor(target_)) != 0 || ::fsync(fd_) != 0)
             fail(shownPath_, errno);
         const int fd = fd_;
@@ -150,6 +208,12 @@ private:
 
 void CFileReplaceWriter::replaceFile(const std::string& path, const std::string& bytes)
 {
+    replaceFile(path,
+                [&bytes](std::ostream& out) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); });
+}
+
+void CFileReplaceWriter::replaceFile(const std::string& path, const std::function<void(std::ostream&)>& write)
+{
     if (path.empty())
         throw std::runtime_error("Could not write \"\": no file name");
     const std::string target = linkTarget(path);
@@ -157,7 +221,7 @@ void CFileReplaceWriter::replaceFile(const std::string& path, const std::string&
     if (::stat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))
         fail(path, EISDIR);
     TemporaryFile file(target, path);
-    file.write(bytes);
+    file.write(write);
     file.renameOverTarget();
 }
 

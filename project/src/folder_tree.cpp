@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <locale>
-#include <sstream>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -29,6 +27,7 @@
 #include "message_update_folder.h"
 #include "message_service.h"
 #include "number_text.h"
+#include "record_file_buffer.h"
 #include "record_io.h"
 #include "sharing_scope.h"
 
@@ -297,15 +296,10 @@ void CFolderTree::applyImport(const CMessageImport& message)
 void CFolderTree::applyLoadProject(const CMessageLoadProject& message)
 {
     CBusyAnimationScope busy;
-    // Read whole, then parsed from memory: the record readers' size checks
-    // seek, which on a file stream would throw its buffer away each time.
-    std::ostringstream content;
-    {
-        std::ifstream file(message.getFilePath(), std::ios::binary);
-        if (file)
-            content << file.rdbuf();
-    }
-    std::istringstream is(std::move(content).str());
+    // Read a block at a time, so the file's text is never held whole beside
+    // the tree it becomes; the readers' seeks stay within the buffer.
+    CRecordFileBuffer file(message.getFilePath());
+    std::istream is(&file);
     IFolder* project = loadProject(is);
     busy.stop();
     broadcast(message);
@@ -366,13 +360,18 @@ IFolder* CFolderTree::replaceFolder(std::istream& is, IFolder* folder)
     return replacement;
 }
 
-void CFolderTree::saveProject(std::ostream& os)
+void CFolderTree::checkProjectSavable() const
 {
     if (root_->getChildren().empty())
         throw std::logic_error("CMainFrame::saveProject() -- could not save project file because the custom view "
                                "folder was not found");
+    checkSavable(root_->getChildren().front());
+}
+
+void CFolderTree::saveProject(std::ostream& os)
+{
+    checkProjectSavable();
     IFolder* project = root_->getChildren().front();
-    checkSavable(project);
     writeIntField(os, kProjectFileVersion);
     writeSubtree(os, *project);
     os.flush();

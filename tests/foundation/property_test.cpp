@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "application_locale.h"
 #include "create_property_value.h"
@@ -131,6 +132,31 @@ TEST(Property, CopyHasItsOwnValueAndTheSourcesLocale)
     copy.setString("changed");
     EXPECT_EQ(source.getString(), "Durchfluss");
     EXPECT_NE(copy.getValue(), source.getValue());
+}
+
+// Names the model does not give itself (a loaded file's, a user's), next to
+// one of its own: each survives its source's copies, moves and end.
+TEST(Property, EveryNameOutlivesTheCopiesMovesAndEndOfItsSource)
+{
+    for (const std::string& name : std::vector<std::string>{"Setup 1", "Flow Offset (user)", std::string(300, 'n')}) {
+        std::vector<CProperty> kept;
+        {
+            CProperty source(name, std::make_unique<CPropertyBitValue>(true), 1, true);
+            CProperty copied(source);
+            CProperty assigned;
+            assigned = source;
+            CProperty moved(std::move(copied));
+            CProperty moveAssigned;
+            moveAssigned = std::move(assigned);
+            kept.push_back(moved);
+            kept.push_back(std::move(moveAssigned));
+            kept.push_back(loadProperty(recordOf(source)));
+        }
+        for (CProperty& property : kept) {
+            EXPECT_EQ(property.getName(), name);
+            EXPECT_EQ(recordOf(property).substr(0, 4 + name.size() + 1), "1\t1\t" + name + "\t");
+        }
+    }
 }
 
 TEST(Property, CopyOfAPropertyInTheApplicationLocaleGivesItToItsValue)

@@ -29,6 +29,7 @@
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
 #include "message_create_folder.h"
+#include "message_file_folder_add_link.h"
 #include "scripted_file_dialog_service.h"
 #include "scripted_message_service.h"
 #include "settings_store.h"
@@ -184,6 +185,45 @@ TEST_F(DocumentTest, ASaveCutShortAtAnyByteLeavesTheOldFileAndTheDocumentModifie
     EXPECT_TRUE(document->onSaveDocument(path.string()));
     EXPECT_EQ(readFile(path), fullSave.str());
     EXPECT_FALSE(document->isModified());
+}
+
+// A project of several megabytes goes to the disk in many writes: a disk
+// that fills up after the first of them, or near the end, still leaves the
+// old file as it was, and with room the file is the project's text.
+TEST_F(DocumentTest, ALargeSaveCutShortAfterManyWritesLeavesTheOldFile)
+{
+    const auto path = directory.path() / "plant.cvz";
+    addFolders("old meters");
+    ASSERT_TRUE(document->onSaveDocument(path.string()));
+    const std::string oldBytes = readFile(path);
+    // Links of some 3,700 characters each: long directory names, deep.
+    std::filesystem::path deep = directory.path();
+    for (int level = 0; level < 14; ++level)
+        deep /= std::string(240, static_cast<char>('a' + level));
+    std::filesystem::create_directories(deep);
+    const std::string deepTop(240, 'a');
+    for (int i = 0; i < 600; ++i) {
+        const auto linked = deep / (std::string(180, 'f') + std::to_string(i) + ".pdf");
+        std::ofstream(linked) << "manual";
+        document->getFolderTree().notify(gui::CMessageFileFolderAddLink(
+            typeid(DocumentTest), "\\root\\Project\\old meters\\files", linked.string()));
+    }
+    std::ostringstream fullSave;
+    document->getFolderTree().saveProject(fullSave);
+    const std::size_t length = fullSave.str().size();
+    ASSERT_GT(length, std::size_t{2} << 20);
+
+    for (const std::size_t limit : {std::size_t{300} << 10, length / 2, length - 1}) {
+        SCOPED_TRACE("write limit " + std::to_string(limit));
+        gui::CFileReplaceWriter::setWriteLimitForTesting(limit);
+        EXPECT_FALSE(document->onSaveDocument(path.string()));
+        EXPECT_EQ(readFile(path), oldBytes);
+        EXPECT_EQ(directoryEntries(directory.path()), (std::vector<std::string>{deepTop, "plant.cvz"}));
+        EXPECT_NE(lastMessage().find("No space left on device"), std::string::npos) << lastMessage();
+    }
+    gui::CFileReplaceWriter::setWriteLimitForTesting(std::nullopt);
+    EXPECT_TRUE(document->onSaveDocument(path.string()));
+    EXPECT_EQ(readFile(path), fullSave.str());
 }
 
 TEST_F(DocumentTest, ASaveToAMissingDirectoryOrOntoADirectoryFailsAndSaysWhy)

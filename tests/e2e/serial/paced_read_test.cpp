@@ -22,9 +22,9 @@
 #include <chrono>
 #include <iostream>
 #include <typeinfo>
-#include <vector>
 
 #include "document.h"
+#include "event_loop_gaps.h"
 #include "gui_test_helpers.h"
 #include "message_selection_change_folder.h"
 #include "meter_simulator.h"
@@ -43,15 +43,6 @@ constexpr auto kStopLimit = 500ms;
 constexpr auto kReadBeforeStop = 1500ms;
 constexpr int kReplyDelayMs = 60;
 
-Clock::duration longestGap(const std::vector<Clock::time_point>& turns, Clock::time_point from, Clock::time_point to)
-{
-    Clock::duration longest{};
-    for (std::size_t i = 1; i < turns.size(); ++i)
-        if (turns[i - 1] >= from && turns[i] <= to)
-            longest = std::max(longest, turns[i] - turns[i - 1]);
-    return longest;
-}
-
 long long ms(Clock::duration duration)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
@@ -69,7 +60,9 @@ TEST(PacedReadTest, TheEventLoopKeepsTurningDuringAPacedReadAndStopActsAtOnce)
         settings.writeProfileInt("Pirnet Settings", "TimeOut", 1000);
     }
 
-    std::vector<Clock::time_point> turns;
+    calvora::test::EventLoopGaps gaps;
+    calvora::test::EventLoopGaps::Summary identificationGaps;
+    calvora::test::EventLoopGaps::Summary readGaps;
     Clock::time_point commandAt;
     Clock::time_point progressAt;
     Clock::time_point stopAt;
@@ -77,9 +70,8 @@ TEST(PacedReadTest, TheEventLoopKeepsTurningDuringAPacedReadAndStopActsAtOnce)
     const int code = e2e::runProgram(
         [&] {
             e2e::dismissSplash();
-            turns.reserve(1 << 20);
             QTimer turn;
-            QObject::connect(&turn, &QTimer::timeout, [&turns] { turns.push_back(Clock::now()); });
+            QObject::connect(&turn, &QTimer::timeout, [&gaps] { gaps.turn(Clock::now()); });
             turn.start(0);
 
             testing_support::onNextModal(
@@ -133,12 +125,16 @@ TEST(PacedReadTest, TheEventLoopKeepsTurningDuringAPacedReadAndStopActsAtOnce)
                     return;
                 const Clock::time_point now = Clock::now();
                 auto* button = progress->findChild<QPushButton*>("stopButton");
-                if (progressAt == Clock::time_point{})
+                if (progressAt == Clock::time_point{}) {
                     progressAt = now;
+                    identificationGaps = gaps.finish(progressAt);
+                    gaps.start(progressAt);
+                }
                 if (stopAt == Clock::time_point{} && now - progressAt >= kReadBeforeStop) {
                     ASSERT_EQ(button->text(), "Stop");
                     e2e::checkScreenshot(progress, "paced_read");
                     stopAt = Clock::now();
+                    readGaps = gaps.finish(stopAt);
                     QTest::mouseClick(button, Qt::LeftButton);
                 } else if (stopAt != Clock::time_point{} && stoppedAt == Clock::time_point{} &&
                            button->text() == "Done") {
@@ -148,6 +144,7 @@ TEST(PacedReadTest, TheEventLoopKeepsTurningDuringAPacedReadAndStopActsAtOnce)
             });
             watch.start(5);
             commandAt = Clock::now();
+            gaps.start(commandAt);
             e2e::chooseMenu({"Tools", "Read from Device"});
             watch.stop();
             turn.stop();
@@ -158,8 +155,8 @@ TEST(PacedReadTest, TheEventLoopKeepsTurningDuringAPacedReadAndStopActsAtOnce)
     ASSERT_NE(progressAt, Clock::time_point{}) << "the read never showed its progress";
     ASSERT_NE(stopAt, Clock::time_point{}) << "the read ended before Stop was pressed";
     ASSERT_NE(stoppedAt, Clock::time_point{}) << "Stop did not end the read";
-    const auto readGap = longestGap(turns, progressAt, stopAt);
-    const auto identificationGap = longestGap(turns, commandAt, progressAt);
+    const auto readGap = readGaps.longest;
+    const auto identificationGap = identificationGaps.longest;
     std::cout << "paced read at 9600 baud, replies delayed " << kReplyDelayMs << " ms: longest event-loop gap "
               << ms(readGap) << " ms over " << ms(stopAt - progressAt) << " ms of reading; Stop to Done "
               << ms(stoppedAt - stopAt) << " ms; before the read (menu, identification) " << ms(identificationGap)

@@ -32,6 +32,7 @@
 #include "command_ids.h"
 #include "command_router.h"
 #include "document.h"
+#include "event_loop_gaps.h"
 #include "gui_test_helpers.h"
 #include "main_frame.h"
 #include "message_selection_change_folder.h"
@@ -56,27 +57,6 @@ long long ms(Clock::duration duration)
     return std::chrono::duration_cast<std::chrono::milliseconds>(duration).count();
 }
 
-struct Gap {
-    Clock::duration length{};
-    Clock::time_point start;
-};
-
-Gap longestGap(const std::vector<Clock::time_point>& turns, Clock::time_point from, Clock::time_point to)
-{
-    Gap longest{};
-    Clock::time_point last = from;
-    for (const Clock::time_point turn : turns) {
-        if (turn < from || turn > to)
-            continue;
-        if (turn - last > longest.length)
-            longest = {turn - last, last};
-        last = turn;
-    }
-    if (to - last > longest.length)
-        longest = {to - last, last};
-    return longest;
-}
-
 /// The commands whose shown state differs from their update handler's
 /// answer, once the update the last events asked for had its turn.
 std::vector<std::string> statesOutOfStep()
@@ -96,21 +76,26 @@ std::vector<std::string> statesOutOfStep()
     return wrong;
 }
 
-/// Stamps the release of a mouse button on a menu: the click that starts a
-/// command chosen there.
+/// Stamps the release of a mouse button on a menu, the click that starts a
+/// command chosen there, and opens the window of event-loop gaps there.
 class MenuClickClock : public QObject {
 public:
-    MenuClickClock() { qApp->installEventFilter(this); }
+    explicit MenuClickClock(calvora::test::EventLoopGaps& gaps) : gaps_(gaps) { qApp->installEventFilter(this); }
     ~MenuClickClock() override { qApp->removeEventFilter(this); }
     Clock::time_point lastClick;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QMenu*>(watched) != nullptr)
+        if (event->type() == QEvent::MouseButtonRelease && qobject_cast<QMenu*>(watched) != nullptr) {
             lastClick = Clock::now();
+            gaps_.start(lastClick);
+        }
         return false;
     }
+
+private:
+    calvora::test::EventLoopGaps& gaps_;
 };
 
 struct Outcome {
@@ -122,6 +107,7 @@ struct Outcome {
     bool done = false;
     bool statesCheckedDuringTransfer = false;
     std::string box;
+    calvora::test::EventLoopGaps::Summary gaps;
 };
 
 // The new meter over the infrared medium, then moved to the RTU line
@@ -198,7 +184,8 @@ std::string smallGroupPath()
 
 // Read from Device on the selected folder, chosen in the menu; the watch
 // presses "Done" once the read is finished, or answers the failure box.
-Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, std::vector<std::string>& outOfStep)
+Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, calvora::test::EventLoopGaps& gaps,
+                       std::vector<std::string>& outOfStep)
 {
     Outcome outcome;
     outcome.meter = meter;
@@ -208,6 +195,7 @@ Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, s
             return;
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             outcome.endAt = Clock::now();
+            outcome.gaps = gaps.finish(outcome.endAt);
             outcome.box = box->text().toStdString();
             outcome.progressGoneAtEnd = e2e::shownProgressDialog() == nullptr;
             box->accept();
@@ -226,6 +214,7 @@ Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, s
         }
         if (progress->isFinished()) {
             outcome.endAt = Clock::now();
+            outcome.gaps = gaps.finish(outcome.endAt);
             outcome.done = true;
             QTest::mouseClick(progress->findChild<QPushButton*>("stopButton"), Qt::LeftButton);
         }
@@ -252,7 +241,7 @@ TEST(TransferStallTest, FromTheClickToDoneTheEventLoopNeverStopsForLong)
         settings.writeProfileInt("Pirnet Settings", "TimeOut", 1000);
     }
 
-    std::vector<Clock::time_point> turns;
+    calvora::test::EventLoopGaps gaps;
     std::vector<Outcome> outcomes;
     std::vector<std::string> outOfStep;
     const int code = e2e::runProgram(
@@ -265,18 +254,17 @@ TEST(TransferStallTest, FromTheClickToDoneTheEventLoopNeverStopsForLong)
             for (const std::string& id : statesOutOfStep())
                 outOfStep.push_back("after the selection: " + id);
 
-            turns.reserve(1 << 22);
             QTimer turn;
-            QObject::connect(&turn, &QTimer::timeout, [&turns] { turns.push_back(Clock::now()); });
+            QObject::connect(&turn, &QTimer::timeout, [&gaps] { gaps.turn(Clock::now()); });
             turn.start(0);
-            const MenuClickClock clicks;
+            const MenuClickClock clicks(gaps);
 
-            outcomes.push_back(readFromDevice("prompt", clicks, outOfStep));
+            outcomes.push_back(readFromDevice("prompt", clicks, gaps, outOfStep));
             sim->injectFault("delay", 100000, 300);
-            outcomes.push_back(readFromDevice("slow", clicks, outOfStep));
+            outcomes.push_back(readFromDevice("slow", clicks, gaps, outOfStep));
             sim->clearFaults();
             sim->injectFault("silence", 100000);
-            outcomes.push_back(readFromDevice("silent", clicks, outOfStep));
+            outcomes.push_back(readFromDevice("silent", clicks, gaps, outOfStep));
             sim->clearFaults();
             turn.stop();
         },
@@ -288,11 +276,11 @@ TEST(TransferStallTest, FromTheClickToDoneTheEventLoopNeverStopsForLong)
         ASSERT_NE(outcome.clickAt, Clock::time_point{}) << outcome.meter;
         ASSERT_NE(outcome.progressAt, Clock::time_point{}) << outcome.meter << ": no progress window";
         ASSERT_NE(outcome.endAt, Clock::time_point{}) << outcome.meter;
-        const Gap longest = longestGap(turns, outcome.clickAt, outcome.endAt);
-        const auto gap = longest.length;
+        const auto gap = outcome.gaps.longest;
         std::cout << outcome.meter << " meter: progress window after " << ms(outcome.progressAt - outcome.clickAt)
                   << " ms, end after " << ms(outcome.endAt - outcome.clickAt) << " ms, longest event-loop gap "
-                  << ms(gap) << " ms, " << ms(longest.start - outcome.clickAt) << " ms after the click\n";
+                  << ms(gap) << " ms, " << ms(outcome.gaps.longestStart - outcome.clickAt) << " ms after the click, "
+                  << outcome.gaps.turns << " turns\n";
         RecordProperty(outcome.meter + "_gap_ms", static_cast<int>(ms(gap)));
         EXPECT_LE(gap, kGapLimit) << outcome.meter;
     }

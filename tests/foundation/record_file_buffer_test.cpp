@@ -1,0 +1,146 @@
+// The block-wise file reader of project files: what a stream reads through
+// it equals the file, whatever seeks the record readers make, and records
+// repeated in a file are recognised before they are read only when every
+// byte of them repeats.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "property.h"
+#include "property_string_value.h"
+#include "record_file_buffer.h"
+#include "record_io.h"
+#include "sharing_scope.h"
+
+namespace gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordFileBufferTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        path_ = fs::temp_directory_path() /
+                ("record_file_buffer_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    void TearDown() override { fs::remove(path_); }
+
+    std::string write(const std::string& bytes)
+    {
+        std::ofstream(path_, std::ios::binary) << bytes;
+        return path_.string();
+    }
+
+    fs::path path_;
+};
+
+// Fields "field number 0", ... each with a TAB.
+std::string manyFields(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "field number " + std::to_string(i) + "\t";
+    return text;
+}
+
+TEST_F(RecordFileBufferTest, FieldsReadThroughItEqualTheFileOverManyBlocks)
+{
+    const int count = 120000; // about 2.3 MB
+    CRecordFileBuffer buffer(write(manyFields(count)));
+    ASSERT_TRUE(buffer.isOpen());
+    std::istream is(&buffer);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(readField(is, "test"), "field number " + std::to_string(i)) << i;
+    EXPECT_THROW(readField(is, "test"), std::runtime_error);
+}
+
+TEST_F(RecordFileBufferTest, SeeksToTheEndAndBackAndRereadsGiveTheBytesOfThePosition)
+{
+    const std::string text = manyFields(60000);
+    CRecordFileBuffer buffer(write(text));
+    std::istream is(&buffer);
+    std::size_t position = 0;
+    for (int step = 0; step < 55; ++step) {
+        const std::istream::pos_type start = recordPosition(is);
+        ASSERT_EQ(static_cast<std::size_t>(start), position);
+        const std::string field = readField(is, "test") + '\t';
+        position += field.size();
+        // A count checked against the rest of the stream, as readers do.
+        std::uintmax_t before = static_cast<std::uintmax_t>(is.tellg());
+        is.seekg(0, std::ios::end);
+        ASSERT_EQ(static_cast<std::size_t>(is.tellg()), text.size());
+        is.seekg(static_cast<std::streamoff>(before));
+        // The record read again.
+        ASSERT_EQ(recordTextSince(is, start), text.substr(static_cast<std::size_t>(start), field.size()));
+        // Far back and forth, beyond what the reader keeps at hand.
+        if (step % 10 == 9) {
+            is.seekg(0);
+            ASSERT_EQ(readField(is, "test"), "field number 0");
+            is.seekg(static_cast<std::streamoff>(position));
+        }
+        // 997 fields on: many blocks are crossed in 55 steps.
+        for (int skip = 0; skip < 997 && is.peek() != EOF; ++skip)
+            position += readField(is, "test").size() + 1;
+    }
+}
+
+TEST_F(RecordFileBufferTest, PeekShowsTheNextBytesWithoutTakingThemAndFewerAtTheEnd)
+{
+    CRecordFileBuffer buffer(write("abc\tdefgh\t"));
+    std::istream is(&buffer);
+    EXPECT_EQ(buffer.peek(4), "abc\t");
+    EXPECT_EQ(readField(is, "test"), "abc");
+    EXPECT_EQ(buffer.peek(48), "defgh\t");
+    EXPECT_EQ(readField(is, "test"), "defgh");
+    EXPECT_EQ(buffer.peek(1), "");
+}
+
+TEST_F(RecordFileBufferTest, AMissingFileReadsAsAnEmptyStream)
+{
+    CRecordFileBuffer buffer((path_ / "missing").string());
+    EXPECT_FALSE(buffer.isOpen());
+    std::istream is(&buffer);
+    EXPECT_THROW(readIntField(is, "test"), std::runtime_error);
+}
+
+// Two string properties whose records share their first 60 bytes and differ
+// in the last one, then each of them again: each is read with its own text,
+// and a repeated record gives the value of its first reading.
+TEST_F(RecordFileBufferTest, ARepeatedRecordIsSharedOnlyWhenAllItsBytesRepeat)
+{
+    const std::string longStart(60, 'x');
+    auto record = [&](const std::string& text) {
+        CProperty property("Name", std::make_unique<CPropertyStringValue>(text, 0, 200), 0, true);
+        std::ostringstream out;
+        property.store(out, std::locale::classic());
+        return out.str();
+    };
+    const std::string a = record(longStart + "A");
+    const std::string b = record(longStart + "B");
+    CRecordFileBuffer buffer(write(a + b + a + b + a));
+    std::istream is(&buffer);
+    const CSharingScope scope;
+    std::vector<CProperty> loaded(5);
+    for (CProperty& property : loaded)
+        property.load(is, std::locale::classic());
+    const std::string texts[] = {"A", "B", "A", "B", "A"};
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        EXPECT_EQ(loaded[i].getString(), longStart + texts[i]) << i;
+    EXPECT_EQ(loaded[0].peekValue(), loaded[2].peekValue());
+    EXPECT_EQ(loaded[0].peekValue(), loaded[4].peekValue());
+    EXPECT_EQ(loaded[1].peekValue(), loaded[3].peekValue());
+    EXPECT_NE(loaded[0].peekValue(), loaded[1].peekValue());
+    EXPECT_EQ(is.peek(), EOF) << "every record was read to its end";
+}
+
+} // namespace
+} // namespace gui
