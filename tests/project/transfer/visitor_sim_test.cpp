@@ -483,6 +483,49 @@ TEST_F(VisitorSimTest, ModeZeroWritesOnlyReadValuesThatDifferFromTheFactorySetup
         << messages->shown().front().text;
 }
 
+TEST_F(VisitorSimTest, AnIntegerScaledByFloatAndUnsignedParametersHoldsItsRawValueOnTheMeter)
+{
+    // Flow (10) shows raw × Scale (5, a float32 of 10) + Offset (6, a uint32 of 3).
+    constexpr int kLinkedUnit = 9;
+    constexpr int kFlowRegister = 10;
+    const char* const file = "linked_scale.dsc";
+    sim->loadMap(kLinkedUnit, project_test::descriptionDirectory() + file, "none");
+    gui::CProjectDriveFolder& linked = project.addMeter("\\root\\Project", "Linked", file, kLinkedUnit);
+    const auto setup = [&linked](const char* id) -> gui::CProperty& {
+        return linked.findParameterID(id)->getProperty("Setup 1", std::locale::classic());
+    };
+    const auto read = [&linked] {
+        gui::CReadParameterVisitor reader;
+        linked.accept(reader);
+        reader.onReadFromDevice();
+    };
+    sim->setHolding(kLinkedUnit, kFlowRegister, {40});
+    sim->clearLog();
+
+    read();
+    EXPECT_EQ(setup("5").getString(), "10");
+    EXPECT_EQ(setup("6").getString(), "3");
+    EXPECT_EQ(setup("10").getString(), "403");
+
+    setup("10").setString("503");
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    linked.accept(writer);
+    writer.onWriteToDevice();
+    EXPECT_EQ(sim->holding(kLinkedUnit, kFlowRegister, 1), (std::vector<uint16_t>{50}));
+
+    setup("10").setString("0");
+    read();
+    EXPECT_EQ(setup("10").getString(), "503");
+    sim->setHolding(kLinkedUnit, kFlowRegister, {static_cast<uint16_t>(-4)});
+    read();
+    EXPECT_EQ(setup("10").getString(), "-37");
+
+    for (std::size_t i = 0; i < windows.count(); ++i)
+        EXPECT_TRUE(windows.record(i).messages.empty()) << windows.record(i).messages.front();
+    for (const auto& box : messages->shown())
+        ADD_FAILURE() << "unexpected box: " << box.text;
+}
+
 TEST_F(VisitorSimTest, ExceptionTwoOnAWriteLogsTheFailureAndHintsAtThePassword)
 {
     meter->getPersona().setLimitsRead(true);
