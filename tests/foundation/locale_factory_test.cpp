@@ -208,7 +208,8 @@ TEST(LocaleFactory, EveryCharacterGivesACanonicalNameThatIsItsOwn)
     // Every letter of the first two planes as a name's first letter, in the
     // middle and at its end, beside letters that fold in odd ways. (Names
     // with other characters beyond ASCII are refused before any folding.)
-    const auto& unicode = std::use_facet<std::ctype<wchar_t>>(std::locale("C.UTF-8"));
+    const std::locale unicodeLocale("C.UTF-8");
+    const auto& unicode = std::use_facet<std::ctype<wchar_t>>(unicodeLocale);
     for (char32_t c = 0x41; c < 0x20000; ++c) {
         if ((c >= 0xD800 && c <= 0xDFFF) || (c >= 0x80 && !unicode.is(std::ctype_base::alpha, static_cast<wchar_t>(c))))
             continue;
