@@ -22,6 +22,8 @@ std::locale makeLocale(std::string_view name);
 
 /// The canonical language name that makeLocale would file `name` under
 /// ("English" for "eng"), without building the locale. Throws like makeLocale.
+/// A canonical name is its own canonical name, so records that store it read
+/// back the same language ("ıT" gives "ıt", never "It", which is Italian).
 std::string canonicalLocaleName(std::string_view name);
 
 /// The canonical language name of a locale made by makeLocale ("English");

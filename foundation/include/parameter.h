@@ -119,6 +119,8 @@ private:
     std::vector<CProperty>::const_iterator lowerBound(std::string_view name) const;
     /// Inserts in name order; an existing name keeps its property.
     static void insertProperty(std::vector<CProperty>& list, CProperty property);
+    /// Sorts a list read in any order by name; of equal names the first read stays.
+    static void keepFirstOfEachNameSorted(std::vector<CProperty>& list);
 
     int driverId_ = 0;
     int dataType_ = 0;

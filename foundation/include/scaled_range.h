@@ -31,23 +31,16 @@ public:
     static CScaledRange readingLimitsFrom(CValueLinks links, std::string_view owner)
     {
         links.requireLimitLinks(owner);
-        const T minimum = static_cast<T>(*links.minimum);
-        const T maximum = static_cast<T>(*links.maximum);
+        const T minimum = linkNumber(links.minimum, T{});
+        const T maximum = linkNumber(links.maximum, T{});
         return CScaledRange(minimum, maximum, std::move(links));
     }
 
-    /// The scale link's number in the arithmetic type A, 1 without a link.
-    template <typename A = T>
-    A scale() const
-    {
-        return linkNumber(links_.scale, A{1});
-    }
-    /// The offset link's number in the arithmetic type A, 0 without a link.
-    template <typename A = T>
-    A offset() const
-    {
-        return linkNumber(links_.offset, A{0});
-    }
+    /// The scale link's number in the class's type T (see linkNumber), 1
+    /// without a link. A class whose arithmetic is wider widens the result.
+    T scale() const { return linkNumber(links_.scale, T{1}); }
+    /// The offset link's number in the class's type T, 0 without a link.
+    T offset() const { return linkNumber(links_.offset, T{0}); }
 
     /// The minimum link's number when there is one, else the stored minimum.
     T getMinimum() const { return linkNumber(links_.minimum, minimum_); }

@@ -20,7 +20,9 @@ bool equalsIgnoreCaseMultibyte(std::string_view a, std::string_view b);
 /// The text with every letter lowered; ill-formed bytes are kept as they are.
 std::string toLowerMultibyte(std::string_view text);
 
-/// The text with its first character raised ("français" gives "Français").
+/// The text with its first character raised ("français" gives "Français"),
+/// unless its capital lowers to another character: "ıt" stays "ıt" (its
+/// capital "I" lowers to "i"). So toLowerMultibyte gives a lowered text back.
 std::string capitalizeMultibyte(std::string_view text);
 
 /// Whether `text` is well-formed UTF-8 whose characters beyond ASCII are all

@@ -5,8 +5,10 @@
 #include <memory>
 #include <ostream>
 #include <string_view>
+#include <type_traits>
 
 #include "iproperty_value.h"
+#include "value_types.h"
 
 namespace gui {
 
@@ -46,12 +48,27 @@ struct CValueLinks {
     void load(std::istream& is, const std::locale& loc);
 };
 
-/// The number a link gives through its conversion to T (read at every call,
-/// so a linked parameter's change shows at once), or `absent` without a link.
+/// The number a link stands for as an unsigned 32-bit value: its floating
+/// number truncated toward zero, low 32 bits (-1 gives 4294967295). Never the
+/// link's own DWORD conversion, which gives a float's bit pattern.
+DWORD linkNumberAsDWord(const IPropertyValue& link);
+
+/// The number a link stands for, read in the arithmetic type T of the value
+/// that holds the link (read at every call, so a linked parameter's change
+/// shows at once), or `absent` without a link. An int reads `operator int`, a
+/// float `operator float`, a double `operator double`: each gives the number,
+/// whatever the class of the link. Callers widen the result afterwards where
+/// their arithmetic needs it; a link is never read through a wider
+/// conversion, since `operator __int64` of a float or double is a bit pattern.
 template <typename T>
 T linkNumber(const CValueLinks::Link& link, T absent)
 {
-    return link ? static_cast<T>(*link) : absent;
+    if (!link)
+        return absent;
+    if constexpr (std::is_same_v<T, DWORD>)
+        return linkNumberAsDWord(*link);
+    else
+        return static_cast<T>(*link);
 }
 
 /// The links of a scaled value (integer, unsigned, float, double or

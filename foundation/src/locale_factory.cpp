@@ -168,7 +168,9 @@ std::string canonicalName(std::string_view name)
 
     // The language is what comes before the country, code page or modifier:
     // "English_United States.1252", "en_US.UTF-8", "de-DE", "de@euro".
-    const std::string_view language = name.substr(0, name.find_first_of("_.-@"));
+    // Blanks before the country ("Foo _Bar") are not part of the language.
+    std::string_view language = name.substr(0, name.find_first_of("_.-@"));
+    language = language.substr(0, language.find_last_not_of(' ') + 1);
     const std::string lower = toLowerMultibyte(language);
     if (lower == "c" || lower == "posix")
         return kClassicName;
@@ -176,8 +178,14 @@ std::string canonicalName(std::string_view name)
         if (entry.alias == lower)
             return std::string(entry.language);
 
-    // An unknown language: its own name, capitalised as the known ones.
-    return capitalizeMultibyte(lower);
+    // An unknown language: its own name, capitalised as the known ones. The
+    // result must be a name this function gives back unchanged, since records
+    // store it and read it back through here: lowering may lengthen a
+    // character, so the limit holds for the result too.
+    std::string canonical = capitalizeMultibyte(lower);
+    if (canonical.size() > kMaxNameLength)
+        malformed(name, "locale name too long");
+    return canonical;
 }
 
 std::mutex& cacheMutex()

@@ -101,6 +101,17 @@ void CParameter::insertProperty(std::vector<CProperty>& list, CProperty property
     list.insert(at, std::move(property));
 }
 
+void CParameter::keepFirstOfEachNameSorted(std::vector<CProperty>& list)
+{
+    // One sort for the whole list, whatever order a record gives (a file
+    // edited by hand may give any): the stable sort keeps equal names in the
+    // order read, so unique keeps the first of them, as insertProperty does.
+    const auto byName = [](const CProperty& a, const CProperty& b) { return a.getName() < b.getName(); };
+    std::stable_sort(list.begin(), list.end(), byName);
+    const auto sameName = [](const CProperty& a, const CProperty& b) { return a.getName() == b.getName(); };
+    list.erase(std::unique(list.begin(), list.end(), sameName), list.end());
+}
+
 void CParameter::store(std::ostream& os, std::locale loc)
 {
     writeIntField(os, access_);
@@ -152,8 +163,9 @@ void CParameter::load(std::istream& is, std::locale loc)
         property.load(is, loc);
         if (!property.hasValue())
             throwLoadError(kClass, "property \"" + property.getName() + "\" holds a value of an unknown class");
-        insertProperty(properties, std::move(property));
+        properties.push_back(std::move(property));
     }
+    keepFirstOfEachNameSorted(properties);
     properties.shrink_to_fit();
 
     detachAll();

@@ -43,12 +43,12 @@ std::unique_ptr<IPropertyValue> CPropertyDoubleValue::clone() const
 
 double CPropertyDoubleValue::scaleValue(double raw) const
 {
-    return range_.scale<double>() * raw + range_.offset<double>();
+    return range_.scale() * raw + range_.offset();
 }
 
 double CPropertyDoubleValue::unscaleValue(double shownValue) const
 {
-    return scaled::unscaleFloat64(shownValue, range_.scale<double>(), range_.offset<double>());
+    return scaled::unscaleFloat64(shownValue, range_.scale(), range_.offset());
 }
 
 double CPropertyDoubleValue::patternSource() const

@@ -39,15 +39,15 @@ std::unique_ptr<IPropertyValue> CPropertyDWordValue::clone() const
 DWORD CPropertyDWordValue::scaleValue(DWORD raw) const
 {
     // Unsigned arithmetic wraps modulo 2^32.
-    return raw * range_.scale<DWORD>() + range_.offset<DWORD>();
+    return raw * range_.scale() + range_.offset();
 }
 
 DWORD CPropertyDWordValue::unscaleValue(DWORD shownValue) const
 {
-    const DWORD s = range_.scale<DWORD>();
+    const DWORD s = range_.scale();
     if (s == 0)
         return 0;
-    return (shownValue - range_.offset<DWORD>()) / s;
+    return (shownValue - range_.offset()) / s;
 }
 
 void CPropertyDWordValue::assignChecked(DWORD a, const char* rangeError)

@@ -43,15 +43,15 @@ std::unique_ptr<IPropertyValue> CPropertyFloatValue::clone() const
 
 float CPropertyFloatValue::scaleValue(float raw) const
 {
-    return range_.scale<float>() * raw + range_.offset<float>();
+    return range_.scale() * raw + range_.offset();
 }
 
 float CPropertyFloatValue::unscaleValue(float shownValue) const
 {
-    const float s = range_.scale<float>();
+    const float s = range_.scale();
     if (s == 0.0F)
         return 0.0F;
-    return (shownValue - range_.offset<float>()) / s;
+    return (shownValue - range_.offset()) / s;
 }
 
 float CPropertyFloatValue::patternSource() const

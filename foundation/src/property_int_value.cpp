@@ -43,17 +43,20 @@ std::unique_ptr<IPropertyValue> CPropertyIntValue::clone() const
 
 int CPropertyIntValue::scaleValue(int raw) const
 {
-    // |raw × scale| < 2^62 and the offset is 32-bit: the 64-bit sum cannot overflow.
-    return scaled::low32(std::int64_t{raw} * range_.scale<std::int64_t>() + range_.offset<std::int64_t>());
+    // Both links are read as ints (whatever their class) and widened: a
+    // product of two 32-bit numbers plus a third cannot overflow 64 bits, and
+    // the shown number is its low 32 bits, wrapping as 32-bit arithmetic does.
+    const std::int64_t product = std::int64_t{raw} * std::int64_t{range_.scale()};
+    return scaled::low32(product + std::int64_t{range_.offset()});
 }
 
 int CPropertyIntValue::unscaleValue(int shownValue) const
 {
-    const std::int64_t s = range_.scale<std::int64_t>();
+    const std::int64_t s = range_.scale();
     if (s == 0)
         return 0;
     // In 64 bits INT_MIN / -1 is an ordinary quotient, whose low 32 bits are kept.
-    return scaled::low32((std::int64_t{shownValue} - range_.offset<std::int64_t>()) / s);
+    return scaled::low32((std::int64_t{shownValue} - std::int64_t{range_.offset()}) / s);
 }
 
 void CPropertyIntValue::assignChecked(std::int64_t compared, int shownValue, const char* rangeError)

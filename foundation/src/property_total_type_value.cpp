@@ -40,12 +40,12 @@ std::unique_ptr<IPropertyValue> CPropertyTotalTypeValue::clone() const
 
 double CPropertyTotalTypeValue::scaleValue(double raw) const
 {
-    return range_.scale<double>() * raw + range_.offset<double>();
+    return range_.scale() * raw + range_.offset();
 }
 
 double CPropertyTotalTypeValue::unscaleValue(double shownValue) const
 {
-    return scaled::unscaleFloat64(shownValue, range_.scale<double>(), range_.offset<double>());
+    return scaled::unscaleFloat64(shownValue, range_.scale(), range_.offset());
 }
 
 void CPropertyTotalTypeValue::assignChecked(double a, const char* rangeError)

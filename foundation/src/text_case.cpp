@@ -169,8 +169,11 @@ std::string capitalizeMultibyte(std::string_view text)
     if (text.empty())
         return {};
     const Decoded first = decodeAt(text, 0);
+    // A letter whose capital lowers to another letter ("ı" to "I" to "i")
+    // stays as it is, so that lowering the result gives the text back.
+    const char32_t capital = raised(first.character);
     std::string out;
-    appendEncoded(out, raised(first.character));
+    appendEncoded(out, lowered(capital) == first.character ? capital : first.character);
     out += text.substr(first.length);
     return out;
 }

@@ -17,9 +17,16 @@
 #include "property_string_value.h"
 #include "property_total_type_value.h"
 #include "record_io.h"
+#include "scaled_number.h"
 #include "sharing_scope.h"
 
 namespace gui {
+
+DWORD linkNumberAsDWord(const IPropertyValue& link)
+{
+    // A double holds every int and unsigned number exactly.
+    return scaled::low32Unsigned(scaled::truncateToInt64(static_cast<double>(link)));
+}
 
 namespace {
 

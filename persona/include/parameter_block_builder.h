@@ -16,8 +16,8 @@ namespace persona {
 
 /// Turns the parameter blocks of one description, in build order, into
 /// parameters. Remembers every parameter it made by its "ID" text, so that a
-/// later block's "#ID" references (limits, unit) can link to it; the first
-/// parameter of an ID stays the one found.
+/// block's "#ID" references (scale, offset, limits, unit) can link to it; the
+/// first parameter of an ID stays the one found.
 ///
 /// The builder does not own the parameters: whoever receives them must keep
 /// them alive while the builder is used, and the links they hold refer to
@@ -38,6 +38,25 @@ public:
 
     /// Enters `parameter` under its "ID" text, unless that ID is known.
     void remember(gui::CParameter& parameter);
+
+    /// What one block gave: a parameter, nothing (an invalid block), or a
+    /// failure (makeParameter threw).
+    struct Built {
+        std::unique_ptr<gui::CParameter> parameter;
+        bool failed = false;
+    };
+
+    /// The parameters of all `blocks`, one result per block in their order,
+    /// each remembered. A "#ID" link binds to the parameter of that ID
+    /// wherever its block stands: a block whose links name IDs of blocks not
+    /// yet made waits until they are made (blocks whose links go round in a
+    /// circle are made in order, the first with the link still unbound). A
+    /// link to an ID that no block makes a parameter of stays unbound, as in
+    /// makeParameter. Of blocks with one ID the first in order is found.
+    std::vector<Built> makeParameters(const std::vector<CParameterBlock>& blocks);
+
+    /// The IDs that a block's "#ID" fields (scale, offset, limits, unit) name.
+    static std::vector<std::string> referencedIds(const CParameterBlock& block);
 
     /// The parameter remembered under `id`, or none.
     gui::CParameter* findParameter(const std::string& id) const;

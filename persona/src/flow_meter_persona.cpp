@@ -213,16 +213,13 @@ void CFlowMeterPersona::makeParameters(const CDeviceDescription& description,
                                        std::vector<std::unique_ptr<gui::CParameter>>& parameters)
 {
     CParameterBlockBuilder builder(description.locales, gui::applicationLocale());
-    for (const CParameterBlock& block : description.blocks) {
-        try {
-            std::unique_ptr<gui::CParameter> parameter = builder.makeParameter(block);
-            if (!parameter)
-                continue;
-            builder.remember(*parameter);
-            parameters.push_back(std::move(parameter));
-        } catch (...) {
+    std::vector<CParameterBlockBuilder::Built> built = builder.makeParameters(description.blocks);
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        if (built[i].failed) {
             // Named as the parameter would have shown its ID: "0100 x" as 100.
-            showUserMessage(onMessage_, "Could not create parameter: " + block.decimalId());
+            showUserMessage(onMessage_, "Could not create parameter: " + description.blocks[i].decimalId());
+        } else if (built[i].parameter) {
+            parameters.push_back(std::move(built[i].parameter));
         }
     }
     hasDeviceDependentLimits_ = builder.sawDeviceDependentLimits();

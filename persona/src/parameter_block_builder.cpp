@@ -5,6 +5,8 @@
 #include <climits>
 #include <exception>
 #include <limits>
+#include <map>
+#include <set>
 #include <utility>
 
 #include "flow_meter_persona.h"
@@ -155,6 +157,79 @@ gui::CParameter* CParameterBlockBuilder::findParameter(const std::string& id) co
 void CParameterBlockBuilder::remember(gui::CParameter& parameter)
 {
     byId_.try_emplace(parameter.getProperty("ID", locale_).getString(), &parameter);
+}
+
+std::vector<std::string> CParameterBlockBuilder::referencedIds(const CParameterBlock& block)
+{
+    std::vector<std::string> ids;
+    for (const std::string* field : {&block.scaleFactor, &block.offset, &block.min, &block.max, &block.unit})
+        if (isReference(*field))
+            ids.push_back(field->substr(1));
+    return ids;
+}
+
+std::vector<CParameterBlockBuilder::Built>
+CParameterBlockBuilder::makeParameters(const std::vector<CParameterBlock>& blocks)
+{
+    std::vector<Built> results(blocks.size());
+    std::vector<bool> made(blocks.size(), false);
+    std::vector<std::string> ids;
+    ids.reserve(blocks.size());
+    // The blocks not yet made, by the ID their parameter would be found under.
+    std::map<std::string, std::set<std::size_t>> unmade;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        ids.push_back(blocks[i].decimalId());
+        unmade[ids.back()].insert(i);
+    }
+
+    const auto make = [&](std::size_t i) {
+        try {
+            results[i].parameter = makeParameter(blocks[i]);
+            if (results[i].parameter)
+                remember(*results[i].parameter);
+        } catch (...) {
+            results[i].parameter.reset();
+            results[i].failed = true;
+        }
+        made[i] = true;
+        unmade[ids[i]].erase(i);
+    };
+    // A block is made once the first block of its own ID is made and every
+    // ID it links to is found, or has no block left that could make it.
+    const auto ready = [&](std::size_t i) {
+        if (*unmade[ids[i]].begin() != i)
+            return false;
+        for (const std::string& id : referencedIds(blocks[i])) {
+            if (findParameter(id) != nullptr)
+                continue;
+            const auto waiting = unmade.find(id);
+            if (waiting == unmade.end())
+                continue;
+            const std::size_t others = waiting->second.size() - waiting->second.count(i);
+            if (others > 0)
+                return false;
+        }
+        return true;
+    };
+
+    std::size_t remaining = blocks.size();
+    while (remaining > 0) {
+        bool progress = false;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            if (!made[i] && ready(i)) {
+                make(i);
+                --remaining;
+                progress = true;
+            }
+        }
+        if (!progress) {
+            // Links in a circle: the first block left is made as it stands.
+            const auto first = std::find(made.begin(), made.end(), false);
+            make(static_cast<std::size_t>(first - made.begin()));
+            --remaining;
+        }
+    }
+    return results;
 }
 
 Link CParameterBlockBuilder::linkTo(const std::string& reference) const

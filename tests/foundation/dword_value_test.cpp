@@ -8,7 +8,10 @@
 
 #include "create_property_value.h"
 #include "linked_parameter.h"
+#include "property_double_value.h"
 #include "property_dword_value.h"
+#include "property_float_value.h"
+#include "property_int_value.h"
 #include "test_support.h"
 
 namespace {
@@ -32,6 +35,26 @@ Link constant(DWORD value)
 CPropertyDWordValue scaled(DWORD raw, DWORD scale, DWORD offset, DWORD minimum = 0, DWORD maximum = kMax)
 {
     return CPropertyDWordValue(raw, constant(minimum), constant(maximum), constant(scale), constant(offset));
+}
+
+TEST(DWordValue, FloatingAndSignedLinksGiveTheirNumberNotTheirBitPattern)
+{
+    // A float's own DWORD conversion is its bit pattern; a link stands for its number.
+    const Link floatTen = std::make_shared<gui::CPropertyFloatValue>(10.0F, kClassic, 3, 1.0F);
+    const Link doubleThree = std::make_shared<gui::CPropertyDoubleValue>(3.75, kClassic, 3, 1.0);
+    CPropertyDWordValue value(4, constant(0), constant(kMax), floatTen, doubleThree);
+    EXPECT_EQ(static_cast<DWORD>(value), 43U);
+    value = DWORD{53};
+    EXPECT_EQ(value.getRawValue(), 5U);
+
+    auto scaleParameter = makeParameter("5", std::make_unique<gui::CPropertyFloatValue>(10.0F, kClassic, 3, 1.0F));
+    const Link minusOne = std::make_shared<gui::CPropertyIntValue>(-1);
+    CPropertyDWordValue linked(4, std::make_shared<gui::CPropertyFloatValue>(2.0F, kClassic, 3, 1.0F),
+                               std::make_shared<gui::CPropertyFloatValue>(100.0F, kClassic, 3, 1.0F),
+                               linkTo(*scaleParameter), minusOne);
+    EXPECT_EQ(static_cast<DWORD>(linked), 39U); // 4 × 10 + 4294967295, wrapping
+    EXPECT_EQ(linked.getMinimum(), 2U);
+    EXPECT_EQ(linked.getMaximum(), 100U);
 }
 
 TEST(DWordValue, ShowsRawTimesScalePlusOffsetInUnsignedArithmetic)

@@ -12,6 +12,7 @@
 #include "linked_parameter.h"
 #include "property_double_value.h"
 #include "property_dword_value.h"
+#include "property_enumerated_string_value.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
 #include "property_total_type_value.h"
@@ -68,6 +69,106 @@ TEST(IntValue, ShowsRawTimesScalePlusOffsetAndUnscalesAssignments)
         auto v = scaled(0, 10, 3);
         c.assign(v);
         EXPECT_EQ(v.getRawValue(), c.raw) << c.what;
+    }
+}
+
+// A number of each numeric value class, as a description or a parameter
+// makes them, holding `number`.
+std::unique_ptr<gui::IPropertyValue> numberOfClass(const std::string& kind, double number)
+{
+    const std::locale loc = std::locale::classic();
+    if (kind == "int")
+        return std::make_unique<CPropertyIntValue>(static_cast<int>(number));
+    if (kind == "uint32")
+        return std::make_unique<gui::CPropertyDWordValue>(static_cast<DWORD>(static_cast<std::int64_t>(number)));
+    if (kind == "float32")
+        return std::make_unique<gui::CPropertyFloatValue>(static_cast<float>(number), loc, 3, 1.0F);
+    if (kind == "float64")
+        return std::make_unique<gui::CPropertyDoubleValue>(number, loc, 3, 1.0);
+    if (kind == "totaltype")
+        return std::make_unique<gui::CPropertyTotalTypeValue>(number, -1e300, 1e300);
+    if (kind == "enumeration") {
+        auto value = std::make_unique<gui::CPropertyEnumeratedStringValue>(static_cast<int>(number));
+        value->addItem(gui::CPropertyEnumeratedStringValueItem(static_cast<int>(number), "Item"));
+        return value;
+    }
+    throw std::invalid_argument("no such class: " + kind);
+}
+
+TEST(IntValue, LinksOfEveryNumericClassScaleByTheirNumber)
+{
+    struct Case {
+        const char* scaleKind;
+        double scale;
+        const char* offsetKind;
+        double offset;
+        int raw;
+        int shown;        // raw × scale + offset
+        int assigned;     // a shown number assigned...
+        int rawAfterward; // ...is stored unscaled
+    };
+    const Case cases[] = {
+        {"int", 10, "int", 3, 4, 43, 53, 5},
+        {"uint32", 10, "int", 3, 4, 43, 53, 5},
+        {"float32", 10, "int", 3, 4, 43, 53, 5},
+        {"float64", 10, "int", 3, 4, 43, 53, 5},
+        {"totaltype", 10, "int", 3, 4, 43, 53, 5},
+        {"enumeration", 10, "int", 3, 4, 43, 53, 5},
+        {"int", 10, "uint32", 3, 4, 43, 53, 5},
+        {"int", 10, "float32", 3, 4, 43, 53, 5},
+        {"int", 10, "float64", 3, 4, 43, 53, 5},
+        {"int", 10, "totaltype", 3, 4, 43, 53, 5},
+        {"int", 10, "enumeration", 3, 4, 43, 53, 5},
+        {"float32", 10, "float64", 3, 4, 43, 53, 5},
+        // An unsigned link reads as the signed int of its 32 bits.
+        {"uint32", 4294967295.0, "int", 3, 4, -1, -1, 4},
+        {"int", 10, "uint32", 4294967295.0, 4, 39, 9, 1},
+        // A floating link reads as its number truncated toward zero.
+        {"float32", 2.75, "float64", -3.5, 4, 5, 7, 5},
+        {"totaltype", -2.5, "int", 0, 4, -8, -9, 4},
+        // A link beyond the int range reads as the nearest int; the product
+        // keeps its low 32 bits, as every int product does (4 × INT_MAX).
+        {"float64", 1e300, "int", 0, 4, -4, 0, 0},
+    };
+    for (const bool throughParameter : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.scaleKind) + " scale " + std::to_string(c.scale) + ", " + c.offsetKind +
+                         " offset " + std::to_string(c.offset) + (throughParameter ? ", parameter links" : ""));
+            std::unique_ptr<gui::CParameter> scaleParameter;
+            std::unique_ptr<gui::CParameter> offsetParameter;
+            Link scale;
+            Link offset;
+            if (throughParameter) {
+                scaleParameter = makeParameter("5", numberOfClass(c.scaleKind, c.scale));
+                offsetParameter = makeParameter("6", numberOfClass(c.offsetKind, c.offset));
+                scale = linkTo(*scaleParameter);
+                offset = linkTo(*offsetParameter);
+            } else {
+                scale = numberOfClass(c.scaleKind, c.scale);
+                offset = numberOfClass(c.offsetKind, c.offset);
+            }
+            CPropertyIntValue value(c.raw, constant(INT_MIN), constant(INT_MAX), scale, offset);
+            EXPECT_EQ(static_cast<int>(value), c.shown);
+            EXPECT_EQ(static_cast<std::string>(value), std::to_string(c.shown));
+            EXPECT_EQ(static_cast<std::int64_t>(value), c.shown);
+            value = c.assigned;
+            EXPECT_EQ(value.getRawValue(), c.rawAfterward);
+        }
+    }
+}
+
+TEST(IntValue, LimitLinksOfEveryNumericClassGiveTheirNumber)
+{
+    for (const char* kind : {"int", "uint32", "float32", "float64", "totaltype", "enumeration"}) {
+        SCOPED_TRACE(kind);
+        Link minimum = numberOfClass(kind, 2);
+        auto maxParameter = makeParameter("9", numberOfClass(kind, 40));
+        CPropertyIntValue value(5, minimum, linkTo(*maxParameter), nullptr, nullptr);
+        EXPECT_EQ(value.getStoredMinimum(), 2);
+        EXPECT_EQ(value.getStoredMaximum(), 40);
+        EXPECT_EQ(value.getMinimum(), 2);
+        EXPECT_EQ(value.getMaximum(), 40);
+        EXPECT_NE(errorOf<std::range_error>([&] { value = 41; }), "");
     }
 }
 

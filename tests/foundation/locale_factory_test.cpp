@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <locale>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -109,6 +110,117 @@ TEST(LocaleFactory, ClassicLocaleKeepsItsName)
     EXPECT_EQ(gui::localeKey(std::locale::classic()), "C");
     EXPECT_EQ(gui::makeLocale("C"), std::locale::classic());
     EXPECT_EQ(gui::makeLocale("POSIX"), std::locale::classic());
+}
+
+// The canonical name of a canonical name is that name itself: records store
+// canonical names and file what they read under canonicalLocaleName again.
+// Gives the canonical name, or nothing for a name that is refused.
+std::optional<std::string> canonicalOf(const std::string& name)
+{
+    try {
+        return gui::canonicalLocaleName(name);
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
+void expectFixedPoint(const std::string& name)
+{
+    const std::optional<std::string> once = canonicalOf(name);
+    if (!once)
+        return;
+    const std::optional<std::string> twice = canonicalOf(*once);
+    ASSERT_TRUE(twice.has_value()) << "canonical name of \"" << name << "\" is refused: \"" << *once << '"';
+    EXPECT_EQ(*twice, *once) << "name \"" << name << '"';
+}
+
+std::string utf8(char32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+TEST(LocaleFactory, TrickyNamesKeepTheirLanguageThroughACanonicalName)
+{
+    struct Case {
+        std::string name;
+        std::string canonical;
+    };
+    const Case cases[] = {
+        {"\xC4\xB1T", "\xC4\xB1t"},           // "ıT": dotless i, whose capital "I" lowers to "i"
+        {"\xC4\xB1talian", "\xC4\xB1talian"}, // "ıtalian" is not Italian
+        {"\xC5\xBF"
+         "wedish",
+         "\xC5\xBF"
+         "wedish"},               // "ſwedish": long s, capital "S"
+        {"\xC4\xB0t", "Italian"}, // "İt": capital dotted I lowers to "i"
+        {"\xC3\x9F"
+         "a",
+         "\xC3\x9F"
+         "a"},                                  // "ßa": no single capital
+        {"\xC7\x85x", "\xC7\x84x"},             // "ǅx": title case to capital
+        {"\xC3\xA9tranger", "\xC3\x89tranger"}, // "étranger"
+        {"IT", "Italian"},
+        {"it_IT.UTF-8", "Italian"},
+        {"Foo _Bar", "Foo"}, // blanks before the country
+        {"posix", "C"},
+        {"Klingon (Empire)", "Klingon (empire)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gui::canonicalLocaleName(c.name), c.canonical);
+        EXPECT_EQ(gui::canonicalLocaleName(c.canonical), c.canonical);
+    }
+    EXPECT_NE(gui::makeLocale("\xC4\xB1T"), gui::makeLocale("Italian"));
+    EXPECT_EQ(gui::makeLocale("\xC4\xB1T"), gui::makeLocale("\xC4\xB1t"));
+}
+
+TEST(LocaleFactory, NameThatLengthensWhenLoweredIsRefusedOnceItIsTooLong)
+{
+    // "Ⱥ" (two bytes) lowers to "ⱥ" (three bytes).
+    std::string name;
+    for (int i = 0; i < 64; ++i)
+        name += "\xC8\xBA";
+    ASSERT_EQ(name.size(), 128u);
+    EXPECT_THROW(gui::canonicalLocaleName(name), std::runtime_error);
+    const std::string shorter = name.substr(0, 84);
+    EXPECT_EQ(gui::canonicalLocaleName(shorter).size(), 2u + 41u * 3u);
+    expectFixedPoint(shorter);
+}
+
+TEST(LocaleFactory, EveryCharacterGivesACanonicalNameThatIsItsOwn)
+{
+    // Every letter of the first two planes as a name's first letter, in the
+    // middle and at its end, beside letters that fold in odd ways. (Names
+    // with other characters beyond ASCII are refused before any folding.)
+    const std::locale unicodeLocale("C.UTF-8");
+    const auto& unicode = std::use_facet<std::ctype<wchar_t>>(unicodeLocale);
+    for (char32_t c = 0x41; c < 0x20000; ++c) {
+        if ((c >= 0xD800 && c <= 0xDFFF) || (c >= 0x80 && !unicode.is(std::ctype_base::alpha, static_cast<wchar_t>(c))))
+            continue;
+        const std::string letter = utf8(c);
+        for (const std::string& name :
+             {letter, letter + "T", "a" + letter, "\xC4\xB1" + letter + "k", letter + letter + "_" + letter}) {
+            expectFixedPoint(name);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
 }
 
 TEST(ApplicationLocale, IsEnglishUnlessSet)

@@ -190,6 +190,42 @@ TEST(Parameter, AddPropertyKeepsTheFirstOfAName)
     EXPECT_EQ(p.getProperty("ID", std::locale::classic()).getString(), "4711");
 }
 
+// A parameter record with no dependencies and the given property records.
+std::string recordWithProperties(const std::vector<std::pair<std::string, std::string>>& properties)
+{
+    std::string record = "0\t0\t1\t0\t1\t1\t0\t0\t0\t0\t0\t" + std::to_string(properties.size()) + "\t";
+    for (const auto& [name, value] : properties)
+        record += "0\t1\t" + name + "\tCPropertyStringValue\t1\tEnglish\t" + value + "\t" + value + "\t";
+    return record;
+}
+
+TEST(Parameter, PropertiesInAnyOrderLoadAsInNameOrderKeepingTheFirstOfAName)
+{
+    const std::string ascending =
+        recordWithProperties({{"Alpha", "a"}, {"Beta", "b"}, {"Gamma", "g"}, {"ID", "7"}, {"Setup 1", "s"}});
+    CParameter expected;
+    std::istringstream in(ascending);
+    expected.load(in, std::locale::classic());
+    ASSERT_EQ(recordOf(expected), ascending);
+
+    const std::vector<std::vector<std::pair<std::string, std::string>>> orders = {
+        {{"Setup 1", "s"}, {"ID", "7"}, {"Gamma", "g"}, {"Beta", "b"}, {"Alpha", "a"}},
+        {{"Setup 1", "s"}, {"ID", "7"}, {"Gamma", "g"}, {"Beta", "b"}, {"Beta", "second"}, {"Alpha", "a"}},
+        {{"Gamma", "g"}, {"Alpha", "a"}, {"Setup 1", "s"}, {"Alpha", "x"}, {"ID", "7"}, {"Beta", "b"}, {"ID", "8"}},
+        {{"Alpha", "a"}, {"Alpha", "y"}, {"Alpha", "z"}, {"Beta", "b"}, {"Gamma", "g"}, {"ID", "7"}, {"Setup 1", "s"}},
+    };
+    for (const auto& order : orders) {
+        const std::string record = recordWithProperties(order);
+        SCOPED_TRACE(record);
+        CParameter loaded;
+        std::istringstream is(record);
+        loaded.load(is, std::locale::classic());
+        EXPECT_EQ(recordOf(loaded), ascending);
+        EXPECT_EQ(loaded.findProperty("Beta")->getString(), "b");
+        EXPECT_EQ(loaded.findProperty("ID")->getString(), "7");
+    }
+}
+
 TEST(Parameter, CloneKeepsInStepButConstructionFromTheInterfaceDoesNot)
 {
     CParameter p = coilParameter();

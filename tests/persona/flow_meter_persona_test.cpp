@@ -404,25 +404,97 @@ TEST_F(SampleMeterTest, PasswordAndIdentificationLiveInThePersona)
     EXPECT_EQ(meter_.getEnteredPassword(), "");
 }
 
-TEST_F(FlowMeterPersonaTest, ReferencesReachOnlyParametersMadeEarlier)
+TEST_F(FlowMeterPersonaTest, ReferencesReachParametersWhereverTheyStand)
 {
     Parameters parameters = build("[#5]\nregister=4:5\naccess=rw\ndatatype=float32\nmin=#10001\nmax=#30007\n"
                                   "[#20001]\nregister=4:6\naccess=r\ndatatype=float32\n"
                                   "[#10001]\nregister=4:7\naccess=r\ndatatype=float32\n"
-                                  "[#30007]\nregister=4:8\naccess=rw\ndatatype=float32\n"
+                                  "[#30007]\nregister=4:8\naccess=rw\ndatatype=float32\ndefault=2\n"
                                   "[#6]\nregister=4:9\naccess=rw\ndatatype=uint16\nmin=#30007\nmax=100\n"
                                   "[#7]\nregister=4:10\naccess=rw\ndatatype=uint16\nmin=#10001\nmax=#20001\n");
-    // 30007 sorts with 7 and stays before it, as in the file.
-    EXPECT_EQ(ids(parameters), (std::vector<std::string>{"10001", "20001", "5", "30007", "7"}));
-    // A float takes an unknown limit as absent; an integer needs both limits
-    // and fails with a message, and the build goes on.
+    // 30007 sorts with 7 and stays before it, as in the file; the parameters
+    // come in that order whatever order their links needed them in.
+    EXPECT_EQ(ids(parameters), (std::vector<std::string>{"10001", "20001", "5", "6", "30007", "7"}));
+    EXPECT_TRUE(messages_.empty());
     auto& five = setupValue<gui::CPropertyFloatValue>(find(parameters, "5"));
     EXPECT_EQ(linkTarget(five.links().minimum), "#10001");
-    EXPECT_EQ(linkTarget(five.links().maximum), "absent");
-    EXPECT_EQ(messages_, (std::vector<std::string>{"Could not create parameter: 6"}));
+    EXPECT_EQ(linkTarget(five.links().maximum), "#30007");
+    EXPECT_EQ(five.getMaximum(), 2.0F);
+    auto& six = setupValue<gui::CPropertyIntValue>(find(parameters, "6"));
+    EXPECT_EQ(linkTarget(six.links().minimum), "#30007");
+    EXPECT_EQ(six.getStoredMinimum(), 2);
+    EXPECT_EQ(six.getStoredMaximum(), 100);
     auto& seven = setupValue<gui::CPropertyIntValue>(find(parameters, "7"));
     EXPECT_EQ(linkTarget(seven.links().minimum), "#10001");
     EXPECT_EQ(linkTarget(seven.links().maximum), "#20001");
+}
+
+TEST_F(FlowMeterPersonaTest, LinksToLaterIdsScaleAsLinksToEarlierIds)
+{
+    // The same meter twice: its linked parameters before the sint16 that
+    // links to them, and after it.
+    const std::string linked = "[#{S}]\nregister=10\naccess=rw\ndatatype=float32\ndefault=10\n"
+                               "[#{O}]\nregister=12\naccess=rw\ndatatype=uint32\ndefault=3\n"
+                               "[#{M}]\nregister=14\naccess=rw\ndatatype=sint16\nmin=0\nmax=1000\ndefault=500\n"
+                               "[#{U}]\nregister=15\naccess=rw\ndatatype=uint16\nmin=-\nmax=-\nenum=m3/h,l/s\n";
+    const std::string linking = "[#50]\nregister=1\naccess=rw\ndatatype=sint16\nscalefactor=#{S}\noffset=#{O}\n"
+                                "min=-100\nmax=#{M}\nunit=#{U}\n";
+    const auto with = [](std::string text, const char* s, const char* o, const char* m, const char* u) {
+        for (const auto& [key, id] : {std::pair{"{S}", s}, {"{O}", o}, {"{M}", m}, {"{U}", u}})
+            for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key))
+                text.replace(at, 3, id);
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"earlier IDs", with(linked + linking, "1", "2", "3", "4")},
+        {"later IDs", with(linking + linked, "61", "62", "63", "64")},
+        {"later IDs, listed first", with(linked + linking, "61", "62", "63", "64")},
+        {"mixed", with(linking + linked, "1", "62", "3", "64")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages_.clear();
+        Parameters parameters = build(c.description);
+        EXPECT_TRUE(messages_.empty());
+        ASSERT_EQ(parameters.size(), 5u);
+        gui::CParameter& fifty = find(parameters, "50");
+        gui::CProperty& setup = property(fifty, "Setup 1");
+        EXPECT_EQ(setup.getString(), "3"); // raw 0 × 10 + 3
+        setup.setInt(43);
+        EXPECT_EQ(setupValue<gui::CPropertyIntValue>(fifty).getRawValue(), 4);
+        EXPECT_EQ(setup.getString(), "43");
+        EXPECT_EQ(setupValue<gui::CPropertyIntValue>(fifty).getStoredMaximum(), 500);
+        EXPECT_EQ(text(fifty, "Unit"), "m3/h");
+    }
+}
+
+TEST_F(FlowMeterPersonaTest, LinksToMissingOrCircularIdsKeepTheirOutcome)
+{
+    Parameters parameters =
+        build("[#1]\nregister=1\naccess=rw\ndatatype=sint16\nscalefactor=#99\noffset=#98\nunit=#97\n"
+              "[#2]\nregister=2\naccess=rw\ndatatype=sint16\nmin=#96\nmax=10\n"
+              "[#3]\nregister=3\naccess=rw\ndatatype=float32\noffset=#4\n"
+              "[#4]\nregister=4\naccess=rw\ndatatype=float32\noffset=#3\ndefault=1\n"
+              "[#5]\nregister=5\naccess=rw\ndatatype=float32\noffset=#5\n"
+              "[#9]\nregister=9\naccess=q\ndatatype=float32\n"
+              "[#6]\nregister=6\naccess=rw\ndatatype=float32\noffset=#9\n");
+    // A missing ID: no scale or offset, "No unit"; an integer limit fails.
+    EXPECT_EQ(ids(parameters), (std::vector<std::string>{"1", "3", "4", "5", "6"}));
+    EXPECT_EQ(messages_, (std::vector<std::string>{"Could not create parameter: 2"}));
+    auto& one = setupValue<gui::CPropertyIntValue>(find(parameters, "1"));
+    EXPECT_EQ(linkTarget(one.links().scale), "absent");
+    EXPECT_EQ(linkTarget(one.links().offset), "absent");
+    EXPECT_EQ(text(find(parameters, "1"), "Unit"), "No unit");
+    // A circle: the first made goes without its link, the second has it.
+    EXPECT_EQ(linkTarget(setupValue<gui::CPropertyFloatValue>(find(parameters, "3")).links().offset), "absent");
+    EXPECT_EQ(linkTarget(setupValue<gui::CPropertyFloatValue>(find(parameters, "4")).links().offset), "#3");
+    // A link to itself, or to a block that makes no parameter, stays unbound.
+    EXPECT_EQ(linkTarget(setupValue<gui::CPropertyFloatValue>(find(parameters, "5")).links().offset), "absent");
+    EXPECT_EQ(linkTarget(setupValue<gui::CPropertyFloatValue>(find(parameters, "6")).links().offset), "absent");
 }
 
 TEST_F(FlowMeterPersonaTest, AFailedBlockIsNamedByItsDecimalId)

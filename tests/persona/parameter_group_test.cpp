@@ -115,6 +115,40 @@ TEST(ParameterGroup, TabInANameIsStoredAsABlank)
     EXPECT_EQ(group.getName(gui::makeLocale("English")), "Flow\tand more");
 }
 
+TEST(ParameterGroup, NamesOfEveryLanguageSurviveSaveAndReload)
+{
+    // Language names whose case folds oddly, beside the languages they could
+    // be mistaken for; each keeps its own name through any number of saves.
+    const std::string record = "5\t8\t"
+                               "\xC4\xB1T\tdotless\t" // "ıT"
+                               "Italian\tGruppo\t"
+                               "\xC5\xBF"
+                               "wedish\tlong s\t" // "ſwedish"
+                               "Swedish\tGrupp\t"
+                               "\xC3\x9F"
+                               "a\tsharp s\t" // "ßa"
+                               "Foo _Bar\tfoo\t"
+                               "\xC7\x85x\ttitle case\t" // "ǅx"
+                               "!!\tmalformed\t";
+    CParameterGroup group;
+    loadInto(group, record);
+    ASSERT_EQ(group.getNames().size(), 8u);
+    EXPECT_EQ(group.getName(gui::makeLocale("\xC4\xB1T")), "dotless");
+    EXPECT_EQ(group.getName(gui::makeLocale("Italian")), "Gruppo");
+    EXPECT_EQ(group.getName(gui::makeLocale("\xC5\xBF"
+                                            "wedish")),
+              "long s");
+    EXPECT_EQ(group.getName(gui::makeLocale("Swedish")), "Grupp");
+    EXPECT_EQ(group.getName(gui::makeLocale("Foo")), "foo");
+
+    CParameterGroup reloaded;
+    loadInto(reloaded, stored(group));
+    EXPECT_EQ(reloaded, group);
+    CParameterGroup again;
+    loadInto(again, stored(reloaded));
+    EXPECT_EQ(stored(again), stored(group));
+}
+
 TEST(ParameterGroup, BadRecordsThrowAndChangeNothing)
 {
     const std::string bad[] = {

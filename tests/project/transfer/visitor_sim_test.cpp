@@ -33,6 +33,7 @@
 #include "meter_simulator.h"
 #include "meter_test_support.h"
 #include "parameter_read_response.h"
+#include "property_int_value.h"
 #include "password_entry.h"
 #include "read_parameter_visitor.h"
 #include "receiver_registry.h"
@@ -544,6 +545,55 @@ TEST_F(VisitorSimTest, ModeZeroWritesOnlyReadValuesThatDifferFromTheFactorySetup
     ASSERT_FALSE(messages->shown().empty());
     EXPECT_NE(messages->shown().front().text.find("writeFactorySetup"), std::string::npos)
         << messages->shown().front().text;
+}
+
+TEST_F(VisitorSimTest, AnIntegerScaledByFloatAndUnsignedParametersTravelsAsItsShownNumber)
+{
+    // Flow (10) shows raw × Scale (5, a float32 of 10) + Offset (6, a uint32
+    // of 3). The meter's register holds the number shown; the value keeps it
+    // unscaled.
+    constexpr int kLinkedUnit = 9;
+    constexpr int kFlowRegister = 10;
+    const char* const file = "linked_scale.dsc";
+    sim->loadMap(kLinkedUnit, project_test::descriptionDirectory() + file, "none");
+    gui::CProjectDriveFolder& linked = project.addMeter("\\root\\Project", "Linked", file, kLinkedUnit);
+    const auto setup = [&linked](const char* id) -> gui::CProperty& {
+        return linked.findParameterID(id)->getProperty("Setup 1", std::locale::classic());
+    };
+    const auto raw = [&setup] { return dynamic_cast<gui::CPropertyIntValue&>(*setup("10").getValue()).getRawValue(); };
+    const auto read = [&linked] {
+        gui::CReadParameterVisitor reader;
+        linked.accept(reader);
+        reader.onReadFromDevice();
+    };
+    sim->setHolding(kLinkedUnit, kFlowRegister, {403});
+    sim->clearLog();
+
+    read();
+    EXPECT_EQ(setup("5").getString(), "10");
+    EXPECT_EQ(setup("6").getString(), "3");
+    EXPECT_EQ(setup("10").getString(), "403");
+    EXPECT_EQ(raw(), 40);
+
+    setup("10").setString("503");
+    EXPECT_EQ(raw(), 50);
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    linked.accept(writer);
+    writer.onWriteToDevice();
+    EXPECT_EQ(sim->holding(kLinkedUnit, kFlowRegister, 1), (std::vector<uint16_t>{503}));
+
+    setup("10").setString("3");
+    read();
+    EXPECT_EQ(setup("10").getString(), "503");
+    sim->setHolding(kLinkedUnit, kFlowRegister, {static_cast<uint16_t>(-37)});
+    read();
+    EXPECT_EQ(setup("10").getString(), "-37");
+    EXPECT_EQ(raw(), -4);
+
+    for (std::size_t i = 0; i < windows.count(); ++i)
+        EXPECT_TRUE(windows.record(i).messages.empty()) << windows.record(i).messages.front();
+    for (const auto& box : messages->shown())
+        ADD_FAILURE() << "unexpected box: " << box.text;
 }
 
 TEST_F(VisitorSimTest, ExceptionTwoOnAWriteLogsTheFailureAndHintsAtThePassword)
