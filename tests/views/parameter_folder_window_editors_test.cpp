@@ -25,6 +25,7 @@
 #include "application_locale.h"
 #include "gui_test_helpers.h"
 #include "meter_test_support.h"
+#include "parameter.h"
 #include "parameter_folder_window.h"
 #include "parameter_proxy.h"
 #include "scripted_message_service.h"
@@ -38,7 +39,12 @@ class EditorGrid : public CParameterFolderWindow {
 public:
     explicit EditorGrid(CParameterFolder& folder) : folder_(folder) {}
     CParameterFolder* getFolder() const override { return &folder_; }
-    void onCellEdited(int row, int column) override { edited.emplace_back(row, column); }
+    /// Records the cell and stores the value as a window does.
+    void onCellEdited(int row, int column, const gui::TypedValue& value) override
+    {
+        edited.emplace_back(row, column);
+        value.storeInto(rowMap().parameterOf(row)->getProperty(getHeadingText(column), gui::applicationLocale()));
+    }
     QWidget* createView(QWidget*, gui::IFolder*) override { return this; }
     void refreshView() override { populateGrid(); }
 

@@ -343,10 +343,14 @@ TEST_F(GridWindowTest, AnInlineEditGoesIntoTheDevicesParameterAndEscapeChangesNo
     EXPECT_EQ(grid->getCellText(r, c), "17");
     EXPECT_GT(modified.marks(), 0);
 
-    // The same text again changes nothing.
+    // The same value again changes nothing.
     const int marks = modified.marks();
-    grid->setCellText(r, c, "17");
-    grid->onCellEdited(r, c);
+    editor = openEditor(*grid, r, c);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "17");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(modified.marks(), marks);
 }
 
@@ -397,8 +401,7 @@ TEST_F(GridWindowTest, AValueWithoutSetupsGoesIntoEverySetupAndEveryShownSetupCo
                         : makeGrid<gui::CProjectParameterFolderWindow>(*shown);
         project_test::DocumentModifiedRecorder modified;
         const int r = row(*window, "500");
-        window->setCellText(r, column(*window, "Setup 1"), "new");
-        window->onCellEdited(r, column(*window, "Setup 1"));
+        window->onCellEdited(r, column(*window, "Setup 1"), gui::TypedValue::text("new"));
         for (int setup = 1; setup <= 4; ++setup)
             EXPECT_EQ(parameter->getProperty("Setup " + std::to_string(setup), std::locale::classic()).getString(),
                       "new");
@@ -409,8 +412,7 @@ TEST_F(GridWindowTest, AValueWithoutSetupsGoesIntoEverySetupAndEveryShownSetupCo
         EXPECT_EQ(window->getCellText(r, column(*window, "Factory Setup")) == "new", test.custom);
         EXPECT_EQ(window->getCellText(r, column(*window, "Unit")), "");
 
-        window->setCellText(r, column(*window, "Setup 2"), "NEW");
-        window->onCellEdited(r, column(*window, "Setup 2"));
+        window->onCellEdited(r, column(*window, "Setup 2"), gui::TypedValue::text("NEW"));
         EXPECT_EQ(modified.marks(), 1) << "the same text in other letter case changes nothing";
         EXPECT_EQ(parameter->getProperty("Setup 3", std::locale::classic()).getString(), "new");
     }
