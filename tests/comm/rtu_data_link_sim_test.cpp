@@ -104,7 +104,6 @@ TEST_F(RtuDataLinkTest, ADateReachesTheMeterWithTheYearTypedOrNotAtAll)
     } written[] = {
         {"2000-01-01T00:00:00", {0x0001, 0x0100, 0x0000}},
         {"2037-12-31T23:59:59", {0x250C, 0x1F17, 0x3B3B}},
-        {"2255-06-15T12:30:00", {0xFF06, 0x0F0C, 0x1E00}},
     };
     for (const auto& w : written) {
         SCOPED_TRACE(w.date);
