@@ -333,4 +333,29 @@ TEST_F(GridEditorDialogTest, AReadOnlyDateOpensReadOnlyAndOkChangesNothing)
     EXPECT_TRUE(grid->edited.empty());
 }
 
+// The bit editor opens on the value the bit holds; OK without a click
+// keeps it.
+TEST_F(GridEditorDialogTest, TheBitEditorOpensOnTheHeldValue)
+{
+    for (const char* held : {"1", "0"}) {
+        SCOPED_TRACE(held);
+        setSetup1("13", held);
+        grid->populateGrid();
+        QString current;
+        bool accepted = false;
+        editWithEnter("13", [&](QWidget* modal) {
+            auto* items = modal->findChild<QListWidget*>("items");
+            ASSERT_NE(items, nullptr);
+            ASSERT_EQ(items->selectedItems().size(), 1);
+            current = items->selectedItems().front()->text();
+            press(modal, QDialogButtonBox::Ok);
+            accepted = !modal->isVisible();
+        });
+        EXPECT_EQ(current.toStdString(), held);
+        EXPECT_TRUE(accepted) << "OK without a click closes the editor";
+        EXPECT_EQ(parameter("13").getProperty("Setup 1", gui::applicationLocale()).getString(), held);
+        EXPECT_TRUE(messages->shown().empty());
+    }
+}
+
 } // namespace

@@ -79,10 +79,11 @@ public:
     /// fill: after an edit that stored nothing, or stored something else
     /// than the cell shows.
     void refillCell(int row, int column);
-    /// After an edit of `edited` in `editingGrid`: in every open grid, the
-    /// value cells of every row whose texts may follow another parameter (a
-    /// unit, scale, offset or limit taken from one), and in the other grids
-    /// those of the edited parameter's rows, show what the project holds.
+    /// After an edit of `edited` in `editingGrid`: in every open grid that
+    /// holds its folder, the value cells of every row whose texts may follow
+    /// another parameter (a unit, scale, offset or limit taken from one), and
+    /// in the other grids those of the edited parameter's rows, show what
+    /// the project holds.
     static void refillCellsFollowing(const CParameterFolderWindow& editingGrid, const CParameter& edited);
 
     /// Inline editing on or off (the document's "Inline Edit" option).

@@ -62,6 +62,10 @@ void CParameterFolderWindow::refillValueCells(int row)
 void CParameterFolderWindow::refillCellsFollowing(const CParameterFolderWindow& editingGrid, const CParameter& edited)
 {
     for (CParameterFolderWindow* grid : openGrids()) {
+        // A grid that let go of its folder may hold rows of entries that are
+        // gone.
+        if (grid->getFolder() == nullptr)
+            continue;
         for (int row = 1; row <= grid->rows_.rowCount(); ++row) {
             // The edited cells of the editing grid already show the edit,
             // in its colours.
