@@ -163,8 +163,17 @@ bool packDate(const char* text, std::uint16_t* regs)
         }
         parts[i] = numberOf(begin, end);
     }
-    // Years 2000..2255 are stored as 0..255.
-    regs[0] = bytePair(static_cast<int>(static_cast<unsigned>(parts[0]) - 2000U), parts[1]);
+    // Years 2000..2255 are stored as 0..255, every other field as itself in
+    // one byte: a date outside that is refused, never wrapped into another.
+    if (parts[0] < 2000 || parts[0] > 2255) {
+        return false;
+    }
+    for (int i = 1; i < 6; ++i) {
+        if (parts[i] < 0 || parts[i] > 255) {
+            return false;
+        }
+    }
+    regs[0] = bytePair(parts[0] - 2000, parts[1]);
     regs[1] = bytePair(parts[2], parts[3]);
     regs[2] = bytePair(parts[4], parts[5]);
     return true;

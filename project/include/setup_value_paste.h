@@ -16,7 +16,7 @@ namespace gui {
 std::map<int, int> identitySetupMap();
 
 /// One setup value that a paste set: the target's setup number and whether
-/// its text changed.
+/// its value changed.
 struct PastedSetupValue {
     int setup = 0;
     bool changed = false;
@@ -36,7 +36,7 @@ struct SetupPasteOutcome {
 /// "Setup k" goes into the target's "Setup v". A target without per-setup
 /// values (hasSetups false) takes the text into each of "Setup 1" to
 /// "Setup 4" that it has. Each text is checked as a typed text
-/// (checkTypedValue) before it is stored; a text the check or the value
+/// (readTypedValue) and the value it names is stored; a text the check or the value
 /// refuses ends the paste there, the refused setup keeping what it held and
 /// the values set before it staying, and the outcome names the refusal. A
 /// source without "Setup k", or a per-setup target without "Setup v", throws

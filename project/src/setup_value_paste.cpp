@@ -44,26 +44,23 @@ public:
             property.setString(text); // reports the missing value
             return true;
         }
-        TypedValueVerdict verdict;
+        TypedValueReading reading;
         try {
-            verdict = checkTypedValue(target_, property, text);
+            reading = readTypedValue(target_, property, text);
         } catch (const std::exception& error) {
             // A limit that cannot be read (a link to a parameter that is
             // gone): no value can be checked against it.
             return refuse(setup, text, error.what());
         }
-        if (!verdict.accepted)
-            return refuse(setup, text, verdict.message);
-        // The value classes keep a refused number before they throw, so the
-        // old value is put back: a refused value must never stay shown as good.
-        const CProperty before = property;
+        if (!reading.verdict.accepted)
+            return refuse(setup, text, reading.verdict.message);
+        bool changed = false;
         try {
-            property.setString(text);
+            changed = storeTypedValueInto(reading.value, property);
         } catch (const std::range_error&) {
-            property = before;
             return refuse(setup, text, loadResourceString(str::kErrorSettingValue));
         }
-        outcome_.values.push_back({setup, property.getString() != before.getString()});
+        outcome_.values.push_back({setup, changed});
         return true;
     }
 

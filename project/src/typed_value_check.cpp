@@ -1,6 +1,10 @@
 #include "typed_value_check.h"
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <type_traits>
 #include <typeinfo>
 
 #include "application_locale.h"
@@ -26,6 +30,11 @@ namespace {
 
 constexpr const char* kNotNumeric = "Enter only numeric values.";
 constexpr const char* kOutsideLimits = "Enter number between Max and Min limit.";
+constexpr const char* kUseDecimalPoint = "Use \".\" as the decimal point.";
+constexpr const char* kControlCharacter = "Enter no control characters (such as a tab or a line end).";
+constexpr const char* kDateOutsideYears = "Enter a date from 2000-01-01T00:00:00 to 2037-12-31T23:59:59.";
+// A single-precision number keeps seven significant digits.
+constexpr double kSinglePrecision = 1e-7;
 
 // Characters that can never be part of a number (the number editor's list).
 constexpr std::string_view kRefusedSigns = "@\"!#$%^&*()_='/\\;:?><{}[]|";
@@ -71,8 +80,10 @@ ReadNumber readNumber(std::string_view text, TypedNumberKind kind)
     if (real.status != TypedNumberStatus::Number || kind == TypedNumberKind::Double)
         return {real.status, real.value};
     const float single = static_cast<float>(real.value);
-    // Beyond the float range, or a non-zero number that float would hold as 0.
-    if (!std::isfinite(single) || (single == 0.0F && real.value != 0.0))
+    // Beyond the float range, or so small that float holds it with fewer
+    // digits than it shows (down to 0).
+    const double difference = std::fabs(static_cast<double>(single) - real.value);
+    if (!std::isfinite(single) || difference > std::fabs(real.value) * kSinglePrecision)
         return {TypedNumberStatus::OutOfRange, 0};
     return {TypedNumberStatus::Number, static_cast<double>(single)};
 }
@@ -101,6 +112,16 @@ int daysInMonth(int year, int month)
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+int yearOf(std::string_view isoDate)
+{
+    return textToInt(isoDate.substr(0, 4));
+}
+
+bool isTypedYear(int year)
+{
+    return year >= kFirstTypedYear && year <= kLastTypedYear;
 }
 
 /// "YYYY-MM-DDThh:mm:ss" naming a real day and time of day.
@@ -142,10 +163,21 @@ bool isSettlingDate(std::string_view text)
     return false;
 }
 
-TypedValueVerdict readableOrRefused(bool readable)
+TypedValueReading textOrRefused(bool readable, const std::string& text)
 {
-    return readable ? TypedValueVerdict::accept()
-                    : TypedValueVerdict::refuse(loadResourceString(str::kErrorSettingValue));
+    if (!readable)
+        return {TypedValueVerdict::refuse(loadResourceString(str::kErrorSettingValue)), {}};
+    return {TypedValueVerdict::accept(), TypedValue::text(text)};
+}
+
+/// A date text: real, and of a year the meter's registers and the date value
+/// both hold. Settling dates may also be written without a year.
+TypedValueReading readDate(const std::string& text, bool settling)
+{
+    if (isIsoDateTime(text))
+        return isTypedYear(yearOf(text)) ? textOrRefused(true, text)
+                                         : TypedValueReading{TypedValueVerdict::refuse(kDateOutsideYears), {}};
+    return textOrRefused(settling && isSettlingDate(text), text);
 }
 
 template <class Value>
@@ -154,11 +186,64 @@ const Value* exactly(const IPropertyValue* value)
     return value != nullptr && typeid(*value) == typeid(Value) ? static_cast<const Value*>(value) : nullptr;
 }
 
-template <class Value>
-TypedValueVerdict checkWithin(const Value& value, std::string_view text, TypedNumberKind kind)
+/// A limit as the cell would show it: the text of a copy of the setup
+/// holding it.
+template <class Number>
+std::string shownAs(const CProperty& setup, Number limit)
 {
-    return checkTypedNumber(text, kind, static_cast<double>(value.getMinimum()),
-                            static_cast<double>(value.getMaximum()));
+    try {
+        CProperty probe(setup);
+        if constexpr (std::is_same_v<Number, int>)
+            probe.setInt(limit);
+        else if constexpr (std::is_same_v<Number, DWORD>)
+            probe.setDWord(limit);
+        else if constexpr (std::is_same_v<Number, float>)
+            probe.setFloat(limit);
+        else
+            probe.setDouble(limit);
+        return probe.getString();
+    } catch (const std::exception&) {
+        return formatFixed(static_cast<double>(limit));
+    }
+}
+
+template <class Value>
+TypedValueReading readWithin(const CProperty& setup, const Value& value, std::string_view text, TypedNumberKind kind,
+                             TypedValue (*make)(double))
+{
+    const auto minimum = value.getMinimum();
+    const auto maximum = value.getMaximum();
+    const TypedNumberReading number =
+        readTypedNumberWithin(text, kind, static_cast<double>(minimum), static_cast<double>(maximum),
+                              limitsLineOf(shownAs(setup, minimum), shownAs(setup, maximum)));
+    if (!number.verdict.accepted)
+        return {number.verdict, {}};
+    return {number.verdict, make(number.number)};
+}
+
+TypedValue makeSigned(double number)
+{
+    return TypedValue::signedNumber(static_cast<std::int64_t>(number));
+}
+TypedValue makeUnsigned(double number)
+{
+    return TypedValue::unsignedNumber(static_cast<std::int64_t>(number));
+}
+TypedValue makeSingle(double number)
+{
+    return TypedValue::single(number);
+}
+TypedValue makeDouble(double number)
+{
+    return TypedValue::doubleNumber(number);
+}
+
+bool hasControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code < 0x20U || code == 0x7FU;
+    });
 }
 
 /// The parameter's "Max" as the text editor takes it; none without one.
@@ -173,23 +258,40 @@ int textMaximumOf(IParameter& parameter)
 
 } // namespace
 
-TypedValueVerdict checkTypedNumber(std::string_view text, TypedNumberKind kind, std::optional<double> minimum,
-                                   std::optional<double> maximum)
+TypedNumberReading readTypedNumberWithin(std::string_view text, TypedNumberKind kind, std::optional<double> minimum,
+                                         std::optional<double> maximum, const std::string& limitsLine)
 {
+    const auto refuse = [](std::string message) { return TypedNumberReading{TypedValueVerdict::refuse(message), 0}; };
+    const auto outsideLimits = [&] {
+        return refuse(limitsLine.empty() ? std::string(kOutsideLimits) : kOutsideLimits + ("\n" + limitsLine));
+    };
+    if (text.find(',') != std::string_view::npos)
+        return refuse(std::string(kNotNumeric) + "\n" + kUseDecimalPoint);
     if (hasRefusedCharacter(text))
-        return TypedValueVerdict::refuse(kNotNumeric);
+        return refuse(kNotNumeric);
     // No number at all is the limits' refusal, as the editor always gave it;
     // a number followed by more is a text the value would read differently.
     if (!beginsWithNumber(text))
-        return TypedValueVerdict::refuse(kOutsideLimits);
+        return outsideLimits();
     const ReadNumber number = readNumber(text, kind);
     if (number.status == TypedNumberStatus::NotANumber)
-        return TypedValueVerdict::refuse(kNotNumeric);
+        return refuse(kNotNumeric);
     if (number.status == TypedNumberStatus::OutOfRange)
-        return TypedValueVerdict::refuse(kOutsideLimits);
+        return outsideLimits();
     if ((minimum && number.value < asKind(*minimum, kind)) || (maximum && number.value > asKind(*maximum, kind)))
-        return TypedValueVerdict::refuse(kOutsideLimits);
-    return TypedValueVerdict::accept();
+        return outsideLimits();
+    return {TypedValueVerdict::accept(), number.value};
+}
+
+TypedValueVerdict checkTypedNumber(std::string_view text, TypedNumberKind kind, std::optional<double> minimum,
+                                   std::optional<double> maximum, const std::string& limitsLine)
+{
+    return readTypedNumberWithin(text, kind, minimum, maximum, limitsLine).verdict;
+}
+
+std::string limitsLineOf(const std::string& minimumText, const std::string& maximumText)
+{
+    return minimumText + " to " + maximumText;
 }
 
 std::optional<int> typedTextLimit(int maxLength)
@@ -199,36 +301,118 @@ std::optional<int> typedTextLimit(int maxLength)
     return maxLength - 1;
 }
 
+std::string trimmedTypedText(std::string_view text)
+{
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(kBlanks) - first + 1));
+}
+
 TypedValueVerdict checkTypedText(std::string_view text, int maxLength)
 {
+    if (hasControlCharacter(text))
+        return TypedValueVerdict::refuse(kControlCharacter);
     const std::optional<int> limit = typedTextLimit(maxLength);
     if (limit && codePoints(text) > static_cast<std::size_t>(*limit))
         return TypedValueVerdict::refuse("Enter at most " + std::to_string(*limit) + " characters.");
     return TypedValueVerdict::accept();
 }
 
-TypedValueVerdict checkTypedValue(IParameter& parameter, CProperty& setup, const std::string& text)
+void TypedValue::storeInto(CProperty& property) const
+{
+    switch (kind_) {
+    case Kind::Signed:
+        property.setInt(static_cast<int>(integer_));
+        break;
+    case Kind::Unsigned:
+        property.setDWord(static_cast<DWORD>(integer_));
+        break;
+    case Kind::Single:
+        property.setFloat(static_cast<float>(real_));
+        break;
+    case Kind::Double:
+        property.setDouble(real_);
+        break;
+    case Kind::Text:
+        property.setString(text_);
+        break;
+    case Kind::None:
+        throw std::logic_error("TypedValue::storeInto: no value");
+    }
+}
+
+TypedValueReading readTypedValue(IParameter& parameter, CProperty& setup, const std::string& text)
 {
     const IPropertyValue* value = setup.getValue();
     if (const auto* integer = exactly<CPropertyIntValue>(value))
-        return checkWithin(*integer, text, TypedNumberKind::Integer);
+        return readWithin(setup, *integer, text, TypedNumberKind::Integer, makeSigned);
     if (const auto* unsignedValue = exactly<CPropertyDWordValue>(value))
-        return checkWithin(*unsignedValue, text, TypedNumberKind::Integer);
+        return readWithin(setup, *unsignedValue, text, TypedNumberKind::Integer, makeUnsigned);
     if (const auto* single = exactly<CPropertyFloatValue>(value))
-        return checkWithin(*single, text, TypedNumberKind::Single);
+        return readWithin(setup, *single, text, TypedNumberKind::Single, makeSingle);
     if (const auto* doubleValue = exactly<CPropertyDoubleValue>(value))
-        return checkWithin(*doubleValue, text, TypedNumberKind::Double);
+        return readWithin(setup, *doubleValue, text, TypedNumberKind::Double, makeDouble);
     if (const auto* total = exactly<CPropertyTotalTypeValue>(value))
-        return checkWithin(*total, text, TypedNumberKind::Double);
-    if (exactly<CPropertyStringValue>(value) != nullptr)
-        return checkTypedText(text, textMaximumOf(parameter));
+        return readWithin(setup, *total, text, TypedNumberKind::Double, makeDouble);
+    if (exactly<CPropertyStringValue>(value) != nullptr) {
+        std::string trimmed = trimmedTypedText(text);
+        const TypedValueVerdict verdict = checkTypedText(trimmed, textMaximumOf(parameter));
+        if (!verdict.accepted)
+            return {verdict, {}};
+        return {verdict, TypedValue::text(std::move(trimmed))};
+    }
     if (exactly<CPropertyDateValue>(value) != nullptr)
-        return readableOrRefused(isIsoDateTime(text));
+        return readDate(text, false);
     if (exactly<CPropertySettlingDateValue>(value) != nullptr)
-        return readableOrRefused(isSettlingDate(text));
+        return readDate(text, true);
     if (exactly<CPropertyBitValue>(value) != nullptr)
-        return readableOrRefused(text == "0" || text == "1");
-    return TypedValueVerdict::accept();
+        return textOrRefused(text == "0" || text == "1", text);
+    return {TypedValueVerdict::accept(), TypedValue::text(text)};
+}
+
+TypedValueVerdict checkTypedValue(IParameter& parameter, CProperty& setup, const std::string& text)
+{
+    return readTypedValue(parameter, setup, text).verdict;
+}
+
+TypedValueStore storeTypedValue(IParameter& parameter, CProperty& setup, const std::string& text)
+{
+    const TypedValueReading reading = readTypedValue(parameter, setup, text);
+    if (!reading.verdict.accepted)
+        return {reading.verdict, {}, std::nullopt};
+    CProperty accepted(setup);
+    try {
+        reading.value.storeInto(accepted);
+    } catch (const std::range_error&) {
+        return {TypedValueVerdict::refuse(loadResourceString(str::kErrorSettingValue)), {}, std::nullopt};
+    }
+    return {reading.verdict, reading.value, std::move(accepted)};
+}
+
+bool holdsSameValue(const CProperty& first, const CProperty& second)
+{
+    const auto record = [](const CProperty& property) {
+        CProperty copy(property);
+        std::ostringstream os;
+        copy.store(os, std::locale::classic());
+        return os.str();
+    };
+    return record(first) == record(second);
+}
+
+bool storeTypedValueInto(const TypedValue& value, CProperty& property)
+{
+    const CProperty before = property;
+    try {
+        value.storeInto(property);
+    } catch (const std::range_error&) {
+        // The value classes keep a refused number before they throw.
+        property = before;
+        throw;
+    }
+    return !holdsSameValue(before, property);
 }
 
 } // namespace gui

@@ -96,6 +96,34 @@ TEST_F(RtuDataLinkTest, WritesEveryTypeToItsWireAddress)
     EXPECT_EQ(sim.holding(kUnit, 59, 3), (std::vector<std::uint16_t>{0x0405, 0x0C0D, 0x2D1E}));
 }
 
+TEST_F(RtuDataLinkTest, ADateReachesTheMeterWithTheYearTypedOrNotAtAll)
+{
+    const struct {
+        const char* date;
+        std::vector<std::uint16_t> registers;
+    } written[] = {
+        {"2000-01-01T00:00:00", {0x0001, 0x0100, 0x0000}},
+        {"2037-12-31T23:59:59", {0x250C, 0x1F17, 0x3B3B}},
+    };
+    for (const auto& w : written) {
+        SCOPED_TRACE(w.date);
+        EXPECT_EQ(link.writeDate(kUnit, holdingRegister(60), w.date), 0);
+        EXPECT_EQ(sim.holding(kUnit, 59, 3), w.registers);
+        std::string back;
+        EXPECT_EQ(link.readDate(kUnit, holdingRegister(60), back), 0);
+        EXPECT_EQ(back.substr(0, 4), std::string(w.date).substr(0, 4)) << "the year read back";
+    }
+    // Years the registers cannot hold are refused before anything is sent.
+    sim.setHolding(kUnit, 59, {0x0405, 0x0C0D, 0x2D1E});
+    sim.clearLog();
+    for (const char* date : {"1999-12-31T00:00:00", "1969-12-31T23:59:59", "2256-01-01T00:00:00"}) {
+        SCOPED_TRACE(date);
+        EXPECT_NE(link.writeDate(kUnit, holdingRegister(60), date), 0);
+    }
+    EXPECT_TRUE(sim.requestLog().empty()) << "nothing on the wire";
+    EXPECT_EQ(sim.holding(kUnit, 59, 3), (std::vector<std::uint16_t>{0x0405, 0x0C0D, 0x2D1E}));
+}
+
 TEST_F(RtuDataLinkTest, ReadsEveryTypeFromItsWireAddress)
 {
     sim.setCoils(kUnit, 4, {true});

@@ -190,7 +190,7 @@ TEST(SetupValuePaste, ValueRefusedByItsLimitsStopsThePasteAndKeepsEarlierValues)
     } catch (const gui::CSetupValueRefused& refused) {
         EXPECT_EQ(refused.refusal().setup, 2);
         EXPECT_EQ(refused.refusal().text, "500");
-        EXPECT_EQ(refused.refusal().reason, "Enter number between Max and Min limit.");
+        EXPECT_EQ(refused.refusal().reason, "Enter number between Max and Min limit.\n0 to 100");
     }
     // Setup 1 went in before the refusal; Setup 3, after it, was never reached;
     // the refused Setup 2 keeps its value.

@@ -488,7 +488,7 @@ TEST_F(GridCopyAndPaste, ARefusedValueStopsThePasteTheGridShowsWhatWentInAndTheR
     } catch (const gui::CSetupValueRefused& refused) {
         EXPECT_EQ(std::string(refused.what()),
                   "Paste stopped at parameter 12 \"Access rw hidden\", Setup 1: the value \"5000\" was refused.\n"
-                  "Enter number between Max and Min limit.");
+                  "Enter number between Max and Min limit.\n0 to 1000");
     }
     EXPECT_EQ(value("First", "11"), "7"); // pasted before the refusal
     EXPECT_EQ(value("First", "12"), "4"); // refused: the old value stays
@@ -521,7 +521,7 @@ TEST_F(GridCopyAndPaste, ThePasteOutcomeSaysWhatWentInAndWhereItStopped)
     EXPECT_EQ(outcome.refusal->parameterName, "Access r");
     EXPECT_EQ(outcome.refusal->setup, 1);
     EXPECT_EQ(outcome.refusal->text, "1001");
-    EXPECT_EQ(outcome.refusal->reason, "Enter number between Max and Min limit.");
+    EXPECT_EQ(outcome.refusal->reason, "Enter number between Max and Min limit.\n0 to 1000");
     EXPECT_EQ(value("First", "1"), "0");
     EXPECT_TRUE(outcome.changedProject());
 }

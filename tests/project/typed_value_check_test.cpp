@@ -16,6 +16,7 @@
 
 #include "application_locale.h"
 #include "meter_test_support.h"
+#include "setup_value_paste.h"
 #include "typed_value_check.h"
 
 namespace project_test {
@@ -26,6 +27,20 @@ const std::string kMeterPath = "\\root\\Project\\Sample";
 constexpr const char* kNotNumeric = "Enter only numeric values.";
 constexpr const char* kLimits = "Enter number between Max and Min limit.";
 constexpr const char* kNotAValue = "Error setting value!";
+constexpr const char* kUseDecimalPoint = "Enter only numeric values.\nUse \".\" as the decimal point.";
+constexpr const char* kControlCharacter = "Enter no control characters (such as a tab or a line end).";
+constexpr const char* kDateYears = "Enter a date from 2000-01-01T00:00:00 to 2037-12-31T23:59:59.";
+
+/// The limits refusal with the line naming the limits as the cell shows them.
+std::string limits(const std::string& line)
+{
+    return std::string(kLimits) + "\n" + line;
+}
+
+bool isLimitsRefusal(const std::string& message)
+{
+    return message.rfind(std::string(kLimits) + "\n", 0) == 0 && message.find(" to ") != std::string::npos;
+}
 
 gui::CProperty& setup1(gui::IParameter& parameter)
 {
@@ -67,22 +82,22 @@ struct TypedCase {
     const char* id;
     const char* typed;
     const char* stored;  // what the value shows after storing; nullptr when refused
-    const char* message; // the refusal; nullptr when accepted
+    std::string message; // the refusal; empty when accepted
 };
 
 TEST_F(SampleMeter, ATypedTextIsStoredAsTypedOrRefusedWithTheEditorsMessage)
 {
     const TypedCase cases[] = {
         // "Zero offset": sint32, -100000 to 100000.
-        {"16", "-100000", "-100000", nullptr},
-        {"16", "100000", "100000", nullptr},
-        {"16", " 42 ", "42", nullptr},
-        {"16", "+7", "7", nullptr},
-        {"16", "100001", nullptr, kLimits},
-        {"16", "-100001", nullptr, kLimits},
-        {"16", "99999999999999999999", nullptr, kLimits},
-        {"16", "", nullptr, kLimits},
-        {"16", "12,5", nullptr, kNotNumeric},
+        {"16", "-100000", "-100000", {}},
+        {"16", "100000", "100000", {}},
+        {"16", " 42 ", "42", {}},
+        {"16", "+7", "7", {}},
+        {"16", "100001", nullptr, limits("-100000 to 100000")},
+        {"16", "-100001", nullptr, limits("-100000 to 100000")},
+        {"16", "99999999999999999999", nullptr, limits("-100000 to 100000")},
+        {"16", "", nullptr, limits("-100000 to 100000")},
+        {"16", "12,5", nullptr, kUseDecimalPoint},
         {"16", "3.5", nullptr, kNotNumeric},
         {"16", "-3.5", nullptr, kNotNumeric},
         {"16", "1e3", nullptr, kNotNumeric},
@@ -91,37 +106,37 @@ TEST_F(SampleMeter, ATypedTextIsStoredAsTypedOrRefusedWithTheEditorsMessage)
         {"16", "12abc", nullptr, kNotNumeric},
         {"16", "5 5", nullptr, kNotNumeric},
         // "Damping": uint8, 1 to 30.
-        {"13", "1", "1", nullptr},
-        {"13", "30", "30", nullptr},
-        {"13", "0", nullptr, kLimits},
-        {"13", "31", nullptr, kLimits},
+        {"13", "1", "1", {}},
+        {"13", "30", "30", {}},
+        {"13", "0", nullptr, limits("1 to 30")},
+        {"13", "31", nullptr, limits("1 to 30")},
         // "Pulses per unit": uint32, 1 to 1000000; -1 must not wrap to 4294967295.
-        {"31", "1000000", "1000000", nullptr},
-        {"31", "-1", nullptr, kLimits},
-        {"31", "4294967296", nullptr, kLimits},
+        {"31", "1000000", "1000000", {}},
+        {"31", "-1", nullptr, limits("1 to 1000000")},
+        {"31", "4294967296", nullptr, limits("1 to 1000000")},
         // "Low-flow cut-off": float32, 0 to 10.
-        {"12", "0", "0", nullptr},
-        {"12", "10", "10", nullptr},
-        {"12", "2.5", "2.5", nullptr},
-        {"12", "1e1", "10", nullptr},
-        {"12", ".5", "0.5", nullptr},
-        {"12", "10.5", nullptr, kLimits},
-        {"12", "-0.1", nullptr, kLimits},
-        {"12", "1e999", nullptr, kLimits},
-        {"12", "1e-999", nullptr, kLimits},
-        {"12", "12,5", nullptr, kNotNumeric},
+        {"12", "0", "0", {}},
+        {"12", "10", "10", {}},
+        {"12", "2.5", "2.5", {}},
+        {"12", "1e1", "10", {}},
+        {"12", ".5", "0.5", {}},
+        {"12", "10.5", nullptr, limits("0 to 10")},
+        {"12", "-0.1", nullptr, limits("0 to 10")},
+        {"12", "1e999", nullptr, limits("0 to 10")},
+        {"12", "1e-999", nullptr, limits("0 to 10")},
+        {"12", "12,5", nullptr, kUseDecimalPoint},
         {"12", "1.2.3", nullptr, kNotNumeric},
         {"12", "0x1p3", nullptr, kNotNumeric},
         {"12", "nan", nullptr, kNotNumeric},
         // "Tag": "Max" 16, so at most 15 characters.
-        {"4", "FT-102", "FT-102", nullptr},
-        {"4", "123456789012345", "123456789012345", nullptr},
-        {"4", "Zähler-Süd-0001", "Zähler-Süd-0001", nullptr},
+        {"4", "FT-102", "FT-102", {}},
+        {"4", "123456789012345", "123456789012345", {}},
+        {"4", "Zähler-Süd-0001", "Zähler-Süd-0001", {}},
         {"4", "1234567890123456", nullptr, "Enter at most 15 characters."},
         {"4", "a tag of thirty-one characters!", nullptr, "Enter at most 15 characters."},
         // "Calibration date".
-        {"50", "2025-09-12T14:30:00", "2025-09-12T14:30:00", nullptr},
-        {"50", "2024-02-29T23:59:59", "2024-02-29T23:59:59", nullptr},
+        {"50", "2025-09-12T14:30:00", "2025-09-12T14:30:00", {}},
+        {"50", "2024-02-29T23:59:59", "2024-02-29T23:59:59", {}},
         {"50", "2025-02-29T00:00:00", nullptr, kNotAValue},
         {"50", "2025-1x-03T08:00:00", nullptr, kNotAValue},
         {"50", "2025-13-01T00:00:00", nullptr, kNotAValue},
@@ -129,30 +144,31 @@ TEST_F(SampleMeter, ATypedTextIsStoredAsTypedOrRefusedWithTheEditorsMessage)
         {"50", "2025-11-03 08:00:00", nullptr, kNotAValue},
         {"50", "", nullptr, kNotAValue},
         // "Settling date": a day of a month, February with 29 days.
-        {"23", "29. February", "29. February", nullptr},
-        {"23", "31. Marts", "31. Marts", nullptr},
+        {"23", "29. February", "29. February", {}},
+        {"23", "31. Marts", "31. Marts", {}},
         {"23", "31. April", nullptr, kNotAValue},
         {"23", "June", nullptr, kNotAValue},
         // "Alarm": a bit.
-        {"34", "0", "0", nullptr},
-        {"34", "1", "1", nullptr},
+        {"34", "0", "0", {}},
+        {"34", "1", "1", {}},
         {"34", "2", nullptr, kNotAValue},
         // "Flow unit": the enumeration refuses what is none of its items itself.
-        {"10", "gal/h", "gal/h", nullptr},
+        {"10", "gal/h", "gal/h", {}},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " <- \"" + c.typed + "\"");
         gui::CParameter& target = parameter(c.id);
         gui::CProperty& setup = setup1(target);
         const gui::TypedValueVerdict verdict = gui::checkTypedValue(target, setup, c.typed);
-        if (c.message != nullptr) {
+        if (!c.message.empty()) {
             EXPECT_FALSE(verdict.accepted);
             EXPECT_EQ(verdict.message, c.message);
             continue;
         }
         ASSERT_TRUE(verdict.accepted) << verdict.message;
-        setup.setString(c.typed);
-        EXPECT_EQ(setup.getString(), c.stored);
+        const gui::TypedValueStore store = gui::storeTypedValue(target, setup, c.typed);
+        ASSERT_TRUE(store.accepted.has_value());
+        EXPECT_EQ(store.accepted->getString(), c.stored);
     }
 }
 
@@ -193,6 +209,13 @@ TEST(TypedNumberCheck, NumberKindsAndLimits)
         {"1e39", TypedNumberKind::Double, {}, {}, nullptr},
         {"9223372036854775808", TypedNumberKind::Integer, {}, {}, kLimits},
         {"-9223372036854775808", TypedNumberKind::Integer, {}, 0.0, nullptr},
+        // A float holds 16777217 as 16777216 and 1.23456789 as 1.2345679:
+        // within its seven digits. Below its normal range it holds fewer.
+        {"16777217", TypedNumberKind::Single, {}, {}, nullptr},
+        {"1.23456789", TypedNumberKind::Single, {}, {}, nullptr},
+        {"1e-40", TypedNumberKind::Single, {}, {}, kLimits},
+        {"-1e-999", TypedNumberKind::Double, {}, {}, kLimits},
+        {"12,5", TypedNumberKind::Double, {}, {}, kUseDecimalPoint},
     };
     for (const Case& c : cases) {
         const gui::TypedValueVerdict verdict = gui::checkTypedNumber(c.typed, c.kind, c.minimum, c.maximum);
@@ -205,6 +228,19 @@ TEST(TypedNumberCheck, NumberKindsAndLimits)
     }
 }
 
+TEST(TypedNumberCheck, TheNumberReadIsTheNearestOfItsKindWithinItsPrecision)
+{
+    using gui::TypedNumberKind;
+    EXPECT_EQ(gui::readTypedNumberWithin("16777217", TypedNumberKind::Single, {}, {}).number, 16777216.0);
+    EXPECT_EQ(gui::readTypedNumberWithin("16777217", TypedNumberKind::Double, {}, {}).number, 16777217.0);
+    EXPECT_EQ(gui::readTypedNumberWithin("1.23456789", TypedNumberKind::Single, {}, {}).number,
+              static_cast<double>(1.23456789F));
+    EXPECT_EQ(gui::readTypedNumberWithin("1e-7", TypedNumberKind::Double, {}, {}).number, 1e-7);
+    EXPECT_EQ(gui::readTypedNumberWithin("007", TypedNumberKind::Integer, {}, {}).number, 7.0);
+    EXPECT_EQ(gui::readTypedNumberWithin("31", TypedNumberKind::Integer, 1.0, 30.0, "1 to 30").verdict.message,
+              "Enter number between Max and Min limit.\n1 to 30");
+}
+
 TEST(TypedTextCheck, TheLimitIsOneBelowMaxAndAMaxOfOneOrLessIsNone)
 {
     EXPECT_EQ(gui::typedTextLimit(17), 16);
@@ -214,6 +250,176 @@ TEST(TypedTextCheck, TheLimitIsOneBelowMaxAndAMaxOfOneOrLessIsNone)
     EXPECT_TRUE(gui::checkTypedText(std::string(300, 'x'), 1).accepted);
     EXPECT_TRUE(gui::checkTypedText("ab", 3).accepted);
     EXPECT_EQ(gui::checkTypedText("abc", 3).message, "Enter at most 2 characters.");
+}
+
+/// One typed text and what the setup holds afterwards: a number (compared as
+/// a number), a text, or the refusal ("limits" for a limits refusal whose
+/// line names limits too long to write here).
+struct HeldCase {
+    const char* id;
+    const char* typed;
+    std::optional<double> number;
+    const char* text;
+    std::string message;
+};
+
+constexpr const char* kAnyLimits = "limits";
+
+std::vector<HeldCase> heldCases()
+{
+    const std::string sixteen = "ABCDEFGHIJKLMNOP";
+    return {
+        // "Zero offset": signed, -100000 to 100000.
+        {"16", "007", 7, nullptr, {}},
+        {"16", "1e-7", {}, nullptr, kNotNumeric},
+        {"16", "1.23456789", {}, nullptr, kNotNumeric},
+        {"16", "16777217", {}, nullptr, limits("-100000 to 100000")},
+        {"16", "12,5", {}, nullptr, kUseDecimalPoint},
+        {"16", "-1e-999", {}, nullptr, kNotNumeric},
+        {"16", "1e999", {}, nullptr, kNotNumeric},
+        {"16", " 12", 12, nullptr, {}},
+        {"16", "-100000", -100000, nullptr, {}},
+        {"16", "-100001", {}, nullptr, limits("-100000 to 100000")},
+        {"16", "100000", 100000, nullptr, {}},
+        {"16", "100001", {}, nullptr, limits("-100000 to 100000")},
+        // "Damping": 1 to 30.
+        {"13", "007", 7, nullptr, {}},
+        {"13", "0", {}, nullptr, limits("1 to 30")},
+        {"13", "30", 30, nullptr, {}},
+        {"13", "31", {}, nullptr, limits("1 to 30")},
+        // "Pulses per unit": unsigned, 1 to 1000000.
+        {"31", "007", 7, nullptr, {}},
+        {"31", "16777217", {}, nullptr, limits("1 to 1000000")},
+        {"31", "1e999", {}, nullptr, kNotNumeric},
+        {"31", "1", 1, nullptr, {}},
+        {"31", "0", {}, nullptr, limits("1 to 1000000")},
+        {"31", "1000000", 1000000, nullptr, {}},
+        {"31", "1000001", {}, nullptr, limits("1 to 1000000")},
+        // "Low-flow cut-off": float, 0 to 10.
+        {"12", "007", 7, nullptr, {}},
+        {"12", "1e-7", static_cast<double>(1e-7F), nullptr, {}},
+        {"12", "1.23456789", static_cast<double>(1.23456789F), nullptr, {}},
+        {"12", "16777217", {}, nullptr, limits("0 to 10")},
+        {"12", "12,5", {}, nullptr, kUseDecimalPoint},
+        {"12", "-1e-999", {}, nullptr, limits("0 to 10")},
+        {"12", "1e999", {}, nullptr, limits("0 to 10")},
+        {"12", " 12", {}, nullptr, limits("0 to 10")},
+        {"12", "0", 0, nullptr, {}},
+        {"12", "-0.5", {}, nullptr, limits("0 to 10")},
+        {"12", "10", 10, nullptr, {}},
+        {"12", "10.5", {}, nullptr, limits("0 to 10")},
+        // "Flow": double, no limits of its own.
+        {"15", "007", 7, nullptr, {}},
+        {"15", "1e-7", 1e-7, nullptr, {}},
+        {"15", "1.23456789", 1.23456789, nullptr, {}},
+        {"15", "16777217", 16777217, nullptr, {}},
+        {"15", "12,5", {}, nullptr, kUseDecimalPoint},
+        {"15", "-1e-999", {}, nullptr, kAnyLimits},
+        {"15", "1e999", {}, nullptr, kAnyLimits},
+        {"15", " 12", 12, nullptr, {}},
+        // "Forward total".
+        {"20", "1e-7", 1e-7, nullptr, {}},
+        {"20", "1.23456789", 1.23456789, nullptr, {}},
+        {"20", "16777217", 16777217, nullptr, {}},
+        {"20", "-1e-999", {}, nullptr, kAnyLimits},
+        // "Tag": at most 15 characters, blanks at the ends trimmed.
+        {"4", " 12", {}, "12", {}},
+        {"4", "12 \t", {}, "12", {}},
+        {"4", "ABCDEFGHIJKLMNO", {}, "ABCDEFGHIJKLMNO", {}},
+        {"4", "ABCDEFGHIJKLMNOP", {}, nullptr, "Enter at most 15 characters."},
+        {"4", "A\tB", {}, nullptr, kControlCharacter},
+        {"4", "A\nB", {}, nullptr, kControlCharacter},
+        {"4",
+         "A\x7f"
+         "B",
+         {},
+         nullptr,
+         kControlCharacter},
+        // "Calibration date": years 2000 to 2037.
+        {"50", "1969-12-31T23:59:59", {}, nullptr, kDateYears},
+        {"50", "2038-01-19T03:14:08", {}, nullptr, kDateYears},
+        {"50", "1999-12-31T00:00:00", {}, nullptr, kDateYears},
+        {"50", "2300-01-01T00:00:00", {}, nullptr, kDateYears},
+        {"50", "2000-01-01T00:00:00", {}, "2000-01-01T00:00:00", {}},
+        {"50", "2037-12-31T23:59:59", {}, "2037-12-31T23:59:59", {}},
+        // "Settling date".
+        {"23", "1999-12-31T00:00:00", {}, nullptr, kDateYears},
+        {"23", "2000-01-01T00:00:00", {}, "1. January", {}},
+        {"23", "2037-12-31T23:59:59", {}, "31. December", {}},
+        // "Alarm": a bit.
+        {"34", "1", 1, nullptr, {}},
+        {"34", "007", {}, nullptr, kNotAValue},
+        // "Flow unit": a list.
+        {"10", "gal/min", {}, "gal/min", {}},
+    };
+}
+
+TEST_F(SampleMeter, TheValueHeldIsTheValueTypedOrTheTextIsRefusedNamingWhy)
+{
+    for (const HeldCase& c : heldCases()) {
+        SCOPED_TRACE(std::string(c.id) + " <- \"" + c.typed + "\"");
+        gui::CParameter& target = parameter(c.id);
+        gui::CProperty& setup = setup1(target);
+        const gui::TypedValueStore store = gui::storeTypedValue(target, setup, c.typed);
+        if (!c.message.empty()) {
+            ASSERT_FALSE(store.verdict.accepted);
+            if (c.message == kAnyLimits) {
+                EXPECT_TRUE(isLimitsRefusal(store.verdict.message)) << store.verdict.message;
+            } else {
+                EXPECT_EQ(store.verdict.message, c.message);
+            }
+            EXPECT_FALSE(store.accepted.has_value());
+            continue;
+        }
+        ASSERT_TRUE(store.verdict.accepted) << store.verdict.message;
+        gui::storeTypedValueInto(store.value, setup);
+        if (c.number) {
+            EXPECT_EQ(setup.getDouble(), *c.number);
+        }
+        if (c.text) {
+            EXPECT_EQ(setup.getString(), c.text);
+        }
+        EXPECT_TRUE(gui::holdsSameValue(setup, *store.accepted));
+    }
+}
+
+// A paste carries the copied value's text: a text value can carry any of
+// the typed texts, and the target's rule answers as for typing.
+TEST_F(SampleMeter, APastedTextGetsTheAnswerOfTheSameTextTyped)
+{
+    gui::CProjectDriveFolder& source = p_.addMeter("\\root\\Project", "Source", installedSampleDescriptor());
+    gui::IParameter& sourceTag = *source.findParameterID("4");
+    for (const HeldCase& c : heldCases()) {
+        if (std::string(c.id) != "4")
+            continue;
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        setup1(sourceTag).setString(c.typed);
+        ASSERT_EQ(setup1(sourceTag).getString(), c.typed) << "the copied value carries the text";
+        setup1(parameter("4")).setString("before");
+        const gui::SetupPasteOutcome outcome =
+            gui::tryPasteSetupValues(gui::identitySetupMap(), {1}, sourceTag, parameter("4"), gui::applicationLocale());
+        if (c.message.empty()) {
+            EXPECT_FALSE(outcome.refusal.has_value());
+            EXPECT_EQ(setup1(parameter("4")).getString(), c.text);
+        } else {
+            ASSERT_TRUE(outcome.refusal.has_value());
+            EXPECT_EQ(outcome.refusal->reason, c.message);
+            EXPECT_EQ(setup1(parameter("4")).getString(), "before");
+        }
+    }
+}
+
+TEST_F(SampleMeter, AValueStoredAgainChangesNothingAndADifferentNumberOfTheSameTextDoes)
+{
+    gui::CParameter& flow = parameter("15");
+    gui::CProperty& setup = setup1(flow);
+    setup.setDouble(0);
+    const gui::TypedValueStore store = gui::storeTypedValue(flow, setup, "1e-7");
+    ASSERT_TRUE(store.verdict.accepted);
+    ASSERT_EQ(store.accepted->getString(), setup.getString()) << "both show 0.000000";
+    EXPECT_TRUE(gui::storeTypedValueInto(store.value, setup));
+    EXPECT_EQ(setup.getDouble(), 1e-7);
+    EXPECT_FALSE(gui::storeTypedValueInto(store.value, setup));
 }
 
 // The samples' values read as the Parts have them: the strict check is only
@@ -249,7 +455,7 @@ TEST_F(SampleMeter, EveryShownTextPassesTheCheckAndStoresUnchanged)
         const std::string shown = property->getString();
         const gui::TypedValueVerdict verdict = gui::checkTypedValue(parameter(id), *property, shown);
         if (!verdict.accepted) {
-            EXPECT_EQ(verdict.message, kLimits) << where << " \"" << shown << "\"";
+            EXPECT_TRUE(isLimitsRefusal(verdict.message)) << where << " \"" << shown << "\": " << verdict.message;
             continue;
         }
         property->setString(shown);
@@ -298,7 +504,7 @@ TEST(StoredProject, LoadsWithTheValuesItHolds)
     // "Full scale" is limited by the stored maximum link to "Range limit".
     gui::IParameter& fullScale = *meter.getParameters()[1];
     EXPECT_TRUE(gui::checkTypedValue(fullScale, setup1(fullScale), "6000").accepted);
-    EXPECT_EQ(gui::checkTypedValue(fullScale, setup1(fullScale), "6001").message, kLimits);
+    EXPECT_TRUE(isLimitsRefusal(gui::checkTypedValue(fullScale, setup1(fullScale), "6001").message));
 }
 
 } // namespace

@@ -78,7 +78,7 @@ class TestGrid : public gui::CParameterFolderWindow {
 public:
     explicit TestGrid(gui::CParameterFolder& folder) : folder_(folder) {}
     gui::CParameterFolder* getFolder() const override { return &folder_; }
-    void onCellEdited(int, int) override {}
+    void onCellEdited(int, int, const gui::TypedValue&) override {}
     QWidget* createView(QWidget*, gui::IFolder*) override { return this; }
     void refreshView() override { populateGrid(); }
 

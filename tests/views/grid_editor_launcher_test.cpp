@@ -37,7 +37,7 @@ TEST_F(GridEditorLauncherTest, AnInPlaceEditStoresIntoItsRowsOwnMeter)
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].text, "Enter number between Max and Min limit.");
+    EXPECT_EQ(messages->shown()[0].text, "Enter number between Max and Min limit.\n0 to 1000");
     EXPECT_EQ(setup1(*a), "11");
     EXPECT_EQ(window->getCellText(kRowA, kSetup1), "11");
 }

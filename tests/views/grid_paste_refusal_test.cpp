@@ -103,7 +103,7 @@ protected:
         ASSERT_EQ(messages->shown().size(), 1U);
         EXPECT_EQ(messages->shown()[0].text,
                   "Paste stopped at parameter 11 \"Access rw\", Setup 1: the value \"5000\" was refused.\n"
-                  "Enter number between Max and Min limit.");
+                  "Enter number between Max and Min limit.\n0 to 1000");
         EXPECT_EQ(setup1(*first, "10011").getString(), "6");
         EXPECT_EQ(setup1(*first, "11").getString(), "4");
         EXPECT_EQ(setup1(*first, "21").getString(), "0");

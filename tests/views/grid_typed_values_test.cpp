@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -23,6 +26,9 @@
 #include "message_service.h"
 #include "meter_test_support.h"
 #include "parameter_dependencies.h"
+#include "custom_parameter_folder.h"
+#include "custom_parameter_folder_window.h"
+#include "parameter_proxy.h"
 #include "project_parameter_folder_window.h"
 #include "scripted_message_service.h"
 
@@ -56,6 +62,19 @@ protected:
     int rowOf(const std::string& id) const { return grid.findRowById(id); }
     QPoint centre(int row) const { return grid.visualRect(grid.model()->index(row - 1, setup1Column)).center(); }
 
+    /// Types the text key by key; a text with a control character, which no
+    /// key types, comes in as a paste does.
+    static void enter(QLineEdit* field, const char* text)
+    {
+        const QString typed = QString::fromUtf8(text);
+        const bool printable =
+            std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() != 0x7F; });
+        if (printable)
+            QTest::keyClicks(field, typed);
+        else
+            field->insert(typed);
+    }
+
     /// Double-clicks the parameter's "Setup 1" cell and types `text` into the
     /// in-place editor, then Enter.
     void typeInPlace(const std::string& id, const char* text)
@@ -70,7 +89,7 @@ protected:
         ASSERT_NE(editor, nullptr) << "no in-place editor";
         editor->selectAll();
         QTest::keyClick(editor, Qt::Key_Delete);
-        QTest::keyClicks(editor, QString::fromUtf8(text));
+        enter(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
@@ -89,7 +108,7 @@ protected:
             field->setFocus();
             field->selectAll();
             QTest::keyClick(field, Qt::Key_Delete);
-            QTest::keyClicks(field, QString::fromUtf8(text));
+            enter(field, text);
             modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
             if (modal->isVisible())
                 qobject_cast<QDialog*>(modal)->reject();
@@ -104,7 +123,11 @@ protected:
         if (expected.stored != nullptr) {
             EXPECT_TRUE(messages->shown().empty()) << messages->shown().front().text;
             EXPECT_EQ(setup1(c.id).getString(), expected.stored);
-            EXPECT_EQ(grid.getCellText(row, setup1Column), expected.stored);
+            if (expected.held) {
+                EXPECT_EQ(setup1(c.id).getDouble(), *expected.held) << "the number held";
+            }
+            EXPECT_EQ(grid.getCellText(row, setup1Column), setup1(c.id).getString());
+            EXPECT_EQ(marks > 0, expected.stored != before) << "the document is modified when the value changed";
         } else {
             ASSERT_EQ(messages->shown().size(), 1U);
             EXPECT_EQ(messages->shown()[0].text, expected.message);
@@ -171,20 +194,93 @@ TEST_F(GridTypedValues, TheTagTakesNoMoreThanItsLengthInPlaceOrInTheDialog)
     runCases(typed_values::kTextCases, Path::Dialog);
 }
 
+TEST_F(GridTypedValues, ControlCharactersPastedIntoEitherEditorAreRefused)
+{
+    runCases(typed_values::kPastedTextCases, Path::InPlace);
+    runCases(typed_values::kPastedTextCases, Path::Dialog);
+}
+
 TEST_F(GridTypedValues, SettlingDatesTypedInPlaceMustNameARealDay)
 {
     // "23" "Settling date", shown as "<day>. <month>" ("Marts" for March).
     constexpr const char* kRefused = "Error setting value!";
+    constexpr const char* kYears = "Enter a date from 2000-01-01T00:00:00 to 2037-12-31T23:59:59.";
     const Case cases[] = {
         {"23", "29. February", {"29. February", nullptr}, nullptr, {}},
         {"23", "2000-12-24T00:00:00", {"24. December", nullptr}, nullptr, {}},
         {"23", "30. February", {nullptr, kRefused}, nullptr, {}},
         {"23", "31. April", {nullptr, kRefused}, nullptr, {}},
         {"23", "1.2.3", {nullptr, kRefused}, nullptr, {}},
+        {"23", "1999-12-31T00:00:00", {nullptr, kYears}, nullptr, {}},
+        {"23", "2037-12-31T23:59:59", {"31. December", nullptr}, nullptr, {}},
         {"23", "", {nullptr, kRefused}, nullptr, {}},
     };
     ASSERT_EQ(setup1("23").getString(), "1. January");
     runCases(cases, Path::InPlace);
+}
+
+// "Full scale" and "Flow" show the unit that "Flow unit" holds: a new unit
+// shows beside them as soon as it is stored, in every open grid.
+TEST_F(GridTypedValues, AChangedFlowUnitShowsAtOnceBesideTheValuesThatFollowIt)
+{
+    auto* created = meter.createChild(typeid(gui::CCustomParameterFolder), "Mine");
+    auto& custom = dynamic_cast<gui::CCustomParameterFolder&>(*created);
+    for (const char* id : {"15", "11"})
+        custom.addParameter(std::make_unique<gui::CParameterProxy>(*meter.findParameterID(id)));
+    gui::CCustomParameterFolderWindow customGrid;
+    customGrid.createView(nullptr, &custom);
+    customGrid.refreshView();
+    customGrid.show();
+    const auto unitOf = [](gui::CParameterFolderWindow& window, const char* id) {
+        for (int c = 0; c < window.gridColumnCount(); ++c)
+            if (window.getHeadingText(c) == "Unit")
+                return window.getCellText(window.findRowById(id), c);
+        return std::string("no Unit column");
+    };
+    const auto expectUnits = [&](const char* unit) {
+        for (const char* id : {"11", "15"}) {
+            EXPECT_EQ(unitOf(grid, id), unit) << id << " in the project grid";
+            EXPECT_EQ(unitOf(customGrid, id), unit) << id << " in the custom grid";
+        }
+    };
+    const auto chooseInPlace = [&](const char* unit) {
+        grid.setInlineEdit(true);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(rowOf("10")));
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centre(rowOf("10")));
+        auto* combo = grid.viewport()->findChild<QComboBox*>();
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findText(unit));
+        QTest::keyClick(combo, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    const auto chooseInDialog = [&](const char* unit) {
+        grid.setInlineEdit(false);
+        grid.setCurrentCell(rowOf("10") - 1, setup1Column);
+        grid.setFocus();
+        testing_support::onNextModal([unit](QWidget* modal) {
+            auto* list = modal->findChild<QListWidget*>();
+            ASSERT_NE(list, nullptr);
+            const auto found = list->findItems(unit, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+            modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QTest::keyClick(&grid, Qt::Key_Return);
+    };
+
+    expectUnits("m3/h");
+    chooseInPlace("gal/min");
+    EXPECT_EQ(setup1("10").getString(), "gal/min");
+    expectUnits("gal/min");
+
+    setup1("10").setString("m3/h");
+    grid.refreshView();
+    customGrid.refreshView();
+    expectUnits("m3/h");
+    chooseInDialog("gal/min");
+    EXPECT_EQ(setup1("10").getString(), "gal/min");
+    expectUnits("gal/min");
+    EXPECT_TRUE(messages->shown().empty());
 }
 
 TEST_F(GridTypedValues, AMaskedCellTakesNoEditInEitherMode)

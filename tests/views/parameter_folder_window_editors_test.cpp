@@ -25,6 +25,7 @@
 #include "application_locale.h"
 #include "gui_test_helpers.h"
 #include "meter_test_support.h"
+#include "parameter.h"
 #include "parameter_folder_window.h"
 #include "parameter_proxy.h"
 #include "scripted_message_service.h"
@@ -38,7 +39,12 @@ class EditorGrid : public CParameterFolderWindow {
 public:
     explicit EditorGrid(CParameterFolder& folder) : folder_(folder) {}
     CParameterFolder* getFolder() const override { return &folder_; }
-    void onCellEdited(int row, int column) override { edited.emplace_back(row, column); }
+    /// Records the cell and stores the value as a window does.
+    void onCellEdited(int row, int column, const gui::TypedValue& value) override
+    {
+        edited.emplace_back(row, column);
+        value.storeInto(rowMap().parameterOf(row)->getProperty(getHeadingText(column), gui::applicationLocale()));
+    }
     QWidget* createView(QWidget*, gui::IFolder*) override { return this; }
     void refreshView() override { populateGrid(); }
 
@@ -325,6 +331,31 @@ TEST_F(GridEditorDialogTest, AReadOnlyDateOpensReadOnlyAndOkChangesNothing)
     EXPECT_EQ(grid->getCellText(at, setup1), before);
     EXPECT_EQ(grid->getCellTextColour(at, setup1), colour);
     EXPECT_TRUE(grid->edited.empty());
+}
+
+// The bit editor opens on the value the bit holds; OK without a click
+// keeps it.
+TEST_F(GridEditorDialogTest, TheBitEditorOpensOnTheHeldValue)
+{
+    for (const char* held : {"1", "0"}) {
+        SCOPED_TRACE(held);
+        setSetup1("13", held);
+        grid->populateGrid();
+        QString current;
+        bool accepted = false;
+        editWithEnter("13", [&](QWidget* modal) {
+            auto* items = modal->findChild<QListWidget*>("items");
+            ASSERT_NE(items, nullptr);
+            ASSERT_EQ(items->selectedItems().size(), 1);
+            current = items->selectedItems().front()->text();
+            press(modal, QDialogButtonBox::Ok);
+            accepted = !modal->isVisible();
+        });
+        EXPECT_EQ(current.toStdString(), held);
+        EXPECT_TRUE(accepted) << "OK without a click closes the editor";
+        EXPECT_EQ(parameter("13").getProperty("Setup 1", gui::applicationLocale()).getString(), held);
+        EXPECT_TRUE(messages->shown().empty());
+    }
 }
 
 } // namespace

@@ -37,7 +37,7 @@ class ResponseGrid : public CParameterFolderWindow {
 public:
     explicit ResponseGrid(CParameterFolder& folder) : folder_(folder) {}
     CParameterFolder* getFolder() const override { return &folder_; }
-    void onCellEdited(int, int) override {}
+    void onCellEdited(int, int, const gui::TypedValue&) override {}
     QWidget* createView(QWidget*, gui::IFolder*) override { return this; }
     void refreshView() override
     {

@@ -25,6 +25,7 @@
 #include "document_modified_recorder.h"
 #include "gui_test_helpers.h"
 #include "meter_test_support.h"
+#include "parameter.h"
 #include "parameter_folder_window.h"
 #include "parameter_dependencies.h"
 #include "parameter_proxy.h"
@@ -48,11 +49,12 @@ public:
     /// Records the cell; with `storeFailure` set it fails as a store into
     /// the project may, which no parameter of the sample descriptions does
     /// on demand.
-    void onCellEdited(int row, int column) override
+    void onCellEdited(int row, int column, const gui::TypedValue& value) override
     {
         edited.emplace_back(row, column);
         if (!storeFailure.empty())
             throw std::range_error(storeFailure);
+        value.storeInto(rowMap().parameterOf(row)->getProperty(getHeadingText(column), gui::applicationLocale()));
     }
     QWidget* createView(QWidget*, gui::IFolder*) override { return this; }
     void refreshView() override { populateGrid(); }
@@ -336,12 +338,12 @@ TEST_F(InlineEditTest, RefusedTextSaysSoAndShowsTheHeldValue)
     QLineEdit* editor = startTyping(row);
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
-    messages->expect("Enter number between Max and Min limit.");
+    messages->expect("Enter number between Max and Min limit.\n1 to 30");
     QTest::keyClicks(editor, "99");
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].text, "Enter number between Max and Min limit.");
+    EXPECT_EQ(messages->shown()[0].text, "Enter number between Max and Min limit.\n1 to 30");
     EXPECT_EQ(grid->getCellText(row, setup1), held);
     EXPECT_TRUE(grid->edited.empty()) << "a refused text is not handed on to be stored";
 }

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -37,6 +38,8 @@
 #include "parameter_proxy.h"
 #include "project_parameter_folder_window.h"
 #include "property.h"
+#include "property_float_value.h"
+#include "property_int_value.h"
 #include "property_string_value.h"
 #include "scripted_message_service.h"
 
@@ -343,10 +346,14 @@ TEST_F(GridWindowTest, AnInlineEditGoesIntoTheDevicesParameterAndEscapeChangesNo
     EXPECT_EQ(grid->getCellText(r, c), "17");
     EXPECT_GT(modified.marks(), 0);
 
-    // The same text again changes nothing.
+    // The same value again changes nothing.
     const int marks = modified.marks();
-    grid->setCellText(r, c, "17");
-    grid->onCellEdited(r, c);
+    editor = openEditor(*grid, r, c);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "17");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(modified.marks(), marks);
 }
 
@@ -397,8 +404,7 @@ TEST_F(GridWindowTest, AValueWithoutSetupsGoesIntoEverySetupAndEveryShownSetupCo
                         : makeGrid<gui::CProjectParameterFolderWindow>(*shown);
         project_test::DocumentModifiedRecorder modified;
         const int r = row(*window, "500");
-        window->setCellText(r, column(*window, "Setup 1"), "new");
-        window->onCellEdited(r, column(*window, "Setup 1"));
+        window->onCellEdited(r, column(*window, "Setup 1"), gui::TypedValue::text("new"));
         for (int setup = 1; setup <= 4; ++setup)
             EXPECT_EQ(parameter->getProperty("Setup " + std::to_string(setup), std::locale::classic()).getString(),
                       "new");
@@ -409,10 +415,89 @@ TEST_F(GridWindowTest, AValueWithoutSetupsGoesIntoEverySetupAndEveryShownSetupCo
         EXPECT_EQ(window->getCellText(r, column(*window, "Factory Setup")) == "new", test.custom);
         EXPECT_EQ(window->getCellText(r, column(*window, "Unit")), "");
 
-        window->setCellText(r, column(*window, "Setup 2"), "NEW");
-        window->onCellEdited(r, column(*window, "Setup 2"));
+        window->onCellEdited(r, column(*window, "Setup 2"), gui::TypedValue::text("NEW"));
         EXPECT_EQ(modified.marks(), 1) << "the same text in other letter case changes nothing";
         EXPECT_EQ(parameter->getProperty("Setup 3", std::locale::classic()).getString(), "new");
+    }
+}
+
+/// A parameter without per-setup values whose four setups hold `value`.
+std::unique_ptr<gui::CParameter>
+sharedNumberParameter(const std::string& id, const std::function<std::unique_ptr<gui::IPropertyValue>()>& value)
+{
+    auto parameter = std::make_unique<gui::CParameter>(1, false, 1);
+    auto text = [](const std::string& shown) { return std::make_unique<gui::CPropertyStringValue>(shown, 0, 16); };
+    parameter->addProperty(gui::CProperty("ID", text(id), 1, true));
+    parameter->addProperty(gui::CProperty("Name", text("Shared " + id), 1, true));
+    for (int setup = 1; setup <= 4; ++setup)
+        parameter->addProperty(gui::CProperty("Setup " + std::to_string(setup), value(), 1, true));
+    parameter->addProperty(gui::CProperty("Unit", text(""), 1, true));
+    return parameter;
+}
+
+// Typed into a parameter without per-setup values, a text gets the answer
+// it gets elsewhere, and every setup holds the value read from it.
+TEST_F(GridWindowTest, AValueForEverySetupIsTheValueTypedOrTheTextIsRefusedAsElsewhere)
+{
+    meter->addParameter(
+        sharedNumberParameter("501", [] { return std::make_unique<gui::CPropertyIntValue>(4, 1, 30); }));
+    meter->addParameter(sharedNumberParameter(
+        "502", [] { return std::make_unique<gui::CPropertyFloatValue>(0.5F, gui::applicationLocale(), 3, 1.0F); }));
+    for (const char* id : {"501", "502"})
+        folder->addParameter(std::make_unique<gui::CParameterProxy>(*meter->findParameterID(id)));
+    grid->refreshView();
+    struct Case {
+        const char* id;
+        const char* typed;
+        std::optional<double> held; // every setup's number; none: refused
+        const char* message;
+    };
+    const Case cases[] = {
+        {"501", "007", 7, nullptr},
+        {"501", "30", 30, nullptr},
+        {"501", "31", {}, "Enter number between Max and Min limit.\n1 to 30"},
+        {"501", "0", {}, "Enter number between Max and Min limit.\n1 to 30"},
+        {"501", "12,5", {}, "Enter only numeric values.\nUse \".\" as the decimal point."},
+        {"501", "1e999", {}, "Enter only numeric values."},
+        {"502", "1.23456789", static_cast<double>(1.23456789F), nullptr},
+        {"502", "16777217", 16777216, nullptr},
+        {"502", "1e-7", static_cast<double>(1e-7F), nullptr},
+        {"502", "-1e-999", {}, "limits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " <- \"" + c.typed + "\"");
+        gui::IParameter& parameter = *meter->findParameterID(c.id);
+        const auto setupValue = [&](int setup) {
+            return parameter.getProperty("Setup " + std::to_string(setup), gui::applicationLocale()).getDouble();
+        };
+        const double before = setupValue(1);
+        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages->answerAll(gui::MessageAnswer::Ok);
+        gui::setMessageService(messages);
+        project_test::DocumentModifiedRecorder modified;
+        const int r = row(*grid, c.id);
+        QLineEdit* editor = openEditor(*grid, r, column(*grid, "Setup 1"));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        for (int setup = 1; setup <= 4; ++setup)
+            EXPECT_EQ(setupValue(setup), c.held.value_or(before)) << "Setup " << setup;
+        EXPECT_EQ(grid->getCellText(r, column(*grid, "Setup 1")),
+                  parameter.getProperty("Setup 1", gui::applicationLocale()).getString());
+        if (c.held) {
+            EXPECT_TRUE(messages->shown().empty());
+            EXPECT_EQ(modified.marks(), 1);
+        } else {
+            ASSERT_EQ(messages->shown().size(), 1U);
+            if (std::string(c.message) == "limits") {
+                EXPECT_EQ(messages->shown()[0].text.rfind("Enter number between Max and Min limit.\n", 0), 0U);
+            } else {
+                EXPECT_EQ(messages->shown()[0].text, c.message);
+            }
+            EXPECT_EQ(modified.marks(), 0);
+        }
     }
 }
 

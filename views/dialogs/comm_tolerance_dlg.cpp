@@ -9,6 +9,8 @@
 
 #include <charconv>
 
+#include "message_service.h"
+
 namespace gui {
 
 CCommToleranceDlg::CCommToleranceDlg(QWidget* pParent) : QDialog(pParent), m_pFailures(new QLineEdit)
@@ -37,15 +39,23 @@ void CCommToleranceDlg::setNumberOfFailures(int number)
 
 void CCommToleranceDlg::accept()
 {
-    m_failures = numberOfText(m_pFailures->text().toStdString());
+    const std::optional<int> number = numberOfText(m_pFailures->text().toStdString());
+    if (!number) {
+        // Nothing is stored that was not typed: the box stays open.
+        showMessage(kWholeNumberMessage);
+        m_pFailures->setFocus();
+        m_pFailures->selectAll();
+        return;
+    }
+    m_failures = *number;
     QDialog::accept();
 }
 
-int CCommToleranceDlg::numberOfText(const std::string& text)
+std::optional<int> CCommToleranceDlg::numberOfText(const std::string& text)
 {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
-        return 0;
+        return std::nullopt;
     const std::size_t last = text.find_last_not_of(" \t");
     const char* begin = text.data() + first;
     const char* end = text.data() + last + 1;
@@ -54,7 +64,9 @@ int CCommToleranceDlg::numberOfText(const std::string& text)
         ++begin;
     int number = 0;
     const auto [stop, error] = std::from_chars(begin, end, number);
-    return error == std::errc() && stop == end ? number : 0;
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return number;
 }
 
 } // namespace gui

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 class QLineEdit;
@@ -10,8 +11,9 @@ namespace gui {
 
 /// "Communication Fault Tolerance": the number of failures a transfer
 /// accepts. Set it before exec(); after QDialog::Accepted the getter gives
-/// what was typed, read as a signed number ("-3" stays -3; a text that is
-/// no number gives 0).
+/// what was typed, read as a signed number ("-3" stays -3). OK refuses a
+/// text that is no whole number of that range with kWholeNumberMessage and
+/// the box stays open.
 class CCommToleranceDlg : public QDialog {
     Q_OBJECT
 
@@ -25,9 +27,11 @@ public:
 
     QLineEdit* failuresEdit() const { return m_pFailures; }
 
-    /// A dialog field's text as a signed number: blanks around it allowed,
-    /// anything else (or a number beyond int) gives 0.
-    static int numberOfText(const std::string& text);
+    static constexpr const char* kWholeNumberMessage = "Enter a whole number from -2147483648 to 2147483647.";
+
+    /// A dialog field's text as a signed number: blanks around it allowed;
+    /// none for anything else or a number beyond int.
+    static std::optional<int> numberOfText(const std::string& text);
 
 private:
     QLineEdit* m_pFailures = nullptr;

@@ -10,15 +10,9 @@
 
 #include "local_calendar.h"
 #include "property_date_value.h"
+#include "typed_value_check.h"
 
 namespace gui {
-
-namespace {
-
-constexpr int kFirstYear = 1970;
-constexpr int kLastYear = 2037;
-
-} // namespace
 
 CParameterEditDateDlg::CParameterEditDateDlg(QWidget* pParent)
     : CParameterEditDlg("Edit Parameter", pParent), m_pTime(new QTimeEdit), m_pDate(new QDateEdit),
@@ -79,7 +73,7 @@ void CParameterEditDateDlg::onDateChanged()
         return;
     }
     const QDate date = m_pDate->date();
-    const int year = std::clamp(date.year(), kFirstYear, kLastYear);
+    const int year = std::clamp(date.year(), kFirstTypedYear, kLastTypedYear);
     if (year == date.year())
         return;
     // The day stays, within the length of its month in the new year.

@@ -12,7 +12,7 @@ class QTimeEdit;
 namespace gui {
 
 /// Edits a date and a time of day in two pickers, the date limited to the
-/// years 1970 to 2037. "Current Time and Date" sets both to now. OK hands
+/// years a typed date may name (kFirstTypedYear to kLastTypedYear). "Current Time and Date" sets both to now. OK hands
 /// back the local time as "%Y-%m-%dT%H:%M:%S".
 class CParameterEditDateDlg : public CParameterEditDlg {
     Q_OBJECT

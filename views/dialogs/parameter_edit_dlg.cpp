@@ -40,6 +40,11 @@ void CParameterEditDlg::setDescription(const std::string& description)
     m_description = QString::fromStdString(description).replace("<br>", "\n");
 }
 
+TypedValueVerdict CParameterEditDlg::checkValue(const std::string& text) const
+{
+    return m_check ? m_check(text) : TypedValueVerdict::accept();
+}
+
 void CParameterEditDlg::showEvent(QShowEvent* pEvent)
 {
     if (!pEvent->spontaneous()) {

@@ -2,7 +2,10 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
+
+#include "typed_value_check.h"
 
 class QDialogButtonBox;
 class QLabel;
@@ -24,6 +27,11 @@ public:
     void setDescription(const std::string& description);
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
+    /// The rule OK applies to the typed text of the editors the user types
+    /// into: a refused text is said why and the editor stays open. Without
+    /// one, the editor's own check applies.
+    using ValueCheck = std::function<TypedValueVerdict(const std::string& text)>;
+    void setValueCheck(ValueCheck check) { m_check = std::move(check); }
 
 protected:
     CParameterEditDlg(const QString& caption, QWidget* pParent);
@@ -37,6 +45,10 @@ protected:
 
     void showEvent(QShowEvent* pEvent) override;
 
+    bool hasValueCheck() const { return static_cast<bool>(m_check); }
+    /// The value check's verdict on `text`; accepted without a check.
+    TypedValueVerdict checkValue(const std::string& text) const;
+
 private:
     QLabel* m_pTitle;
     QPlainTextEdit* m_pDescription;
@@ -45,6 +57,7 @@ private:
     QString m_title;
     QString m_description;
     bool m_readOnly = false;
+    ValueCheck m_check;
 };
 
 } // namespace gui

@@ -248,21 +248,7 @@ void CParameterEditNumberDlg::onValueChanged()
         writeValue(text); // its own change run does the rest
         return;
     }
-    if (const auto value = parseLocaleNumber(text)) {
-        const auto maximum = parseLocaleNumber(m_maximumText);
-        const auto minimum = parseLocaleNumber(m_minimumText);
-        std::optional<double> limit;
-        if (maximum && *value > *maximum)
-            limit = maximum;
-        else if (minimum && *value < *minimum)
-            limit = minimum;
-        if (limit) {
-            const Format format = m_integerFormatting ? Format::Integer
-                                  : m_floatFormatting ? Format::Float
-                                                      : Format::Fixed;
-            writeValue(formatNumber(*limit, format));
-        }
-    }
+    // The field keeps what was typed; OK refuses a number beyond the limits.
     updateScrollPosition();
 }
 
@@ -397,7 +383,10 @@ void CParameterEditNumberDlg::accept()
     }
     const std::string text = trimmed(m_pValue->text().toStdString());
     const TypedValueVerdict verdict =
-        checkTypedNumber(text, numberKind(), parseLocaleNumber(m_minimumText), parseLocaleNumber(m_maximumText));
+        hasValueCheck()
+            ? checkValue(text)
+            : checkTypedNumber(text, numberKind(), parseLocaleNumber(m_minimumText), parseLocaleNumber(m_maximumText),
+                               limitsLineOf(m_minimumText, m_maximumText));
     if (!verdict.accepted) {
         refuse(verdict.message);
         return;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "message_service.h"
 #include "typed_value_check.h"
 
 namespace gui {
@@ -50,7 +51,14 @@ void CParameterEditStringDlg::accept()
         QDialog::accept();
         return;
     }
-    m_valueText = m_pValue->text().trimmed().toStdString();
+    const std::string typed = m_pValue->text().toStdString();
+    const TypedValueVerdict verdict = checkValue(typed);
+    if (!verdict.accepted) {
+        showMessage(verdict.message);
+        m_pValue->setFocus();
+        return;
+    }
+    m_valueText = trimmedTypedText(typed);
     QDialog::accept();
 }
 

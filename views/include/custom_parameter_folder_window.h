@@ -15,10 +15,8 @@ public:
     explicit CCustomParameterFolderWindow(QWidget* parent = nullptr) : CTransferGridWindow(parent) {}
 
     QWidget* createView(QWidget* parent, IFolder* folder) override;
-    void onCellEdited(int row, int column) override;
+    void onCellEdited(int row, int column, const TypedValue& value) override;
 
-    /// Stores a cell's text into the setup property its heading names.
-    void fillSetupCells(int row, int column, const std::string& text) { setCellValue(row, column, text); }
     /// A row other than the heading row alone is selected.
     bool hasRowSelection() const;
     /// Removes each selected row's parameter once, marks the project

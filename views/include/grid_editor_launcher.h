@@ -5,7 +5,10 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "typed_value_check.h"
 
 class QEvent;
 
@@ -21,9 +24,11 @@ class CProperty;
 /// whose meter is gone ("N/A") and a masked setup ("********", its value
 /// not read yet) are never edited.
 ///
-/// Both paths hand the text to one step, acceptText, before the cell shows
-/// it and the grid's onCellEdited stores it into the parameter; that step is
-/// the one place that decides what text may be stored. A refused text is
+/// Both paths read the text by the one rule (readTypedValue): the number
+/// dialog and the text dialog at their OK, staying open on a refusal, the
+/// other dialogs and the in-place editor once they end. The grid's
+/// onCellEdited stores the value the rule accepted, never a display text,
+/// and the cell then shows what the project holds. A refused text is
 /// said why (the editors' messages, "Error setting value!" for what the
 /// value class itself refuses), stores nothing and leaves the cell showing
 /// what the project holds. An edit that fails after that shows the failure
@@ -69,6 +74,10 @@ public:
     /// Whether the cell is a masked setup cell, which takes no edit.
     bool isMaskedCell(int row, int column) const;
 
+    /// How many characters an in-place editor of the cell takes: a text
+    /// value's limit as its dialog has it; none for other cells.
+    std::optional<int> typingLimit(int row, int column) const;
+
 private:
     /// 13 for Enter, the typed character for a key, else 1 (a click).
     static int editCharacter(const QEvent* event);
@@ -85,7 +94,11 @@ private:
     /// parameter's setup (the editors' messages), then a copy of `held` that
     /// takes `text` through its value class (conversion and limits, "Error
     /// setting value!"). Null, with the refusal shown, for a refused text.
-    static std::unique_ptr<CProperty> acceptText(CParameter& parameter, CProperty& held, const std::string& text);
+    static std::optional<TypedValue> acceptText(CParameter& parameter, CProperty& held, const std::string& text);
+    /// The grid stores the accepted value; the cell shows what the project
+    /// then holds, in the out-of-step colour, and so do the cells that
+    /// follow the parameter.
+    void storeEdit(CParameter& parameter, int row, int column, const TypedValue& value);
     /// The cell and the one to its right turn red and the parameter is out
     /// of step until it is written or read again.
     void showOutOfStep(CParameter& parameter, int row, int column);

@@ -13,6 +13,7 @@
 #include "grid_selection.h"
 #include "message_receiver.h"
 #include "progress_window.h"
+#include "typed_value_check.h"
 
 namespace comm {
 class CParameterReadResponse;
@@ -49,8 +50,9 @@ public:
     ~CParameterFolderWindow() override;
 
     virtual CParameterFolder* getFolder() const = 0;
-    /// A cell's text was changed by an editor.
-    virtual void onCellEdited(int row, int column) = 0;
+    /// An editor accepted `value` for a cell: the window stores it into the
+    /// parameter, the cell then shows what the project holds.
+    virtual void onCellEdited(int row, int column, const TypedValue& value) = 0;
 
     void activate() override;
     /// No editor dialog opens any more; a window that holds its folder
@@ -76,10 +78,20 @@ public:
     /// fill: after an edit that stored nothing, or stored something else
     /// than the cell shows.
     void refillCell(int row, int column);
+    /// After an edit of `edited` in `editingGrid`: in every open grid that
+    /// holds its folder, the value cells of every row whose texts may follow
+    /// another parameter (a unit, scale, offset or limit taken from one), and
+    /// in the other grids those of the edited parameter's rows, show what
+    /// the project holds.
+    static void refillCellsFollowing(const CParameterFolderWindow& editingGrid, const CParameter& edited);
 
     /// Inline editing on or off (the document's "Inline Edit" option).
     void setInlineEdit(bool inlineEdit) { inlineEdit_ = inlineEdit; }
     bool isInlineEdit() const { return inlineEdit_; }
+
+    /// How many characters the in-place editor of the cell takes; none
+    /// for no limit.
+    std::optional<int> inPlaceTypingLimit(int row, int column) const { return editors_.typingLimit(row, column); }
 
     /// An in-place editor ended with `text`.
     void onEndEditCell(int row, int column, const std::string& text);
@@ -160,6 +172,12 @@ private:
     int clickedColumn_ = 0;
     bool inlineEdit_ = true;
     std::function<void()> tabHandler_;
+    static void registerOpenGrid(CParameterFolderWindow& grid);
+    static void unregisterOpenGrid(CParameterFolderWindow& grid);
+    /// Whether a row's shown texts may follow another parameter's value.
+    bool rowFollowsAParameter(int row) const;
+    void refillValueCells(int row);
+
     CGridRowMap rows_;
     /// The property each grid column shows, as the last fill took it.
     std::vector<std::string> columnProperties_;

@@ -18,7 +18,7 @@ public:
     explicit CProjectParameterFolderWindow(QWidget* parent = nullptr) : CTransferGridWindow(parent) {}
 
     QWidget* createView(QWidget* parent, IFolder* folder) override;
-    void onCellEdited(int row, int column) override;
+    void onCellEdited(int row, int column, const TypedValue& value) override;
     void onFilterParameter();
 
     bool onCommand(CommandId id) override;

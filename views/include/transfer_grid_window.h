@@ -91,14 +91,15 @@ protected:
     /// Writes go through the folder's write filter.
     virtual bool filtersWrites() const = 0;
 
-    /// Stores a cell's text into the setup property its heading names
-    /// ("Setup 1" to "Setup 4"), marking the project modified when it
-    /// differs.
-    void setCellValue(int row, int column, const std::string& text);
+    /// Stores an accepted value into the setup property the column's heading
+    /// names ("Setup 1" to "Setup 4"), marking the project modified when the
+    /// value changed; the cell then shows what the project holds.
+    void setCellValue(int row, int column, const TypedValue& value);
     /// The edit of a parameter without per-setup values: every setup takes
-    /// the text (unless Setup 1 holds it in any letter case); then the grid
-    /// columns `showIn` names show what the project holds.
-    void setAllSetups(int row, const std::string& text, bool (*showIn)(const std::string& caption));
+    /// the value (unless Setup 1 holds it already, a text in any letter
+    /// case); then the grid columns `showIn` names show what the project
+    /// holds.
+    void setAllSetups(int row, const TypedValue& value, bool (*showIn)(const std::string& caption));
 
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -38,18 +38,17 @@ std::string CCustomParameterFolderWindow::readTitle() const
     return loadResourceString(str::kReadingFromDevice);
 }
 
-void CCustomParameterFolderWindow::onCellEdited(int row, int column)
+void CCustomParameterFolderWindow::onCellEdited(int row, int column, const TypedValue& value)
 {
     if (row < 1 || !isSetupCaption(getHeadingText(column)))
         return;
     const CParameter* parameter = rowMap().parameterOf(row);
     if (parameter == nullptr)
         return;
-    const std::string text = getCellText(row, column);
     if (parameter->hasSetups())
-        fillSetupCells(row, column, text);
+        setCellValue(row, column, value);
     else
-        setAllSetups(row, text, isNotUnit);
+        setAllSetups(row, value, isNotUnit);
 }
 
 bool CCustomParameterFolderWindow::hasRowSelection() const

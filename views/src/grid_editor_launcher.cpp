@@ -62,6 +62,7 @@ struct EditorInput {
     const std::locale& loc;
     std::string cellText;
     int character;
+    CParameterEditDlg::ValueCheck check;
 
     std::string textOf(const char* name) const { return parameter.getProperty(name, loc).getString(); }
     std::string textOr(const char* name) const
@@ -96,6 +97,7 @@ void prepare(CParameterEditDlg& dialog, const EditorInput& input)
     dialog.setReadOnly(input.readOnly());
     dialog.setTitle(input.textOf("ID") + ": " + input.textOf("Name"));
     dialog.setDescription(input.textOr("Description"));
+    dialog.setValueCheck(input.check);
 }
 
 /// Runs the editor; its value text when it closed with OK.
@@ -127,6 +129,7 @@ std::optional<std::string> runBitEditor(const EditorInput& input, QWidget* paren
     prepare(dialog, input);
     dialog.setHasDefault(false);
     dialog.setItems({"0", "1"});
+    dialog.setValueText(input.scratch.getString());
     return runEditor(dialog);
 }
 
@@ -250,6 +253,7 @@ std::optional<std::string> runNumberEditor(const EditorInput& input, QWidget* pa
     prepare(dialog, input);
     dialog.setHasDefault(input.hasDefault());
     fillNumberEditor(dialog, input);
+    dialog.setValueCheck(input.check);
     dialog.clampValue();
     return runEditor(dialog);
 }
@@ -355,22 +359,32 @@ bool CGridEditorLauncher::isMaskedCell(int row, int column) const
     return entry != nullptr && isMaskedSetup(*entry, grid_.getHeadingText(column));
 }
 
-std::unique_ptr<CProperty> CGridEditorLauncher::acceptText(CParameter& parameter, CProperty& held,
-                                                           const std::string& text)
+std::optional<int> CGridEditorLauncher::typingLimit(int row, int column) const
 {
-    const TypedValueVerdict verdict = checkTypedValue(parameter, held, text);
-    if (!verdict.accepted) {
-        showMessage(verdict.message);
-        return nullptr;
-    }
-    auto scratch = std::make_unique<CProperty>(held);
+    CParameter* parameter = parameterOfRow(row);
+    const int setup = setupOfHeading(grid_.getHeadingText(column));
+    if (parameter == nullptr || setup == 0)
+        return std::nullopt;
     try {
-        scratch->setString(text);
-    } catch (const std::range_error&) {
-        showMessage(loadResourceString(str::kErrorSettingValue));
-        return nullptr;
+        const std::locale loc = applicationLocale();
+        const IPropertyValue* value = parameter->getProperty(setupProperty(setup), loc).peekValue();
+        if (value == nullptr || typeid(*value) != typeid(CPropertyStringValue))
+            return std::nullopt;
+        return typedTextLimit(std::stoi(parameter->getProperty("Max", loc).getString()));
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
-    return scratch;
+}
+
+std::optional<TypedValue> CGridEditorLauncher::acceptText(CParameter& parameter, CProperty& held,
+                                                          const std::string& text)
+{
+    TypedValueStore store = storeTypedValue(parameter, held, text);
+    if (!store.verdict.accepted) {
+        showMessage(store.verdict.message);
+        return std::nullopt;
+    }
+    return std::move(store.value);
 }
 
 void CGridEditorLauncher::showOutOfStep(CParameter& parameter, int row, int column)
@@ -413,22 +427,30 @@ bool CGridEditorLauncher::editInDialogUnguarded(int row, int column, int charact
         grid_.setFocus();
         return false;
     }
-    const EditorInput input{*parameter, *scratch, loc, grid_.getCellText(row, column), character};
+    CProperty& held = parameter->getProperty(setupProperty(setup), loc);
+    // The editors the user types into apply the rule at OK and stay open
+    // on a refusal; what it accepted there is what is stored.
+    std::optional<TypedValue> accepted;
+    const auto check = [&](const std::string& text) {
+        TypedValueStore store = storeTypedValue(*parameter, held, text);
+        if (store.verdict.accepted)
+            accepted = std::move(store.value);
+        return store.verdict;
+    };
+    const EditorInput input{*parameter, *scratch, loc, grid_.getCellText(row, column), character, check};
     const std::optional<std::string> newText = runEditorFor(input, &grid_);
     if (!newText || input.readOnly()) {
         grid_.setFocus();
         return false;
     }
-    scratch = acceptText(*parameter, parameter->getProperty(setupProperty(setup), loc), *newText);
-    if (!scratch) {
+    if (!accepted)
+        accepted = acceptText(*parameter, held, *newText);
+    if (!accepted) {
+        grid_.refillCell(row, column);
         grid_.setFocus();
         return false;
     }
-    grid_.setCellText(row, column, scratch->getString());
-    grid_.onCellEdited(row, column);
-    // Out of step once stored: a store that fails leaves the parameter as
-    // it was.
-    showOutOfStep(*parameter, row, column);
+    storeEdit(*parameter, row, column, *accepted);
     grid_.setFocus();
     return true;
 }
@@ -461,16 +483,27 @@ void CGridEditorLauncher::endInPlaceEditUnguarded(int row, int column, const std
         return;
     }
     CProperty& held = parameter->getProperty(setupProperty(setup), applicationLocale());
-    const std::string heldText = held.getString();
-    const std::unique_ptr<CProperty> scratch = acceptText(*parameter, held, text);
-    if (!scratch) {
+    const std::optional<TypedValue> accepted = acceptText(*parameter, held, text);
+    if (!accepted) {
         grid_.refillCell(row, column);
         return;
     }
-    grid_.setCellText(row, column, scratch->getString());
-    grid_.onCellEdited(row, column);
-    if (scratch->getString() != heldText)
+    const CProperty before(held);
+    grid_.onCellEdited(row, column, *accepted);
+    grid_.refillCell(row, column);
+    if (!holdsSameValue(before, held))
         showOutOfStep(*parameter, row, column);
+    CParameterFolderWindow::refillCellsFollowing(grid_, *parameter);
+}
+
+void CGridEditorLauncher::storeEdit(CParameter& parameter, int row, int column, const TypedValue& value)
+{
+    grid_.onCellEdited(row, column, value);
+    grid_.refillCell(row, column);
+    // Out of step once stored: a store that fails leaves the parameter as
+    // it was.
+    showOutOfStep(parameter, row, column);
+    CParameterFolderWindow::refillCellsFollowing(grid_, parameter);
 }
 
 } // namespace gui

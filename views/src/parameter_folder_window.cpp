@@ -108,10 +108,12 @@ CParameterFolderWindow::CParameterFolderWindow(QWidget* parent) : QTableWidget(p
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    registerOpenGrid(*this);
 }
 
 CParameterFolderWindow::~CParameterFolderWindow()
 {
+    unregisterOpenGrid(*this);
     closeProgress();
 }
 

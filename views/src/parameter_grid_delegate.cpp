@@ -22,7 +22,12 @@ QWidget* CParameterGridDelegate::createEditor(QWidget* parent, const QStyleOptio
         combo->addItems(options);
         return combo;
     }
-    return QStyledItemDelegate::createEditor(parent, option, index);
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        if (const auto limit = grid_.inPlaceTypingLimit(index.row() + 1, index.column()))
+            line->setMaxLength(*limit);
+    }
+    return editor;
 }
 
 void CParameterGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -30,6 +35,13 @@ void CParameterGridDelegate::setEditorData(QWidget* editor, const QModelIndex& i
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         combo->setCurrentText(index.data().toString());
         return;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        // A limit applies to typing: a held text longer than it is shown
+        // whole.
+        const QString text = index.data().toString();
+        if (text.size() > line->maxLength())
+            line->setMaxLength(static_cast<int>(text.size()));
     }
     QStyledItemDelegate::setEditorData(editor, index);
 }

@@ -28,18 +28,17 @@ std::string CProjectParameterFolderWindow::readTitle() const
     return loadResourceString(str::kReadingTitle);
 }
 
-void CProjectParameterFolderWindow::onCellEdited(int row, int column)
+void CProjectParameterFolderWindow::onCellEdited(int row, int column, const TypedValue& value)
 {
     if (row < 1 || !isSetupCaption(getHeadingText(column)))
         return;
     const CParameter* parameter = rowMap().parameterOf(row);
     if (parameter == nullptr)
         return;
-    const std::string text = getCellText(row, column);
     if (parameter->hasSetups())
-        setCellValue(row, column, text);
+        setCellValue(row, column, value);
     else
-        setAllSetups(row, text, isSetupCaption);
+        setAllSetups(row, value, isSetupCaption);
 }
 
 void CProjectParameterFolderWindow::onFilterParameter()

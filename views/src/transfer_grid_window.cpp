@@ -303,32 +303,37 @@ void CTransferGridWindow::wake()
 
 // ---- storing edited cells ----------------------------------------------------
 
-void CTransferGridWindow::setCellValue(int row, int column, const std::string& text)
+void CTransferGridWindow::setCellValue(int row, int column, const TypedValue& value)
 {
     CParameter* parameter = rowMap().parameterOf(row);
     const int setup = setupOfHeading(getHeadingText(column));
     if (parameter == nullptr || setup == 0)
         return;
     CProperty& property = parameter->getProperty(setupProperty(setup), applicationLocale());
-    if (property.getString() == text)
-        return;
-    property.setString(text);
-    markDocumentModified();
+    const bool changed = storeTypedValueInto(value, property);
+    refillCell(row, column);
+    if (changed)
+        markDocumentModified();
 }
 
-void CTransferGridWindow::setAllSetups(int row, const std::string& text, bool (*showIn)(const std::string& caption))
+void CTransferGridWindow::setAllSetups(int row, const TypedValue& value, bool (*showIn)(const std::string& caption))
 {
     CParameter* found = rowMap().parameterOf(row);
     if (found == nullptr)
         return;
     CParameter& parameter = *found;
     const std::locale loc = applicationLocale();
-    // The same text in another letter case changes nothing.
-    if (!equalsIgnoringCase(text, parameter.getProperty("Setup 1", loc).getString())) {
+    CProperty& first = parameter.getProperty("Setup 1", loc);
+    CProperty probe(first);
+    // A value Setup 1 holds already, a text also in another letter case,
+    // changes nothing.
+    const bool held =
+        value.isText() ? equalsIgnoringCase(value.textValue(), first.getString()) : !storeTypedValueInto(value, probe);
+    if (!held) {
         markDocumentModified();
         for (int setup = 1; setup <= 4; ++setup) {
             try {
-                parameter.getProperty(setupProperty(setup), loc).setString(text);
+                storeTypedValueInto(value, parameter.getProperty(setupProperty(setup), loc));
             } catch (const std::exception&) {
                 // A setup the parameter lacks or refuses keeps its value.
             }

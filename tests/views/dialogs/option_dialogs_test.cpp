@@ -82,7 +82,7 @@ TEST(CommToleranceDlgTest, ShowsTheNumberAndTakesWhatIsTypedAsASignedNumber)
         const char* typed;
         int result;
     } cases[] = {
-        {"-3", -3}, {"12", 12}, {" 4 ", 4}, {"+5", 5}, {"abc", 0}, {"12abc", 0}, {"", 0}, {"99999999999", 0},
+        {"-3", -3}, {"12", 12}, {" 4 ", 4}, {"+5", 5}, {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -97,6 +97,32 @@ TEST(CommToleranceDlgTest, ShowsTheNumberAndTakesWhatIsTypedAsASignedNumber)
         EXPECT_EQ(shown, "-3");
         EXPECT_EQ(result, QDialog::Accepted);
         EXPECT_EQ(dlg.getNumberOfFailures(), c.result);
+    }
+}
+
+TEST(CommToleranceDlgTest, ATextThatIsNoWholeNumberOfItsRangeIsRefusedAndTheBoxStaysOpen)
+{
+    for (const char* typed : {"abc", "12abc", "", "1.5", "2147483648", "-2147483649", "99999999999", "1e3"}) {
+        SCOPED_TRACE(typed);
+        auto messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages->answerAll(gui::MessageAnswer::Ok);
+        gui::setMessageService(messages);
+        gui::CCommToleranceDlg dlg;
+        dlg.setNumberOfFailures(2);
+        bool openAfterOk = false;
+        const int result = runModal(dlg, [&] {
+            retype(dlg.failuresEdit(), typed);
+            clickOk(dlg);
+            openAfterOk = dlg.isVisible();
+            if (openAfterOk)
+                dlg.reject();
+        });
+        gui::setMessageService(nullptr);
+        EXPECT_TRUE(openAfterOk);
+        EXPECT_EQ(result, QDialog::Rejected);
+        EXPECT_EQ(dlg.getNumberOfFailures(), 2);
+        ASSERT_EQ(messages->shown().size(), 1U);
+        EXPECT_EQ(messages->shown()[0].text, "Enter a whole number from -2147483648 to 2147483647.");
     }
 }
 

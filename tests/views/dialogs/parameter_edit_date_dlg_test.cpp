@@ -1,5 +1,5 @@
 // The date and settling-date editors driven through their pickers and
-// lists: the years kept within 1970 to 2037, "Current Time and Date", the
+// lists: the years kept within 2000 to 2037, "Current Time and Date", the
 // days of each month, read-only, Cancel and Escape.
 #include <QComboBox>
 #include <QDateEdit>
@@ -56,12 +56,13 @@ TEST_F(DateEditorTest, OpensOnTheValueAndHandsItBackUnchanged)
     EXPECT_EQ(dlg.getValueText(), "2004-03-01T12:34:56");
 }
 
-TEST_F(DateEditorTest, TypedYearsStayWithin1970And2037)
+TEST_F(DateEditorTest, TypedYearsStayWithin2000And2037)
 {
     const struct {
         const char* typed;
         const char* handed;
-    } cases[] = {{"2050", "2037-03-15T08:00:00"}, {"1965", "1970-03-15T08:00:00"}, {"2010", "2010-03-15T08:00:00"}};
+    } cases[] = {{"2050", "2037-03-15T08:00:00"}, {"1965", "2000-03-15T08:00:00"}, {"1999", "2000-03-15T08:00:00"},
+                 {"2000", "2000-03-15T08:00:00"}, {"2037", "2037-03-15T08:00:00"}, {"2010", "2010-03-15T08:00:00"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         CParameterEditDateDlg dlg;

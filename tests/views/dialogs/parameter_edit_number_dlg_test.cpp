@@ -83,23 +83,17 @@ struct TypingCase {
     const char* handed; // getValueText after OK
 };
 
-TEST_F(NumberEditorTest, TypingKeepsTheValueWithinItsLimits)
+// The field keeps what was typed, but for a "," that becomes "."; a number
+// beyond the limits is refused at OK (below), never replaced by a limit.
+TEST_F(NumberEditorTest, TypingKeepsWhatWasTyped)
 {
     const TypingCase cases[] = {
         {"comma becomes point", [](auto& d) { fillFloat(d, 50, 0, 100); }, "3,5", "3.5", "3.5"},
-        {"int above maximum", [](auto& d) { fillInt(d, 50, 0, 100); }, "150", "100", "100"},
-        {"int below minimum", [](auto& d) { fillInt(d, 50, 0, 100); }, "-5", "0", "0"},
-        {"comma then clamp", [](auto& d) { fillInt(d, 50, 0, 100); }, "150,5", "100", "100"},
-        {"double above maximum", [](auto& d) { fillDouble(d, 5, 0, 100); }, "150", "100.000000", "100.000000"},
-        {"double below minimum", [](auto& d) { fillDouble(d, 5, 0, 100); }, "-5", "0.000000", "0.000000"},
-        {"float above maximum", [](auto& d) { fillFloat(d, 5, 0, 99.5F); }, "150", "99.5", "99.5"},
-        {"unsigned one past the top", [](auto& d) { fillDWord(d, 4294967290U, 0, 4294967295U); }, "4294967296",
-         "4294967295", "4294967295"},
+        {"leading zeros", [](auto& d) { fillInt(d, 50, 0, 100); }, "007", "007", "007"},
         {"unsigned at the top", [](auto& d) { fillDWord(d, 7, 0, 4294967295U); }, "4294967295", "4294967295",
          "4294967295"},
         {"exponent form passes", [](auto& d) { fillDouble(d, 5, 0, 10000); }, "1e3", "1e3", "1e3"},
-        {"unsigned minimum above the int range", [](auto& d) { fillDWord(d, 3000000000U, 3000000000U, 3000000010U); },
-         "2999999999", "3000000010", "3000000010"},
+        {"int at its limits", [](auto& d) { fillInt(d, 50, 1, 30); }, "30", "30", "30"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,20 +111,21 @@ TEST_F(NumberEditorTest, TypingKeepsTheValueWithinItsLimits)
     }
 }
 
-TEST_F(NumberEditorTest, AWriteOfItsOwnRunsTheChangeHandlerOnce)
+TEST_F(NumberEditorTest, OnlyACommaIsRewrittenAsItIsTyped)
 {
-    // A maximum whose seven-digit text lies above it: the written limit
-    // still reads as too large, and the dialog must not keep rewriting.
     CParameterEditNumberDlg dlg;
     fillFloat(dlg, 0.1F, 0.0F, 0.12345678F);
     int changes = 0;
     runModal(dlg, [&] {
         QObject::connect(valueField(dlg), &QLineEdit::textChanged, [&] { ++changes; });
         valueField(dlg)->setText("5");
-        EXPECT_EQ(valueField(dlg)->text().toStdString(), "0.1234568");
+        EXPECT_EQ(valueField(dlg)->text().toStdString(), "5") << "beyond the maximum, kept as typed";
+        EXPECT_EQ(changes, 1);
+        valueField(dlg)->setText("0,5");
+        EXPECT_EQ(valueField(dlg)->text().toStdString(), "0.5");
         dlg.reject();
     });
-    EXPECT_EQ(changes, 2); // the text set, then the one correction
+    EXPECT_EQ(changes, 3); // "5", then "0,5" and its one correction
 }
 
 enum class Step {
@@ -246,6 +241,8 @@ TEST_F(NumberEditorTest, TheUpArrowOfTheBarAddsOne)
     });
 }
 
+constexpr const char* kLimits0To100 = "Enter number between Max and Min limit.\n0 to 100";
+
 struct RefusalCase {
     const char* name;
     Fill fill;
@@ -258,10 +255,22 @@ TEST_F(NumberEditorTest, OkRefusesWhatIsNoNumberWithinTheLimits)
     const RefusalCase cases[] = {
         {"a letter", [](auto& d) { fillInt(d, 5, 0, 100); }, "12a", "Enter only numeric values."},
         {"a sign", [](auto& d) { fillInt(d, 5, 0, 100); }, "1;2", "Enter only numeric values."},
-        {"empty", [](auto& d) { fillInt(d, 5, 0, 100); }, "", "Enter number between Max and Min limit."},
-        {"no number", [](auto& d) { fillInt(d, 5, 0, 100); }, "+-", "Enter number between Max and Min limit."},
-        {"opened beyond the maximum", [](auto& d) { fillInt(d, 150, 0, 100); }, nullptr,
-         "Enter number between Max and Min limit."},
+        {"empty", [](auto& d) { fillInt(d, 5, 0, 100); }, "", kLimits0To100},
+        {"no number", [](auto& d) { fillInt(d, 5, 0, 100); }, "+-", kLimits0To100},
+        {"opened beyond the maximum", [](auto& d) { fillInt(d, 150, 0, 100); }, nullptr, kLimits0To100},
+        {"int above maximum", [](auto& d) { fillInt(d, 50, 0, 100); }, "150", kLimits0To100},
+        {"int below minimum", [](auto& d) { fillInt(d, 50, 0, 100); }, "-5", kLimits0To100},
+        {"comma and beyond", [](auto& d) { fillInt(d, 50, 0, 100); }, "150,5", "Enter only numeric values."},
+        {"double above maximum", [](auto& d) { fillDouble(d, 5, 0, 100); }, "150",
+         "Enter number between Max and Min limit.\n0.000000 to 100.000000"},
+        {"float above maximum", [](auto& d) { fillFloat(d, 5, 0, 99.5F); }, "150",
+         "Enter number between Max and Min limit.\n0 to 99.5"},
+        {"unsigned one past the top", [](auto& d) { fillDWord(d, 4294967290U, 0, 4294967295U); }, "4294967296",
+         "Enter number between Max and Min limit.\n0 to 4294967295"},
+        {"unsigned minimum above the int range", [](auto& d) { fillDWord(d, 3000000000U, 3000000000U, 3000000010U); },
+         "2999999999", "Enter number between Max and Min limit.\n3000000000 to 3000000010"},
+        {"an integer beyond every integer", [](auto& d) { fillInt(d, 5, 0, 100); }, "1e999",
+         "Enter only numeric values."},
         // An integer value would read each of these as another number.
         {"a fraction for an integer", [](auto& d) { fillInt(d, 5, 0, 100); }, "3.5", "Enter only numeric values."},
         {"an exponent for an integer", [](auto& d) { fillInt(d, 5, 0, 10000); }, "1e3", "Enter only numeric values."},
@@ -444,16 +453,8 @@ struct ValueCase {
 TEST_F(NumberEditorTest, TheHandedTextIsWhatTheValueClassTakes)
 {
     const ValueCase cases[] = {
-        {"integer clamped", [] { return std::make_unique<gui::CPropertyIntValue>(50, 0, 100); },
-         [](auto& d) { fillInt(d, 50, 0, 100); }, "150", 0, 100},
-        // Without the 64-bit reading the unsigned value would take 4294967296
-        // modulo 2^32, that is 0.
-        {"unsigned typed past the top", [] { return std::make_unique<gui::CPropertyDWordValue>(4294967290U); },
-         [](auto& d) {
-             const gui::CPropertyDWordValue value(4294967290U);
-             fillDWord(d, static_cast<gui::DWORD>(value), value.getMinimum(), value.getMaximum());
-         },
-         "4294967296", 0, 4294967295.0},
+        {"integer with leading zeros", [] { return std::make_unique<gui::CPropertyIntValue>(50, 0, 100); },
+         [](auto& d) { fillInt(d, 50, 0, 100); }, "007", 0, 7},
         {"unsigned stepped to the top", [] { return std::make_unique<gui::CPropertyDWordValue>(4294967294U); },
          [](auto& d) { fillDWord(d, 4294967294U, 0, 4294967295U); }, nullptr, 2, 4294967295.0},
         {"totaliser with a comma", [] { return std::make_unique<gui::CPropertyTotalTypeValue>(5.5, 0, 1000); },

@@ -11,9 +11,11 @@
 #include "meter_test_support.h"
 #include "parameter_edit_number_dlg.h"
 #include "parameter_edit_string_dlg.h"
+#include "property_dword_value.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
 #include "typed_value_cases.h"
+#include "typed_value_check.h"
 
 namespace {
 
@@ -36,13 +38,17 @@ protected:
             dialog.setValueInt(setup.getInt());
             dialog.setMinimumInt(integer->getMinimum());
             dialog.setMaximumInt(integer->getMaximum());
+        } else if (auto* unsignedValue = dynamic_cast<gui::CPropertyDWordValue*>(setup.getValue())) {
+            dialog.setValueDWord(setup.getDWord());
+            dialog.setMinimumDWord(unsignedValue->getMinimum());
+            dialog.setMaximumDWord(unsignedValue->getMaximum());
         } else if (auto* single = dynamic_cast<gui::CPropertyFloatValue*>(setup.getValue())) {
             dialog.setPrecision(single->getPrecision());
             dialog.setValueFloat(setup.getFloat());
             dialog.setMinimumFloat(single->getMinimum());
             dialog.setMaximumFloat(single->getMaximum());
         } else {
-            FAIL() << id << " is no integer or float value";
+            FAIL() << id << " is no integer, unsigned or float value";
         }
         dialog.clampValue();
     }
@@ -72,12 +78,20 @@ TEST_F(TypedValuesInEditors, TheNumberEditorStoresWhatTheFieldShowsOrRefuses)
                 dialog.reject();
         });
         EXPECT_EQ(shown.toStdString(), c.dialogShows);
-        // The grid stores the editor's text only when it closed with OK.
-        if (result == QDialog::Accepted)
-            setup1(c.id).setString(dialog.getValueText());
+        // The grid stores the value the rule reads from the editor's text,
+        // only when it closed with OK.
+        if (result == QDialog::Accepted) {
+            const gui::TypedValueStore store =
+                gui::storeTypedValue(parameter(c.id), setup1(c.id), dialog.getValueText());
+            ASSERT_TRUE(store.verdict.accepted) << store.verdict.message;
+            gui::storeTypedValueInto(store.value, setup1(c.id));
+        }
         if (expected.message == nullptr) {
             EXPECT_EQ(result, QDialog::Accepted);
             EXPECT_EQ(setup1(c.id).getString(), expected.stored);
+            if (expected.held) {
+                EXPECT_EQ(setup1(c.id).getDouble(), *expected.held);
+            }
         } else {
             EXPECT_EQ(result, QDialog::Rejected);
             EXPECT_EQ(setup1(c.id).getString(), before);

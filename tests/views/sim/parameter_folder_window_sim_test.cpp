@@ -49,7 +49,7 @@ public:
     }
     ~DriverGrid() override { comm::CReceiverRegistry::instance().unregisterReceiver(handle_); }
     gui::CParameterFolder* getFolder() const override { return &folder_; }
-    void onCellEdited(int, int) override {}
+    void onCellEdited(int, int, const gui::TypedValue&) override {}
     QWidget* createView(QWidget*, gui::IFolder*) override { return this; }
     void refreshView() override { populateGrid(); }
     void receive(const gui::IMessage& message) override
