@@ -96,6 +96,9 @@ TEST(ProgramFileSizeLimitTest, SaveAndExportPastTheLimitFailWithTheirMessageAndT
         [&] {
             e2e::dismissSplash();
             QWidget* window = e2e::mainWindow();
+            // Ctrl+S reaches the window the user works in.
+            window->activateWindow();
+            ASSERT_TRUE(e2e::waitUntil([window] { return QApplication::activeWindow() == window; }));
             {
                 QString shown;
                 keepTextOfNextBox(shown);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -95,6 +96,8 @@ TEST(ProgramSampleCopyTest, TheUsersCopyOfTheSampleKeepsItsMeterWhenTheBuildWrit
             });
             e2e::chooseMenu({"Edit", "New", "Flow Meter"});
             ASSERT_NE(gui::getDocument().getFolderTree().findFolder(kMeterPath), nullptr);
+            e2e::mainWindow()->activateWindow();
+            ASSERT_TRUE(e2e::waitUntil([] { return QApplication::activeWindow() == e2e::mainWindow(); }));
             QTest::keyClick(e2e::mainWindow(), Qt::Key_S, Qt::ControlModifier);
             EXPECT_FALSE(gui::getDocument().isModified());
             e2e::chooseMenu({"File", "Exit"});
