@@ -1,8 +1,8 @@
 // The sample project a user works in, as `scripts/run.sh --simulated-meter`
 // gives it: with a fresh home the copy of the template is made in
 // ~/Documents/Calvora and opened, a meter added and saved; the build writes
-// the template again and run.sh starts once more: the copy opens with the
-// meter, untouched.
+// the template again (and nothing in the home) and run.sh starts once more:
+// the copy opens with the meter, untouched.
 
 #include <gtest/gtest.h>
 
@@ -38,6 +38,9 @@ void runTool(const QString& program, const QStringList& arguments, const QString
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
+    // Per-user files go below that home, where the test sees them.
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+        environment.remove(name);
     process.setProcessEnvironment(environment);
     process.start(program, arguments);
     ASSERT_TRUE(process.waitForFinished(30000)) << program.toStdString();
@@ -74,6 +77,8 @@ TEST(ProgramSampleCopyTest, TheUsersCopyOfTheSampleKeepsItsMeterWhenTheBuildWrit
     ASSERT_TRUE(QDir().mkpath(QFileInfo(templatePath).path()));
     ASSERT_NO_FATAL_FAILURE(buildWritesTheTemplate(templatePath, home));
     const QByteArray templateBytes = contentOf(templatePath);
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{})
+        << "the build wrote into the user's home";
 
     QString copy;
     ASSERT_NO_FATAL_FAILURE(copy = userCopy(templatePath, home));
