@@ -28,6 +28,10 @@ class CDriveFolder : public IFolder {
 public:
     using ParameterList = std::vector<std::unique_ptr<CParameter>>;
 
+    /// How many levels of folders createParameterFolders makes, the meter's
+    /// own included: the meter, "All Parameters" and the group folders.
+    static constexpr int kFolderLevels = 3;
+
     /// Destroys the children first: their proxies may still point at the
     /// parameters.
     ~CDriveFolder() override;

@@ -1,8 +1,10 @@
 #include "document.h"
 
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 #include <typeinfo>
 
 #include "busy_animation_scope.h"
@@ -157,12 +159,12 @@ bool CQuenfoldDoc::onNewDocument()
 
 bool CQuenfoldDoc::onOpenDocument(const std::string& path)
 {
-    {
-        std::ifstream probe(path, std::ios::binary);
-        if (!probe) {
-            showMessage("Failed to load '" + fileNameOf(path) + "'", MessageIcon::Warning);
-            return false;
-        }
+    // A folder opens as a stream that reads nothing, which would pass for a
+    // damaged file and cost the open project: it is no file to load.
+    std::error_code notChecked;
+    if (!std::ifstream(path, std::ios::binary) || std::filesystem::is_directory(path, notChecked)) {
+        showMessage("Failed to load '" + fileNameOf(path) + "'", MessageIcon::Warning);
+        return false;
     }
     onNewDocument();
     try {

@@ -45,16 +45,18 @@ std::string linkTarget(const std::string& path)
 {
     namespace fs = std::filesystem;
     fs::path current = path;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    for (int hops = 0;; ++hops) {
         std::error_code error;
         if (!fs::is_symlink(fs::symlink_status(current, error)))
             return current.string();
+        // The link after the last one the system would follow.
+        if (hops == kMaxLinkHops)
+            fail(path, ELOOP);
         const fs::path target = fs::read_symlink(current, error);
         if (error)
             fail(path, error.value());
         current = target.is_absolute() ? target : current.parent_path() / target;
     }
-    fail(path, ELOOP);
 }
 
 // write() until every byte is out; the test limit cuts the file short as a

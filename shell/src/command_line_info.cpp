@@ -17,6 +17,8 @@ CCommandLineInfo CCommandLineInfo::parse(const QStringList& arguments)
             if (name.compare("Embedding", Qt::CaseInsensitive) == 0 ||
                 name.compare("Automation", Qt::CaseInsensitive) == 0)
                 info.showSplash = false;
+            else
+                info.unknownSwitches.push_back(argument.toStdString());
             continue;
         }
         if (info.fileName.empty())

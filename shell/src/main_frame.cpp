@@ -594,8 +594,13 @@ bool CMainFrame::onUpdateCommand(CommandId id, CCommandState& state)
         const auto index = static_cast<std::size_t>(id - kFileRecentFirst);
         const bool present = options_.recentFiles != nullptr && index < options_.recentFiles->files().size();
         state.enable(present);
-        if (present)
-            state.setText("&" + std::to_string(index + 1) + " " + menuText(options_.recentFiles->files()[index]));
+        if (present) {
+            // Appended piece by piece: "&" + a temporary string draws a false
+            // -Wrestrict warning from GCC 12's optimiser.
+            std::string text = "&";
+            text.append(std::to_string(index + 1)).append(" ").append(menuText(options_.recentFiles->files()[index]));
+            state.setText(text);
+        }
         return true;
     }
     return false;

@@ -65,6 +65,15 @@ std::unique_ptr<QWidget> makePlainMainWindow(CQuenfoldApp&)
     return window;
 }
 
+/// A name such as "-x.cvz" is taken for a switch; the user learns how to
+/// open it instead of getting an empty project without a word.
+void reportUnknownSwitches(const CCommandLineInfo& commandLine)
+{
+    for (const std::string& argument : commandLine.unknownSwitches)
+        std::cerr << "calvora: \"" << argument << "\" is not an option and was ignored; put \"--\" before a file "
+                  << "name that begins with \"-\": calvora -- " << argument << '\n';
+}
+
 } // namespace
 
 CQuenfoldApp::CQuenfoldApp() : CQuenfoldApp(Options()) {}
@@ -104,10 +113,18 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
     setInstalledDescriptionsDirectory(
         QDir::cleanPath(programDirectory() + "/../share/calvora/descriptions").toStdString());
 
+    commandLine_ = CCommandLineInfo::parse(arguments);
+    reportUnknownSwitches(commandLine_);
+
     if (options_.singleInstance) {
         singleInstance_ = std::make_unique<CSingleInstance>(options_.runtimeDirectory);
         switch (singleInstance_->claim()) {
         case CSingleInstance::Role::Second:
+            // The running program is only asked forward: it is handed no
+            // file, and the user must not think it opened one.
+            if (!commandLine_.fileName.empty())
+                std::cerr << "calvora: the running Calvora was brought forward; \"" << commandLine_.fileName
+                          << "\" was not opened (open it there with File > Open)\n";
             return StartResult::AnotherInstanceRunning;
         case CSingleInstance::Role::Failed:
             // Another instance may run unnoticed then; a program that does
@@ -122,7 +139,6 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
         }
     }
 
-    commandLine_ = CCommandLineInfo::parse(arguments);
     CSplashWnd::enable(commandLine_.showSplash);
     recentFiles_ = std::make_unique<CRecentFileList>(settingsStore());
 

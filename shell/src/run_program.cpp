@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <utility>
@@ -19,6 +20,10 @@ CQuenfoldApp::Options programOptions()
 
 int runProgram(CQuenfoldApp::Options options, const QStringList& arguments)
 {
+    // A write past the file-size limit then fails with EFBIG, which a save
+    // or an export reports and recovers from, instead of the signal ending
+    // the program with the user's work.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         CQuenfoldApp app(std::move(options));
         switch (app.initInstance(arguments)) {

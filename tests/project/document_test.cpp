@@ -314,16 +314,26 @@ TEST_F(DocumentTest, AnUnreadableFileGivesOneMessageAndAFreshProjectWithoutItsNa
     }
 }
 
+// A name that is no file (nothing there, or a folder, also one named like a
+// project) is refused before the open project goes.
 TEST_F(DocumentTest, OpeningAFileThatCannotBeOpenedChangesNothing)
 {
+    std::filesystem::create_directory(directory.path() / "folder");
+    std::filesystem::create_directory(directory.path() / "archive.cvz");
     addFolders("meters");
+    document->setPathName((directory.path() / "open.cvz").string());
     const std::string before = project_test::describe(*document->getFolderTree().getRoot());
-    EXPECT_FALSE(document->onOpenDocument((directory.path() / "absent.cvz").string()));
-    EXPECT_EQ(project_test::describe(*document->getFolderTree().getRoot()), before);
-    EXPECT_TRUE(document->isModified());
-    ASSERT_EQ(messageCount(), 1u);
-    EXPECT_EQ(lastMessage(), "Failed to load 'absent.cvz'") << "the file's name only, not its directory";
-    EXPECT_EQ(messages->shown().back().caption, "") << "the program's own name";
+    for (const std::string name : {"absent.cvz", "folder", "archive.cvz"}) {
+        SCOPED_TRACE(name);
+        const std::size_t shownBefore = messageCount();
+        EXPECT_FALSE(document->onOpenDocument((directory.path() / name).string()));
+        EXPECT_EQ(project_test::describe(*document->getFolderTree().getRoot()), before);
+        EXPECT_TRUE(document->isModified());
+        EXPECT_EQ(document->getPathName(), (directory.path() / "open.cvz").string());
+        ASSERT_EQ(messageCount(), shownBefore + 1);
+        EXPECT_EQ(lastMessage(), "Failed to load '" + name + "'") << "the file's name only, not its directory";
+        EXPECT_EQ(messages->shown().back().caption, "") << "the program's own name";
+    }
 }
 
 // Saving through a symbolic link writes the file it points to, beside which
@@ -365,6 +375,40 @@ TEST_F(DocumentTest, ASaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink)
         EXPECT_EQ(document->getPathName(), c.link.string());
     }
     EXPECT_EQ(messageCount(), 0u);
+}
+
+// The system follows 40 links in one path, and so does a save: a chain of
+// 40 writes the file at its end, one more fails as opening it does.
+TEST_F(DocumentTest, ASaveFollowsAsManyLinksAsTheSystemAndRefusesOneMore)
+{
+    namespace fs = std::filesystem;
+    const fs::path real = directory.path() / "plant.cvz";
+    writeFile(real, "old bytes");
+    // chain/41 -> chain/40 -> ... -> chain/1 -> plant.cvz
+    fs::create_directory(directory.path() / "chain");
+    fs::create_symlink("../plant.cvz", directory.path() / "chain" / "1");
+    for (int link = 2; link <= 41; ++link)
+        fs::create_symlink(std::to_string(link - 1), directory.path() / "chain" / std::to_string(link));
+    const fs::path fortyLinks = directory.path() / "chain" / "40";
+    const fs::path fortyOneLinks = directory.path() / "chain" / "41";
+    ASSERT_TRUE(std::ifstream(fortyLinks).good()) << "the system opens through 40 links";
+    ASSERT_FALSE(std::ifstream(fortyOneLinks).good()) << "and not through 41";
+
+    addFolders("meters");
+    std::ostringstream expected;
+    document->getFolderTree().saveProject(expected);
+    ASSERT_TRUE(document->onSaveDocument(fortyLinks.string())) << lastMessage();
+    EXPECT_EQ(readFile(real), expected.str());
+    EXPECT_TRUE(fs::is_symlink(fortyLinks));
+    EXPECT_EQ(messageCount(), 0u);
+    EXPECT_TRUE(document->onOpenDocument(fortyLinks.string()));
+    EXPECT_NE(document->getFolderTree().findFolder("\\root\\Project\\meters"), nullptr);
+
+    addFolders("more meters");
+    EXPECT_FALSE(document->onSaveDocument(fortyOneLinks.string()));
+    EXPECT_EQ(lastMessage(), "Could not write \"" + fortyOneLinks.string() + "\": Too many levels of symbolic links");
+    EXPECT_EQ(readFile(real), expected.str());
+    EXPECT_EQ(directoryEntries(directory.path()), (std::vector<std::string>{"chain", "plant.cvz"}));
 }
 
 // A link to a file not made yet gets its file; links that point at each

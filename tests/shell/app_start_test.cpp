@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 #include "about_dlg.h"
 #include "application_locale.h"
@@ -146,24 +147,27 @@ TEST(CommandLineInfoTest, SwitchesAndFileName)
         QStringList arguments;
         bool showSplash;
         std::string fileName;
+        std::vector<std::string> unknownSwitches;
     };
     const Case cases[] = {
-        {{"calvora"}, true, ""},
-        {{"calvora", "-Embedding"}, false, ""},
-        {{"calvora", "-automation"}, false, ""},
-        {{"calvora", "--Embedding", "/tmp/a b;c.cvz"}, false, "/tmp/a b;c.cvz"},
-        {{"calvora", "/data/plant.cvz", "-x", "second.cvz"}, true, "/data/plant.cvz"},
-        {{"calvora", "-EmbeddingX"}, true, ""},
+        {{"calvora"}, true, "", {}},
+        {{"calvora", "-Embedding"}, false, "", {}},
+        {{"calvora", "-automation"}, false, "", {}},
+        {{"calvora", "--Embedding", "/tmp/a b;c.cvz"}, false, "/tmp/a b;c.cvz", {}},
+        {{"calvora", "/data/plant.cvz", "-x", "second.cvz"}, true, "/data/plant.cvz", {"-x"}},
+        {{"calvora", "-EmbeddingX"}, true, "", {"-EmbeddingX"}},
         // "--" ends the switches: a project whose name begins with "-" opens.
-        {{"calvora", "--", "-x.cvz"}, true, "-x.cvz"},
-        {{"calvora", "-Embedding", "--", "-Automation"}, false, "-Automation"},
-        {{"calvora", "--", "--"}, true, "--"},
-        {{"calvora", "-x.cvz", "--", "plant.cvz"}, true, "plant.cvz"},
+        {{"calvora", "--", "-x.cvz"}, true, "-x.cvz", {}},
+        {{"calvora", "-Embedding", "--", "-Automation"}, false, "-Automation", {}},
+        {{"calvora", "--", "--"}, true, "--", {}},
+        {{"calvora", "-x.cvz", "--", "plant.cvz"}, true, "plant.cvz", {"-x.cvz"}},
+        {{"calvora", "--.cvz", "-"}, true, "-", {"--.cvz"}},
     };
     for (const Case& c : cases) {
         const auto info = gui::CCommandLineInfo::parse(c.arguments);
         EXPECT_EQ(info.showSplash, c.showSplash) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(info.fileName, c.fileName) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(info.unknownSwitches, c.unknownSwitches) << c.arguments.join(' ').toStdString();
     }
 }
 

@@ -3,11 +3,13 @@
 // a name a sibling has, and a meter whose folders cannot be built.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <stdlib.h>
 
@@ -231,6 +233,60 @@ TEST_F(NewFlowMeterCommandTest, AMeterWhoseFoldersCannotBeBuiltLeavesNoTrace)
     text << file.rdbuf();
     EXPECT_EQ(text.str().find("Line 2"), std::string::npos);
     EXPECT_EQ(text.str().find("CProjectDriveFolder"), std::string::npos);
+}
+
+// A meter is three levels of folders (the meter, "All Parameters", its
+// groups); where they would lie deeper than a project file takes, the
+// command says so before its dialog opens.
+TEST_F(NewFlowMeterCommandTest, WhereAMeterCouldNotBeSavedTheCommandIsRefusedBeforeItsDialog)
+{
+    struct Case {
+        int level; // of the current folder, the project folder being 1
+        bool dialogShown;
+    };
+    for (const Case& c : {Case{125, true}, Case{126, false}, Case{128, false}}) {
+        SCOPED_TRACE(c.level);
+        gui::getDocument().onNewDocument();
+        gui::CFolderTree& tree = gui::getDocument().getFolderTree();
+        std::string path = kProject;
+        for (int level = 2; level <= c.level; ++level) {
+            tree.notify(gui::CMessageCreateFolder(typeid(NewFlowMeterCommandTest), typeid(gui::CGenericFolder), path,
+                                                  "Level " + std::to_string(level), persona::CParameterGroup(-1)));
+            path += "\\Level " + std::to_string(level);
+        }
+        gui::IFolder* current = tree.findFolder(path);
+        ASSERT_NE(current, nullptr);
+        tree.setCurrentFolder(current);
+        const std::size_t shownBefore = messages->shown().size();
+
+        bool dialogShown = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (QApplication::activeModalWidget() != nullptr && !dialogShown) {
+                dialogShown = true;
+                manualOk(QApplication::activeModalWidget(), "Line 1");
+            }
+        });
+        watch.start();
+        router.run(gui::cmd::kNewFlowMeter);
+        watch.stop();
+
+        EXPECT_EQ(dialogShown, c.dialogShown);
+        const std::vector<std::string> all = shownTexts();
+        const std::vector<std::string> shown(all.begin() + static_cast<std::ptrdiff_t>(shownBefore), all.end());
+        if (c.dialogShown) {
+            EXPECT_TRUE(shown.empty()) << shown.front();
+            EXPECT_EQ(childNames(*current), std::vector<std::string>{"Line 1"});
+            const std::string saved = folder.path() + "/deep.cvz";
+            EXPECT_TRUE(gui::getDocument().onSaveDocument(saved));
+            EXPECT_EQ(shownTexts().size(), all.size()) << "the deep meter saves";
+        } else {
+            EXPECT_EQ(shown, std::vector<std::string>{
+                                 "Folders nested deeper than 128 levels cannot be saved: no folder was added here."});
+            EXPECT_EQ(childNames(*current), std::vector<std::string>{});
+        }
+    }
 }
 
 TEST_F(NewFlowMeterCommandTest, CancelAddsNothing)

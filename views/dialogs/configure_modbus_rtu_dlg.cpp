@@ -29,10 +29,8 @@ constexpr int kTwoStopBits = 2;
 
 constexpr int kTimeOutMax = 10000;
 constexpr int kTimeOutStep = 100;
-constexpr int kTimeOutShownMax = 9999;
 constexpr int kTimeOutDefault = 500;
 constexpr int kSilentPeriodMax = 10;
-constexpr int kSilentPeriodShownMax = 9;
 constexpr int kSilentPeriodDefault = 2;
 // The COM name whose device shows first when the record names none of ours.
 constexpr int kDefaultComName = 1;
@@ -58,10 +56,11 @@ QSpinBox* makeSpin(const char* name, int maximum, int step)
     return spin;
 }
 
-/// A stored time outside what the spin shows is replaced by the default.
-int shownValue(int value, int shownMax, int fallback)
+/// A stored time the spin can show shows as stored, so a plain OK keeps
+/// it; only one outside the spin's range is replaced by the default.
+int shownValue(int value, int maximum, int fallback)
 {
-    return value < 0 || value > shownMax ? fallback : value;
+    return value < 0 || value > maximum ? fallback : value;
 }
 
 } // namespace
@@ -172,8 +171,8 @@ void CConfigureModbusRtuDlg::selectCurrent()
     }
     // findData gives -1, no selection, for a value the list does not hold.
     m_pPort->setCurrentIndex(m_pPort->findData(m_pSettings->ComPort));
-    m_pTimeOut->setValue(shownValue(m_pSettings->TimeOut, kTimeOutShownMax, kTimeOutDefault));
-    m_pSilentPeriod->setValue(shownValue(m_pSettings->SilentPeriod, kSilentPeriodShownMax, kSilentPeriodDefault));
+    m_pTimeOut->setValue(shownValue(m_pSettings->TimeOut, kTimeOutMax, kTimeOutDefault));
+    m_pSilentPeriod->setValue(shownValue(m_pSettings->SilentPeriod, kSilentPeriodMax, kSilentPeriodDefault));
     const int comName = m_pComName->findData(m_pSettings->ComPort);
     m_pComName->setCurrentIndex(comName >= 0 ? comName : m_pComName->findData(kDefaultComName));
 }

@@ -12,10 +12,12 @@
 #include "auto_conf_status_rep_dlg.h"
 #include "busy_animation_scope.h"
 #include "document.h"
+#include "drive_folder.h"
 #include "flow_meter_identification.h"
 #include "flow_meter_persona_manager.h"
 #include "irda_range.h"
 #include "folder_name.h"
+#include "folder_tree.h"
 #include "message_add_folder.h"
 #include "message_delete_folder.h"
 #include "message_service.h"
@@ -78,6 +80,12 @@ public:
         if (current == nullptr)
             return;
         parentPath_ = IFolder::getPath(current);
+        // Refused before the dialog and the search: a meter here could not
+        // be saved.
+        if (!CFolderTree::hasRoomBelow(*current, CDriveFolder::kFolderLevels)) {
+            showMessage(CFolderTree::nestingRefusal(), MessageIcon::Warning);
+            return;
+        }
         if (!askForMeter(*current))
             return;
         WaitCursor waitCursor;

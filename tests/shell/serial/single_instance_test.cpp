@@ -62,9 +62,10 @@ protected:
     /// Runs the real program as a second start and returns its exit code, or
     /// -1 when it did not end within the time (this thread's events run
     /// meanwhile, so the first instance answers).
-    int runSecondStart(std::chrono::milliseconds within = kSecondStartLimit)
+    int runSecondStart(std::chrono::milliseconds within = kSecondStartLimit, const QStringList& arguments = {})
     {
         QProcess second;
+        second.setArguments(arguments);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", homeDir);
         environment.insert("XDG_RUNTIME_DIR", runtimeDir);
@@ -79,6 +80,7 @@ protected:
         const bool ended =
             QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, static_cast<int>(within.count()));
         secondTook = std::chrono::steady_clock::now() - start;
+        secondErrors = QString::fromLocal8Bit(second.readAllStandardError());
         if (!ended) {
             second.kill();
             second.waitForFinished(2000);
@@ -91,7 +93,20 @@ protected:
     QString runtimeDir;
     QString homeDir;
     std::chrono::steady_clock::duration secondTook{};
+    /// What the last second start wrote on standard error.
+    QString secondErrors;
 };
+
+/// The lines of `text` that begin with "calvora: " (a sanitizer's or Qt's
+/// own lines are not the program's messages).
+QStringList programLines(const QString& text)
+{
+    QStringList lines;
+    for (const QString& line : text.split('\n', Qt::SkipEmptyParts))
+        if (line.startsWith("calvora: "))
+            lines << line;
+    return lines;
+}
 
 TEST_F(SingleInstanceTest, ASecondStartRestoresTheMinimisedFirstAndExitsWithZero)
 {
@@ -107,6 +122,40 @@ TEST_F(SingleInstanceTest, ASecondStartRestoresTheMinimisedFirstAndExitsWithZero
     EXPECT_EQ(forward.at(0).at(0).value<QWidget*>(), window);
     EXPECT_FALSE(window->isMinimized());
     EXPECT_TRUE(window->isVisible());
+}
+
+// A second start hands the running program nothing: given a file it says
+// so, and a name taken for a switch is told apart with the way to open it.
+TEST_F(SingleInstanceTest, ASecondStartSaysThatItsFileWasNotOpenedAndNamesAnUnknownSwitch)
+{
+    auto app = startFirst();
+    QSignalSpy forward(app.get(), &gui::CQuenfoldApp::broughtForward);
+    struct Case {
+        QStringList arguments;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {{"plant.cvz"},
+         {"calvora: the running Calvora was brought forward; \"plant.cvz\" was not opened (open it there with File > "
+          "Open)"}},
+        {{"-x.cvz"},
+         {"calvora: \"-x.cvz\" is not an option and was ignored; put \"--\" before a file name that begins with "
+          "\"-\": calvora -- -x.cvz"}},
+        {{"--.cvz", "--", "-x.cvz"},
+         {"calvora: \"--.cvz\" is not an option and was ignored; put \"--\" before a file name that begins with "
+          "\"-\": calvora -- --.cvz",
+          "calvora: the running Calvora was brought forward; \"-x.cvz\" was not opened (open it there with File > "
+          "Open)"}},
+        {{}, {}},
+    };
+    int forwards = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_EQ(runSecondStart(kSecondStartLimit, c.arguments), 0);
+        EXPECT_EQ(programLines(secondErrors), c.lines) << secondErrors.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return forward.count() > forwards; }, 2000));
+        forwards = static_cast<int>(forward.count());
+    }
 }
 
 TEST_F(SingleInstanceTest, ASecondStartWhileTheFirstShowsAModalDialogRaisesTheDialog)

@@ -244,7 +244,7 @@ TEST_F(ConfigureModbusRtuDlgTest, CancelStoresNothing)
     EXPECT_EQ(settings, before);
 }
 
-TEST_F(ConfigureModbusRtuDlgTest, TimesBeyondWhatTheSpinsShowBecomeTheDefaultsAndAreStoredSo)
+TEST_F(ConfigureModbusRtuDlgTest, TimesTheSpinsReachShowAsStoredAndOthersBecomeTheDefaultsAndAreStoredSo)
 {
     usePorts({{1, &com1}});
     struct Case {
@@ -252,8 +252,9 @@ TEST_F(ConfigureModbusRtuDlgTest, TimesBeyondWhatTheSpinsShowBecomeTheDefaultsAn
         int shownTimeOut;
         int shownSilentPeriod;
     };
-    for (const Case& k : {Case{{1, 19200, 0, 0, 12000, 500}, 500, 2}, Case{{1, 19200, 0, 0, 10000, 10}, 500, 2},
-                          Case{{1, 19200, 0, 0, 9999, 9}, 9999, 9}, Case{{1, 19200, 0, 0, -5, -1}, 500, 2}}) {
+    for (const Case& k : {Case{{1, 19200, 0, 0, 12000, 500}, 500, 2}, Case{{1, 19200, 0, 0, 10000, 10}, 10000, 10},
+                          Case{{1, 19200, 0, 0, 9999, 9}, 9999, 9}, Case{{1, 19200, 0, 0, 0, 0}, 0, 0},
+                          Case{{1, 19200, 0, 0, 10001, 11}, 500, 2}, Case{{1, 19200, 0, 0, -5, -1}, 500, 2}}) {
         ModbusRtuSettings settings = k.stored;
         gui::CConfigureModbusRtuDlg dialog(&settings);
         dialog.show();
