@@ -124,9 +124,7 @@ void CCustomParameterFolder::accept(IFolderVisitor& visitor)
 
 void CCustomParameterFolder::printReport(CEasyReport& report, bool)
 {
-    std::vector<ReportColumn> columns = parameterReportColumns();
-    columns.pop_back(); // no unit
-    printParameterFolder(report, *this, {std::move(columns), false});
+    printParameterFolder(report, *this, {parameterReportColumns(), false});
 }
 
 } // namespace gui
