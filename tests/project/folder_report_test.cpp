@@ -72,9 +72,9 @@ struct PrintedReport {
 using Texts = std::vector<std::string>;
 
 const Texts kMeterLines = {
-    "Meter: Meter 1",
-    "Manufacturer name:  Ostra Metering", "Device name:  Sample meter",     "Device version:  1.00",
-    "Communication Option: None",         "Optional module version:  None", "Device Address: 5",
+    "Meter: Meter 1",        "Manufacturer name:  Ostra Metering", "Device name:  Sample meter",
+    "Device version:  1.00", "Communication Option: None",         "Optional module version:  None",
+    "Device Address: 5",
 };
 
 /// The mf10 sample meter's one parameter, as its group folder prints it.

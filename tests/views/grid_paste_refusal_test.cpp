@@ -151,8 +151,8 @@ TEST_F(GridPasteRefusal, PasteIntoAnAllParametersGridSaysWhereParametersCanBePas
     first = &project.addMeter("\\root\\Project", "First", "request_matrix.dsc");
     gui::CProjectDriveFolder& second = project.addMeter("\\root\\Project", "Second", "request_matrix.dsc");
     setup1(second, "11").setString("9");
-    auto& source = show<gui::CProjectParameterFolderWindow>(
-        project.parameterFolder("\\root\\Project\\Second\\All Parameters"));
+    auto& source =
+        show<gui::CProjectParameterFolderWindow>(project.parameterFolder("\\root\\Project\\Second\\All Parameters"));
     source.selectCell(source.findRowById("11"), setupColumn(source), true);
     ASSERT_TRUE(router.run(cmd::kCopy));
 

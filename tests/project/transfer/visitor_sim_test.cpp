@@ -471,8 +471,9 @@ TEST_F(VisitorSimTest, ModeZeroWritesOnlyReadValuesThatDifferFromTheFactorySetup
     ASSERT_EQ(windows.count(), 1u);
     // Every other parameter was passed over for its unread factory setup.
     ASSERT_EQ(windows.record(0).messages.size(), 1u);
-    EXPECT_EQ(windows.record(0).messages[0].rfind("Parameters not written because their factory setup was never read: ", 0),
-              0u)
+    EXPECT_EQ(
+        windows.record(0).messages[0].rfind("Parameters not written because their factory setup was never read: ", 0),
+        0u)
         << windows.record(0).messages[0];
     EXPECT_EQ(windows.record(0).finishAndStayOpenCalls, 1);
     EXPECT_EQ(windows.record(0).finishCalls, 0);
