@@ -93,7 +93,6 @@ TEST(DeleteVisitor, ANonEmptyGenericFolderAsksAndNoKeepsIt)
 TEST(DeleteVisitor, ADeviceFolderGoesWithItsSubtreeAndNothingRefersToFreedFolders)
 {
     MessagesScope scope;
-    scope.messages->answerAll(gui::MessageAnswer::Ok);
     MeterProject p;
     gui::CProjectDriveFolder& meter = p.addMeter(kProject, "A", "korrin_mf32_v205.dsc");
     p.addMeter(kProject, "B", "request_matrix.dsc");
@@ -119,7 +118,9 @@ TEST(DeleteVisitor, ADeviceFolderGoesWithItsSubtreeAndNothingRefersToFreedFolder
     scope.messages->expect(question, gui::MessageAnswer::Yes);
     visitor.onDelete();
     ASSERT_EQ(scope.messages->shown().size(), 2u);
+    EXPECT_EQ(scope.messages->shown()[1].text, question);
     EXPECT_EQ(scope.messages->shown()[1].caption, "Delete folder...");
+    EXPECT_EQ(scope.messages->shown()[1].icon, gui::MessageIcon::Warning);
     EXPECT_EQ(scope.messages->pending(), 0u);
     EXPECT_EQ(p.project.tree.getCurrentFolder(), &p.folder(kProject));
     EXPECT_THROW(p.folder(kProject + "\\A"), std::logic_error);
