@@ -1,6 +1,8 @@
 #include "custom_parameter_folder.h"
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 #include "application_locale.h"
@@ -52,6 +54,25 @@ EntryIndex indexEntries(const CParameterFolder& folder)
     return index;
 }
 
+bool meterHas(CProjectDriveFolder& meter, const std::string& id)
+{
+    try {
+        return meter.findParameterID(id) != nullptr;
+    } catch (const std::range_error&) {
+        return false;
+    }
+}
+
+// Names the copied parameter and the meter that lacks it (a meter without
+// the option module the parameter belongs to).
+std::string notOnMeterText(const CParameter& copied, const std::string& id, const CProjectDriveFolder& meter)
+{
+    std::string name;
+    if (const CProperty* found = copied.findProperty("Name"))
+        name = " \"" + found->getString() + "\"";
+    return "Paste stopped at parameter " + id + name + ": the meter \"" + meter.getName() + "\" has no such parameter.";
+}
+
 } // namespace
 
 ParameterPasteOutcome CCustomParameterFolder::pasteClipboardValues()
@@ -73,7 +94,7 @@ ParameterPasteOutcome CCustomParameterFolder::pasteClipboardValues()
 void CCustomParameterFolder::pasteEntries(CCopyPasteParameterContainer& container, ParameterPasteOutcome& outcome)
 {
     const std::map<int, int> setupMap = identitySetupMap();
-    const CProjectDriveFolder* device = getProjectDrive();
+    CProjectDriveFolder* device = getProjectDrive();
     const std::string alias = IFolder::getPath(device);
     EntryIndex entries = indexEntries(*this);
     for (CCopyPasteParameterEntry& entry : container.getEntries()) {
@@ -89,6 +110,11 @@ void CCustomParameterFolder::pasteEntries(CCopyPasteParameterContainer& containe
         }
         if (target == entries.end()) {
             const std::string id = entry.getParameter().getProperty("ID", applicationLocale()).getString();
+            if (device != nullptr && !meterHas(*device, id)) {
+                // As at a refused value: what went in stays, the rest waits.
+                outcome.error = notOnMeterText(entry.getParameter(), id, *device);
+                return;
+            }
             auto proxy = std::make_unique<CParameterProxy>();
             proxy->setTarget(alias, id);
             addParameter(std::move(proxy));

@@ -179,7 +179,10 @@ TEST_F(GridPasteRefusal, APastedParameterTheMeterLacksStopsThePasteAndIsNamed)
 {
     gui::CProjectDriveFolder& full =
         project.addMeter("\\root\\Project", "With module", project_test::installedSampleDescriptor());
-    first = &project.addMeter("\\root\\Project", "Bare", "../../share/descriptions/brisa_tarvo_v302.dsc");
+    const persona::CFlowMeterPersonaDescriptor withModule = project_test::installedSampleDescriptor();
+    first = &project.addMeter("\\root\\Project", "Bare",
+                              persona::CFlowMeterPersonaDescriptor(withModule.getDeviceFile(), "", "Brisa Tarvo",
+                                                                   "None", 30, 0, "Ostra Flow", "", 3, 2, 0, 0, 0, 0));
     ASSERT_NO_THROW(full.findParameterID("30001"));
     ASSERT_THROW(first->findParameterID("30001"), std::range_error);
     setup1(full, "12").setString("2.5");
