@@ -188,10 +188,11 @@ TEST_F(ProjectReportPdf, TwoMetersShowWhatTheReportPlacedOnEachPage)
     EXPECT_TRUE(sawSecondMeter) << "the small meter's device lines and its group folder";
     // The small meter begins a page of its own.
     const std::vector<std::string>& last = expected.at(pages);
-    ASSERT_GE(last.size(), 3u);
+    ASSERT_GE(last.size(), 4u);
     EXPECT_EQ(last[0], kHeader);
     EXPECT_EQ(last[1], kDate);
-    EXPECT_EQ(last[2].rfind("Manufacturer name:", 0), 0u);
+    EXPECT_EQ(last[2], "Meter: Meter 2");
+    EXPECT_EQ(last[3].rfind("Manufacturer name:", 0), 0u);
 }
 
 // Every infrared meter answers at address 1: each device block names its

@@ -655,17 +655,22 @@ TEST_F(GridSimTest, WriteChangedWritesNothingBeforeTheFactorySetupWasReadThenExa
     readOption = 0;
     selectSetup1(*grid, {"22", "41"});
     fromCellMenu(*grid, "Read Selected Params ...");
-    ASSERT_EQ(progress.records.size(), 2u);
+    // That window closed itself when its work was done, as the user chose.
+    EXPECT_EQ(progress.open(), nullptr);
+    EXPECT_EQ(progress.records.size(), 1u);
+    for (const char* id : {"22", "41"})
+        ASSERT_EQ(meter->findParameterID(id)->getProperty("Factory Default Read", std::locale::classic()).getInt(), 1)
+            << id;
     meter->findParameterID("41")->getProperty("Setup 1", std::locale::classic()).setInt64(99);
     sim->clearLog();
     meter->accept(writer);
     writer.onWriteToDevice();
-    ASSERT_EQ(progress.records.size(), 3u);
+    ASSERT_EQ(progress.records.size(), 2u);
     EXPECT_EQ(writeStarts(), std::vector<int>{105}) << "only the edited parameter, no password, no code";
     EXPECT_EQ(sim->holding(kUnit, 105, 1), (std::vector<std::uint16_t>{19}));
-    ASSERT_EQ(progress.records[2].lines.size(), 1u);
+    ASSERT_EQ(progress.records[1].lines.size(), 1u);
     const std::string prefix = "Parameters not written because their factory setup was never read: ";
-    const std::string& line = progress.records[2].lines[0];
+    const std::string& line = progress.records[1].lines[0];
     ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
     EXPECT_GT(std::stoi(line.substr(prefix.size())), 10) << line;
 }
