@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <stdexcept>
 #include <string>
 
 #include "document.h"
@@ -21,7 +22,11 @@ const std::string kMeter = "\\root\\Project\\Plant\\Meter 1";
 
 bool inProject(const std::string& path)
 {
-    return gui::getDocument().getFolderTree().findFolder(path) != nullptr;
+    try {
+        return gui::getDocument().getFolderTree().findFolder(path) != nullptr;
+    } catch (const std::logic_error&) {
+        return false; // no folder at that path
+    }
 }
 
 /// Chooses Edit > Delete and answers the question with `answer`; returns
