@@ -131,8 +131,11 @@ Figures measure(const std::string& file, int count, int& status)
     figures.readSelected = bestOf([&] {
         figures.reads = gui::readSelectedRequests(grid, grid.rowMap(), {1, false}).requests.size();
     });
-    figures.writeSelected =
-        bestOf([&] { figures.writes = gui::writeSelectedRequests(grid, grid.rowMap()).requests.size(); });
+    figures.writeSelected = bestOf([&] {
+        figures.writes = 0;
+        for (const gui::MeterWrite& write : gui::writeSelectedRequests(grid, grid.rowMap()).meters)
+            figures.writes += write.requests.size();
+    });
 
     if (count == kResponseRows) {
         double landing = 0;

@@ -27,10 +27,10 @@ public:
     void setParent(IFolder* parent) override;
 
     /// Pastes the clipboard's parameter rows. A row's setups go to the
-    /// folder's entry of the same meter's parameter (same driver, device
-    /// address, number and sub-index); without one, to the entry of that
-    /// parameter of the device folder above, which a new proxy (alias: that
-    /// device folder) provides when missing (tryPasteSetupValues). A clipboard
+    /// folder's entry of the very parameter it was copied from (its own
+    /// meter, whatever that meter's driver and address); without one, to the
+    /// entry of that "ID" of the device folder above, which a new proxy
+    /// (alias: that device folder) provides when missing (tryPasteSetupValues). A clipboard
     /// that holds no parameter container pastes nothing. A refused value, or
     /// another error (a parameter that cannot be found), stops the paste; the
     /// proxies added and the values pasted before it stay, and the outcome

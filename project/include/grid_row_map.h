@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -11,28 +10,6 @@ namespace gui {
 class CParameter;
 class CProjectDriveFolder;
 class IParameter;
-
-/// What names one device parameter on the wire: the driver and the device
-/// address the requests go out with, the parameter number and the sub-index
-/// (the number after the point in "ID", 0 without one). Responses carry the
-/// same four, so a response finds its rows by this key and never by an ID
-/// text that several meters may share.
-struct ParameterKey {
-    int driverId = 0;
-    int deviceAddress = 0;
-    int parameterNumber = 0;
-    int subIndex = 0;
-
-    bool operator==(const ParameterKey&) const = default;
-};
-
-struct ParameterKeyHash {
-    std::size_t operator()(const ParameterKey& key) const noexcept;
-};
-
-/// The key of a device parameter: its driver id and device address, and its
-/// "ID" read as number and sub-index ("123.2" gives 123 and 2).
-ParameterKey parameterKeyOf(CParameter& parameter);
 
 /// The device parameter a folder entry stands for, or null when it cannot
 /// be reached (a proxy whose meter is no longer in the project).
@@ -74,13 +51,15 @@ public:
     CParameter* parameterOf(int gridRow) const;
     /// The grid row that shows `entry`, or -1.
     int rowOf(const IParameter* entry) const;
-    /// The grid rows whose device parameter has `key`, ascending; rows whose
-    /// parameter is gone since the fill are left out.
-    std::vector<int> rowsOf(const ParameterKey& key) const;
+    /// The grid rows that show this very device parameter, ascending; rows
+    /// whose parameter is gone since the fill are left out. Two meters that
+    /// share a driver and an address keep apart: a row belongs to its
+    /// entry's meter, never to an address.
+    std::vector<int> rowsShowing(const CParameter& parameter) const;
 
 private:
     std::vector<GridRow> rows_;
-    std::unordered_multimap<ParameterKey, int, ParameterKeyHash> rowsByKey_;
+    std::unordered_multimap<const CParameter*, int> rowsByParameter_;
     std::unordered_map<const IParameter*, int> rowByEntry_;
 };
 

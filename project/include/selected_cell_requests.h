@@ -47,19 +47,29 @@ struct ReadSelectedRequests {
 ReadSelectedRequests readSelectedRequests(const IGridSelection& grid, const CGridRowMap& rows,
                                           const ReadSelectedRules& rules);
 
-struct WriteSelectedRequests {
+/// What Write Selected writes to one meter: the requests of its selected
+/// cells, in row and column order.
+struct MeterWrite {
+    CProjectDriveFolder* meter = nullptr;
     std::vector<CSetupParameter> requests;
+};
+
+struct WriteSelectedRequests {
+    /// Every meter with a selected cell, in the order of its first selected
+    /// row, each once: rows of several meters may interleave. A meter whose
+    /// selected cells are all read-only or masked has no request, and is
+    /// still one the command serves.
+    std::vector<MeterWrite> meters;
     /// "Can't write this parameter : " and the parameter's "ID", once per
     /// selected column of each selected read-only row.
     std::vector<std::string> cantWriteLines;
-    /// The device folders of the parameters written, in the order of their
-    /// first request: each needs its own code and password requests.
-    std::vector<CProjectDriveFolder*> meters;
 };
 
 /// Each counted setup cell of a writable parameter gives a request of its
-/// setup, in row and column order; a setup whose value must be read first
-/// (its dependency flag, shown masked) is left out.
+/// setup, to its row's own meter (the device folder that holds the row's
+/// parameter, whatever its driver and address); a setup whose value must be
+/// read first (its dependency flag, shown masked) is left out. A row whose
+/// meter cannot be found gives nothing, as a row that cannot be reached.
 WriteSelectedRequests writeSelectedRequests(const IGridSelection& grid, const CGridRowMap& rows);
 
 /// The folder entries of the selected data rows, "N/A" rows included, each

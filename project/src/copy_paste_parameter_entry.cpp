@@ -2,6 +2,10 @@
 
 namespace gui {
 
-CCopyPasteParameterEntry::CCopyPasteParameterEntry(const IParameter& parameter) : parameter_(*parameter.clone()) {}
+CCopyPasteParameterEntry::CCopyPasteParameterEntry(const IParameter& parameter)
+    : parameter_(*parameter.clone()), source_(&parameter.getParameter()),
+      sourceAlive_(parameter.getParameter().lifetimeToken())
+{
+}
 
 } // namespace gui

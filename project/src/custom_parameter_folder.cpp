@@ -33,33 +33,31 @@ void CCustomParameterFolder::setParent(IFolder* parent)
 
 namespace {
 
-/// The folder's entries by the key of their device parameter, the first of
-/// a key winning; entries that cannot be reached are left out.
-using EntryIndex = std::unordered_map<ParameterKey, std::size_t, ParameterKeyHash>;
+/// The folder's entries by the device parameter they stand for, the first
+/// entry of a parameter winning; entries that cannot be reached are left out.
+using EntryIndex = std::unordered_map<const CParameter*, std::size_t>;
 
 EntryIndex indexEntries(const CParameterFolder& folder)
 {
     EntryIndex index;
     const auto& entries = folder.getParameterList();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        CParameter* parameter = reachableParameter(*entries[i]);
-        if (parameter == nullptr)
-            continue;
-        try {
-            index.emplace(parameterKeyOf(*parameter), i);
-        } catch (const std::exception&) {
-            // No "ID": no paste can name it.
-        }
+        if (const CParameter* parameter = reachableParameter(*entries[i]))
+            index.emplace(parameter, i);
     }
     return index;
 }
 
-bool meterHas(CProjectDriveFolder& meter, const std::string& id)
+/// The meter's own parameter with `id`, or null when it has none.
+const CParameter* meterParameter(CProjectDriveFolder* meter, const std::string& id)
 {
+    if (meter == nullptr)
+        return nullptr;
     try {
-        return meter.findParameterID(id) != nullptr;
-    } catch (const std::range_error&) {
-        return false;
+        IParameter* found = meter->findParameterID(id);
+        return found == nullptr ? nullptr : &found->getParameter();
+    } catch (const std::exception&) {
+        return nullptr;
     }
 }
 
@@ -100,26 +98,27 @@ void CCustomParameterFolder::pasteEntries(CCopyPasteParameterContainer& containe
     for (CCopyPasteParameterEntry& entry : container.getEntries()) {
         // The values go to the copied meter's own entry when the folder holds
         // it; else to the entry of that parameter of the meter above, made
-        // when missing (values copied from one meter to another).
-        ParameterKey key = parameterKeyOf(entry.getParameter());
-        auto target = entries.find(key);
-        if (target == entries.end() && device != nullptr) {
-            key.driverId = device->getDriverId();
-            key.deviceAddress = device->getDeviceAddress();
-            target = entries.find(key);
-        }
+        // when missing (values copied from one meter to another). Meters are
+        // told apart by what they are, never by their address: two meters on
+        // one bench may share it.
+        auto target = entry.getSource() == nullptr ? entries.end() : entries.find(entry.getSource());
         if (target == entries.end()) {
             const std::string id = entry.getParameter().getProperty("ID", applicationLocale()).getString();
-            if (device != nullptr && !meterHas(*device, id)) {
+            const CParameter* own = meterParameter(device, id);
+            if (device != nullptr && own == nullptr) {
                 // As at a refused value: what went in stays, the rest waits.
                 outcome.error = notOnMeterText(entry.getParameter(), id, *device);
                 return;
             }
-            auto proxy = std::make_unique<CParameterProxy>();
-            proxy->setTarget(alias, id);
-            addParameter(std::move(proxy));
-            ++outcome.addedEntries;
-            target = entries.insert_or_assign(key, getParameterList().size() - 1).first;
+            target = own == nullptr ? entries.end() : entries.find(own);
+            if (target == entries.end()) {
+                auto proxy = std::make_unique<CParameterProxy>();
+                proxy->setTarget(alias, id);
+                const CParameter* added = &proxy->getParameter();
+                addParameter(std::move(proxy));
+                ++outcome.addedEntries;
+                target = entries.insert_or_assign(added, getParameterList().size() - 1).first;
+            }
         }
         const std::size_t entryIndex = target->second;
         SetupPasteOutcome pasted = tryPasteSetupValues(setupMap, entry.getSetups(), entry.getParameter(),

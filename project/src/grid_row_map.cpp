@@ -5,20 +5,11 @@
 #include <string>
 
 #include "application_locale.h"
-#include "number_text.h"
 #include "parameter.h"
 #include "project_drive_folder.h"
 #include "proxy_folder_tree.h"
 
 namespace gui {
-
-ParameterKey parameterKeyOf(CParameter& parameter)
-{
-    const std::string id = parameter.getProperty("ID", applicationLocale()).getString();
-    const auto point = id.find('.');
-    return ParameterKey{parameter.getDriverId(), parameter.getDeviceAddress(), textToInt(id),
-                        point == std::string::npos ? 0 : textToInt(std::string_view(id).substr(point + 1))};
-}
 
 CParameter* reachableParameter(IParameter& entry)
 {
@@ -45,7 +36,7 @@ CProjectDriveFolder* meterOf(CParameter& parameter)
 void CGridRowMap::clear()
 {
     rows_.clear();
-    rowsByKey_.clear();
+    rowsByParameter_.clear();
     rowByEntry_.clear();
 }
 
@@ -55,13 +46,8 @@ void CGridRowMap::addRow(std::size_t entryIndex, IParameter& entry, CParameter* 
                             parameter != nullptr ? parameter->lifetimeToken() : std::weak_ptr<void>()});
     const int gridRow = rowCount();
     rowByEntry_.emplace(&entry, gridRow);
-    if (parameter == nullptr)
-        return;
-    try {
-        rowsByKey_.emplace(parameterKeyOf(*parameter), gridRow);
-    } catch (const std::exception&) {
-        // A parameter without an "ID" is never named by a response.
-    }
+    if (parameter != nullptr)
+        rowsByParameter_.emplace(parameter, gridRow);
 }
 
 const GridRow* CGridRowMap::row(int gridRow) const
@@ -89,24 +75,16 @@ int CGridRowMap::rowOf(const IParameter* entry) const
     return found == rowByEntry_.end() ? -1 : found->second;
 }
 
-std::vector<int> CGridRowMap::rowsOf(const ParameterKey& key) const
+std::vector<int> CGridRowMap::rowsShowing(const CParameter& parameter) const
 {
     std::vector<int> found;
-    const auto [first, last] = rowsByKey_.equal_range(key);
+    const auto [first, last] = rowsByParameter_.equal_range(&parameter);
     for (auto it = first; it != last; ++it) {
         if (parameterOf(it->second) != nullptr)
             found.push_back(it->second);
     }
     std::sort(found.begin(), found.end());
     return found;
-}
-
-std::size_t ParameterKeyHash::operator()(const ParameterKey& key) const noexcept
-{
-    std::size_t hash = std::hash<int>()(key.parameterNumber);
-    for (const int part : {key.subIndex, key.deviceAddress, key.driverId})
-        hash = hash * 1000003u ^ std::hash<int>()(part);
-    return hash;
 }
 
 } // namespace gui

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
+#include <list>
 
 #include "application_locale.h"
 #include "parameter.h"
@@ -78,25 +80,40 @@ bool mustBeReadFirst(const CParameter& parameter, int setup)
     return found != nullptr && found->getFlag(0);
 }
 
-/// Collects the device folders of the written parameters, each once. Rows
-/// of one meter follow each other, so the last parameter's folder is kept
-/// to spare a lookup of the tree for every request.
-class MeterList {
+/// Groups the written cells by meter, in the order of each meter's first
+/// row. Rows of one meter mostly follow each other, so the last row's
+/// group is kept to spare a lookup of the tree for every row.
+class MeterGroups {
 public:
-    void add(CParameter& parameter)
+    /// The group of the parameter's meter, or null when it has none.
+    MeterWrite* groupOf(CParameter& parameter)
     {
         if (&parameter == lastParameter_)
-            return;
+            return last_;
         lastParameter_ = &parameter;
+        last_ = nullptr;
         CProjectDriveFolder* meter = meterOf(parameter);
-        if (meter != nullptr && std::find(meters_.begin(), meters_.end(), meter) == meters_.end())
-            meters_.push_back(meter);
+        if (meter == nullptr)
+            return nullptr;
+        auto found = std::find_if(groups_.begin(), groups_.end(),
+                                  [meter](const MeterWrite& group) { return group.meter == meter; });
+        if (found == groups_.end()) {
+            groups_.push_back(MeterWrite{meter, {}});
+            found = std::prev(groups_.end());
+        }
+        last_ = &*found;
+        return last_;
     }
-    std::vector<CProjectDriveFolder*> take() { return std::move(meters_); }
+    std::vector<MeterWrite> take()
+    {
+        return {std::make_move_iterator(groups_.begin()), std::make_move_iterator(groups_.end())};
+    }
 
 private:
     const CParameter* lastParameter_ = nullptr;
-    std::vector<CProjectDriveFolder*> meters_;
+    MeterWrite* last_ = nullptr;
+    // A list: a group's address stays while later groups are added.
+    std::list<MeterWrite> groups_;
 };
 
 } // namespace
@@ -142,11 +159,11 @@ WriteSelectedRequests writeSelectedRequests(const IGridSelection& grid, const CG
     const Selection selection(grid);
     const std::vector<int> setups = setupsOfColumns(grid, selection.columns);
     WriteSelectedRequests result;
-    reserveRequests(result.requests, selection, setups);
-    MeterList meters;
+    MeterGroups meters;
     for (const int row : selection.rows) {
         CParameter* parameter = rows.parameterOf(row);
-        if (parameter == nullptr)
+        MeterWrite* group = parameter == nullptr ? nullptr : meters.groupOf(*parameter);
+        if (group == nullptr)
             continue;
         if (parameter->getAccess() == CParameter::kReadOnly) {
             result.cantWriteLines.insert(result.cantWriteLines.end(), selection.columns.size(),
@@ -158,8 +175,7 @@ WriteSelectedRequests writeSelectedRequests(const IGridSelection& grid, const CG
                 continue;
             if (mustBeReadFirst(*parameter, setups[i]))
                 continue;
-            result.requests.emplace_back(*parameter, setups[i]);
-            meters.add(*parameter);
+            group->requests.emplace_back(*parameter, setups[i]);
         }
     }
     result.meters = meters.take();

@@ -25,7 +25,6 @@
 namespace {
 
 using gui::CParameter;
-using gui::ParameterKey;
 using project_test::TableGridSelection;
 
 const std::string kProject = "\\root\\Project";
@@ -107,7 +106,7 @@ protected:
     gui::CGridRowMap rows;
 };
 
-TEST_F(GridRowMapTest, ARowIsOneEntryAndAKeyNamesOneMetersParameter)
+TEST_F(GridRowMapTest, ARowIsOneEntryAndShowsOneMetersOwnParameter)
 {
     EXPECT_EQ(rows.rowCount(), 7);
     EXPECT_EQ(rows.row(0), nullptr) << "the heading row";
@@ -120,17 +119,24 @@ TEST_F(GridRowMapTest, ARowIsOneEntryAndAKeyNamesOneMetersParameter)
     EXPECT_EQ(rows.parameterOf(2), &parameterOf(*a, "22"));
     EXPECT_EQ(rows.parameterOf(3), &parameterOf(*b, "22"));
 
-    EXPECT_EQ(gui::parameterKeyOf(parameterOf(*a, "30.2")), (ParameterKey{0, 5, 30, 2}));
-    EXPECT_EQ(gui::parameterKeyOf(parameterOf(*b, "22")), (ParameterKey{0, 6, 22, 0}));
+    // A meter at A's driver and address: its row is its own, and A's
+    // parameter is never shown in it.
+    gui::CProjectDriveFolder& twin = p.addMeter(kProject, "Twin", "twin_meter.dsc", 5);
+    giveSubIndex(twin);
+    rows.addRow(7, parameterOf(twin, "22"), &parameterOf(twin, "22"));
     const struct {
-        ParameterKey key;
+        CParameter* parameter;
         std::vector<int> rows;
     } cases[] = {
-        {{0, 5, 22, 0}, {2}}, {{0, 6, 22, 0}, {3}}, {{0, 5, 30, 2}, {4}}, {{0, 6, 30, 2}, {5}},
-        {{0, 5, 30, 0}, {}},  {{0, 7, 22, 0}, {}},  {{1, 5, 22, 0}, {}},  {{0, 5, 1, 0}, {6}},
+        {&parameterOf(*a, "22"), {2}},   {&parameterOf(*b, "22"), {3}},   {&parameterOf(*a, "30.2"), {4}},
+        {&parameterOf(*b, "30.2"), {5}}, {&parameterOf(twin, "22"), {8}}, {&parameterOf(twin, "30.2"), {}},
+        {&parameterOf(*a, "1"), {6}},    {&parameterOf(*a, "40"), {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(rows.rowsOf(c.key), c.rows) << c.key.deviceAddress << " " << c.key.parameterNumber;
+        EXPECT_EQ(rows.rowsShowing(*c.parameter), c.rows)
+            << text(*c.parameter, "DRIVE ALIAS") << " " << text(*c.parameter, "ID");
+    p.project.tree.notify(gui::CMessageDeleteFolder(typeid(GridRowMapTest), kProject + "\\Twin"));
+    EXPECT_EQ(rows.parameterOf(8), nullptr) << "its meter is gone";
 }
 
 TEST_F(GridRowMapTest, ReadSelectedAsksEachRowsOwnMeterAndSkipsTheNotReachableRow)
@@ -185,11 +191,40 @@ TEST_F(GridRowMapTest, WriteSelectedWritesEachRowsMeterAndListsReadOnlyRowsPerCo
         all.select(row, 3);
     }
     const gui::WriteSelectedRequests written = gui::writeSelectedRequests(all, rows);
-    EXPECT_EQ(describe(written.requests), (std::vector<std::string>{"A 22 1", "B 22 1", "B 30.2 1", "B 40 1"}))
+    ASSERT_EQ(written.meters.size(), 2u) << "each meter once, in the order of its first row";
+    EXPECT_EQ(written.meters[0].meter, a);
+    EXPECT_EQ(describe(written.meters[0].requests), (std::vector<std::string>{"A 22 1"}))
         << "the masked A 30.2 is not sent";
-    EXPECT_EQ(written.meters, (std::vector<gui::CProjectDriveFolder*>{a, b})) << "each needs its code and password";
+    EXPECT_EQ(written.meters[1].meter, b);
+    EXPECT_EQ(describe(written.meters[1].requests), (std::vector<std::string>{"B 22 1", "B 30.2 1", "B 40 1"}));
     EXPECT_EQ(written.cantWriteLines,
               (std::vector<std::string>{"Can't write this parameter : 1", "Can't write this parameter : 1"}));
+}
+
+TEST_F(GridRowMapTest, WriteSelectedServesOnlyTheMetersOfSelectedRows)
+{
+    const struct {
+        const char* name;
+        std::vector<int> rows;
+        std::vector<gui::CProjectDriveFolder*> meters;
+    } cases[] = {
+        {"B's row alone, the folder lying below A", {3}, {b}},
+        {"B's row before A's", {5, 6}, {b, a}},
+        {"A's read-only row: A is served and writes nothing", {6}, {a}},
+        {"the N/A row alone", {1}, {}},
+    };
+    for (const auto& c : cases) {
+        TableGridSelection table = grid();
+        for (const int row : c.rows)
+            table.select(row, 2);
+        // Rows are taken in ascending order; "B's row before A's" relies on
+        // row 5 being B's and row 6 A's.
+        const gui::WriteSelectedRequests written = gui::writeSelectedRequests(table, rows);
+        std::vector<gui::CProjectDriveFolder*> served;
+        for (const gui::MeterWrite& write : written.meters)
+            served.push_back(write.meter);
+        EXPECT_EQ(served, c.meters) << c.name;
+    }
 }
 
 TEST_F(GridRowMapTest, DeleteTakesEachSelectedRowsEntryOnceTheNotReachableOneToo)
@@ -234,6 +269,37 @@ TEST_F(GridRowMapTest, APasteStoresIntoTheCopiedMetersOwnEntry)
     EXPECT_EQ(text(parameterOf(*b, "22"), "Setup 1"), "77");
     EXPECT_EQ(text(parameterOf(*a, "30.2"), "Setup 1"), "0") << "A's 30.2 was never pasted into";
     EXPECT_EQ(picks->getParameterList().size(), entries) << "every row had its entry";
+}
+
+TEST_F(GridRowMapTest, APasteOfAMeterAtAnotherMetersAddressGoesToTheMeterAbove)
+{
+    // Twin shares B's driver and address; the folder below A holds B's 22
+    // and A's 22 but nothing of Twin's.
+    struct NoView : gui::IRefreshableView {
+        void refreshView() override {}
+    } view;
+    gui::CProjectDriveFolder& twin = p.addMeter(kProject, "Twin", "twin_meter.dsc", 6);
+    giveSubIndex(twin);
+    for (const auto& [meter, value] : {std::pair{a, "1"}, std::pair{b, "2"}, std::pair{&twin, "9"}})
+        parameterOf(*meter, "22").getProperty("Setup 1", gui::applicationLocale()).setString(value);
+    auto& all = p.parameterFolder(kProject + "\\Twin\\All Parameters");
+    gui::CGridRowMap sourceRows;
+    sourceRows.addRow(0, parameterOf(twin, "22"), &parameterOf(twin, "22"));
+    TableGridSelection source({{"ID", "Name", "Setup 1"}, {"22", "", "9"}});
+    source.select(1, 2);
+    all.copySelection(source, sourceRows);
+    const std::size_t entries = picks->getParameterList().size();
+    picks->pasteFromClipboard(view);
+    EXPECT_EQ(text(parameterOf(*a, "22"), "Setup 1"), "9") << "the meter above takes the value";
+    EXPECT_EQ(text(parameterOf(*b, "22"), "Setup 1"), "2") << "the meter at Twin's address keeps its own";
+    EXPECT_EQ(picks->getParameterList().size(), entries) << "A's entry was there";
+
+    // Copied from a meter that is gone by the paste: the meter above too.
+    parameterOf(*a, "22").getProperty("Setup 1", gui::applicationLocale()).setString("1");
+    p.project.tree.notify(gui::CMessageDeleteFolder(typeid(GridRowMapTest), kProject + "\\Twin"));
+    picks->pasteFromClipboard(view);
+    EXPECT_EQ(text(parameterOf(*a, "22"), "Setup 1"), "9");
+    EXPECT_EQ(text(parameterOf(*b, "22"), "Setup 1"), "2");
 }
 
 TEST_F(GridRowMapTest, ReadAndWriteToDeviceLeaveOutTheEntryWhoseMeterIsGone)

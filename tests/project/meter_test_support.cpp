@@ -41,15 +41,16 @@ MeterProject::~MeterProject()
 }
 
 gui::CProjectDriveFolder& MeterProject::addMeter(const std::string& parentPath, const std::string& name,
-                                                 const std::string& file, int address)
+                                                 const std::string& file, int address, int driverId)
 {
-    return addMeter(parentPath, name, sampleDescriptor(file), address);
+    return addMeter(parentPath, name, sampleDescriptor(file), address, driverId);
 }
 
 gui::CProjectDriveFolder& MeterProject::addMeter(const std::string& parentPath, const std::string& name,
-                                                 const persona::CFlowMeterPersonaDescriptor& descriptor, int address)
+                                                 const persona::CFlowMeterPersonaDescriptor& descriptor, int address,
+                                                 int driverId)
 {
-    auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
+    auto meter = std::make_unique<gui::CProjectDriveFolder>(driverId);
     meter->setPersona(manager.createPersona(descriptor));
     meter->setDeviceAddress(address);
     gui::CProjectDriveFolder& added = *meter;

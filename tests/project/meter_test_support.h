@@ -32,12 +32,14 @@ struct MeterProject {
     MeterProject& operator=(const MeterProject&) = delete;
 
     /// A device folder named `name` below `parentPath`, its description from
-    /// `file`, at `address`, with its parameter folders made.
+    /// `file`, at `address` of the driver `driverId` (1: infrared), with its
+    /// parameter folders made.
     gui::CProjectDriveFolder& addMeter(const std::string& parentPath, const std::string& name, const std::string& file,
-                                       int address = 5);
+                                       int address = 5, int driverId = 0);
     /// The same for a meter of any descriptor.
     gui::CProjectDriveFolder& addMeter(const std::string& parentPath, const std::string& name,
-                                       const persona::CFlowMeterPersonaDescriptor& descriptor, int address = 5);
+                                       const persona::CFlowMeterPersonaDescriptor& descriptor, int address = 5,
+                                       int driverId = 0);
     gui::IFolder& folder(const std::string& path) const { return *project.tree.findFolder(path); }
     gui::CProjectParameterFolder& parameterFolder(const std::string& path) const;
 

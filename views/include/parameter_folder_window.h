@@ -17,7 +17,6 @@
 namespace comm {
 class CParameterReadResponse;
 class CParameterWriteResponse;
-class IParameterResponse;
 } // namespace comm
 
 namespace gui {
@@ -146,7 +145,7 @@ private:
     static void runKeyCommand(const std::function<void()>& command);
     void applyReadResponse(const comm::CParameterReadResponse& response);
     void applyWriteResponse(const comm::CParameterWriteResponse& response);
-    std::vector<int> rowsOfResponse(const IParameter& updated, const comm::IParameterResponse& response) const;
+    std::vector<int> rowsOfResponse(const IParameter& updated) const;
     void showReadValue(CParameter& parameter, int row, int setup);
     void showSetupCell(CParameter& parameter, int row, int column, const std::string& text, bool inStep);
     void showUnitCell(CParameter& parameter, int row, int column, bool inStep);

@@ -15,10 +15,6 @@
 
 class QMenu;
 
-namespace persona {
-class CFlowMeterPersona;
-}
-
 namespace gui {
 
 class CCommandRouter;
@@ -62,21 +58,6 @@ public:
     void onReadSelectedParams();
     void onWriteSelectedParams();
 
-    /// Identifies the device behind a progress window titled `title`, which
-    /// the transfer then takes over. 0 when the device answers and matches
-    /// its description; -1 when it answered but was refused (the refusal was
-    /// shown) or the user pressed "Stop"; else the communication's result
-    /// code.
-    int identifyDevice(persona::CFlowMeterPersona& persona, int deviceAddress, const std::string& title);
-    /// Puts the code parameter's request and the password's ahead of the
-    /// list's others. The password the user enters is kept in the device's
-    /// description object for later writes and put only on its request's
-    /// copy. False when the user cancelled the password or the description
-    /// names a password parameter the device lacks.
-    bool addPasswordRequest(std::vector<CSetupParameter>& requests);
-    /// The same for `meter`: Write Selected asks it of every meter whose
-    /// parameters it writes.
-    bool addPasswordRequest(CProjectDriveFolder& meter, std::vector<CSetupParameter>& requests);
     /// The device folder above the shown folder, or null.
     CProjectDriveFolder* getDeviceFolder() const;
 

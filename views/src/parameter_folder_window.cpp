@@ -655,21 +655,17 @@ void CParameterFolderWindow::receive(const IMessage& message)
         applyWriteResponse(*write);
 }
 
-/// The rows that show the parameter a response names: the parameter the
-/// updater found by the response's device folder, number and sub-index,
-/// matched by driver, device address, number and sub-index. None when the
-/// updater found no parameter.
-std::vector<int> CParameterFolderWindow::rowsOfResponse(const IParameter& updated,
-                                                        const comm::IParameterResponse& response) const
+/// The rows that show the parameter a response names: the very parameter
+/// the request was made of, which the updater finds again by the path of
+/// its meter and its ID. None when the updater found no parameter. Rows of
+/// another meter at the same driver and address are not among them.
+std::vector<int> CParameterFolderWindow::rowsOfResponse(const IParameter& updated) const
 {
-    const CParameter* parameter = nullptr;
     try {
-        parameter = &updated.getParameter();
+        return rows_.rowsShowing(updated.getParameter());
     } catch (const std::exception&) {
         return {};
     }
-    return rows_.rowsOf(ParameterKey{parameter->getDriverId(), response.getDeviceAddress(),
-                                     response.getParameterNumber(), response.getSubIndex()});
 }
 
 void CParameterFolderWindow::showUnitCell(CParameter& parameter, int row, int column, bool inStep)
@@ -713,7 +709,7 @@ void CParameterFolderWindow::applyReadResponse(const comm::CParameterReadRespons
         CParameterUpdater::update(response, [](const std::string& text, const std::string& caption) {
             showMessage(text, MessageIcon::Error, MessageButtons::Ok, caption);
         });
-    for (const int row : rowsOfResponse(updated, response))
+    for (const int row : rowsOfResponse(updated))
         showReadValue(*rows_.parameterOf(row), row, response.getSetup());
 }
 
@@ -767,7 +763,7 @@ void CParameterFolderWindow::applyWriteResponse(const comm::CParameterWriteRespo
     const int setup = response.getSetup();
     const std::string caption = setup == 0 ? loadResourceString(str::kFactorySetupColumn) : setupCaption(setup);
     const std::string unit = loadResourceString(str::kUnitColumn);
-    for (const int row : rowsOfResponse(updated, response)) {
+    for (const int row : rowsOfResponse(updated)) {
         CParameter& parameter = *rows_.parameterOf(row);
         for (int column = kFirstValueColumn; column < columnCount(); ++column) {
             const std::string header = getHeadingText(column);

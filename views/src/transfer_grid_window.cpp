@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <locale>
 #include <optional>
@@ -23,16 +22,14 @@
 #include "grid_context_menu.h"
 #include "parameter_folder.h"
 #include "parameter_response.h"
-#include "password_entry.h"
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
 #include "selected_cell_requests.h"
+#include "selected_write.h"
 #include "property.h"
-#include "property_string_value.h"
 #include "receiver_registry.h"
 #include "string_ids.h"
 #include "string_table.h"
-#include "transfer_identification.h"
 #include "transfer_pump.h"
 #include "transfer_run.h"
 #include "transfer_visitor.h"
@@ -40,12 +37,6 @@
 namespace gui {
 
 namespace {
-
-constexpr int kRefused = -1;
-constexpr const char* kLimitsQuestion = "The parameter value limits may be uninitialized and \nshould be read from the "
-                                        "device. \nDo you wish to continue writing parameter/s ?";
-constexpr const char* kMissingPassword =
-    "Error in description file \n Device password Id declared but no device password ID found";
 
 bool equalsIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -57,28 +48,6 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b)
 std::string setupProperty(int setup)
 {
     return "Setup " + std::to_string(setup);
-}
-
-/// The device's parameter with `id`, or null: a device without it may
-/// answer null or throw.
-IParameter* deviceParameter(CProjectDriveFolder& device, const std::string& id)
-{
-    try {
-        return device.findParameterID(id);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
-
-int maxLengthOf(IParameter& parameter)
-{
-    try {
-        const auto* value =
-            dynamic_cast<const CPropertyStringValue*>(parameter.getProperty("Setup 1", applicationLocale()).getValue());
-        return value == nullptr ? 0 : value->getMaxLength();
-    } catch (const std::exception&) {
-        return 0;
-    }
 }
 
 std::string formatCount(const char* pattern, int count)
@@ -220,30 +189,13 @@ bool CTransferGridWindow::onUpdateReadWriteSelected() const
     });
 }
 
-int CTransferGridWindow::identifyDevice(persona::CFlowMeterPersona& persona, int deviceAddress,
-                                        const std::string& title)
-{
-    CProjectDriveFolder* device = getDeviceFolder();
-    const int result =
-        CTransferIdentification::identify(title, device != nullptr ? device->getDriverId() : 0, deviceAddress, persona);
-    // "Stop" ends the command as silently as a refusal.
-    return result == CTransferIdentification::kStopped ? kRefused : result;
-}
-
 void CTransferGridWindow::onReadSelectedParams()
 {
     CProjectDriveFolder* device = getDeviceFolder();
     if (folder_ == nullptr || run_ || device == nullptr)
         return;
-    if (identifiesBeforeRead()) {
-        const int result = identifyDevice(device->getPersona(), device->getDeviceAddress(), readTitle());
-        if (result == kRefused)
-            return;
-        if (result != 0) {
-            showMessage(loadResourceString(str::kConnectionFailed));
-            return;
-        }
-    }
+    if (identifiesBeforeRead() && !identifyMeter(*device, readTitle()))
+        return;
     if (getSelectedRows().empty())
         return;
     const int readOption = readOption_ ? readOption_() : getDocument().getReadOption();
@@ -260,91 +212,17 @@ void CTransferGridWindow::onReadSelectedParams()
 
 void CTransferGridWindow::onWriteSelectedParams()
 {
-    CProjectDriveFolder* device = getDeviceFolder();
-    if (folder_ == nullptr || run_ || device == nullptr)
+    if (folder_ == nullptr || run_ || getSelectedRows().empty())
         return;
-    if (getSelectedRows().empty())
-        return;
-    persona::CFlowMeterPersona& persona = device->getPersona();
-    const int result = identifyDevice(persona, device->getDeviceAddress(), loadResourceString(str::kWritingTitle));
-    if (result == kRefused)
-        return;
-    if (result != 0) {
-        showMessage(loadResourceString(str::kConnectionFailed));
-        return;
-    }
-    if (!persona.getLimitsRead() && persona.hasDeviceDependentLimits() &&
-        showMessage(kLimitsQuestion, limitsQuestionIcon(), MessageButtons::YesNo) != MessageAnswer::Yes)
-        return;
+    // Each meter with a selected cell is served on its own; the meter the
+    // folder lies below only when one of its cells is selected.
     WriteSelectedRequests selected = writeSelectedRequests(*this, rowMap());
-    // Every meter written to gets its own code and password, the device
-    // folder above first.
-    std::vector<CProjectDriveFolder*> meters{device};
-    for (CProjectDriveFolder* meter : selected.meters) {
-        if (std::find(meters.begin(), meters.end(), meter) == meters.end())
-            meters.push_back(meter);
-    }
-    std::vector<CSetupParameter> requests;
-    for (CProjectDriveFolder* meter : meters) {
-        if (!addPasswordRequest(*meter, requests))
-            return;
-    }
-    std::vector<CSetupParameter> cells = std::move(selected.requests);
-    // The code and password records stay ahead of the filter: they are
-    // hidden parameters, and the filter would drop them.
-    if (filtersWrites())
-        cells = CProjectParameterFolder::filterRequests(std::move(cells), true, persona.hasDeviceDependentLimits());
-    for (CSetupParameter& cell : cells)
-        requests.push_back(std::move(cell));
-    runTransfer(loadResourceString(str::kWritingTitle), std::move(requests), true, selected.cantWriteLines,
-                {loadResourceString(str::kWritingDone)});
-}
-
-bool CTransferGridWindow::addPasswordRequest(std::vector<CSetupParameter>& requests)
-{
-    CProjectDriveFolder* device = getDeviceFolder();
-    return device == nullptr || addPasswordRequest(*device, requests);
-}
-
-bool CTransferGridWindow::addPasswordRequest(CProjectDriveFolder& meter, std::vector<CSetupParameter>& requests)
-{
-    CProjectDriveFolder* device = &meter;
-    if (!device->isFlowMeter())
-        return true;
-    persona::CFlowMeterPersona& persona = device->getPersona();
-    const std::locale loc = applicationLocale();
-    if (persona.hasCode() && !persona.getCodeValue().empty()) {
-        IParameter* code = deviceParameter(*device, persona.getCodeParameterId());
-        if (code == nullptr)
-            throw std::runtime_error("Error in description file \n Code parameter declared but not found");
-        code->getProperty("Setup 1", loc).setString(persona.getCodeValue());
-        requests.emplace_back(code->getParameter(), 1);
-    }
-    if (!persona.hasPasswordParameter() || persona.getPasswordParameterId().empty())
-        return true;
-    // The ID is read as a number, so "0100" names parameter 100.
-    const std::string id = std::to_string(std::atoi(persona.getPasswordParameterId().c_str()));
-    IParameter* password = deviceParameter(*device, id);
-    if (password == nullptr) {
-        showMessage(kMissingPassword);
-        return false;
-    }
-    if (!persona.isPasswordEntered()) {
-        IPasswordEntry* entry = getPasswordEntry();
-        std::optional<std::string> text;
-        do {
-            text = entry == nullptr ? std::nullopt : entry->askPassword(maxLengthOf(*password));
-            if (!text)
-                return false;
-        } while (text->empty());
-        persona.setEnteredPassword(*text);
-    }
-    // Only the request's copy carries the password: the device's parameter,
-    // the grid and the project file never hold it.
-    CSetupParameter request(password->getParameter(), 1);
-    request.getParameter().getProperty("Setup 1", loc).setString(persona.getEnteredPassword());
-    requests.push_back(std::move(request));
-    return true;
+    const std::string title = loadResourceString(str::kWritingTitle);
+    std::optional<std::vector<CSetupParameter>> requests =
+        prepareSelectedWrite(std::move(selected.meters), {title, limitsQuestionIcon(), filtersWrites()});
+    if (!requests)
+        return;
+    runTransfer(title, std::move(*requests), true, selected.cantWriteLines, {loadResourceString(str::kWritingDone)});
 }
 
 // ---- the transfer ------------------------------------------------------------

@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdint>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +32,7 @@
 #include "custom_parameter_folder.h"
 #include "custom_parameter_folder_window.h"
 #include "driver_manager.h"
+#include "irda_meter_in_range.h"
 #include "memory_settings_store.h"
 #include "message_delete_folder.h"
 #include "message_service.h"
@@ -49,6 +53,9 @@ constexpr int kComPort = 13;
 constexpr int kUnitA = 5;
 constexpr int kUnitB = 6;
 constexpr int kSetup1 = 2; // grid column of "Setup 1"
+constexpr int kRtu = 0;    // driver ids
+constexpr int kInfrared = 1;
+constexpr std::uint32_t kIrdaDeviceId = 0x00be4c40;
 const char* const kDescription = "twin_meter.dsc";
 const std::string kProject = "\\root\\Project";
 // Wire addresses of the holding registers of parameters 22 and 30.2.
@@ -87,11 +94,20 @@ class GridRowMapSimTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sim = std::make_unique<calvora::test::MeterSimulator>();
-        for (const int unit : {kUnitA, kUnitB}) {
+        calvora::test::MeterSimulator::Options options;
+        if (aOnInfrared) {
+            irdaDir = calvora::test::makeIrdaMediumDir("calvora-grid-irda");
+            options.irdaDir = irdaDir;
+        }
+        sim = std::make_unique<calvora::test::MeterSimulator>(options);
+        for (const int unit : {unitA(), kUnitB}) {
             sim->loadMap(unit, project_test::descriptionDirectory() + description, "none");
             sim->setSlaveId(unit,
                             {{"product_code", "7"}, {"device_version_major", "1"}, {"option_module_text", "None"}});
+        }
+        if (aOnInfrared) {
+            sim->addIrdaDevice(unitA(), kIrdaDeviceId, "FlowMeter");
+            sim->exportIrdaDir();
         }
         sim->exportAsComPort(kComPort);
         auto store = std::make_shared<gui::CMemorySettingsStore>();
@@ -105,7 +121,7 @@ protected:
         uiThread = std::make_shared<gui::CQtUiThread>();
         comm::CDriverManager::setUiThread(uiThread);
         gui::setTransferPump(&pump);
-        a = &project.addMeter(kProject, "A", description, kUnitA);
+        a = &project.addMeter(kProject, "A", description, unitA(), aOnInfrared ? kInfrared : kRtu);
         b = &project.addMeter(kProject, "B", description, kUnitB);
         if (description == std::string(kDescription)) {
             for (gui::CProjectDriveFolder* meter : {a, b})
@@ -126,14 +142,23 @@ protected:
         gui::setMessageService(nullptr);
         gui::setSettingsStore(nullptr);
         sim.reset();
+        if (aOnInfrared) {
+            unsetenv("FENNICK_IRDA_DIR");
+            std::filesystem::remove_all(irdaDir);
+        }
     }
 
-    /// A custom folder below A holding these (meter path, ID) entries, shown
-    /// in a custom grid window.
-    gui::CCustomParameterFolder& showCustom(const std::vector<std::pair<std::string, std::string>>& entries)
+    /// The unit meter A answers as: an infrared meter is unit 1.
+    int unitA() const { return aOnInfrared ? 1 : kUnitA; }
+
+    /// A custom folder named `name` below `below` (A when null) holding
+    /// these (meter path, ID) entries, shown in a custom grid window.
+    gui::CCustomParameterFolder& showCustom(const std::vector<std::pair<std::string, std::string>>& entries,
+                                            gui::CProjectDriveFolder* below = nullptr,
+                                            const std::string& name = "Picks")
     {
-        auto& custom =
-            dynamic_cast<gui::CCustomParameterFolder&>(*a->createChild(typeid(gui::CCustomParameterFolder), "Picks"));
+        auto& custom = dynamic_cast<gui::CCustomParameterFolder&>(
+            *(below != nullptr ? below : a)->createChild(typeid(gui::CCustomParameterFolder), name));
         for (const auto& [meter, id] : entries) {
             auto proxy = std::make_unique<gui::CParameterProxy>();
             proxy->setTarget(meter, id);
@@ -216,6 +241,10 @@ protected:
 
     /// The description both meters are made of.
     const char* description = kDescription;
+    /// Meter A is read over the infrared link (driver 1, unit 1), B stays on
+    /// the bus.
+    bool aOnInfrared = false;
+    std::string irdaDir;
     std::unique_ptr<calvora::test::MeterSimulator> sim;
     std::shared_ptr<gui::CQtUiThread> uiThread;
     std::shared_ptr<testing_support::CScriptedMessageService> messages;
@@ -350,16 +379,213 @@ TEST_F(GridRowMapSimTest, RowsAfterAnEntryWhoseMeterIsGoneActOnTheirOwnEntries)
     EXPECT_EQ(setup1(*a, "22"), "44") << "no device parameter was deleted";
 }
 
+/// Meter C of A's description shares A's driver and address; B has an
+/// address of its own. The simulator plays A or C in turn at the shared
+/// address, as a bench holds one meter at a time; the other meter's
+/// registers wait on the shelf. A is on the bus, or on the infrared link.
+class SharedAddressSimTest : public GridRowMapSimTest, public ::testing::WithParamInterface<bool> {
+protected:
+    SharedAddressSimTest() { aOnInfrared = GetParam(); }
+
+    void SetUp() override
+    {
+        GridRowMapSimTest::SetUp();
+        c = &project.addMeter(kProject, "C", description, unitA(), a->getDriverId());
+        giveSubIndex(*c);
+        // No limits question: every message shown is a fault.
+        for (gui::CProjectDriveFolder* meter : {a, b, c})
+            meter->getPersona().setLimitsRead(true);
+    }
+
+    /// Puts `meter` (A or C) on the bench: the registers of the one that
+    /// was there go to the shelf, the shelf's values of `meter` into the
+    /// simulator.
+    void play(gui::CProjectDriveFolder* meter)
+    {
+        if (meter == onBench)
+            return;
+        for (const int reg : {kDamping, kCutoff}) {
+            shelf[{onBench, reg}] = sim->holding(unitA(), reg, 1).at(0);
+            sim->setHolding(unitA(), reg, {shelf.at({meter, reg})});
+        }
+        onBench = meter;
+    }
+    /// What the simulator holds for `meter` in `reg`, on the bench or not.
+    std::uint16_t held(gui::CProjectDriveFolder* meter, int reg)
+    {
+        if (meter == b)
+            return sim->holding(kUnitB, reg, 1).at(0);
+        return meter == onBench ? sim->holding(unitA(), reg, 1).at(0) : shelf.at({meter, reg});
+    }
+
+    /// Every row shows what its own meter's entry holds, in the colour of
+    /// that parameter's in-step state.
+    void expectRowsShowTheirOwnMeters()
+    {
+        ASSERT_EQ(window->gridRowCount(), static_cast<int>(folder->getParameterList().size()) + 1);
+        for (int row = 1; row < window->gridRowCount(); ++row) {
+            gui::CParameter& own = folder->getParameter(static_cast<std::size_t>(row - 1)).getParameter();
+            SCOPED_TRACE(gui::IFolder::getPath(gui::meterOf(own)) + " " + window->getCellText(row, 0));
+            EXPECT_EQ(window->getCellText(row, kSetup1),
+                      own.getProperty("Setup 1", gui::applicationLocale()).getString());
+            EXPECT_EQ(window->getCellTextColour(row, kSetup1),
+                      own.isSynchronized() ? QColor(0, 0, 0) : QColor(255, 0, 0));
+        }
+    }
+    bool inStep(gui::CProjectDriveFolder* meter, const std::string& id)
+    {
+        return meter->findParameterID(id)->isSynchronized();
+    }
+
+    gui::CProjectDriveFolder* c = nullptr;
+    gui::CProjectDriveFolder* onBench = nullptr;
+    std::map<std::pair<gui::CProjectDriveFolder*, int>, std::uint16_t> shelf;
+};
+
+const std::string kC = kProject + "\\C";
+
+TEST_P(SharedAddressSimTest, ReadRefreshEditAndWriteStayWithEachRowsOwnMeter)
+{
+    // A folder below B; C's, A's and B's rows in mixed order.
+    showCustom({{kC, "22"}, {kA, "30.2"}, {kB, "22"}, {kA, "22"}, {kC, "30.2"}, {kB, "30.2"}}, b);
+    constexpr int kC22 = 1, kA30 = 2, kB22 = 3, kA22 = 4, kC30 = 5, kB30 = 6;
+    openWindow();
+    onBench = a;
+    sim->setHolding(unitA(), kDamping, {11});
+    sim->setHolding(unitA(), kCutoff, {13});
+    shelf = {{{c, kDamping}, 33}, {{c, kCutoff}, 39}};
+    sim->setHolding(kUnitB, kDamping, {22});
+    sim->setHolding(kUnitB, kCutoff, {26});
+    const std::string cBefore = setup1(*c, "22");
+
+    // Read Selected of A's rows with A on the bench: C's rows keep C's.
+    selectSetup1({kA30, kA22});
+    fromCellMenu("Read Selected Params ...");
+    EXPECT_EQ(window->getCellText(kA22, kSetup1), "11");
+    EXPECT_EQ(window->getCellText(kA30, kSetup1), "13");
+    EXPECT_EQ(window->getCellText(kC22, kSetup1), cBefore);
+    EXPECT_FALSE(inStep(c, "22"));
+    expectRowsShowTheirOwnMeters();
+
+    play(c);
+    selectSetup1({kC22, kC30, kB22, kB30});
+    fromCellMenu("Read Selected Params ...");
+    const std::vector<std::string> shown = {window->getCellText(kC22, kSetup1), window->getCellText(kA30, kSetup1),
+                                            window->getCellText(kB22, kSetup1), window->getCellText(kA22, kSetup1),
+                                            window->getCellText(kC30, kSetup1), window->getCellText(kB30, kSetup1)};
+    EXPECT_EQ(shown, (std::vector<std::string>{"33", "13", "22", "11", "39", "26"}));
+    EXPECT_EQ(setup1(*a, "22"), "11");
+    EXPECT_EQ(setup1(*c, "22"), "33");
+    expectRowsShowTheirOwnMeters();
+
+    window->refreshView();
+    expectRowsShowTheirOwnMeters();
+
+    // Edits: each goes to its row's meter and marks that row alone.
+    typeInto(kA22, "111");
+    typeInto(kC22, "333");
+    EXPECT_EQ(setup1(*a, "22"), "111");
+    EXPECT_EQ(setup1(*c, "22"), "333");
+    EXPECT_FALSE(inStep(a, "22"));
+    EXPECT_FALSE(inStep(c, "22"));
+    EXPECT_TRUE(inStep(a, "30.2"));
+    expectRowsShowTheirOwnMeters();
+
+    // Write Selected of A's row with A on the bench: C's row stays red and
+    // C stays out of step.
+    play(a);
+    selectSetup1({kA22});
+    fromCellMenu("Write Selected Params ...");
+    EXPECT_EQ(held(a, kDamping), 111);
+    EXPECT_EQ(held(c, kDamping), 33);
+    EXPECT_TRUE(inStep(a, "22"));
+    EXPECT_FALSE(inStep(c, "22"));
+    EXPECT_EQ(window->getCellTextColour(kC22, kSetup1), QColor(255, 0, 0));
+    expectRowsShowTheirOwnMeters();
+
+    play(c);
+    selectSetup1({kC22});
+    fromCellMenu("Write Selected Params ...");
+    EXPECT_EQ(held(c, kDamping), 333);
+    EXPECT_EQ(held(a, kDamping), 111);
+    EXPECT_EQ(held(b, kDamping), 22);
+    EXPECT_TRUE(inStep(c, "22"));
+    expectRowsShowTheirOwnMeters();
+    EXPECT_TRUE(messages->shown().empty()) << messages->shown().front().text;
+}
+
+TEST_P(SharedAddressSimTest, CopyAndPasteFindTheCopiedMeterNotItsAddress)
+{
+    showCustom({{kC, "22"}, {kA, "30.2"}, {kB, "22"}, {kA, "22"}, {kC, "30.2"}}, b);
+    gui::CCustomParameterFolder& picks = *folder;
+    constexpr int kC22 = 1, kA22 = 4;
+    for (const auto& [meter, value] : {std::pair{a, "11"}, std::pair{b, "22"}, std::pair{c, "33"}})
+        meter->findParameterID("22")->getProperty("Setup 1", gui::applicationLocale()).setString(value);
+    openWindow();
+
+    // Between the rows of A and C: each paste goes back to its own meter.
+    for (const auto& [row, meter, value] : {std::tuple{kC22, c, "33"}, std::tuple{kA22, a, "11"}}) {
+        SCOPED_TRACE(value);
+        selectSetup1({row});
+        window->setFocus();
+        QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+        meter->findParameterID("22")->getProperty("Setup 1", gui::applicationLocale()).setString("1");
+        gui::CProjectDriveFolder* twin = meter == a ? c : a;
+        const std::string twinBefore = setup1(*twin, "22");
+        QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(setup1(*meter, "22"), value);
+        EXPECT_EQ(setup1(*twin, "22"), twinBefore);
+        EXPECT_EQ(setup1(*b, "22"), "22");
+        expectRowsShowTheirOwnMeters();
+    }
+    EXPECT_EQ(picks.getParameterList().size(), 5u) << "every paste found its row";
+
+    // C's row, pasted into a folder below B that holds A's 22 and nothing
+    // of C's: the value belongs to B, the meter above; A keeps its own.
+    selectSetup1({kC22});
+    window->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+    showCustom({{kA, "22"}}, b, "More picks");
+    openWindow();
+    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(setup1(*b, "22"), "33");
+    EXPECT_EQ(setup1(*a, "22"), "11");
+    ASSERT_EQ(folder->getParameterList().size(), 2u) << "B's entry was added";
+    EXPECT_EQ(dynamic_cast<const gui::CParameterProxy&>(folder->getParameter(1)).getAlias(), kB);
+    expectRowsShowTheirOwnMeters();
+
+    // A's row pasted into a folder below C that holds A's: A's own entry.
+    folder = &picks;
+    openWindow();
+    selectSetup1({kA22});
+    window->setFocus();
+    QTest::keyClick(window.get(), Qt::Key_C, Qt::ControlModifier);
+    showCustom({{kB, "22"}, {kA, "22"}}, c);
+    openWindow();
+    a->findParameterID("22")->getProperty("Setup 1", gui::applicationLocale()).setString("1");
+    QTest::keyClick(window.get(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(setup1(*a, "22"), "11");
+    EXPECT_EQ(setup1(*c, "22"), "33");
+    EXPECT_EQ(setup1(*b, "22"), "33");
+    EXPECT_EQ(folder->getParameterList().size(), 2u);
+    expectRowsShowTheirOwnMeters();
+}
+
+INSTANTIATE_TEST_SUITE_P(BusAndInfrared, SharedAddressSimTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Infrared" : "Bus"; });
+
 /// Both meters with a password parameter (90) and a configuration code
 /// parameter (97).
 class ProtectedMetersSimTest : public GridRowMapSimTest {
 protected:
     ProtectedMetersSimTest() { description = "korrin_mf32_v206.dsc"; }
 
+    /// Answers in turn; Cancel once the answers are used up.
     class Passwords : public gui::IPasswordEntry {
     public:
         std::optional<std::string> askPassword(int) override
         {
+            ++asked;
             if (answers.empty())
                 return std::nullopt;
             std::string answer = answers.front();
@@ -367,7 +593,18 @@ protected:
             return answer;
         }
         std::vector<std::string> answers;
+        int asked = 0;
     };
+
+    /// The units asked for their identification, in order.
+    std::vector<int> identifiedUnits()
+    {
+        std::vector<int> units;
+        for (const auto& request : sim->requestLog())
+            if (request.function == 17)
+                units.push_back(request.unit);
+        return units;
+    }
 
     /// (unit, register) of each write, in order.
     std::vector<std::pair<int, int>> writes()
@@ -380,13 +617,13 @@ protected:
     }
 };
 
-TEST_F(ProtectedMetersSimTest, EachMeterWrittenGetsItsOwnCodeAndPassword)
+constexpr int kPassword = 6999;
+constexpr int kCode = 7019;
+constexpr int kDampingRegister = 105; // parameter 22
+
+TEST_F(ProtectedMetersSimTest, WritingBsRowInAFolderBelowAServesBAlone)
 {
-    constexpr int kPassword = 6999;
-    constexpr int kCode = 7019;
-    constexpr int kDampingRegister = 105; // parameter 22
     Passwords passwords;
-    passwords.answers = {"pa", "pb"};
     gui::setPasswordEntry(&passwords);
     for (gui::CProjectDriveFolder* meter : {a, b})
         meter->getPersona().setLimitsRead(true);
@@ -394,17 +631,84 @@ TEST_F(ProtectedMetersSimTest, EachMeterWrittenGetsItsOwnCodeAndPassword)
     openWindow();
     b->findParameterID("22")->getProperty("Setup 1", gui::applicationLocale()).setString("12");
     window->refreshView();
-    sim->clearLog();
+    const std::vector<std::uint16_t> bBefore = sim->holding(kUnitB, kDampingRegister, 1);
 
+    // Cancelling B's password writes nothing, to either meter.
+    sim->clearLog();
+    selectSetup1({2});
+    fromCellMenu("Write Selected Params ...");
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(identifiedUnits(), (std::vector<int>{kUnitB}));
+    EXPECT_EQ(sim->holding(kUnitB, kDampingRegister, 1), bBefore);
+    EXPECT_EQ(passwords.asked, 1) << "B's password alone";
+
+    // A is off the bus: B is written all the same, behind its own code and
+    // password; A is neither identified nor asked.
+    sim->removeSlave(kUnitA);
+    passwords.answers = {"pb"};
+    sim->clearLog();
     selectSetup1({2});
     fromCellMenu("Write Selected Params ...");
     gui::setPasswordEntry(nullptr);
-    EXPECT_EQ(
-        writes(),
-        (std::vector<std::pair<int, int>>{
-            {kUnitA, kCode}, {kUnitA, kPassword}, {kUnitB, kCode}, {kUnitB, kPassword}, {kUnitB, kDampingRegister}}));
+    EXPECT_EQ(identifiedUnits(), (std::vector<int>{kUnitB}));
+    EXPECT_EQ(writes(),
+              (std::vector<std::pair<int, int>>{{kUnitB, kCode}, {kUnitB, kPassword}, {kUnitB, kDampingRegister}}));
+    EXPECT_EQ(sim->holding(kUnitB, kDampingRegister, 1), (std::vector<std::uint16_t>{12}));
+    EXPECT_EQ(passwords.asked, 2);
+    EXPECT_TRUE(passwords.answers.empty());
+    EXPECT_TRUE(messages->shown().empty()) << messages->shown().front().text;
+}
+
+TEST_F(ProtectedMetersSimTest, RowsOfTwoMetersEachGetTheirOwnCodeAndPasswordInRowOrder)
+{
+    Passwords passwords;
+    passwords.answers = {"pb", "pa"};
+    gui::setPasswordEntry(&passwords);
+    for (gui::CProjectDriveFolder* meter : {a, b})
+        meter->getPersona().setLimitsRead(true);
+    // B's row first, in a folder below A.
+    showCustom({{kB, "22"}, {kA, "22"}});
+    openWindow();
+    a->findParameterID("22")->getProperty("Setup 1", gui::applicationLocale()).setString("11");
+    b->findParameterID("22")->getProperty("Setup 1", gui::applicationLocale()).setString("12");
+    window->refreshView();
+    sim->clearLog();
+
+    selectSetup1({1, 2});
+    fromCellMenu("Write Selected Params ...");
+    gui::setPasswordEntry(nullptr);
+    EXPECT_EQ(identifiedUnits(), (std::vector<int>{kUnitB, kUnitA}));
+    EXPECT_EQ(writes(), (std::vector<std::pair<int, int>>{{kUnitB, kCode},
+                                                          {kUnitB, kPassword},
+                                                          {kUnitB, kDampingRegister},
+                                                          {kUnitA, kCode},
+                                                          {kUnitA, kPassword},
+                                                          {kUnitA, kDampingRegister}}));
+    EXPECT_EQ(sim->holding(kUnitA, kDampingRegister, 1), (std::vector<std::uint16_t>{11}));
     EXPECT_EQ(sim->holding(kUnitB, kDampingRegister, 1), (std::vector<std::uint16_t>{12}));
     EXPECT_TRUE(passwords.answers.empty()) << "each meter asked for its password";
+    EXPECT_EQ(passwords.asked, 2);
+}
+
+TEST_F(ProtectedMetersSimTest, AFailedIdentificationOfOneMeterWritesNothing)
+{
+    Passwords passwords;
+    passwords.answers = {"pa", "pb"};
+    gui::setPasswordEntry(&passwords);
+    for (gui::CProjectDriveFolder* meter : {a, b})
+        meter->getPersona().setLimitsRead(true);
+    showCustom({{kA, "22"}, {kB, "22"}});
+    openWindow();
+    sim->removeSlave(kUnitB);
+    sim->clearLog();
+
+    selectSetup1({1, 2});
+    fromCellMenu("Write Selected Params ...");
+    gui::setPasswordEntry(nullptr);
+    EXPECT_TRUE(writes().empty()) << "A was served before B failed, and is not written either";
+    EXPECT_EQ(identifiedUnits(), (std::vector<int>{kUnitA, kUnitB}));
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text, "Connection to the device faled");
 }
 
 } // namespace
