@@ -100,6 +100,7 @@ public:
         if (handler_)
             handler_();
     }
+    void finishAndStayOpen() override { finish(); }
     void closeIfWanted() override {}
     bool isStopRequested() const override { return false; }
     bool isClosed() const override { return closed_; }

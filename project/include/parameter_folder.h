@@ -122,7 +122,9 @@ public:
     /// anything was pasted, also when the paste stopped at a refused value;
     /// such a stop then throws CSetupValueRefused (a std::range_error) whose
     /// text names the parameter and the refused text; another error that
-    /// stopped it is thrown as std::runtime_error with its text.
+    /// stopped it is thrown as std::runtime_error with its text. A folder
+    /// that takes no paste while parameters are copied throws
+    /// std::runtime_error with a text that says where they can be pasted.
     void pasteFromClipboard(IRefreshableView& view);
 
     /// Accepts exactly a CCustomParameterFolder, else std::logic_error

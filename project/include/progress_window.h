@@ -36,6 +36,10 @@ public:
     /// The work is over: the button turns into "Done". When the user chose to
     /// close the window when the work is finished, it closes at once.
     virtual void finish() = 0;
+    /// The work is over and the window holds something the user must read:
+    /// the button turns into "Done" and the window stays open whatever the
+    /// user chose.
+    virtual void finishAndStayOpen() = 0;
     /// When the user chose to close the window when the work is finished,
     /// presses its button once (which closes it once it reads "Done").
     virtual void closeIfWanted() = 0;

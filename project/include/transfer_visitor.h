@@ -69,6 +69,10 @@ protected:
 
     /// Feeds one response of the running transfer.
     void responseArrived();
+    /// Called once when the run is over, before the window is finished:
+    /// adds the lines the user must read. True keeps the window open even
+    /// when the user chose to close it when the work is finished.
+    virtual bool reportRunOver(IProgressWindow& window, bool stopped);
     /// The open progress window, or null.
     IProgressWindow* progressWindow() const { return window_.get(); }
 

@@ -28,9 +28,15 @@ private:
     /// front; false when the user cancelled the password entry.
     bool addPasswordAndCode(CProjectDriveFolder& device, std::vector<CSetupParameter>& requests);
     bool queueWrite(const CSetupParameter& request, int mode);
+    /// Says when nothing was written, and how many parameters Write Changed
+    /// Parameters passed over because their factory setup was never read.
+    bool reportRunOver(IProgressWindow& window, bool stopped) override;
 
     std::function<int()> writeOption_;
     int failuresLeft_ = 0;
+    int mode_ = 1;
+    int written_ = 0;
+    int factoryUnreadSkipped_ = 0;
 };
 
 } // namespace gui

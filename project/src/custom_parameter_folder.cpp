@@ -1,6 +1,8 @@
 #include "custom_parameter_folder.h"
 
 #include <exception>
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 #include "application_locale.h"
@@ -59,6 +61,16 @@ const CParameter* meterParameter(CProjectDriveFolder* meter, const std::string& 
     }
 }
 
+// Names the copied parameter and the meter that lacks it (a meter without
+// the option module the parameter belongs to).
+std::string notOnMeterText(const CParameter& copied, const std::string& id, const CProjectDriveFolder& meter)
+{
+    std::string name;
+    if (const CProperty* found = copied.findProperty("Name"))
+        name = " \"" + found->getString() + "\"";
+    return "Paste stopped at parameter " + id + name + ": the meter \"" + meter.getName() + "\" has no such parameter.";
+}
+
 } // namespace
 
 ParameterPasteOutcome CCustomParameterFolder::pasteClipboardValues()
@@ -93,6 +105,11 @@ void CCustomParameterFolder::pasteEntries(CCopyPasteParameterContainer& containe
         if (target == entries.end()) {
             const std::string id = entry.getParameter().getProperty("ID", applicationLocale()).getString();
             const CParameter* own = meterParameter(device, id);
+            if (device != nullptr && own == nullptr) {
+                // As at a refused value: what went in stays, the rest waits.
+                outcome.error = notOnMeterText(entry.getParameter(), id, *device);
+                return;
+            }
             target = own == nullptr ? entries.end() : entries.find(own);
             if (target == entries.end()) {
                 auto proxy = std::make_unique<CParameterProxy>();
@@ -132,9 +149,7 @@ void CCustomParameterFolder::accept(IFolderVisitor& visitor)
 
 void CCustomParameterFolder::printReport(CEasyReport& report, bool)
 {
-    std::vector<ReportColumn> columns = parameterReportColumns();
-    columns.pop_back(); // no unit
-    printParameterFolder(report, *this, {std::move(columns), false});
+    printParameterFolder(report, *this, {parameterReportColumns(), false});
 }
 
 } // namespace gui

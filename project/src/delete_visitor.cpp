@@ -1,5 +1,6 @@
 #include "delete_visitor.h"
 
+#include <string>
 #include <typeinfo>
 
 #include "custom_parameter_folder.h"
@@ -29,6 +30,17 @@ bool isInTree(const IFolder* top, const IFolder* wanted)
         if (isInTree(child, wanted))
             return true;
     return false;
+}
+
+// What to ask before `folder` goes, or nothing: a meter takes its whole
+// configuration with it, and a generic folder with children takes them.
+std::string deleteQuestion(const IFolder& folder)
+{
+    if (folder.getClassName() == CProjectDriveFolder::kClassName)
+        return "Delete the meter \"" + folder.getName() + "\" with all its folders?";
+    if (folder.getClassName() == CGenericFolder::kClassName && IFolder::getChildCount(&folder) != 0)
+        return "This folder is not empty. Delete anyway?";
+    return {};
 }
 
 } // namespace
@@ -117,12 +129,10 @@ void CDeleteVisitor::onDelete()
     IFolder* folder = folder_;
     const std::string path = IFolder::getPath(folder);
     const std::string parentPath = IFolder::getPath(folder->getParent());
-    if (folder->getClassName() == CGenericFolder::kClassName && IFolder::getChildCount(folder) != 0) {
-        const MessageAnswer answer = showMessage("This folder is not empty. Delete anyway?", MessageIcon::Warning,
-                                                 MessageButtons::YesNo, "Delete folder...");
-        if (answer != MessageAnswer::Yes)
-            return;
-    }
+    const std::string question = deleteQuestion(*folder);
+    if (!question.empty() &&
+        showMessage(question, MessageIcon::Warning, MessageButtons::YesNo, "Delete folder...") != MessageAnswer::Yes)
+        return;
     tree_.notify(CMessageSelectionChangeFolder(typeid(CDeleteVisitor), parentPath));
     tree_.notify(CMessageDeleteFolder(typeid(CDeleteVisitor), path));
 }

@@ -17,9 +17,13 @@
 #include "setup_value_paste.h"
 
 namespace gui {
+
 namespace {
 
 constexpr const char* kIdProperty = "ID";
+// Only the parameter folders the user makes take pasted parameters.
+constexpr const char* kNowhereToPaste = "Parameters cannot be pasted into this folder. Paste them into a parameter "
+                                        "folder of your own below a meter (New > Parameter Folder).";
 
 // The "ID" a proxy stands for; a real parameter's own "ID" text. Unreadable
 // texts count as empty, so a search never throws.
@@ -158,6 +162,9 @@ ParameterPasteOutcome CParameterFolder::pasteClipboardValues()
 void CParameterFolder::pasteFromClipboard(IRefreshableView& view)
 {
     ParameterPasteOutcome outcome = pasteClipboardValues();
+    const auto* copied = dynamic_cast<CCopyPasteParameterContainer*>(copyPasteClipboard().getContainer());
+    if (!outcome.pasted && copied != nullptr && !copied->getEntries().empty())
+        throw std::runtime_error(kNowhereToPaste);
     if (outcome.changedProject())
         markDocumentModified();
     if (outcome.pasted)

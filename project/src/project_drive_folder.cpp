@@ -26,6 +26,7 @@ namespace {
 constexpr const char* kAliasProperty = "DRIVE ALIAS";
 constexpr const char* kIdProperty = "ID";
 constexpr int kNameLength = 16;
+constexpr const char* kMeterLine = "Meter: ";
 // The smallest parameter record: its twelve numbers, each "0" TAB.
 constexpr std::size_t kMinParameterBytes = 24;
 
@@ -118,6 +119,9 @@ void CProjectDriveFolder::printReport(CEasyReport& report, bool firstDevice)
         report.ejectPage(false);
     const persona::CFlowMeterPersona& persona = getPersona();
     const std::string lines[] = {
+        // Several meters may share a device and an address (every infrared
+        // meter answers at 1): the block names its folder.
+        kMeterLine + getName(),
         loadResourceString(str::kManufacturerName) + " " + persona.getManufacturerName(),
         loadResourceString(str::kDeviceName) + " " + persona.getDeviceName(),
         loadResourceString(str::kDeviceVersion) + " " + persona.getDeviceVersionText(),

@@ -157,8 +157,16 @@ void CTransferVisitor::wake()
     window_->setPosition(run_->total() > 0 ? run_->handled() : 1);
     if (run_->isOver() && !finished_) {
         finished_ = true;
-        window_->finish();
+        if (reportRunOver(*window_, run_->isStopped()))
+            window_->finishAndStayOpen();
+        else
+            window_->finish();
     }
+}
+
+bool CTransferVisitor::reportRunOver(IProgressWindow&, bool)
+{
+    return false;
 }
 
 void CTransferVisitor::responseArrived()

@@ -29,6 +29,11 @@ namespace {
 constexpr int kIllegalDataAddress = 2;
 constexpr const char* kLimitsQuestion = "The parameter value limits may be uninitialized and \nshould be read from the "
                                         "device. \nDo you wish to continue writing parameter/s ?";
+constexpr const char* kNothingWrittenFactoryUnread =
+    "No parameter was written: Write Changed Parameters writes only parameters whose factory setup was read.";
+constexpr const char* kNothingWrittenUnchanged = "No parameter was written: no value differs from its factory setup.";
+constexpr const char* kNothingWritten = "No parameter was written.";
+constexpr const char* kSkippedFactoryUnread = "Parameters not written because their factory setup was never read: ";
 
 std::string formatLine(unsigned int id, int number, int address)
 {
@@ -117,13 +122,8 @@ void CWriteParameterVisitor::onWriteToDevice()
     const int mode = writeOption_ ? writeOption_() : 1;
     std::vector<CSetupParameter> requests;
     const bool isDevice = folder->getClassName() == CProjectDriveFolder::kClassName;
-    if (mode == 0) {
-        // Not provided: shows that the factory setup cannot be written.
-        if (isDevice)
-            device->writeFactorySetup(getHandle());
-        else
-            static_cast<CProjectParameterFolder*>(folder)->writeFactorySetup(getHandle());
-    }
+    // A meter's factory setup is its own: Write Changed Parameters compares
+    // against it and never writes it.
     if (isDevice)
         requests = device->getParameters(1);
     else
@@ -133,6 +133,9 @@ void CWriteParameterVisitor::onWriteToDevice()
     failuresLeft_ = settingsStore()->getProfileInt(loadResourceString(str::kOptionsSection),
                                                    loadResourceString(str::kFailureCountEntry), 0);
     markDocumentModified();
+    mode_ = mode;
+    written_ = 0;
+    factoryUnreadSkipped_ = 0;
     bool stopped = false;
     runTransfer(
         str::kWritingToDevice, std::move(requests), str::kInvalidWriteAddress,
@@ -176,14 +179,34 @@ bool CWriteParameterVisitor::queueWrite(const CSetupParameter& request, int mode
     if (isMasked(parameter, request.getSetup()))
         return false;
     if (mode == 0) {
-        if (propertyInt(parameter, "Factory Default Read") == 0)
+        if (propertyInt(parameter, "Factory Default Read") == 0) {
+            ++factoryUnreadSkipped_;
             return false;
+        }
         if (!hasProperty(parameter, "Factory Setup") ||
             propertyText(parameter, setupName(request.getSetup())) == propertyText(parameter, "Factory Setup"))
             return false;
     }
     transferDriver(parameter.getDriverId())
         .writeParameter(static_cast<std::uint8_t>(parameter.getDeviceAddress()), getHandle(), request);
+    ++written_;
+    return true;
+}
+
+bool CWriteParameterVisitor::reportRunOver(IProgressWindow& window, bool stopped)
+{
+    if (stopped)
+        return false;
+    if (written_ == 0) {
+        if (factoryUnreadSkipped_ > 0)
+            window.addMessage(kNothingWrittenFactoryUnread);
+        else
+            window.addMessage(mode_ == 0 ? kNothingWrittenUnchanged : kNothingWritten);
+        return true;
+    }
+    if (factoryUnreadSkipped_ == 0)
+        return false;
+    window.addMessage(kSkippedFactoryUnread + std::to_string(factoryUnreadSkipped_));
     return true;
 }
 

@@ -18,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "custom_parameter_folder.h"
 #include "easy_report.h"
 #include "folder_printing.h"
 #include "local_calendar.h"
 #include "meter_test_support.h"
 #include "page_num.h"
+#include "parameter_proxy.h"
 #include "printer_report_device.h"
 #include "report_pdf_support.h"
 #include "text_box.h"
@@ -125,10 +127,56 @@ TEST_F(ProjectReportPdf, TwoMetersShowWhatTheReportPlacedOnEachPage)
     EXPECT_TRUE(sawSecondMeter) << "the small meter's device lines and its group folder";
     // The small meter begins a page of its own.
     const std::vector<std::string>& last = expected.at(pages);
-    ASSERT_GE(last.size(), 3u);
+    ASSERT_GE(last.size(), 4u);
     EXPECT_EQ(last[0], kHeader);
     EXPECT_EQ(last[1], kDate);
-    EXPECT_EQ(last[2].rfind("Manufacturer name:", 0), 0u);
+    EXPECT_EQ(last[2], "Meter: Meter 2");
+    EXPECT_EQ(last[3].rfind("Manufacturer name:", 0), 0u);
+}
+
+// Every infrared meter answers at address 1: each device block names its
+// meter, and a custom folder prints the unit of each row.
+TEST_F(ProjectReportPdf, ThreeInfraredMetersEachNameTheirBlockAndACustomFolderPrintsItsUnits)
+{
+    project_test::MeterProject p;
+    const std::vector<std::string> names = {"Boiler feed", "Cooling loop", "Return line"};
+    for (const std::string& name : names) {
+        gui::CProjectDriveFolder& meter = p.addMeter("\\root\\Project", name, "korrin_mf10_v103.dsc", 1);
+        meter.setDriverId(1);
+        meter.bindParameters(meter.getParameters());
+    }
+    // A second kind of meter carries the rows with units.
+    gui::CProjectDriveFolder& units = p.addMeter("\\root\\Project", "Dosing", "korrin_mf32_v205.dsc", 1);
+    auto& picks = dynamic_cast<gui::CCustomParameterFolder&>(
+        p.project.create(typeid(gui::CCustomParameterFolder), "\\root\\Project\\Return line", "Picks"));
+    for (const char* id : {"22", "21"}) {
+        auto proxy = std::make_unique<gui::CParameterProxy>();
+        proxy->setTarget("\\root\\Project\\Dosing", id);
+        picks.addParameter(std::move(proxy));
+    }
+    ASSERT_NE(units.findParameterID("22"), nullptr);
+    const QString file = keptOutput("project-three-infrared-meters.pdf");
+    QFile::remove(file);
+    auto printer = pdfPrinter(file);
+    CPrinterReportDevice device(*printer);
+    CEasyReport report;
+    printProject(report, device, *p.project.tree.getRoot());
+    const int pages = report.getPageCount();
+    ASSERT_EQ(pdfPages(file), pages);
+    std::string all;
+    for (int page = 1; page <= pages; ++page)
+        all += pageText(file, page) + " ";
+
+    for (const std::string& name : names) {
+        const std::size_t at = all.find("Meter: " + name + " Manufacturer name: ");
+        ASSERT_NE(at, std::string::npos) << "no block names " << name << ": " << all;
+        const std::size_t address = all.find("Device Address: 1", at);
+        EXPECT_LT(address, all.find("Meter: ", at + 1)) << name << "'s block lacks its address";
+    }
+    EXPECT_NE(all.find("Meter: Dosing"), std::string::npos);
+    EXPECT_NE(all.find("Parameter Group: Picks ID Name Setup 1 Unit 22 Damping 4 s 21 Low-flow cut-off 0.5 %"),
+              std::string::npos)
+        << all;
 }
 
 TEST_F(ProjectReportPdf, ThousandsOfParametersAppearOnceInOrder)

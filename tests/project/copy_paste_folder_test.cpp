@@ -171,6 +171,7 @@ TEST_F(FolderPasteTest, APasteWorksAfterTheOriginalMeterWasDeleted)
     ASSERT_TRUE(container.copyFolders({meter}));
     gui::CDeleteVisitor remover(p.project.tree);
     meter->accept(remover);
+    messages->answerAll(gui::MessageAnswer::Yes); // the meter goes after its question
     remover.onDelete();
     meter = nullptr;
     ASSERT_EQ(IFolder::getChildCount(&p.folder(kProject)), 1u); // Plant

@@ -72,8 +72,9 @@ struct PrintedReport {
 using Texts = std::vector<std::string>;
 
 const Texts kMeterLines = {
-    "Manufacturer name:  Ostra Metering", "Device name:  Sample meter",     "Device version:  1.00",
-    "Communication Option: None",         "Optional module version:  None", "Device Address: 5",
+    "Meter: Meter 1",        "Manufacturer name:  Ostra Metering", "Device name:  Sample meter",
+    "Device version:  1.00", "Communication Option: None",         "Optional module version:  None",
+    "Device Address: 5",
 };
 
 /// The mf10 sample meter's one parameter, as its group folder prints it.
@@ -152,10 +153,10 @@ TEST(FolderReport, EmptyFolderPrintsCaptionAndNone)
         p.project.create(typeid(gui::CCustomParameterFolder), kMeter, "Picks"));
     PrintedReport printed;
     picks.printReport(printed.report, true);
-    EXPECT_EQ(printed.texts(), (Texts{"Parameter Group: Picks", "", "ID", "Name", "Setup 1", "None"}));
+    EXPECT_EQ(printed.texts(), (Texts{"Parameter Group: Picks", "", "ID", "Name", "Setup 1", "Unit", "None"}));
 }
 
-TEST(FolderReport, CustomFolderPrintsThreeColumnsHiddenTooAndNaForMissingSetup)
+TEST(FolderReport, CustomFolderPrintsHiddenTooAndNaForMissingSetup)
 {
     MeterProject p;
     CProjectDriveFolder& meter = p.addMeter(kProject, "Meter 1", "request_matrix.dsc");
@@ -168,8 +169,22 @@ TEST(FolderReport, CustomFolderPrintsThreeColumnsHiddenTooAndNaForMissingSetup)
     picks.addParameter(std::make_unique<gui::CParameterProxy>(*meter.getParameters()[index]));
     PrintedReport printed;
     picks.printReport(printed.report, true);
-    EXPECT_EQ(printed.texts(), (Texts{"Parameter Group: Picks", "", "ID", "Name", "Setup 1", "2", "Access r hidden",
-                                      "0", "777", "No setups", "N/A"}));
+    EXPECT_EQ(printed.texts(), (Texts{"Parameter Group: Picks", "", "ID", "Name", "Setup 1", "Unit", "2",
+                                      "Access r hidden", "0", "", "777", "No setups", "N/A", ""}));
+}
+
+TEST(FolderReport, CustomFolderPrintsTheUnitColumnAsTheMetersFoldersDo)
+{
+    MeterProject p;
+    CProjectDriveFolder& meter = p.addMeter(kProject, "Meter 1", "korrin_mf32_v205.dsc");
+    auto& picks = dynamic_cast<gui::CCustomParameterFolder&>(
+        p.project.create(typeid(gui::CCustomParameterFolder), kMeter, "Picks"));
+    for (const char* id : {"22", "21"})
+        picks.addParameter(std::make_unique<gui::CParameterProxy>(parameterWithId(meter, id)));
+    PrintedReport printed;
+    picks.printReport(printed.report, true);
+    EXPECT_EQ(printed.texts(), (Texts{"Parameter Group: Picks", "", "ID", "Name", "Setup 1", "Unit", "22", "Damping",
+                                      "4", "s", "21", "Low-flow cut-off", "0.5", "%"}));
 }
 
 TEST(FolderReport, ChangedOnlySkipsDefaults)
@@ -206,9 +221,14 @@ TEST(FolderReport, ProjectPrintEndsThePageBeforeEveryDeviceButTheFirst)
     EXPECT_FALSE(firstDevice);
     // Each meter's lines and then its group folder; "All Parameters" (filter
     // on) prints nothing.
-    Texts meterPage = kMeterLines;
-    meterPage.insert(meterPage.end(), kMainTable.begin(), kMainTable.end());
-    EXPECT_EQ(printed.pages(), (std::vector<Texts>{meterPage, meterPage}));
+    std::vector<Texts> expected;
+    for (const char* name : {"Meter 1", "Meter 2"}) {
+        Texts meterPage = kMeterLines;
+        meterPage[0] = std::string("Meter: ") + name;
+        meterPage.insert(meterPage.end(), kMainTable.begin(), kMainTable.end());
+        expected.push_back(meterPage);
+    }
+    EXPECT_EQ(printed.pages(), expected);
     EXPECT_EQ(printed.report.getPageCount(), 2);
 }
 
@@ -232,8 +252,9 @@ TEST(FolderReport, ProjectPrintShowsARowWhoseMeterIsGoneAsItsGridDoes)
     const Texts texts = printed.texts();
     const auto caption = std::find(texts.begin(), texts.end(), "Parameter Group: Picks");
     ASSERT_NE(caption, texts.end());
-    EXPECT_EQ(Texts(caption, std::min(texts.end(), caption + 11)),
-              (Texts{"Parameter Group: Picks", "", "ID", "Name", "Setup 1", "4", "N/A", "N/A", "4", "Unit", "m3/h"}));
+    EXPECT_EQ(Texts(caption, std::min(texts.end(), caption + 14)),
+              (Texts{"Parameter Group: Picks", "", "ID", "Name", "Setup 1", "Unit", "4", "N/A", "N/A", "N/A", "4",
+                     "Unit", "m3/h", ""}));
 }
 
 } // namespace

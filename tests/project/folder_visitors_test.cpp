@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -92,7 +93,6 @@ TEST(DeleteVisitor, ANonEmptyGenericFolderAsksAndNoKeepsIt)
 TEST(DeleteVisitor, ADeviceFolderGoesWithItsSubtreeAndNothingRefersToFreedFolders)
 {
     MessagesScope scope;
-    scope.messages->answerAll(gui::MessageAnswer::Ok);
     MeterProject p;
     gui::CProjectDriveFolder& meter = p.addMeter(kProject, "A", "korrin_mf32_v205.dsc");
     p.addMeter(kProject, "B", "request_matrix.dsc");
@@ -108,8 +108,20 @@ TEST(DeleteVisitor, ADeviceFolderGoesWithItsSubtreeAndNothingRefersToFreedFolder
     gui::CDeleteVisitor visitor(p.project.tree);
     meter.accept(visitor);
     ASSERT_TRUE(deleteEnabled(visitor));
+    // The meter goes only after the user said so.
+    const std::string question = "Delete the meter \"A\" with all its folders?";
+    scope.messages->expect(question, gui::MessageAnswer::No);
     visitor.onDelete();
-    EXPECT_TRUE(scope.messages->shown().empty());
+    EXPECT_EQ(&p.folder(kProject + "\\A"), &meter);
+    EXPECT_EQ(p.folder(kProject + "\\A\\All Parameters").getParent(), &meter);
+    EXPECT_EQ(foreign.getParameter().getProperty("ID", std::locale::classic()).getString(), "12");
+    scope.messages->expect(question, gui::MessageAnswer::Yes);
+    visitor.onDelete();
+    ASSERT_EQ(scope.messages->shown().size(), 2u);
+    EXPECT_EQ(scope.messages->shown()[1].text, question);
+    EXPECT_EQ(scope.messages->shown()[1].caption, "Delete folder...");
+    EXPECT_EQ(scope.messages->shown()[1].icon, gui::MessageIcon::Warning);
+    EXPECT_EQ(scope.messages->pending(), 0u);
     EXPECT_EQ(p.project.tree.getCurrentFolder(), &p.folder(kProject));
     EXPECT_THROW(p.folder(kProject + "\\A"), std::logic_error);
 

@@ -460,11 +460,17 @@ TEST_F(GridCopyAndPaste, PasteAddsMissingProxiesOnceAndOverwritesValues)
     EXPECT_EQ(value("First", "11"), "70");
     EXPECT_EQ(view.refreshes, 2);
 
-    // A project parameter folder takes no paste.
+    // A project parameter folder takes no paste, and says where to paste.
     CProjectParameterFolder& firstAll = p_.parameterFolder("\\root\\Project\\First\\All Parameters");
     value("Second", "11", "71");
     source_->copySelection(table, rows());
-    firstAll.pasteFromClipboard(view);
+    try {
+        firstAll.pasteFromClipboard(view);
+        ADD_FAILURE() << "the paste said nothing";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Parameters cannot be pasted into this folder. Paste them into a parameter folder "
+                                   "of your own below a meter (New > Parameter Folder).");
+    }
     EXPECT_EQ(value("First", "11"), "70");
     EXPECT_EQ(view.refreshes, 2);
 }

@@ -90,6 +90,12 @@ void CFakeProgressWindow::finish()
         closeWithDone();
 }
 
+void CFakeProgressWindow::finishAndStayOpen()
+{
+    ++m_record->finishAndStayOpenCalls;
+    m_record->buttonText = "Done";
+}
+
 void CFakeProgressWindow::closeIfWanted()
 {
     ++m_record->closeIfWantedCalls;

@@ -24,6 +24,8 @@ struct FakeProgressRecord {
     std::vector<std::string> messages;
     std::string hint;
     int finishCalls = 0;
+    /// Calls of finishAndStayOpen (not counted in finishCalls).
+    int finishAndStayOpenCalls = 0;
     int closeIfWantedCalls = 0;
     /// "Stop" or "Done", as the dialog's button reads.
     std::string buttonText = "Stop";
@@ -55,6 +57,7 @@ public:
     void addMessage(const std::string& text) override;
     void setHint(const std::string& text) override;
     void finish() override;
+    void finishAndStayOpen() override;
     void closeIfWanted() override;
     bool isStopRequested() const override { return m_record->stopRequested; }
     bool isClosed() const override { return m_record->closed; }

@@ -276,14 +276,18 @@ TEST_F(ListWindowsTest, OpenAndPrintOfLinksThatCannotBeHandedOn)
     ASSERT_EQ(files->model().rowCount(), 2);
     ASSERT_EQ(::unlink(vanishing.c_str()), 0);
     files->selectRow(0);
-    messages->expect("The specified file could not be located");
+    messages->expect("The specified file could not be located\nFile: " + vanishing);
     files->onOpen();
     EXPECT_EQ(messages->pending(), 0u);
     EXPECT_EQ(messages->shown().back().icon, gui::MessageIcon::Warning);
+    messages->expect("The specified file could not be located\nFile: " + vanishing);
+    files->onPrint();
+    EXPECT_EQ(messages->pending(), 0u);
 
     files->selectRow(1);
     gui::setFilePrintProgram(scratch.filePath("no-such-lp").toStdString());
-    messages->expect("File could not be launched, verify that a program is associated with files of this type");
+    messages->expect("File could not be launched, verify that a program is associated with files of this type\nFile: " +
+                     kept);
     files->onPrint();
     EXPECT_EQ(messages->pending(), 0u);
 
@@ -292,6 +296,46 @@ TEST_F(ListWindowsTest, OpenAndPrintOfLinksThatCannotBeHandedOn)
     if (::access(locked.c_str(), R_OK) != 0) { // root reads anything
         EXPECT_EQ(gui::openFileLink(locked), 33133u);
     }
+}
+
+// A linked file deleted outside the program: after Save and Open its link
+// is still listed, marked, so that it can be deleted and the file linked
+// again once it is back.
+TEST_F(ListWindowsTest, ALinkWhoseFileIsGoneStaysListedAfterReopenAndCanBeDeletedAndLinkedAgain)
+{
+    const std::string manual = makeFile("manual.pdf", 10);
+    const std::string kept = makeFile("kept.txt", 5);
+    link(manual);
+    link(kept);
+    const std::string project = scratch.filePath("links.cvz").toStdString();
+    ASSERT_TRUE(document->onSaveDocument(project));
+    ASSERT_EQ(::unlink(manual.c_str()), 0);
+    ASSERT_TRUE(document->onOpenDocument(project));
+    clickInTree(kFiles);
+    gui::CFileFolderWindow* files = fileWindow();
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(column(files->model(), 0), (std::vector<std::string>{"kept.txt", "manual.pdf"}));
+    EXPECT_EQ(column(files->model(), 1)[1], "File not found");
+    EXPECT_EQ(column(files->model(), 2), (std::vector<std::string>{"1 KB", ""}));
+    EXPECT_EQ(column(files->model(), 3), (std::vector<std::string>{kept, manual}));
+
+    files->selectRow(1);
+    messages->expect("The specified file could not be located\nFile: " + manual);
+    files->onOpen();
+    EXPECT_EQ(messages->pending(), 0u);
+
+    files->currentView()->setFocus();
+    QTest::keyClick(files->currentView(), Qt::Key_Delete);
+    settle();
+    EXPECT_EQ(column(fileWindow()->model(), 3), std::vector<std::string>{kept});
+    ASSERT_EQ(dynamic_cast<gui::CFileFolder&>(folder(kFiles)).getLinkCount(), 1);
+
+    ASSERT_EQ(makeFile("manual.pdf", 2000), manual);
+    dialogs->expectOpen(manual);
+    fileWindow()->onInsertLink();
+    EXPECT_TRUE(messages->shown().size() == 1u) << messages->shown().back().text;
+    EXPECT_EQ(column(fileWindow()->model(), 2), (std::vector<std::string>{"1 KB", "2 KB"}));
+    EXPECT_EQ(column(fileWindow()->model(), 3), (std::vector<std::string>{kept, manual}));
 }
 
 // A project file edited by hand may hold a link that is no full path. It is
@@ -329,9 +373,9 @@ TEST_F(ListWindowsTest, ALinkThatIsNoFullPathIsKeptAsStoredButNeitherOpenedNorPr
     std::ofstream(printer, std::ios::trunc) << "#!/bin/sh\nprintf '%s\\n' \"$@\" >" << printed << "\n";
     ASSERT_EQ(::chmod(printer.c_str(), 0700), 0);
     gui::setFilePrintProgram(printer);
-    messages->expect("The specified file could not be located");
+    messages->expect("The specified file could not be located\nFile: manual.txt");
     files->onOpen();
-    messages->expect("The specified file could not be located");
+    messages->expect("The specified file could not be located\nFile: manual.txt");
     files->onPrint();
     EXPECT_EQ(messages->pending(), 0u);
     QDir::setCurrent(previous);

@@ -20,6 +20,7 @@
 #include "document_modified_recorder.h"
 #include "message_service.h"
 #include "meter_test_support.h"
+#include "parameter_proxy.h"
 #include "project_parameter_folder_window.h"
 #include "scripted_message_service.h"
 
@@ -141,6 +142,80 @@ TEST_F(GridPasteRefusal, CtrlVInTheGridSaysWhereThePasteStoppedAsTheMenuDoes)
     expectStoppedPaste(grid, modified.marks());
     EXPECT_EQ(messages->shown()[0].icon, gui::MessageIcon::Error);
     EXPECT_TRUE(grid.getFocusCell().first > 0) << "the grid took the focus back";
+}
+
+// The grids of a meter's own folders take no paste: the user is told where
+// parameters can be pasted, and nothing changes.
+TEST_F(GridPasteRefusal, PasteIntoAnAllParametersGridSaysWhereParametersCanBePastedAndChangesNothing)
+{
+    first = &project.addMeter("\\root\\Project", "First", "request_matrix.dsc");
+    gui::CProjectDriveFolder& second = project.addMeter("\\root\\Project", "Second", "request_matrix.dsc");
+    setup1(second, "11").setString("9");
+    auto& source =
+        show<gui::CProjectParameterFolderWindow>(project.parameterFolder("\\root\\Project\\Second\\All Parameters"));
+    source.selectCell(source.findRowById("11"), setupColumn(source), true);
+    ASSERT_TRUE(router.run(cmd::kCopy));
+
+    gui::CProjectParameterFolder& all = project.parameterFolder("\\root\\Project\\First\\All Parameters");
+    auto& target = show<gui::CProjectParameterFolderWindow>(all);
+    const std::size_t entries = all.getParameterList().size();
+    const int rows = target.gridRowCount();
+    project_test::DocumentModifiedRecorder modified;
+    QTest::keyClick(&target, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(messages->shown().size(), 1U);
+    EXPECT_EQ(messages->shown()[0].text,
+              "Parameters cannot be pasted into this folder. Paste them into a parameter folder of your own "
+              "below a meter (New > Parameter Folder).");
+    EXPECT_EQ(setup1(*first, "11").getString(), "0");
+    EXPECT_EQ(all.getParameterList().size(), entries);
+    EXPECT_EQ(target.gridRowCount(), rows);
+    EXPECT_EQ(modified.marks(), 0);
+}
+
+// A meter without the option module has none of its parameters: the paste
+// stops there as at a refused value, names the parameter and the meter, and
+// keeps what went in before.
+TEST_F(GridPasteRefusal, APastedParameterTheMeterLacksStopsThePasteAndIsNamed)
+{
+    gui::CProjectDriveFolder& full =
+        project.addMeter("\\root\\Project", "With module", project_test::installedSampleDescriptor());
+    const persona::CFlowMeterPersonaDescriptor withModule = project_test::installedSampleDescriptor();
+    first = &project.addMeter("\\root\\Project", "Bare",
+                              persona::CFlowMeterPersonaDescriptor(withModule.getDeviceFile(), "", "Brisa Tarvo",
+                                                                   "None", 30, 0, "Ostra Flow", "", 3, 2, 0, 0, 0, 0));
+    ASSERT_NO_THROW(full.findParameterID("30001"));
+    ASSERT_THROW(first->findParameterID("30001"), std::range_error);
+    setup1(full, "12").setString("2.5");
+    setup1(full, "30001").setString("3");
+    setup1(full, "13").setString("7");
+    const std::string bareThirteen = setup1(*first, "13").getString();
+    ASSERT_NE(bareThirteen, setup1(full, "13").getString());
+
+    // Copied from a folder of the meter with the module: 12, 30001, 13.
+    auto& mine =
+        dynamic_cast<gui::CCustomParameterFolder&>(*full.createChild(typeid(gui::CCustomParameterFolder), "Mine"));
+    for (const char* id : {"12", "30001", "13"})
+        mine.addParameter(std::make_unique<gui::CParameterProxy>(*full.findParameterID(id)));
+    auto& source = show<gui::CCustomParameterFolderWindow>(mine);
+    for (const char* id : {"12", "30001", "13"})
+        source.selectCell(source.findRowById(id), setupColumn(source), true);
+    ASSERT_TRUE(router.run(cmd::kCopy));
+
+    picks =
+        &dynamic_cast<gui::CCustomParameterFolder&>(*first->createChild(typeid(gui::CCustomParameterFolder), "Picks"));
+    auto& grid = show<gui::CCustomParameterFolderWindow>(*picks);
+    project_test::DocumentModifiedRecorder modified;
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+
+    ASSERT_EQ(messages->shown().size(), 1U);
+    EXPECT_EQ(messages->shown()[0].text,
+              "Paste stopped at parameter 30001 \"Bus address\": the meter \"Bare\" has no such parameter.");
+    EXPECT_EQ(setup1(*first, "12").getString(), setup1(full, "12").getString()) << "what went in stays";
+    EXPECT_EQ(setup1(*first, "13").getString(), bareThirteen) << "nothing past 30001 went in";
+    EXPECT_EQ(project_test::idsOf(*picks), std::vector<std::string>{"12"});
+    ASSERT_EQ(grid.gridRowCount(), 2);
+    EXPECT_EQ(grid.getCellText(grid.findRowById("12"), setupColumn(grid)), setup1(full, "12").getString());
+    EXPECT_GT(modified.marks(), 0);
 }
 
 } // namespace

@@ -131,12 +131,17 @@ void CProgressDlg::setHint(const std::string& text)
 
 void CProgressDlg::finish()
 {
+    finishAndStayOpen();
+    if (m_closeWhenFinished->isChecked())
+        closeWithDone();
+}
+
+void CProgressDlg::finishAndStayOpen()
+{
     if (!buttonReadsDone()) {
         m_button->setText(doneText);
         m_finished = true;
     }
-    if (m_closeWhenFinished->isChecked())
-        closeWithDone();
 }
 
 void CProgressDlg::closeIfWanted()

@@ -54,6 +54,7 @@ public:
     void addMessage(const std::string& text) override;
     void setHint(const std::string& text) override;
     void finish() override;
+    void finishAndStayOpen() override;
     void closeIfWanted() override;
     bool isStopRequested() const override { return m_stopRequested; }
     bool isClosed() const override { return m_closed; }

@@ -24,6 +24,11 @@
 namespace gui {
 namespace {
 
+// Shown in the "Type" column of a link whose file is no longer there.
+constexpr const char* kMissingFileType = "File not found";
+// Names the file under the system's text of a failed open or print.
+constexpr const char* kFileLine = "File: ";
+
 QString text(unsigned int id)
 {
     return QString::fromStdString(loadResourceString(id));
@@ -64,18 +69,23 @@ void CFileFolderWindow::refreshView()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QFileIconProvider icons;
     for (int i = 0; i < folder_->getLinkCount(); ++i) {
-        CFileLinkProperties link;
-        try {
-            link = folder_->getLinkProperties(static_cast<std::size_t>(i));
-        } catch (const std::logic_error&) {
-            continue; // a link whose file cannot be read is left out
-        }
-        const QFileInfo info(QString::fromStdString(link.path));
         QList<QStandardItem*> row;
-        row << new QStandardItem(icons.icon(info), QString::fromStdString(link.displayName));
-        row << new QStandardItem(icons.type(info));
-        row << new QStandardItem(QString::fromStdString(sizeText(link.size)));
-        row << new QStandardItem(QString::fromStdString(link.path));
+        try {
+            const CFileLinkProperties link = folder_->getLinkProperties(static_cast<std::size_t>(i));
+            const QFileInfo info(QString::fromStdString(link.path));
+            row << new QStandardItem(icons.icon(info), QString::fromStdString(link.displayName));
+            row << new QStandardItem(icons.type(info));
+            row << new QStandardItem(QString::fromStdString(sizeText(link.size)));
+            row << new QStandardItem(QString::fromStdString(link.path));
+        } catch (const std::logic_error&) {
+            // The file is gone: the link stays listed, marked, so that it can
+            // be deleted (and the file linked again).
+            const QString path = QString::fromStdString(folder_->getLink(static_cast<std::size_t>(i)));
+            row << new QStandardItem(QFileInfo(path).fileName());
+            row << new QStandardItem(QString::fromLatin1(kMissingFileType));
+            row << new QStandardItem(QString());
+            row << new QStandardItem(path);
+        }
         for (QStandardItem* cell : row)
             cell->setEditable(false);
         model().appendRow(row);
@@ -141,7 +151,7 @@ void CFileFolderWindow::runOnSelected(unsigned int (*verb)(const std::string&))
 {
     for (const std::string& path : getSelectedPaths())
         if (const unsigned int failure = verb(path); failure != 0)
-            showMessage(loadResourceString(failure), MessageIcon::Warning);
+            showMessage(loadResourceString(failure) + "\n" + kFileLine + path, MessageIcon::Warning);
 }
 
 void CFileFolderWindow::onOpen()

@@ -533,18 +533,22 @@ TEST_F(VisitorSimTest, ModeZeroWritesOnlyReadValuesThatDifferFromTheFactorySetup
     writer.onWriteToDevice();
 
     ASSERT_EQ(windows.count(), 1u);
-    EXPECT_TRUE(windows.record(0).messages.empty()) << windows.record(0).messages.front();
-    EXPECT_EQ(windows.record(0).finishCalls, 1);
+    // Every other parameter was passed over for its unread factory setup.
+    ASSERT_EQ(windows.record(0).messages.size(), 1u);
+    EXPECT_EQ(
+        windows.record(0).messages[0].rfind("Parameters not written because their factory setup was never read: ", 0),
+        0u)
+        << windows.record(0).messages[0];
+    EXPECT_EQ(windows.record(0).finishAndStayOpenCalls, 1);
+    EXPECT_EQ(windows.record(0).finishCalls, 0);
     std::vector<int> starts;
     for (const auto& r : sim->requestLog())
         if (r.function == 16 || r.function == 6 || r.function == 5 || r.function == 15)
             starts.push_back((r.raw[2] << 8) | r.raw[3]);
     EXPECT_EQ(starts, (std::vector<int>{105})) << "only parameter 22 is written, no password, no code";
     EXPECT_EQ(sim->holding(kUnit, 105, 1), (std::vector<uint16_t>{21}));
-    // The factory-setup write is not provided and says so.
-    ASSERT_FALSE(messages->shown().empty());
-    EXPECT_NE(messages->shown().front().text.find("writeFactorySetup"), std::string::npos)
-        << messages->shown().front().text;
+    for (const auto& box : messages->shown())
+        ADD_FAILURE() << "unexpected box: " << box.text;
 }
 
 TEST_F(VisitorSimTest, AnIntegerScaledByFloatAndUnsignedParametersTravelsAsItsShownNumber)

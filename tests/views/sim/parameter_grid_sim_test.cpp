@@ -628,6 +628,53 @@ TEST_F(GridSimTest, AVisitorsWriteLandsInTheShownGrid)
     EXPECT_FALSE(showsText(*grid, "k9x"));
 }
 
+// Write Changed Parameters compares each value with the meter's factory
+// setup: before that was read nothing goes out and the window says why, and
+// stays open even when the user chose to close it when finished.
+TEST_F(GridSimTest, WriteChangedWritesNothingBeforeTheFactorySetupWasReadThenExactlyTheEditedValue)
+{
+    gui::settingsStore()->writeProfileInt("Progress Dlg", "Close when finished", 1);
+    meter->getPersona().setLimitsRead(true);
+    password.answers = {std::string("k9x")};
+    sim->setHolding(kUnit, 105, {17});    // parameter 22
+    sim->setHolding(kUnit, 300, {0, 99}); // parameter 41
+    meter->findParameterID("22")->getProperty("Setup 1", std::locale::classic()).setInt64(19);
+    gui::CWriteParameterVisitor writer([] { return 0; });
+    meter->accept(writer);
+    writer.onWriteToDevice();
+    ASSERT_EQ(progress.records.size(), 1u) << "the window closed itself";
+    EXPECT_EQ(progress.records[0].title, "Writing to device . . .");
+    EXPECT_EQ(progress.records[0].lines,
+              std::vector<std::string>{"No parameter was written: Write Changed Parameters writes only parameters "
+                                       "whose factory setup was read."});
+    EXPECT_EQ(countFunction(17), 1) << "the identification";
+    EXPECT_EQ(sim->requestLog().size(), 1u) << "nothing but the identification went out";
+    EXPECT_TRUE(messages->shown().empty()) << messages->shown().front().text;
+
+    // Read Factory Setup of 22 and 41; 22 differs from it, 41 equals it.
+    readOption = 0;
+    selectSetup1(*grid, {"22", "41"});
+    fromCellMenu(*grid, "Read Selected Params ...");
+    // That window closed itself when its work was done, as the user chose.
+    EXPECT_EQ(progress.open(), nullptr);
+    EXPECT_EQ(progress.records.size(), 1u);
+    for (const char* id : {"22", "41"})
+        ASSERT_EQ(meter->findParameterID(id)->getProperty("Factory Default Read", std::locale::classic()).getInt(), 1)
+            << id;
+    meter->findParameterID("41")->getProperty("Setup 1", std::locale::classic()).setInt64(99);
+    sim->clearLog();
+    meter->accept(writer);
+    writer.onWriteToDevice();
+    ASSERT_EQ(progress.records.size(), 2u);
+    EXPECT_EQ(writeStarts(), std::vector<int>{105}) << "only the edited parameter, no password, no code";
+    EXPECT_EQ(sim->holding(kUnit, 105, 1), (std::vector<std::uint16_t>{19}));
+    ASSERT_EQ(progress.records[1].lines.size(), 1u);
+    const std::string prefix = "Parameters not written because their factory setup was never read: ";
+    const std::string& line = progress.records[1].lines[0];
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    EXPECT_GT(std::stoi(line.substr(prefix.size())), 10) << line;
+}
+
 TEST_F(GridSimTest, AVisitorsReadLandsInTheShownGrid)
 {
     sim->setHolding(kUnit, 105, {23});
