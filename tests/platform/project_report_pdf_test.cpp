@@ -165,7 +165,7 @@ TEST_F(ProjectReportPdf, ThreeInfraredMetersEachNameTheirBlockAndACustomFolderPr
     ASSERT_EQ(pdfPages(file), pages);
     std::string all;
     for (int page = 1; page <= pages; ++page)
-        all += pageText(file, page) + " ";
+        all += pageTextInRows(file, page) + " ";
 
     for (const std::string& name : names) {
         const std::size_t at = all.find("Meter: " + name + " Manufacturer name: ");
