@@ -1,5 +1,7 @@
 #include "connection_table.h"
 
+#include <new>
+
 #include "fennick.h"
 
 namespace fennick {
@@ -18,7 +20,14 @@ int ConnectionTable::open(const std::function<std::unique_ptr<Transport>()>& con
         if (inUse_[id].load(std::memory_order_relaxed)) {
             continue;
         }
-        std::unique_ptr<Transport> transport = connect();
+        std::unique_ptr<Transport> transport;
+        try {
+            transport = connect();
+        } catch (const std::bad_alloc&) {
+            // The open functions are called from C: a failed allocation is a
+            // failed open.
+            return FENNICK_INVALID_CONNECTION;
+        }
         if (!transport) {
             return FENNICK_INVALID_CONNECTION;
         }

@@ -16,16 +16,22 @@ using fennick::ConnectionTable;
 using fennick::ModbusMaster;
 namespace codec = fennick::codec;
 
-// Runs request(master) on an open connection, else -1.
+// Runs request(master) on an open connection, else -1. No exception may
+// reach a C caller: a failed allocation ends the request with noMemory, the
+// read or write error of the function.
 template <typename Request>
-int32_t withConnection(int32_t id, Request&& request)
+int32_t withConnection(int32_t id, int32_t noMemory, Request&& request)
 {
     fennick::Transport* transport = ConnectionTable::instance().find(id);
     if (transport == nullptr) {
         return FENNICK_INVALID_CONNECTION;
     }
-    ModbusMaster master(*transport);
-    return request(master);
+    try {
+        ModbusMaster master(*transport);
+        return request(master);
+    } catch (const std::bad_alloc&) {
+        return noMemory;
+    }
 }
 
 // The code of an argument the request cannot take: -1 when the connection is
@@ -48,12 +54,14 @@ int32_t rejectMissingIn(int32_t id)
 
 int32_t readRegisters(int32_t id, int32_t slave, int32_t address, int32_t count, uint16_t* regs)
 {
-    return withConnection(id, [&](ModbusMaster& m) { return m.readHoldingRegisters(slave, address, count, regs); });
+    return withConnection(id, FENNICK_READ_ERROR,
+                          [&](ModbusMaster& m) { return m.readHoldingRegisters(slave, address, count, regs); });
 }
 
 int32_t writeRegisters(int32_t id, int32_t slave, int32_t address, int32_t count, const uint16_t* regs)
 {
-    return withConnection(id, [&](ModbusMaster& m) { return m.writeHoldingRegisters(slave, address, count, regs); });
+    return withConnection(id, FENNICK_WRITE_ERROR,
+                          [&](ModbusMaster& m) { return m.writeHoldingRegisters(slave, address, count, regs); });
 }
 
 int32_t read32(int32_t id, int32_t slave, int32_t address, uint32_t* value)
@@ -100,7 +108,11 @@ int32_t modbus_setComPortPath(int32_t comPort, const char* path)
     if (path[0] != '/' || std::strlen(path) > FENNICK_MAX_DEVICE_PATH) {
         return FENNICK_INVALID_CONNECTION;
     }
-    fennick::SerialPort::choosePathOfComPort(comPort, path);
+    try {
+        fennick::SerialPort::choosePathOfComPort(comPort, path);
+    } catch (const std::bad_alloc&) {
+        return FENNICK_INVALID_CONNECTION;
+    }
     return FENNICK_OK;
 }
 
@@ -119,12 +131,12 @@ int32_t modbus_readCoil(int32_t id, int32_t slave, int32_t address, uint8_t* val
     if (value == nullptr) {
         return rejectMissingOut(id);
     }
-    return withConnection(id, [&](ModbusMaster& m) { return m.readCoil(slave, address, value); });
+    return withConnection(id, FENNICK_READ_ERROR, [&](ModbusMaster& m) { return m.readCoil(slave, address, value); });
 }
 
 int32_t modbus_writeCoil(int32_t id, int32_t slave, int32_t address, int32_t value)
 {
-    return withConnection(id, [&](ModbusMaster& m) { return m.writeCoil(slave, address, value); });
+    return withConnection(id, FENNICK_WRITE_ERROR, [&](ModbusMaster& m) { return m.writeCoil(slave, address, value); });
 }
 
 int32_t modbus_readHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count, uint16_t* values)
@@ -148,7 +160,7 @@ int32_t modbus_reportSlaveId(int32_t id, int32_t slave, ModbusSlaveIdInfo* info)
     if (info == nullptr) {
         return rejectMissingOut(id);
     }
-    return withConnection(id, [&](ModbusMaster& m) { return m.reportSlaveId(slave, info); });
+    return withConnection(id, FENNICK_READ_ERROR, [&](ModbusMaster& m) { return m.reportSlaveId(slave, info); });
 }
 
 int32_t modbus_readInt32(int32_t id, int32_t slave, int32_t address, int32_t* value)

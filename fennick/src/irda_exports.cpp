@@ -1,10 +1,12 @@
 // The exported functions of the infrared link: device discovery and the open
 // of a connection to one listed device.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -12,13 +14,18 @@
 #include "fennick.h"
 #include "irda_discovery.h"
 #include "irda_medium.h"
+#include "irda_result_code.h"
 #include "irda_transport.h"
 
 extern "C" {
 
 int32_t modbus_getIrdaDeviceList(ModbusIrdaDeviceList* list, int32_t minimumDevices, int32_t timeoutMs)
 {
-    return fennick::discoverIrdaDevices(list, minimumDevices, std::chrono::milliseconds(timeoutMs));
+    try {
+        return fennick::discoverIrdaDevices(list, minimumDevices, std::chrono::milliseconds(timeoutMs));
+    } catch (const std::bad_alloc&) {
+        return fennick::irdaResultCode(ENOMEM);
+    }
 }
 
 int32_t modbus_getIrdaMediumDirectory(char* path, int32_t size)
@@ -27,16 +34,20 @@ int32_t modbus_getIrdaMediumDirectory(char* path, int32_t size)
         return FENNICK_READ_ERROR;
     }
     path[0] = '\0';
-    const std::optional<fennick::IrdaMedium> medium = fennick::IrdaMedium::locate();
-    if (!medium) {
-        return FENNICK_IRDA_NO_SOCKET;
-    }
-    const std::string& directory = medium->directory();
-    if (directory.size() >= static_cast<std::size_t>(size)) {
+    try {
+        const std::optional<fennick::IrdaMedium> medium = fennick::IrdaMedium::locate();
+        if (!medium) {
+            return FENNICK_IRDA_NO_SOCKET;
+        }
+        const std::string& directory = medium->directory();
+        if (directory.size() >= static_cast<std::size_t>(size)) {
+            return FENNICK_READ_ERROR;
+        }
+        std::memcpy(path, directory.c_str(), directory.size() + 1);
+        return FENNICK_OK;
+    } catch (const std::bad_alloc&) {
         return FENNICK_READ_ERROR;
     }
-    std::memcpy(path, directory.c_str(), directory.size() + 1);
-    return FENNICK_OK;
 }
 
 int32_t modbus_openIrdaConnection(const ModbusIrdaDeviceList* list, int32_t index)

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "parameter_proxy.h"
 #include "parameter_read_response.h"
 #include "parameter_write_response.h"
+#include "scripted_message_service.h"
 
 namespace {
 
@@ -288,6 +290,28 @@ TEST_F(GridResponseTest, DeleteDoesNothingAndTabAsksForTheTree)
     grid->setFocusCell(row, column("Setup 1"));
     QTest::keyClick(grid.get(), Qt::Key_Delete);
     EXPECT_EQ(grid->getCellText(row, column("Setup 1")), before);
+    QTest::keyClick(grid.get(), Qt::Key_Tab);
+    EXPECT_EQ(tabs, 1);
+}
+
+// A key whose handling fails says why, as a failed command does, and the
+// grid goes on.
+TEST_F(GridResponseTest, AKeyThatFailsShowsWhyAndTheGridGoesOn)
+{
+    auto messages = std::make_shared<testing_support::CScriptedMessageService>();
+    messages->expect("the tree is gone");
+    gui::setMessageService(messages);
+    grid->setTabHandler([] { throw std::runtime_error("the tree is gone"); });
+    grid->show();
+    const int row = grid->findRowById("3");
+    grid->setFocusCell(row, column("Setup 1"));
+    QTest::keyClick(grid.get(), Qt::Key_Tab);
+    EXPECT_EQ(messages->pending(), 0u);
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].icon, gui::MessageIcon::Error);
+    gui::setMessageService(nullptr);
+    int tabs = 0;
+    grid->setTabHandler([&tabs] { ++tabs; });
     QTest::keyClick(grid.get(), Qt::Key_Tab);
     EXPECT_EQ(tabs, 1);
 }

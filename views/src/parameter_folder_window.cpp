@@ -619,6 +619,9 @@ void CParameterFolderWindow::keyPressEvent(QKeyEvent* event)
         }
         QTableWidget::keyPressEvent(event);
     } catch (...) {
+        // A key must not end the program; its failure is shown as a
+        // command's would be.
+        CCommandRouter::showFailure(std::current_exception());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "command_router.h"
 #include "parameter_folder_window.h"
 
 namespace gui {
@@ -56,7 +57,9 @@ void CParameterGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, 
     try {
         grid_.onEndEditCell(index.row() + 1, index.column(), text.toStdString());
     } catch (...) {
-        // The edit ends without storing; the grid is not left editing.
+        // The edit ends without storing and the grid is not left editing;
+        // the user learns why as from a failed command.
+        CCommandRouter::showFailure(std::current_exception());
     }
 }
 

@@ -1,0 +1,108 @@
+// The exported functions when an allocation fails: each returns one of its
+// own error codes, never lets std::bad_alloc out into its C caller, and the
+// connection works again once memory is there. This executable replaces the
+// global operator new so that allocations of the test's own thread can be
+// made to fail; the far end's thread allocates as usual.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "fennick.h"
+#include "pty_connection.h"
+
+namespace {
+
+thread_local bool allocationsFail = false;
+std::atomic<int> refusedAllocations{0};
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (allocationsFail) {
+        ++refusedAllocations;
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+namespace {
+
+using fennick_test::PtyConnection;
+
+// Runs call with every allocation of this thread failing; the refused
+// allocations are counted so a call that never allocated is told apart.
+struct Outcome {
+    int32_t result;
+    int refused;
+};
+Outcome withoutMemory(const std::function<int32_t()>& call)
+{
+    refusedAllocations = 0;
+    allocationsFail = true;
+    const int32_t result = call();
+    allocationsFail = false;
+    return {result, refusedAllocations.load()};
+}
+
+class NoMemory : public PtyConnection {
+protected:
+    void SetUp() override { open(200); }
+};
+
+TEST_F(NoMemory, EachFunctionGivesItsOwnErrorCodeAndTheConnectionGoesOn)
+{
+    slave_->setRegister(10, 4321);
+    // Unit 7 is silent: its time-out is remembered for the line, which takes
+    // memory.
+    const std::string longPath = "/dev/" + std::string(200, 'x');
+    const ModbusRtuSettings settings = fennick_test::rtuSettings(1, 200);
+    const struct {
+        const char* what;
+        std::function<int32_t()> call;
+        int32_t expected;
+    } cases[] = {
+        {"a read",
+         [&] {
+             uint16_t value = 0;
+             return modbus_readHoldingRegisters(id_, 7, 10, 1, &value);
+         },
+         FENNICK_READ_ERROR},
+        {"a write",
+         [&] {
+             const uint16_t value = 1;
+             return modbus_writeHoldingRegisters(id_, 7, 10, 1, &value);
+         },
+         FENNICK_WRITE_ERROR},
+        {"an open", [&] { return modbus_openRtuConnection(&settings); }, FENNICK_INVALID_CONNECTION},
+        {"a port path", [&] { return modbus_setComPortPath(2, longPath.c_str()); }, FENNICK_INVALID_CONNECTION},
+    };
+    for (const auto& c : cases) {
+        const Outcome outcome = withoutMemory(c.call);
+        EXPECT_GT(outcome.refused, 0) << c.what << " allocated nothing: the case tests nothing";
+        EXPECT_EQ(outcome.result, c.expected) << c.what;
+        uint16_t value = 0;
+        EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 10, 1, &value), FENNICK_OK) << "after " << c.what;
+        EXPECT_EQ(value, 4321) << "after " << c.what;
+    }
+}
+
+} // namespace
