@@ -27,8 +27,6 @@ struct PastedSetupValue {
 struct SetupPasteOutcome {
     std::vector<PastedSetupValue> values;
     std::optional<SetupValueRefusal> refusal;
-
-    bool changedAny() const;
 };
 
 /// Copies setup values from `source` into `target` as texts: for every setup

@@ -1,6 +1,5 @@
 #include "setup_value_paste.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -89,11 +88,6 @@ bool writeEverySetup(IParameter& target, SetupWriter& writer, const std::string&
 }
 
 } // namespace
-
-bool SetupPasteOutcome::changedAny() const
-{
-    return std::any_of(values.begin(), values.end(), [](const PastedSetupValue& value) { return value.changed; });
-}
 
 std::map<int, int> identitySetupMap()
 {

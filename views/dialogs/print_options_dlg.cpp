@@ -30,12 +30,6 @@ void CPrintOptionsDlg::setChangedOnly(int changedOnly)
     m_pChangedOnly->setChecked(m_changedOnly != 0);
 }
 
-void CPrintOptionsDlg::setAllFolders(int allFolders)
-{
-    m_allFolders = allFolders != 0 ? 1 : 0;
-    m_pAllFolders->setChecked(m_allFolders != 0);
-}
-
 void CPrintOptionsDlg::accept()
 {
     m_changedOnly = m_pChangedOnly->isChecked() ? 1 : 0;

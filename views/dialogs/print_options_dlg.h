@@ -18,7 +18,6 @@ public:
     int getChangedOnly() const { return m_changedOnly; }
     void setChangedOnly(int changedOnly);
     int getAllFolders() const { return m_allFolders; }
-    void setAllFolders(int allFolders);
     bool areSubfoldersAllowed() const { return m_subfoldersAllowed; }
 
     void accept() override;
