@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -12,7 +11,6 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
-#include <QWindow>
 
 #include <clocale>
 #include <iostream>
@@ -162,6 +160,8 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
     transfers_ = std::make_unique<CTransferInstaller>(document, mainWindow_.get());
     if (commandLine_.fileName.empty())
         document.onNewDocument();
+    else if (!openDocumentFile(commandLine_.fileName))
+        return StartResult::Failed;
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
         if (!queryEndSession())
             session.cancel();
@@ -171,11 +171,6 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
     // A plant's project takes seconds to read: the window and the splash
     // are on screen first, and the splash stays until the project is there
     // (its timer cannot end it while the file is read).
-    if (!commandLine_.fileName.empty()) {
-        waitUntilOnScreen();
-        if (!openDocumentFile(commandLine_.fileName))
-            return StartResult::Failed;
-    }
 
     if (options_.startSibling) {
         sibling_ = std::make_unique<CSiblingProgram>(programDirectory());
@@ -183,23 +178,6 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
     }
     started_ = true;
     return StartResult::Running;
-}
-
-void CQuenfoldApp::waitUntilOnScreen()
-{
-    // Long enough for any display to map and paint two windows, short
-    // enough that a window kept hidden does not hold up the start.
-    constexpr int kMostMs = 500;
-    auto exposed = [](const QWidget* widget) {
-        return widget == nullptr || (widget->windowHandle() != nullptr && widget->windowHandle()->isExposed());
-    };
-    QElapsedTimer waited;
-    waited.start();
-    // No user input yet: a click would act on a project not read.
-    while (!(exposed(mainWindow_.get()) && exposed(CSplashWnd::current())) && waited.elapsed() < kMostMs)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    // The paints the exposure asked for.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CQuenfoldApp::installServices()

@@ -278,7 +278,12 @@ TEST(ProgramFirstHourTest, ConfigureDriverWithAMissingPortEndsWithoutABoxAndTheN
     EXPECT_EQ(code, 0);
     EXPECT_EQ(okTitle, "Configure Modbus RTU");
     EXPECT_EQ(cancelTitle, "Configure Modbus RTU");
-    EXPECT_EQ(readFailure, "Connection to the device faled");
+    // The program's text, then which port, device file and address failed, and why.
+    EXPECT_TRUE(readFailure.startsWith("Connection to the device faled\nPort COM1 (/nonexistent/calvora-no-such-port), "
+                                       "address "))
+        << readFailure.toStdString();
+    EXPECT_TRUE(readFailure.endsWith(": the device file /nonexistent/calvora-no-such-port does not exist"))
+        << readFailure.toStdString();
     gui::CQSettingsStore settings;
     EXPECT_EQ(settings.getProfileInt("Pirnet Settings", "TimeOut", -1), 700);
     EXPECT_EQ(settings.getProfileInt("Modbus Driver", "Scan Range Low", -1), 44);

@@ -321,15 +321,19 @@ TEST_F(MainFrameCommandsTest, FaultToleranceIsStoredOnOkOnly)
         bool ok;
         const char* shownBefore;
         int stored;
+        const char* refusal; // the box OK shows, the dialog staying open
     };
     const Step steps[] = {
-        {"-3", true, "0", -3},  // nothing stored yet: 0; a negative number is taken as typed
-        {"7", false, "-3", -3}, // Cancel keeps it
-        {"abc", true, "-3", 0}, // no number: 0
+        {"-3", true, "0", -3, nullptr},  // nothing stored yet: 0; a negative number is taken as typed
+        {"7", false, "-3", -3, nullptr}, // Cancel keeps it
+        {"abc", true, "-3", -3, "Enter a whole number from -2147483648 to 2147483647."}, // no number: refused
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.typed);
+        if (step.refusal != nullptr)
+            messages->expect(step.refusal);
         QString shown;
+        bool openAfterOk = false;
         testing_support::onNextModal([&](QWidget* modal) {
             auto* edit = modal->findChild<QLineEdit*>("failures");
             shown = edit->text();
@@ -337,11 +341,14 @@ TEST_F(MainFrameCommandsTest, FaultToleranceIsStoredOnOkOnly)
             QTest::keyClicks(edit, step.typed);
             if (step.ok)
                 QTest::keyClick(edit, Qt::Key_Return);
-            else
+            openAfterOk = modal->isVisible();
+            if (openAfterOk)
                 static_cast<QDialog*>(modal)->reject();
         });
         EXPECT_TRUE(frame->commandRouter().run(cmd::kCommTolerance));
         EXPECT_EQ(shown.toStdString(), step.shownBefore);
+        EXPECT_EQ(openAfterOk, step.refusal != nullptr || !step.ok);
+        EXPECT_EQ(messages->pending(), 0u);
         EXPECT_EQ(gui::settingsStore()->getProfileInt("Options", "No Of Failures", 99), step.stored);
     }
 }

@@ -369,6 +369,9 @@ TEST_F(PaneWindowsTest, DeleteWithTwoEntriesSelectedDeletesEachOnce)
     selection->select(list->model().index(5, 0), QItemSelectionModel::Select); // Meter 2, last
     ASSERT_EQ(list->getSelectedFolderPaths(), (std::vector<std::string>{kMeter, kProject + std::string("\\Meter 2")}));
     document->setModifiedFlag(false);
+    // Each meter asks once before it goes.
+    messages->expect("Delete the meter \"Meter 1\" with all its folders?", gui::MessageAnswer::Yes);
+    messages->expect("Delete the meter \"Meter 2\" with all its folders?", gui::MessageAnswer::Yes);
     QTest::keyClick(list->currentView(), Qt::Key_Delete);
     settle();
     EXPECT_EQ(treeChildren(kProject), (std::vector<std::string>{"Site", "Manuals", "Modbus", "Favourites"}));
@@ -376,7 +379,8 @@ TEST_F(PaneWindowsTest, DeleteWithTwoEntriesSelectedDeletesEachOnce)
     ASSERT_EQ(children.size(), 4u);
     EXPECT_TRUE(document->isModified());
     EXPECT_TRUE(services.leftActive);
-    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_EQ(messages->shown().size(), 2u);
+    EXPECT_EQ(messages->pending(), 0u);
     auto* shown = dynamic_cast<gui::CGenericFolderWindow*>(pane->getActiveFolderView());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->model().rowCount(), 4);

@@ -288,7 +288,9 @@ TEST(TransferStallTest, FromTheClickToDoneTheEventLoopNeverStopsForLong)
     EXPECT_TRUE(outcomes[1].done);
     EXPECT_TRUE(outcomes[1].statesCheckedDuringTransfer) << "the slow read was never seen running";
     EXPECT_FALSE(outcomes[2].done);
-    EXPECT_EQ(outcomes[2].box, "Connection to the device faled");
+    // The program's text, then the silent meter's port and why.
+    EXPECT_EQ(outcomes[2].box.rfind("Connection to the device faled\nPort COM1 (", 0), 0u) << outcomes[2].box;
+    EXPECT_NE(outcomes[2].box.find(": Time out"), std::string::npos) << outcomes[2].box;
     EXPECT_TRUE(outcomes[2].progressGoneAtEnd) << "the progress window was still open at the failure box";
     for (const std::string& wrong : outOfStep)
         ADD_FAILURE() << "state out of step " << wrong;

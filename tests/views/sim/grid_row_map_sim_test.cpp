@@ -708,7 +708,10 @@ TEST_F(ProtectedMetersSimTest, AFailedIdentificationOfOneMeterWritesNothing)
     EXPECT_TRUE(writes().empty()) << "A was served before B failed, and is not written either";
     EXPECT_EQ(identifiedUnits(), (std::vector<int>{kUnitA, kUnitB}));
     ASSERT_EQ(messages->shown().size(), 1u);
-    EXPECT_EQ(messages->shown()[0].text, "Connection to the device faled");
+    // The program's text, then the silent meter's address and why.
+    const std::string shown = messages->shown()[0].text;
+    EXPECT_EQ(shown.rfind("Connection to the device faled\nPort COM", 0), 0u) << shown;
+    EXPECT_NE(shown.find(", address " + std::to_string(kUnitB) + ": Time out"), std::string::npos) << shown;
 }
 
 } // namespace
