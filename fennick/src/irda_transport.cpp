@@ -18,8 +18,6 @@ namespace fennick {
 namespace {
 
 constexpr int kExceptionReplyLength = 3; // slave, function | 0x80, code
-constexpr std::uint8_t kExceptionBit = 0x80;
-constexpr std::uint8_t kReportSlaveId = 0x11;
 
 // Replies of these functions say after their third byte how many follow.
 bool hasByteCount(std::uint8_t function)

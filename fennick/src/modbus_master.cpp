@@ -7,13 +7,6 @@
 namespace fennick {
 namespace {
 
-constexpr std::uint8_t kReadCoils = 0x01;
-constexpr std::uint8_t kReadHoldingRegisters = 0x03;
-constexpr std::uint8_t kWriteSingleCoil = 0x05;
-constexpr std::uint8_t kWriteMultipleRegisters = 0x10;
-constexpr std::uint8_t kReportSlaveId = 0x11;
-constexpr std::uint8_t kExceptionBit = 0x80;
-
 constexpr int kSlaveIdDataBytes = 55;
 
 std::uint8_t highByte(int value)

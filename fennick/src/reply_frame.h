@@ -8,6 +8,18 @@ namespace fennick {
 // is, from the bytes that came. Frames here are the slave address and the PDU,
 // without a CRC.
 
+// Function codes, and the bit an exception reply sets in its function code.
+constexpr std::uint8_t kReadCoils = 0x01;
+constexpr std::uint8_t kReadDiscreteInputs = 0x02;
+constexpr std::uint8_t kReadHoldingRegisters = 0x03;
+constexpr std::uint8_t kReadInputRegisters = 0x04;
+constexpr std::uint8_t kWriteSingleCoil = 0x05;
+constexpr std::uint8_t kWriteSingleRegister = 0x06;
+constexpr std::uint8_t kWriteMultipleCoils = 0x0F;
+constexpr std::uint8_t kWriteMultipleRegisters = 0x10;
+constexpr std::uint8_t kReportSlaveId = 0x11;
+constexpr std::uint8_t kExceptionBit = 0x80;
+
 // The longest frame: the slave address and a PDU of 253 bytes.
 constexpr int kMaxFrameLength = 254;
 

@@ -11,8 +11,6 @@
 namespace fennick {
 namespace {
 
-constexpr std::uint8_t kWriteSingleCoil = 0x05;
-constexpr std::uint8_t kExceptionBit = 0x80;
 constexpr int kBitsPerCharacter = 11; // start, eight data, parity or a second stop bit, stop
 constexpr int kHeaderLength = 3;      // address, function, byte count or exception code
 constexpr int kCrcLength = 2;
