@@ -166,4 +166,53 @@ TEST_F(GridPasteValues, AValueBeyondTheTargetsLimitsIsRefusedWithTheLimitsMessag
     expectCellShowsTheProject("4");
 }
 
+// A date or a text the source holds but the target's rule refuses is refused
+// with the message a user typing it gets, and the target keeps its value; one
+// the rule takes goes in as it takes a typed one.
+TEST_F(GridPasteValues, ACopiedDateOrTextGetsTheAnswerOfTheSameTextTyped)
+{
+    constexpr const char* kYears = "Enter a date from 2000-01-01T00:00:00 to 2037-12-31T23:59:59.";
+    constexpr const char* kControl = "Enter no control characters (such as a tab or a line end).";
+    const struct {
+        const char* id;
+        const char* held;   // what the source holds
+        const char* stored; // what the target then holds; null: refused
+        const char* reason;
+    } cases[] = {
+        {"7", "1999-12-31T00:00:00", nullptr, kYears},
+        {"7", "2038-01-19T03:14:08", nullptr, kYears},
+        {"7", "1969-12-31T23:59:59", nullptr, kYears},
+        {"7", "2000-01-01T00:00:00", "2000-01-01T00:00:00", nullptr},
+        {"7", "2037-12-31T23:59:59", "2037-12-31T23:59:59", nullptr},
+        {"1", "A\tB", nullptr, kControl},
+        {"1", "A\nB", nullptr, kControl},
+        {"1", "ABCDEFGHI", nullptr, "Enter at most 8 characters."},
+        {"1", " 12 ", "12", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " holding \"" + c.held + "\"");
+        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages->answerAll(gui::MessageAnswer::Ok);
+        gui::setMessageService(messages);
+        setup(source, c.id).setString(c.held);
+        ASSERT_EQ(setup(source, c.id).getString(), c.held);
+        const std::string before = setup(target, c.id).getString();
+
+        copyAndPaste({c.id});
+
+        if (c.stored != nullptr) {
+            EXPECT_TRUE(messages->shown().empty()) << messages->shown().front().text;
+            EXPECT_EQ(setup(target, c.id).getString(), c.stored);
+        } else {
+            ASSERT_EQ(messages->shown().size(), 1U);
+            const std::string name = std::string(c.id) == "7" ? "Commissioning date" : "Tag";
+            EXPECT_EQ(messages->shown()[0].text, "Paste stopped at parameter " + std::string(c.id) + " \"" + name +
+                                                     "\", Setup 1: the value \"" + c.held + "\" was refused.\n" +
+                                                     c.reason);
+            EXPECT_EQ(setup(target, c.id).getString(), before) << "the target keeps its value";
+        }
+        expectCellShowsTheProject(c.id);
+    }
+}
+
 } // namespace
