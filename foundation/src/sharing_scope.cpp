@@ -17,8 +17,11 @@
 namespace gui {
 namespace {
 
+// The hashes of texts are not noexcept on purpose: the standard library
+// then keeps each entry's hash beside it, where it would otherwise hash the
+// texts of every entry again while it walks a bucket.
 struct ContentHash {
-    std::size_t operator()(const SharedStringTexts& texts) const noexcept
+    std::size_t operator()(const SharedStringTexts& texts) const
     {
         const std::hash<std::string> hash;
         std::size_t seed = hash(texts->defaultText);
@@ -88,7 +91,7 @@ std::uint64_t leadHash(std::string_view context, std::string_view lead)
 // Texts looked up by any kind of string, without making a key first.
 struct TextHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
 };
 
 struct TextEqual {
