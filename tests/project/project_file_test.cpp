@@ -517,6 +517,40 @@ TEST(ProjectFileTest, TheFactoryMakesTheFirstClassWhoseNameOccursInTheText)
     }
 }
 
+// The proxies of a parameter folder write their meter's IDs and aliases
+// as they are now; reading them changes nothing of the meter: its
+// properties keep their locale and the values they share.
+TEST(ProjectFileTest, SavingChangesNoPropertyOfTheMetersItWrites)
+{
+    // The document's tree: proxies find their meters through it.
+    CQuenfoldDoc document;
+    ASSERT_TRUE(document.onOpenDocument(golden("device_subtree.cvz").string()));
+    CFolderTree& tree = document.getFolderTree();
+    auto* meter = dynamic_cast<CDriveFolder*>(tree.findFolder("\\root\\Project\\Plant\\Meter 1"));
+    ASSERT_NE(meter, nullptr);
+    ASSERT_EQ(meter->getParameters().size(), 3u);
+    struct Seen {
+        const CProperty* property;
+        const IPropertyValue* value;
+        std::locale locale;
+    };
+    std::vector<Seen> before;
+    for (const auto& parameter : meter->getParameters())
+        for (const char* name : {"ID", "DRIVE ALIAS"}) {
+            const CProperty* property = parameter->getParameter().findProperty(name);
+            ASSERT_NE(property, nullptr) << name;
+            before.push_back({property, property->peekValue(), property->getLocale()});
+        }
+    ASSERT_FALSE(before.front().locale == std::locale::classic()); // the save's locale differs
+
+    EXPECT_EQ(savedProject(tree), bytesOf(golden("device_subtree.cvz")));
+    for (const Seen& seen : before) {
+        SCOPED_TRACE(seen.property->getName() + " = " + seen.property->getString());
+        EXPECT_EQ(seen.property->peekValue(), seen.value);
+        EXPECT_TRUE(seen.property->getLocale() == seen.locale);
+    }
+}
+
 // Files the program writes list a parameter's properties by name; one
 // edited by hand may list them the other way round. Opened as the program
 // opens a file, both give the same tree.
