@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
 #include <locale>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "imemento.h"
 
 namespace persona {
 
@@ -15,14 +15,16 @@ namespace persona {
 /// copy per distinct name (a project holds a few, in every text).
 ///
 /// Record: locale name TAB, text TAB. Before writing, every TAB in the text
-/// is replaced by a blank, in the object too.
-class CLocaleString : public gui::IMemento {
+/// is replaced by a blank, in the object too. A part of the records of the
+/// values that hold it, with store and load as an IMemento has them but no
+/// virtual table: a project keeps hundreds of thousands of texts.
+class CLocaleString {
 public:
     CLocaleString();
     CLocaleString(std::string_view localeName, std::string text);
 
-    void store(std::ostream& os, std::locale loc) override;
-    void load(std::istream& is, std::locale loc) override;
+    void store(std::ostream& os, std::locale loc);
+    void load(std::istream& is, std::locale loc);
 
     const std::string& getLocaleName() const { return *localeName_; }
     const std::string& getText() const { return text_; }
