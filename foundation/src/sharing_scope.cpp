@@ -62,14 +62,30 @@ std::uint64_t fnv1a(std::uint64_t hash, std::string_view text)
     return hash;
 }
 
-RecordKey recordKey(std::string_view context, std::string_view text)
+// The two hashes of a key, of two unrelated kinds, so that no text made
+// to collide in one collides in the other too.
+std::uint64_t firstHash(std::string_view context, std::string_view text)
 {
     const std::hash<std::string_view> hash;
-    RecordKey key;
-    key.first = hash(text) ^ (hash(context) * 0x9e3779b97f4a7c15ULL);
-    key.second = fnv1a(fnv1a(0xcbf29ce484222325ULL, context) ^ 0xff, text);
-    key.length = text.size();
-    return key;
+    return hash(text) ^ (hash(context) * 0x9e3779b97f4a7c15ULL);
+}
+
+std::uint64_t secondHash(std::string_view context, std::string_view text)
+{
+    return fnv1a(fnv1a(0xcbf29ce484222325ULL, context) ^ 0xff, text);
+}
+
+RecordKey recordKey(std::string_view context, std::string_view text)
+{
+    return {firstHash(context, text), secondHash(context, text), text.size()};
+}
+
+// Whether `text` has the key `key`; the slower second hash is taken only
+// when the length and the first hash agree.
+bool hasKey(std::string_view context, std::string_view text, const RecordKey& key)
+{
+    return text.size() == key.length && firstHash(context, text) == key.first &&
+           secondHash(context, text) == key.second;
 }
 
 // Records are recognised ahead of reading by this many of their first bytes
@@ -83,9 +99,10 @@ struct Candidate {
     std::shared_ptr<IPropertyValue> value;
 };
 
+// Only a first choice of candidates, each checked by its whole key.
 std::uint64_t leadHash(std::string_view context, std::string_view lead)
 {
-    return fnv1a(fnv1a(0xcbf29ce484222325ULL, context) ^ 0xff, lead);
+    return firstHash(context, lead);
 }
 
 // Texts looked up by any kind of string, without making a key first.
@@ -211,7 +228,7 @@ std::shared_ptr<IPropertyValue> findRepeatedValue(std::istream& is, std::string_
         return nullptr;
     for (const Candidate& candidate : found->second) {
         const std::string_view text = buffer->peek(candidate.key.length);
-        if (text.size() == candidate.key.length && recordKey(context, text) == candidate.key) {
+        if (hasKey(context, text, candidate.key)) {
             buffer->pubseekoff(static_cast<std::streamoff>(candidate.key.length), std::ios::cur, std::ios::in);
             return candidate.value;
         }
