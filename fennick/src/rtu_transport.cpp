@@ -64,6 +64,7 @@ std::unique_ptr<RtuTransport> RtuTransport::open(const ModbusRtuSettings& settin
         return nullptr;
     }
     transport->port_.setWakeFd(transport->stop_.fd());
+    transport->listeningSince_ = Clock::now();
     transport->line_ = LineBooks::instance().take(path);
     if (Clock::now() - transport->line_.lastActivity >= transport->line_.booksTimeout * kQuietTimeOutsForLateReplies) {
         // A closed port keeps nothing that arrives: the late replies of the
@@ -115,6 +116,8 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
     if (outcome.length > 0) {
         // Beyond the reply's own bytes the frame reads as zeros, CRC included.
         received = outcome.length - kCrcLength;
+        // Beyond the frame, what came behind it is dropped.
+        std::fill(reply_.begin() + outcome.length, reply_.end(), std::uint8_t{0});
         if (mightBeLate()) {
             putOnBooks(requestLength);
         } else {
@@ -144,13 +147,16 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
 {
     Outcome outcome;
     const Clock::time_point deadline = start_ + timeout_;
-    if (silentPeriod_ >= timeout_ || stop_.sleepUntil(start_ + silentPeriod_)) {
-        return outcome; // no moment is left to send in, or stopped
+    if (silentPeriod_ >= timeout_) {
+        return outcome; // no moment is left to send in
     }
     if (hasUnanswered(request_[0])) {
         // Its late reply may be on the line just now: let it pass before
         // this request goes out, rather than talk over it.
         waitForQuietLine(kReplyGap, deadline);
+    }
+    if (!waitForSilentPeriod(deadline)) {
+        return outcome; // the line did not go quiet in time, or stopped
     }
     // The meter needs 3.5 characters of quiet to see the end of a frame, and
     // a meter with a bad transceiver must not be flooded: a resend waits for
@@ -159,6 +165,7 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
         {kReplyGap, characterTime_ * 7 / 2, std::chrono::duration_cast<Clock::duration>(silentPeriod_)});
     while (!stop_.isRaised() && Clock::now() <= deadline) {
         std::memset(reply_.data(), 0, reply_.size());
+        lineBytes_ = 0;
         if (!sendRequest(sendLength, deadline)) {
             // Pace the retries of a failing port.
             stop_.sleepUntil(std::min(deadline, Clock::now() + kReplyGap));
@@ -188,7 +195,7 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
                 return outcome;
             }
             // An earlier request's late reply: this request's own may follow.
-            std::memset(reply_.data(), 0, reply_.size());
+            keepBytesBehindFrame(got);
         }
         // A short or spoilt reply: ask again once the meter has finished talking.
         if (!waitForQuietLine(quietBeforeResend, deadline)) {
@@ -291,6 +298,37 @@ bool RtuTransport::isGoodFrame(int length) const
     return length >= 3 && hasValidCrc16(reply_.data(), static_cast<std::size_t>(length));
 }
 
+bool RtuTransport::waitForSilentPeriod(Clock::time_point deadline)
+{
+    std::array<std::uint8_t, kReplySize> scratch{};
+    for (;;) {
+        const Clock::time_point quietUntil = std::max(line_.lastActivity, listeningSince_) + silentPeriod_;
+        if (quietUntil > deadline) {
+            return false;
+        }
+        if (Clock::now() >= quietUntil) {
+            // Bytes that came while nobody read the line may have come just
+            // now: the quiet starts again after them.
+            const int n = port_.readAvailable(scratch.data(), scratch.size());
+            if (n == 0) {
+                return true;
+            }
+            if (n < 0) {
+                return false;
+            }
+            line_.lastActivity = Clock::now();
+            continue;
+        }
+        const int n = readLine(scratch.data(), scratch.size(), quietUntil);
+        if (n < 0 || stop_.isRaised()) {
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+    }
+}
+
 bool RtuTransport::sendRequest(int sendLength, Clock::time_point deadline)
 {
     // Whatever came before this request is no part of its reply.
@@ -299,6 +337,7 @@ bool RtuTransport::sendRequest(int sendLength, Clock::time_point deadline)
     const bool written = port_.writeAll(request_.data(), static_cast<std::size_t>(sendLength), deadline);
     if (written) {
         port_.drain();
+        line_.lastActivity = Clock::now(); // our last byte is on the line
     }
     port_.setRts(false);
     return written;
@@ -319,10 +358,9 @@ int RtuTransport::frameLength(int have, int replyLength) const
 int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_point deadline, bool echoPossible)
 {
     std::uint8_t* frame = reply_.data();
-    int have = 0;
+    int& have = lineBytes_;
     // Right after the send, the first bytes may be the adapter's echo of the
     // request, as long as they equal it.
-    Clock::time_point lastByteAt{};
     for (;;) {
         const int length = frameLength(have, replyLength);
         if (length == kOversized && !echoPossible) {
@@ -332,8 +370,8 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
         if (!echoPossible && length > 0 && have >= length) {
             return length;
         }
-        // The header first, then the frame it announces; bytes beyond it are
-        // read only while they may still be an echo of the request.
+        // The header first, then the frame it announces, and while they may
+        // still be an echo, as many bytes as the request has.
         int target = length > 0 && length != kOversized ? length : kHeaderLength;
         if (echoPossible && have >= kHeaderLength) {
             target = std::max(target, sendLength);
@@ -342,22 +380,22 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
         if (have >= target) {
             return have;
         }
-        const Clock::time_point until = have == 0 ? deadline : std::min(deadline, lastByteAt + kReplyGap);
-        const int n = readLine(frame + have, static_cast<std::size_t>(target - have), until);
+        const Clock::time_point until = have == 0 ? deadline : std::min(deadline, line_.lastActivity + kReplyGap);
+        if (have > 0) {
+            // Until its header is in, the reply due is the one expected.
+            const int due = length > 0 ? target : std::max(target, std::min(replyLength, kReplySize));
+            sleepWhileBytesAreDue(due - have, until);
+        }
+        const int n = readLine(frame + have, reply_.size() - static_cast<std::size_t>(have), until);
         if (n <= 0) {
             return have; // quiet for the reply gap, the deadline, or a failing line
         }
-        lastByteAt = Clock::now();
         have += n;
         if (!echoPossible) {
             continue;
         }
         if (std::memcmp(frame, request_.data(), static_cast<std::size_t>(std::min(have, sendLength))) != 0) {
             echoPossible = false;
-            const int own = frameLength(have, replyLength);
-            if (own > 0 && own != kOversized && have > own) {
-                return own; // what came behind the frame is not part of it
-            }
             continue;
         }
         if (have < sendLength) {
@@ -367,22 +405,33 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
         // that something follows the copy.
         echoPossible = false;
         const int behind = port_.readAvailable(frame + have, reply_.size() - static_cast<std::size_t>(have));
-        const bool moreFollowed = behind > 0 && frame[sendLength] == request_[0];
         if (behind > 0) {
             have += behind;
-            lastByteAt = Clock::now();
-            line_.lastActivity = lastByteAt;
+            line_.lastActivity = Clock::now();
         }
+        const bool moreFollowed = have > sendLength && frame[sendLength] == request_[0];
         if (!isEcho(sendLength, replyLength, moreFollowed)) {
             return std::min(have, std::max(frameLength(have, replyLength), kHeaderLength));
         }
         have -= sendLength;
         std::memmove(frame, frame + sendLength, static_cast<std::size_t>(have));
         std::memset(frame + have, 0, reply_.size() - static_cast<std::size_t>(have));
-        const int own = frameLength(have, replyLength);
-        if (own > 0 && own != kOversized && have > own) {
-            return own;
-        }
+    }
+}
+
+void RtuTransport::keepBytesBehindFrame(int length)
+{
+    const int behind = lineBytes_ - length;
+    std::memmove(reply_.data(), reply_.data() + length, static_cast<std::size_t>(behind));
+    std::memset(reply_.data() + behind, 0, reply_.size() - static_cast<std::size_t>(behind));
+    lineBytes_ = behind;
+}
+
+void RtuTransport::sleepWhileBytesAreDue(int count, Clock::time_point until)
+{
+    // A single byte is better waited for: the wait ends the moment it comes.
+    if (count > 1) {
+        stop_.sleepUntil(std::min(until, line_.lastActivity + characterTime_ * count));
     }
 }
 

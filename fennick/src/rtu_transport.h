@@ -105,6 +105,12 @@ private:
     bool hasUnanswered(std::uint8_t unit) const;
     bool isGoodFrame(int length) const;
 
+    // Waits until the line has been quiet for the silent period since its
+    // last byte, the meter's or ours (since the port was opened, when it has
+    // carried none), reading and dropping what comes meanwhile; false when
+    // that moment lies beyond the deadline, when stopped, or when the line
+    // fails.
+    bool waitForSilentPeriod(Clock::time_point deadline);
     // Drops what waits on the line and sends the request; false when the
     // port does not take it before the deadline.
     bool sendRequest(int sendLength, Clock::time_point deadline);
@@ -115,7 +121,16 @@ private:
     // quiet for the reply gap, or at the deadline. Returns the count of bytes
     // (CRC included); 0 when nothing but an echo came; kOversized for a
     // header whose byte count no frame holds (the rest of it dropped).
+    // Each read takes all that has come; bytes behind the frame stay in
+    // reply() behind it (lineBytes_) for the next call.
     int receiveFrame(int sendLength, int replyLength, Clock::time_point deadline, bool echoPossible);
+    // Moves the bytes that came behind the frame of `length` bytes to the
+    // front of reply(), where the next receiveFrame starts from them.
+    void keepBytesBehindFrame(int length);
+    // Sleeps until `count` more bytes, one character time apart after the
+    // last byte read, could all have arrived (no later than `until`), so a
+    // reply costs a wake-up or two rather than one a byte.
+    void sleepWhileBytesAreDue(int count, Clock::time_point until);
     static constexpr int kOversized = kReplySize + 1;
     // The whole length (CRC included) of the frame in reply() from its
     // first `have` bytes; 0 while its header is not in.
@@ -136,7 +151,13 @@ private:
     std::chrono::milliseconds silentPeriod_;
     Clock::duration characterTime_; // one 11-bit character at the port's speed
     Clock::time_point start_{};
+    // When the port was opened: what the line carried before is unknown, so
+    // the quiet before the first request counts from here at the earliest.
+    Clock::time_point listeningSince_{};
     LineState line_;
+    // Bytes read into reply() in this exchange: the frame and what came
+    // behind it.
+    int lineBytes_ = 0;
     // The line has been seen to echo requests (an RS-485 adapter without
     // echo suppression).
     bool lineEchoes_ = false;

@@ -1,10 +1,10 @@
 /* Times a libmodbus RTU master, the yardstick for the Modbus library's speed.
  *
- *   calvora_libmodbus_master_bench <pty-path> <unit> <count>
+ *   calvora_libmodbus_master_bench <pty-path> <unit> <count> [baud = 115200]
  *
  * Reads two holding registers at address 0 <count> times and prints the
- * elapsed seconds (one number) on stdout. Any failed read ends it with a
- * message on stderr and exit status 1.
+ * elapsed wall and CPU seconds of the reads (two numbers) on stdout. Any
+ * failed read ends it with a message on stderr and exit status 1.
  */
 #include <errno.h>
 #include <modbus.h>
@@ -23,21 +23,22 @@ static int parse_number(const char* text, long min, long max, long* out)
     return 0;
 }
 
-static double now_seconds(void)
+static double seconds_of(clockid_t clock)
 {
     struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(clock, &ts);
     return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
 }
 
 int main(int argc, char** argv)
 {
-    long unit = 0, count = 0;
-    if (argc != 4 || parse_number(argv[2], 1, 247, &unit) != 0 || parse_number(argv[3], 1, 100000000, &count) != 0) {
-        fprintf(stderr, "usage: %s <pty-path> <unit 1..247> <count>\n", argv[0]);
+    long unit = 0, count = 0, baud = 115200;
+    if (argc < 4 || argc > 5 || parse_number(argv[2], 1, 247, &unit) != 0 ||
+        parse_number(argv[3], 1, 100000000, &count) != 0 || (argc == 5 && parse_number(argv[4], 50, 4000000, &baud) != 0)) {
+        fprintf(stderr, "usage: %s <pty-path> <unit 1..247> <count> [baud]\n", argv[0]);
         return 2;
     }
-    modbus_t* ctx = modbus_new_rtu(argv[1], 115200, 'N', 8, 1);
+    modbus_t* ctx = modbus_new_rtu(argv[1], (int)baud, 'N', 8, 1);
     if (!ctx) {
         fprintf(stderr, "%s: %s\n", argv[0], modbus_strerror(errno));
         return 1;
@@ -51,7 +52,8 @@ int main(int argc, char** argv)
     }
     uint16_t registers[2];
     int status = 0;
-    const double start = now_seconds();
+    const double wall_start = seconds_of(CLOCK_MONOTONIC);
+    const double cpu_start = seconds_of(CLOCK_PROCESS_CPUTIME_ID);
     for (long i = 0; i < count; ++i) {
         if (modbus_read_registers(ctx, 0, 2, registers) != 2) {
             fprintf(stderr, "%s: read %ld failed: %s\n", argv[0], i + 1, modbus_strerror(errno));
@@ -59,9 +61,10 @@ int main(int argc, char** argv)
             break;
         }
     }
-    const double elapsed = now_seconds() - start;
+    const double wall = seconds_of(CLOCK_MONOTONIC) - wall_start;
+    const double cpu = seconds_of(CLOCK_PROCESS_CPUTIME_ID) - cpu_start;
     if (status == 0)
-        printf("%.6f\n", elapsed);
+        printf("%.6f %.6f\n", wall, cpu);
     modbus_close(ctx);
     modbus_free(ctx);
     return status;
