@@ -11,15 +11,17 @@
 namespace fennick {
 namespace {
 
-constexpr int kBitsPerCharacter = 11; // start, eight data, parity or a second stop bit, stop
-constexpr int kHeaderLength = 3;      // address, function, byte count or exception code
+constexpr int kHeaderLength = 3; // address, function, byte count or exception code
 constexpr int kCrcLength = 2;
 // A unit's books keep this many unanswered requests; older ones drop off.
 constexpr std::size_t kMostUnanswered = 16;
 
-std::chrono::nanoseconds characterTimeAt(int baudRate)
+// One character on the line: start bit, eight data bits, the parity bit
+// unless there is none, and one or two stop bits.
+std::chrono::nanoseconds characterTimeOf(const ModbusRtuSettings& settings)
 {
-    return std::chrono::nanoseconds(1000000000LL * kBitsPerCharacter / std::max(baudRate, 1));
+    const int bits = 1 + 8 + (settings.Parity != 0 ? 1 : 0) + (settings.StopBits == 2 ? 2 : 1);
+    return std::chrono::nanoseconds(1000000000LL * bits / std::max(settings.BaudRate, 1));
 }
 
 } // namespace
@@ -76,7 +78,7 @@ std::unique_ptr<RtuTransport> RtuTransport::open(const ModbusRtuSettings& settin
 
 RtuTransport::RtuTransport(const ModbusRtuSettings& settings, std::string path)
     : path_(std::move(path)), timeout_(std::max(settings.TimeOut, 0)),
-      silentPeriod_(std::max(settings.SilentPeriod, 0)), characterTime_(characterTimeAt(settings.BaudRate))
+      silentPeriod_(std::max(settings.SilentPeriod, 0)), characterTime_(characterTimeOf(settings))
 {
 }
 
@@ -300,6 +302,9 @@ bool RtuTransport::isGoodFrame(int length) const
 
 bool RtuTransport::waitForSilentPeriod(Clock::time_point deadline)
 {
+    if (silentPeriod_.count() == 0) {
+        return true; // the send drops whatever waits on the line
+    }
     std::array<std::uint8_t, kReplySize> scratch{};
     for (;;) {
         const Clock::time_point quietUntil = std::max(line_.lastActivity, listeningSince_) + silentPeriod_;
@@ -429,9 +434,10 @@ void RtuTransport::keepBytesBehindFrame(int length)
 
 void RtuTransport::sleepWhileBytesAreDue(int count, Clock::time_point until)
 {
-    // A single byte is better waited for: the wait ends the moment it comes.
+    // The last byte is waited for, not slept for: that wait ends the moment
+    // it comes, so the reply is taken without a timer's delay.
     if (count > 1) {
-        stop_.sleepUntil(std::min(until, line_.lastActivity + characterTime_ * count));
+        stop_.sleepUntil(std::min(until, line_.lastActivity + characterTime_ * (count - 1)));
     }
 }
 

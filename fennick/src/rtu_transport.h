@@ -127,9 +127,9 @@ private:
     // Moves the bytes that came behind the frame of `length` bytes to the
     // front of reply(), where the next receiveFrame starts from them.
     void keepBytesBehindFrame(int length);
-    // Sleeps until `count` more bytes, one character time apart after the
-    // last byte read, could all have arrived (no later than `until`), so a
-    // reply costs a wake-up or two rather than one a byte.
+    // Sleeps until all but the last of `count` more bytes, one character
+    // time apart after the last byte read, could have arrived (no later than
+    // `until`), so a reply costs a few wake-ups rather than one a byte.
     void sleepWhileBytesAreDue(int count, Clock::time_point until);
     static constexpr int kOversized = kReplySize + 1;
     // The whole length (CRC included) of the frame in reply() from its
@@ -149,7 +149,7 @@ private:
     SerialPort port_;
     std::chrono::milliseconds timeout_;
     std::chrono::milliseconds silentPeriod_;
-    Clock::duration characterTime_; // one 11-bit character at the port's speed
+    Clock::duration characterTime_; // one character at the port's speed and framing
     Clock::time_point start_{};
     // When the port was opened: what the line carried before is unknown, so
     // the quiet before the first request counts from here at the earliest.
