@@ -166,7 +166,22 @@ void reportPtyPair(int silentPeriodMs, const PairedTimings& t, int count, int pa
                 silentPeriodMs, pairs, count);
     printPerRead("fennick", t.fennickWall, t.fennickCpu, count);
     printPerRead("libmodbus", t.libmodbusWall, t.libmodbusCpu, count);
-    std::printf("    wall fennick / libmodbus = %.3f (goal <= 0.95: %s)\n", wall, verdict(wall, 0.95));
+    if (silentPeriodMs == 0) {
+        std::printf("    wall fennick / libmodbus = %.3f (goal <= 0.95: %s)\n", wall, verdict(wall, 0.95));
+    } else {
+        // Every request follows the silent period of quiet after the last
+        // reply, which libmodbus does not keep: a line that answers at once
+        // cannot be read faster than one silent period a read.
+        std::vector<double> beyondQuiet;
+        for (std::size_t i = 0; i < t.fennickWall.size(); ++i) {
+            beyondQuiet.push_back((t.fennickWall[i] - count * silentPeriodMs / 1000.0) / t.libmodbusWall[i]);
+        }
+        const double beyond = median(beyondQuiet);
+        std::printf("    wall fennick / libmodbus = %.3f (the quiet of %d ms a read included: goal <= 0.95 %s)\n", wall,
+                    silentPeriodMs, verdict(wall, 0.95));
+        std::printf("    wall beyond the quiet, fennick / libmodbus = %.3f (<= 0.95: %s)\n", beyond,
+                    verdict(beyond, 0.95));
+    }
     std::printf("    CPU  fennick / libmodbus = %.3f (goal <= 0.80: %s)\n", cpu, verdict(cpu, 0.80));
 }
 
