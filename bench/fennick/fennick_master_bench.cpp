@@ -4,10 +4,11 @@
 //   fennick_master_bench <pty-path> <unit> <count> <baud> <silent period ms>
 //
 // Reads two holding registers at address 0 <count> times and prints the
-// elapsed wall and CPU seconds of the reads (two numbers) on stdout. Any
-// failed read, or registers other than 0x1234 0x5678, ends it with a message
-// on stderr and exit status 1.
+// elapsed wall and CPU seconds of the reads and the times the process slept
+// and woke meanwhile (three numbers) on stdout. Any failed read, or registers
+// other than 0x1234 0x5678, ends it with a message on stderr and exit status 1.
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cerrno>
@@ -29,6 +30,13 @@ bool parseNumber(const char* text, long min, long max, long& out)
     }
     out = value;
     return true;
+}
+
+long voluntarySwitches()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw;
 }
 
 double secondsOf(clockid_t clock)
@@ -62,6 +70,7 @@ int main(int argc, char** argv)
     int status = 0;
     const double wallStart = secondsOf(CLOCK_MONOTONIC);
     const double cpuStart = secondsOf(CLOCK_PROCESS_CPUTIME_ID);
+    const long wakeupsStart = voluntarySwitches();
     for (long i = 0; i < count; ++i) {
         const int rc = modbus_readHoldingRegisters(id, static_cast<int>(unit), 0, 2, registers);
         if (rc != FENNICK_OK) {
@@ -72,13 +81,14 @@ int main(int argc, char** argv)
     }
     const double wall = secondsOf(CLOCK_MONOTONIC) - wallStart;
     const double cpu = secondsOf(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
+    const long wakeups = voluntarySwitches() - wakeupsStart;
     modbus_closeConnection(id);
     if (status == 0 && (registers[0] != 0x1234 || registers[1] != 0x5678)) {
         std::fprintf(stderr, "%s: read %04x %04x, not 1234 5678\n", argv[0], registers[0], registers[1]);
         status = 1;
     }
     if (status == 0) {
-        std::printf("%.6f %.6f\n", wall, cpu);
+        std::printf("%.6f %.6f %ld\n", wall, cpu, wakeups);
     }
     return status;
 }

@@ -5,7 +5,8 @@
 //
 // - On a socat pseudo-terminal pair (no line speed): fennick at silent period
 //   0 and at the program's 2 ms against libmodbus. Goals: wall <= 0.95 x and
-//   master CPU <= 0.80 x libmodbus.
+//   master CPU <= 0.80 x libmodbus. libmodbus keeps no silent period: at 2 ms
+//   its master pauses 2 ms after each reply, so both keep the same quiet.
 // - On a line paced at 19,200 baud 8N1 (a relay between two pseudo-terminals):
 //   fennick against the wire floor, the time the bytes, the meter's
 //   3.5-character turnaround and the silent period take. Goal: <= 1.03 x.
@@ -46,10 +47,11 @@ constexpr int kRequestBytes = 8;      // read holding registers, CRC included
 constexpr int kReplyBytes = 9;        // two registers, CRC included
 constexpr int kProgramSilentPeriodMs = 2;
 
-// Wall and CPU seconds of one master's reads.
+// Wall and CPU seconds of one master's reads, and how often it slept and woke.
 struct Timing {
     double wall = 0;
     double cpu = 0;
+    double wakeups = 0;
 };
 
 // Runs a master bench program; throws when it fails.
@@ -62,7 +64,7 @@ Timing runMaster(const std::vector<std::string>& argv)
     }
     std::istringstream in(out);
     Timing timing;
-    if (!(in >> timing.wall >> timing.cpu) || timing.wall <= 0) {
+    if (!(in >> timing.wall >> timing.cpu >> timing.wakeups) || timing.wall <= 0) {
         throw std::runtime_error(argv[0] + " printed no timing: " + out);
     }
     return timing;
@@ -74,10 +76,11 @@ Timing runFennick(const std::string& port, int count, int baud, int silentPeriod
                       std::to_string(baud), std::to_string(silentPeriodMs)});
 }
 
-Timing runLibmodbus(const std::string& port, int count, int baud)
+// quietMs: the pause after each reply, libmodbus's stand-in for a silent period.
+Timing runLibmodbus(const std::string& port, int count, int baud, int quietMs)
 {
-    return runMaster(
-        {FENNICK_BENCH_LIBMODBUS_MASTER, port, std::to_string(kUnit), std::to_string(count), std::to_string(baud)});
+    return runMaster({FENNICK_BENCH_LIBMODBUS_MASTER, port, std::to_string(kUnit), std::to_string(count),
+                      std::to_string(baud), std::to_string(quietMs)});
 }
 
 double median(std::vector<double> values)
@@ -122,6 +125,7 @@ std::unique_ptr<ChildProcess> startSlave(const std::string& path, int baud)
 // of each pair alternating.
 struct PairedTimings {
     std::vector<double> fennickWall, libmodbusWall, fennickCpu, libmodbusCpu, wallRatio, cpuRatio;
+    std::vector<double> fennickWakeups, libmodbusWakeups;
 
     void add(const Timing& fennick, const Timing& libmodbus)
     {
@@ -131,6 +135,8 @@ struct PairedTimings {
         libmodbusCpu.push_back(libmodbus.cpu);
         wallRatio.push_back(fennick.wall / libmodbus.wall);
         cpuRatio.push_back(fennick.cpu / std::max(libmodbus.cpu, 1e-6));
+        fennickWakeups.push_back(fennick.wakeups);
+        libmodbusWakeups.push_back(libmodbus.wakeups);
     }
 };
 
@@ -152,64 +158,47 @@ PairedTimings runPairs(int pairs, const std::function<Timing()>& fennick, const 
     return timings;
 }
 
-void printPerRead(const char* who, const std::vector<double>& wall, const std::vector<double>& cpu, int count)
+void printPerRead(const char* who, const std::vector<double>& wall, const std::vector<double>& cpu,
+                  const std::vector<double>& wakeups, int count)
 {
-    std::printf("    %-10s wall %8.1f us/read   CPU %7.1f us/read\n", who, median(wall) / count * 1e6,
-                median(cpu) / count * 1e6);
+    std::printf("    %-10s wall %8.1f us/read   CPU %7.1f us/read   %5.2f wake-ups/read\n", who,
+                median(wall) / count * 1e6, median(cpu) / count * 1e6, median(wakeups) / count);
 }
 
 void reportPtyPair(int silentPeriodMs, const PairedTimings& t, int count, int pairs)
 {
     const double wall = median(t.wallRatio);
     const double cpu = median(t.cpuRatio);
-    std::printf("  pseudo-terminal pair, fennick silent period %d ms (medians of %d pairs of %d reads)\n",
-                silentPeriodMs, pairs, count);
-    printPerRead("fennick", t.fennickWall, t.fennickCpu, count);
-    printPerRead("libmodbus", t.libmodbusWall, t.libmodbusCpu, count);
-    if (silentPeriodMs == 0) {
-        std::printf("    wall fennick / libmodbus = %.3f (goal <= 0.95: %s)\n", wall, verdict(wall, 0.95));
-    } else {
-        // Every request follows the silent period of quiet after the last
-        // reply, which libmodbus does not keep: a line that answers at once
-        // cannot be read faster than one silent period a read.
-        std::vector<double> beyondQuiet;
-        for (std::size_t i = 0; i < t.fennickWall.size(); ++i) {
-            beyondQuiet.push_back((t.fennickWall[i] - count * silentPeriodMs / 1000.0) / t.libmodbusWall[i]);
-        }
-        const double beyond = median(beyondQuiet);
-        std::printf("    wall fennick / libmodbus = %.3f (the quiet of %d ms a read included: goal <= 0.95 %s)\n", wall,
-                    silentPeriodMs, verdict(wall, 0.95));
-        std::printf("    wall beyond the quiet, fennick / libmodbus = %.3f (<= 0.95: %s)\n", beyond,
-                    verdict(beyond, 0.95));
-    }
+    std::printf("  pseudo-terminal pair, silent period %d ms (medians of %d pairs of %d reads)\n", silentPeriodMs,
+                pairs, count);
+    printPerRead("fennick", t.fennickWall, t.fennickCpu, t.fennickWakeups, count);
+    printPerRead("libmodbus", t.libmodbusWall, t.libmodbusCpu, t.libmodbusWakeups, count);
+    std::printf("    wall fennick / libmodbus = %.3f (goal <= 0.95: %s)\n", wall, verdict(wall, 0.95));
     std::printf("    CPU  fennick / libmodbus = %.3f (goal <= 0.80: %s)\n", cpu, verdict(cpu, 0.80));
 }
 
 void reportPacedLine(int silentPeriodMs, const PairedTimings& t, int count, int pairs)
 {
-    using Seconds = std::chrono::duration<double>;
-    const Seconds character = Seconds(1.0) * kBitsPerCharacter / kPacedBaud;
-    const double perByte = character.count();
-    const double bytesAndTurnaround = (kRequestBytes + kReplyBytes + PacedLine::kTurnaroundCharacters) * perByte;
-    const double fennickFloor = bytesAndTurnaround + silentPeriodMs / 1000.0;
-    std::vector<double> floorRatio;
-    for (double wall : t.fennickWall) {
-        floorRatio.push_back(wall / count / fennickFloor);
-    }
-    std::vector<double> libmodbusFloorRatio;
-    for (double wall : t.libmodbusWall) {
-        libmodbusFloorRatio.push_back(wall / count / bytesAndTurnaround);
-    }
-    const double ratio = median(floorRatio);
-    std::printf("  line paced at %d baud 8N1, fennick silent period %d ms (medians of %d pairs of %d reads)\n",
-                kPacedBaud, silentPeriodMs, pairs, count);
-    std::printf("    wire floor: fennick %.1f us/read, libmodbus (no silent period) %.1f us/read\n", fennickFloor * 1e6,
-                bytesAndTurnaround * 1e6);
-    printPerRead("fennick", t.fennickWall, t.fennickCpu, count);
-    printPerRead("libmodbus", t.libmodbusWall, t.libmodbusCpu, count);
-    std::printf("    fennick / its wire floor = %.3f (goal <= 1.03: %s); libmodbus / its floor = %.3f; "
-                "CPU fennick / libmodbus = %.3f\n",
-                ratio, verdict(ratio, 1.03), median(libmodbusFloorRatio), median(t.cpuRatio));
+    const double character = static_cast<double>(kBitsPerCharacter) / kPacedBaud;
+    const double floor =
+        (kRequestBytes + kReplyBytes + PacedLine::kTurnaroundCharacters) * character + silentPeriodMs / 1000.0;
+    const auto floorRatio = [&](const std::vector<double>& walls) {
+        std::vector<double> ratios;
+        for (const double wall : walls) {
+            ratios.push_back(wall / count / floor);
+        }
+        return median(ratios);
+    };
+    const double fennick = floorRatio(t.fennickWall);
+    std::printf("  line paced at %d baud 8N1, silent period %d ms (medians of %d pairs of %d reads)\n", kPacedBaud,
+                silentPeriodMs, pairs, count);
+    std::printf("    wire floor %.1f us/read\n", floor * 1e6);
+    printPerRead("fennick", t.fennickWall, t.fennickCpu, t.fennickWakeups, count);
+    printPerRead("libmodbus", t.libmodbusWall, t.libmodbusCpu, t.libmodbusWakeups, count);
+    std::printf("    fennick / wire floor = %.3f (goal <= 1.03: %s); libmodbus / wire floor = %.3f\n", fennick,
+                verdict(fennick, 1.03), floorRatio(t.libmodbusWall));
+    std::printf("    wall fennick / libmodbus = %.3f, CPU fennick / libmodbus = %.3f\n", median(t.wallRatio),
+                median(t.cpuRatio));
 }
 
 } // namespace
@@ -228,7 +217,7 @@ int main(int argc, char** argv)
             for (const int silentPeriodMs : {0, kProgramSilentPeriodMs}) {
                 const PairedTimings t = runPairs(
                     pairs, [&] { return runFennick(pair.first(), count, 115200, silentPeriodMs); },
-                    [&] { return runLibmodbus(pair.first(), count, 115200); });
+                    [&] { return runLibmodbus(pair.first(), count, 115200, silentPeriodMs); });
                 reportPtyPair(silentPeriodMs, t, count, pairs);
             }
         }
@@ -239,7 +228,7 @@ int main(int argc, char** argv)
             for (const int silentPeriodMs : {kProgramSilentPeriodMs, 0}) {
                 const PairedTimings t = runPairs(
                     pairs, [&] { return runFennick(line.masterPath(), pacedCount, kPacedBaud, silentPeriodMs); },
-                    [&] { return runLibmodbus(line.masterPath(), pacedCount, kPacedBaud); });
+                    [&] { return runLibmodbus(line.masterPath(), pacedCount, kPacedBaud, silentPeriodMs); });
                 reportPacedLine(silentPeriodMs, t, pacedCount, pairs);
             }
         }

@@ -13,9 +13,10 @@
 
 namespace fennick {
 
-// Modbus RTU on a serial port: the request goes out with its CRC after the
-// silent period, and the transaction listens for its reply until the
-// time-out since its start has passed. The request is sent again only after
+// Modbus RTU on a serial port: the request goes out with its CRC once the
+// line has been quiet for the silent period since its last byte, and the
+// transaction listens for its reply until the time-out since its start has
+// passed. The request is sent again only after
 // a reply came and was bad, once the line has been quiet for the reply gap,
 // so that the master never talks over the meter nor floods it. A reply frame
 // is as long as its header says, so a frame that follows it at once, or
