@@ -116,17 +116,15 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
         return FENNICK_TIMEOUT;
     }
     if (outcome.length > 0) {
-        // Beyond the reply's own bytes the frame reads as zeros, CRC included.
         received = outcome.length - kCrcLength;
-        // Beyond the frame, what came behind it is dropped.
-        std::fill(reply_.begin() + outcome.length, reply_.end(), std::uint8_t{0});
         if (mightBeLate()) {
             putOnBooks(requestLength);
         } else {
             line_.unanswered.erase(unit); // a meter answers in order: nothing earlier is still to come
         }
-        reply_[static_cast<std::size_t>(received)] = 0;
-        reply_[static_cast<std::size_t>(received) + 1] = 0;
+        // Beyond the reply's own bytes the frame reads as zeros: its CRC and
+        // whatever came behind it.
+        std::fill(reply_.begin() + received, reply_.end(), std::uint8_t{0});
         return FENNICK_OK;
     }
     std::memset(reply_.data(), 0, reply_.size());
