@@ -117,7 +117,9 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
     }
     if (outcome.length > 0) {
         received = outcome.length - kCrcLength;
-        if (mightBeLate()) {
+        // A copy of the request taken as its reply may have been the line's
+        // echo: the meter's own reply may still come, and is then late.
+        if (mightBeLate() || copyTakenAsReply_) {
             putOnBooks(requestLength);
         } else {
             line_.unanswered.erase(unit); // a meter answers in order: nothing earlier is still to come
@@ -166,6 +168,7 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
     while (!stop_.isRaised() && Clock::now() <= deadline) {
         std::memset(reply_.data(), 0, reply_.size());
         lineBytes_ = 0;
+        copyTakenAsReply_ = false;
         if (!sendRequest(sendLength, deadline)) {
             // Pace the retries of a failing port.
             stop_.sleepUntil(std::min(deadline, Clock::now() + kReplyGap));
@@ -414,6 +417,7 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
         }
         const bool moreFollowed = have > sendLength && frame[sendLength] == request_[0];
         if (!isEcho(sendLength, replyLength, moreFollowed)) {
+            copyTakenAsReply_ = true;
             return std::min(have, std::max(frameLength(have, replyLength), kHeaderLength));
         }
         have -= sendLength;

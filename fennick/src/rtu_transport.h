@@ -162,6 +162,9 @@ private:
     // The line has been seen to echo requests (an RS-485 adapter without
     // echo suppression).
     bool lineEchoes_ = false;
+    // The reply taken in this exchange is a copy of the request that the
+    // line may have echoed (a write coil before the line was seen to echo).
+    bool copyTakenAsReply_ = false;
 };
 
 } // namespace fennick
