@@ -117,9 +117,7 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
     }
     if (outcome.length > 0) {
         received = outcome.length - kCrcLength;
-        // A copy of the request taken as its reply may have been the line's
-        // echo: the meter's own reply may still come, and is then late.
-        if (mightBeLate() || copyTakenAsReply_) {
+        if (mightBeLate()) {
             putOnBooks(requestLength);
         } else {
             line_.unanswered.erase(unit); // a meter answers in order: nothing earlier is still to come
@@ -152,9 +150,10 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
     if (silentPeriod_ >= timeout_) {
         return outcome; // no moment is left to send in
     }
-    if (hasUnanswered(request_[0])) {
-        // Its late reply may be on the line just now: let it pass before
-        // this request goes out, rather than talk over it.
+    if (hasUnanswered(request_[0]) || copyTakenAsReply_) {
+        // Its late reply may be on the line just now (or the meter's own
+        // reply behind the copy taken for it, which was the line's echo):
+        // let it pass before this request goes out, rather than talk over it.
         waitForQuietLine(kReplyGap, deadline);
     }
     if (!waitForSilentPeriod(deadline)) {

@@ -162,8 +162,9 @@ private:
     // The line has been seen to echo requests (an RS-485 adapter without
     // echo suppression).
     bool lineEchoes_ = false;
-    // The reply taken in this exchange is a copy of the request that the
-    // line may have echoed (a write coil before the line was seen to echo).
+    // The reply taken in the last exchange was a copy of its request that
+    // the line may have echoed (a write coil before the line was seen to
+    // echo): the meter's own reply may still follow it.
     bool copyTakenAsReply_ = false;
 };
 

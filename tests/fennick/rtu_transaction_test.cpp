@@ -304,6 +304,30 @@ TEST_F(RtuTransaction, ReplyRightBehindALateOneInTheSameReadIsTaken)
     EXPECT_EQ(frames().size(), 2U) << "asked once each";
 }
 
+// On a line that echoes, a write coil as a connection's first request takes
+// the echo for its reply (they are the same bytes). The meter's own reply,
+// coming after it, is late: the next read never takes it.
+TEST_F(RtuTransaction, MetersWriteCoilReplyAfterTheEchoIsNotTheNextReadsReply)
+{
+    open(1000, 2);
+    responder_.setHandler([slave = slave_](const Bytes& request) {
+        const Bytes meters = (*slave)(request).bytes;
+        PtyResponder::Reply reply{request}; // the line's echo
+        if (request[1] == 0x05) {
+            reply.trailer = meters;
+            reply.trailerDelay = milliseconds(20);
+        } else {
+            reply.bytes.insert(reply.bytes.end(), meters.begin(), meters.end());
+        }
+        return reply;
+    });
+    ASSERT_EQ(modbus_writeCoil(id_, 1, 4, 1), FENNICK_OK);
+    uint8_t coil = 0;
+    EXPECT_EQ(modbus_readCoil(id_, 1, 4, &coil), FENNICK_OK);
+    EXPECT_EQ(coil, 1);
+    EXPECT_TRUE(slave_->coilAt(4));
+}
+
 // What a reply brings beyond or before its frame never spoils the next transaction.
 struct LineNoise {
     const char* what;
