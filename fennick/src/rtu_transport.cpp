@@ -386,12 +386,16 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
             return have;
         }
         const Clock::time_point until = have == 0 ? deadline : std::min(deadline, line_.lastActivity + kReplyGap);
+        int n = 0;
         if (have > 0) {
-            // Until its header is in, the reply due is the one expected.
-            const int due = length > 0 ? target : std::max(target, std::min(replyLength, kReplySize));
-            sleepWhileBytesAreDue(due - have, until);
+            sleepWhileBytesAreDue(bytesDue(length, target, replyLength) - have, until);
+            // What came during the sleep is taken even when the sleep ran
+            // to the end of the reply gap.
+            n = takeAvailable(frame + have, reply_.size() - static_cast<std::size_t>(have));
         }
-        const int n = readLine(frame + have, reply_.size() - static_cast<std::size_t>(have), until);
+        if (n == 0) {
+            n = readLine(frame + have, reply_.size() - static_cast<std::size_t>(have), until);
+        }
         if (n <= 0) {
             return have; // quiet for the reply gap, the deadline, or a failing line
         }
@@ -431,6 +435,27 @@ void RtuTransport::keepBytesBehindFrame(int length)
     std::memmove(reply_.data(), reply_.data() + length, static_cast<std::size_t>(behind));
     std::memset(reply_.data() + behind, 0, reply_.size() - static_cast<std::size_t>(behind));
     lineBytes_ = behind;
+}
+
+int RtuTransport::bytesDue(int length, int target, int replyLength)
+{
+    if (length > 0) {
+        return target;
+    }
+    // Until its header is in, the reply due is the one expected; a reply that
+    // only its header measures (the longest frame was asked for) is due up to
+    // its header.
+    const bool measuredByHeader = replyLength >= kMaxFrameLength + kCrcLength;
+    return std::max(target, measuredByHeader ? kHeaderLength : std::min(replyLength, kReplySize));
+}
+
+int RtuTransport::takeAvailable(std::uint8_t* data, std::size_t max)
+{
+    const int n = port_.readAvailable(data, max);
+    if (n > 0) {
+        line_.lastActivity = Clock::now();
+    }
+    return std::max(n, 0);
 }
 
 void RtuTransport::sleepWhileBytesAreDue(int count, Clock::time_point until)

@@ -132,6 +132,11 @@ private:
     // time apart after the last byte read, could have arrived (no later than
     // `until`), so a reply costs a few wake-ups rather than one a byte.
     void sleepWhileBytesAreDue(int count, Clock::time_point until);
+    // How many bytes of the reply are due in all, for the sleep above.
+    static int bytesDue(int length, int target, int replyLength);
+    // Reads what has already come, without waiting; 0 on a failing line,
+    // which the next wait then reports.
+    int takeAvailable(std::uint8_t* data, std::size_t max);
     static constexpr int kOversized = kReplySize + 1;
     // The whole length (CRC included) of the frame in reply() from its
     // first `have` bytes; 0 while its header is not in.
