@@ -143,7 +143,7 @@ typedef struct ModbusRtuSettings {
     int32_t Parity;       /* 0 none, 1 odd, 2 even, 3 mark, 4 space */
     int32_t StopBits;     /* 0 one, 1 one and a half (not supported: the open fails), 2 two */
     int32_t TimeOut;      /* deadline of a transaction after its start */
-    int32_t SilentPeriod; /* pause after the transaction start before the request goes out */
+    int32_t SilentPeriod; /* quiet the line keeps before a request goes out, since its last byte */
 } ModbusRtuSettings;
 
 /* The Report Slave ID reply of a meter. D<k> is data byte k of the reply

@@ -11,15 +11,17 @@
 namespace fennick {
 namespace {
 
-constexpr int kBitsPerCharacter = 11; // start, eight data, parity or a second stop bit, stop
-constexpr int kHeaderLength = 3;      // address, function, byte count or exception code
+constexpr int kHeaderLength = 3; // address, function, byte count or exception code
 constexpr int kCrcLength = 2;
 // A unit's books keep this many unanswered requests; older ones drop off.
 constexpr std::size_t kMostUnanswered = 16;
 
-std::chrono::nanoseconds characterTimeAt(int baudRate)
+// One character on the line: start bit, eight data bits, the parity bit
+// unless there is none, and one or two stop bits.
+std::chrono::nanoseconds characterTimeOf(const ModbusRtuSettings& settings)
 {
-    return std::chrono::nanoseconds(1000000000LL * kBitsPerCharacter / std::max(baudRate, 1));
+    const int bits = 1 + 8 + (settings.Parity != 0 ? 1 : 0) + (settings.StopBits == 2 ? 2 : 1);
+    return std::chrono::nanoseconds(1000000000LL * bits / std::max(settings.BaudRate, 1));
 }
 
 } // namespace
@@ -64,6 +66,7 @@ std::unique_ptr<RtuTransport> RtuTransport::open(const ModbusRtuSettings& settin
         return nullptr;
     }
     transport->port_.setWakeFd(transport->stop_.fd());
+    transport->listeningSince_ = Clock::now();
     transport->line_ = LineBooks::instance().take(path);
     if (Clock::now() - transport->line_.lastActivity >= transport->line_.booksTimeout * kQuietTimeOutsForLateReplies) {
         // A closed port keeps nothing that arrives: the late replies of the
@@ -75,7 +78,7 @@ std::unique_ptr<RtuTransport> RtuTransport::open(const ModbusRtuSettings& settin
 
 RtuTransport::RtuTransport(const ModbusRtuSettings& settings, std::string path)
     : path_(std::move(path)), timeout_(std::max(settings.TimeOut, 0)),
-      silentPeriod_(std::max(settings.SilentPeriod, 0)), characterTime_(characterTimeAt(settings.BaudRate))
+      silentPeriod_(std::max(settings.SilentPeriod, 0)), characterTime_(characterTimeOf(settings))
 {
 }
 
@@ -113,15 +116,15 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
         return FENNICK_TIMEOUT;
     }
     if (outcome.length > 0) {
-        // Beyond the reply's own bytes the frame reads as zeros, CRC included.
         received = outcome.length - kCrcLength;
         if (mightBeLate()) {
             putOnBooks(requestLength);
         } else {
             line_.unanswered.erase(unit); // a meter answers in order: nothing earlier is still to come
         }
-        reply_[static_cast<std::size_t>(received)] = 0;
-        reply_[static_cast<std::size_t>(received) + 1] = 0;
+        // Beyond the reply's own bytes the frame reads as zeros: its CRC and
+        // whatever came behind it.
+        std::fill(reply_.begin() + received, reply_.end(), std::uint8_t{0});
         return FENNICK_OK;
     }
     std::memset(reply_.data(), 0, reply_.size());
@@ -144,13 +147,17 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
 {
     Outcome outcome;
     const Clock::time_point deadline = start_ + timeout_;
-    if (silentPeriod_ >= timeout_ || stop_.sleepUntil(start_ + silentPeriod_)) {
-        return outcome; // no moment is left to send in, or stopped
+    if (silentPeriod_ >= timeout_) {
+        return outcome; // no moment is left to send in
     }
-    if (hasUnanswered(request_[0])) {
-        // Its late reply may be on the line just now: let it pass before
-        // this request goes out, rather than talk over it.
+    if (hasUnanswered(request_[0]) || copyTakenAsReply_) {
+        // Its late reply may be on the line just now (or the meter's own
+        // reply behind the copy taken for it, which was the line's echo):
+        // let it pass before this request goes out, rather than talk over it.
         waitForQuietLine(kReplyGap, deadline);
+    }
+    if (!waitForSilentPeriod(deadline)) {
+        return outcome; // the line did not go quiet in time, or stopped
     }
     // The meter needs 3.5 characters of quiet to see the end of a frame, and
     // a meter with a bad transceiver must not be flooded: a resend waits for
@@ -159,6 +166,8 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
         {kReplyGap, characterTime_ * 7 / 2, std::chrono::duration_cast<Clock::duration>(silentPeriod_)});
     while (!stop_.isRaised() && Clock::now() <= deadline) {
         std::memset(reply_.data(), 0, reply_.size());
+        lineBytes_ = 0;
+        copyTakenAsReply_ = false;
         if (!sendRequest(sendLength, deadline)) {
             // Pace the retries of a failing port.
             stop_.sleepUntil(std::min(deadline, Clock::now() + kReplyGap));
@@ -188,7 +197,7 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
                 return outcome;
             }
             // An earlier request's late reply: this request's own may follow.
-            std::memset(reply_.data(), 0, reply_.size());
+            keepBytesBehindFrame(got);
         }
         // A short or spoilt reply: ask again once the meter has finished talking.
         if (!waitForQuietLine(quietBeforeResend, deadline)) {
@@ -291,6 +300,40 @@ bool RtuTransport::isGoodFrame(int length) const
     return length >= 3 && hasValidCrc16(reply_.data(), static_cast<std::size_t>(length));
 }
 
+bool RtuTransport::waitForSilentPeriod(Clock::time_point deadline)
+{
+    if (silentPeriod_.count() == 0) {
+        return true; // the send drops whatever waits on the line
+    }
+    std::array<std::uint8_t, kReplySize> scratch{};
+    for (;;) {
+        const Clock::time_point quietUntil = std::max(line_.lastActivity, listeningSince_) + silentPeriod_;
+        if (quietUntil > deadline) {
+            return false;
+        }
+        if (Clock::now() >= quietUntil) {
+            // Bytes that came while nobody read the line may have come just
+            // now: the quiet starts again after them.
+            const int n = port_.readAvailable(scratch.data(), scratch.size());
+            if (n == 0) {
+                return true;
+            }
+            if (n < 0) {
+                return false;
+            }
+            line_.lastActivity = Clock::now();
+            continue;
+        }
+        const int n = readLine(scratch.data(), scratch.size(), quietUntil);
+        if (n < 0 || stop_.isRaised()) {
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+    }
+}
+
 bool RtuTransport::sendRequest(int sendLength, Clock::time_point deadline)
 {
     // Whatever came before this request is no part of its reply.
@@ -299,6 +342,7 @@ bool RtuTransport::sendRequest(int sendLength, Clock::time_point deadline)
     const bool written = port_.writeAll(request_.data(), static_cast<std::size_t>(sendLength), deadline);
     if (written) {
         port_.drain();
+        line_.lastActivity = Clock::now(); // our last byte is on the line
     }
     port_.setRts(false);
     return written;
@@ -319,10 +363,9 @@ int RtuTransport::frameLength(int have, int replyLength) const
 int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_point deadline, bool echoPossible)
 {
     std::uint8_t* frame = reply_.data();
-    int have = 0;
+    int& have = lineBytes_;
     // Right after the send, the first bytes may be the adapter's echo of the
     // request, as long as they equal it.
-    Clock::time_point lastByteAt{};
     for (;;) {
         const int length = frameLength(have, replyLength);
         if (length == kOversized && !echoPossible) {
@@ -332,8 +375,8 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
         if (!echoPossible && length > 0 && have >= length) {
             return length;
         }
-        // The header first, then the frame it announces; bytes beyond it are
-        // read only while they may still be an echo of the request.
+        // The header first, then the frame it announces, and while they may
+        // still be an echo, as many bytes as the request has.
         int target = length > 0 && length != kOversized ? length : kHeaderLength;
         if (echoPossible && have >= kHeaderLength) {
             target = std::max(target, sendLength);
@@ -342,22 +385,26 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
         if (have >= target) {
             return have;
         }
-        const Clock::time_point until = have == 0 ? deadline : std::min(deadline, lastByteAt + kReplyGap);
-        const int n = readLine(frame + have, static_cast<std::size_t>(target - have), until);
+        const Clock::time_point until = have == 0 ? deadline : std::min(deadline, line_.lastActivity + kReplyGap);
+        int n = 0;
+        if (have > 0) {
+            sleepWhileBytesAreDue(bytesDue(length, target, replyLength) - have, until);
+            // What came during the sleep is taken even when the sleep ran
+            // to the end of the reply gap.
+            n = takeAvailable(frame + have, reply_.size() - static_cast<std::size_t>(have));
+        }
+        if (n == 0) {
+            n = readLine(frame + have, reply_.size() - static_cast<std::size_t>(have), until);
+        }
         if (n <= 0) {
             return have; // quiet for the reply gap, the deadline, or a failing line
         }
-        lastByteAt = Clock::now();
         have += n;
         if (!echoPossible) {
             continue;
         }
         if (std::memcmp(frame, request_.data(), static_cast<std::size_t>(std::min(have, sendLength))) != 0) {
             echoPossible = false;
-            const int own = frameLength(have, replyLength);
-            if (own > 0 && own != kOversized && have > own) {
-                return own; // what came behind the frame is not part of it
-            }
             continue;
         }
         if (have < sendLength) {
@@ -367,22 +414,56 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
         // that something follows the copy.
         echoPossible = false;
         const int behind = port_.readAvailable(frame + have, reply_.size() - static_cast<std::size_t>(have));
-        const bool moreFollowed = behind > 0 && frame[sendLength] == request_[0];
         if (behind > 0) {
             have += behind;
-            lastByteAt = Clock::now();
-            line_.lastActivity = lastByteAt;
+            line_.lastActivity = Clock::now();
         }
+        const bool moreFollowed = have > sendLength && frame[sendLength] == request_[0];
         if (!isEcho(sendLength, replyLength, moreFollowed)) {
+            copyTakenAsReply_ = true;
             return std::min(have, std::max(frameLength(have, replyLength), kHeaderLength));
         }
         have -= sendLength;
         std::memmove(frame, frame + sendLength, static_cast<std::size_t>(have));
         std::memset(frame + have, 0, reply_.size() - static_cast<std::size_t>(have));
-        const int own = frameLength(have, replyLength);
-        if (own > 0 && own != kOversized && have > own) {
-            return own;
-        }
+    }
+}
+
+void RtuTransport::keepBytesBehindFrame(int length)
+{
+    const int behind = lineBytes_ - length;
+    std::memmove(reply_.data(), reply_.data() + length, static_cast<std::size_t>(behind));
+    std::memset(reply_.data() + behind, 0, reply_.size() - static_cast<std::size_t>(behind));
+    lineBytes_ = behind;
+}
+
+int RtuTransport::bytesDue(int length, int target, int replyLength)
+{
+    if (length > 0) {
+        return target;
+    }
+    // Until its header is in, the reply due is the one expected; a reply that
+    // only its header measures (the longest frame was asked for) is due up to
+    // its header.
+    const bool measuredByHeader = replyLength >= kMaxFrameLength + kCrcLength;
+    return std::max(target, measuredByHeader ? kHeaderLength : std::min(replyLength, kReplySize));
+}
+
+int RtuTransport::takeAvailable(std::uint8_t* data, std::size_t max)
+{
+    const int n = port_.readAvailable(data, max);
+    if (n > 0) {
+        line_.lastActivity = Clock::now();
+    }
+    return std::max(n, 0);
+}
+
+void RtuTransport::sleepWhileBytesAreDue(int count, Clock::time_point until)
+{
+    // The last byte is waited for, not slept for: that wait ends the moment
+    // it comes, so the reply is taken without a timer's delay.
+    if (count > 1) {
+        stop_.sleepUntil(std::min(until, line_.lastActivity + characterTime_ * (count - 1)));
     }
 }
 

@@ -13,9 +13,10 @@
 
 namespace fennick {
 
-// Modbus RTU on a serial port: the request goes out with its CRC after the
-// silent period, and the transaction listens for its reply until the
-// time-out since its start has passed. The request is sent again only after
+// Modbus RTU on a serial port: the request goes out with its CRC once the
+// line has been quiet for the silent period since its last byte, and the
+// transaction listens for its reply until the time-out since its start has
+// passed. The request is sent again only after
 // a reply came and was bad, once the line has been quiet for the reply gap,
 // so that the master never talks over the meter nor floods it. A reply frame
 // is as long as its header says, so a frame that follows it at once, or
@@ -105,6 +106,12 @@ private:
     bool hasUnanswered(std::uint8_t unit) const;
     bool isGoodFrame(int length) const;
 
+    // Waits until the line has been quiet for the silent period since its
+    // last byte, the meter's or ours (since the port was opened, when it has
+    // carried none), reading and dropping what comes meanwhile; false when
+    // that moment lies beyond the deadline, when stopped, or when the line
+    // fails.
+    bool waitForSilentPeriod(Clock::time_point deadline);
     // Drops what waits on the line and sends the request; false when the
     // port does not take it before the deadline.
     bool sendRequest(int sendLength, Clock::time_point deadline);
@@ -115,7 +122,21 @@ private:
     // quiet for the reply gap, or at the deadline. Returns the count of bytes
     // (CRC included); 0 when nothing but an echo came; kOversized for a
     // header whose byte count no frame holds (the rest of it dropped).
+    // Each read takes all that has come; bytes behind the frame stay in
+    // reply() behind it (lineBytes_) for the next call.
     int receiveFrame(int sendLength, int replyLength, Clock::time_point deadline, bool echoPossible);
+    // Moves the bytes that came behind the frame of `length` bytes to the
+    // front of reply(), where the next receiveFrame starts from them.
+    void keepBytesBehindFrame(int length);
+    // Sleeps until all but the last of `count` more bytes, one character
+    // time apart after the last byte read, could have arrived (no later than
+    // `until`), so a reply costs a few wake-ups rather than one a byte.
+    void sleepWhileBytesAreDue(int count, Clock::time_point until);
+    // How many bytes of the reply are due in all, for the sleep above.
+    static int bytesDue(int length, int target, int replyLength);
+    // Reads what has already come, without waiting; 0 on a failing line,
+    // which the next wait then reports.
+    int takeAvailable(std::uint8_t* data, std::size_t max);
     static constexpr int kOversized = kReplySize + 1;
     // The whole length (CRC included) of the frame in reply() from its
     // first `have` bytes; 0 while its header is not in.
@@ -134,12 +155,22 @@ private:
     SerialPort port_;
     std::chrono::milliseconds timeout_;
     std::chrono::milliseconds silentPeriod_;
-    Clock::duration characterTime_; // one 11-bit character at the port's speed
+    Clock::duration characterTime_; // one character at the port's speed and framing
     Clock::time_point start_{};
+    // When the port was opened: what the line carried before is unknown, so
+    // the quiet before the first request counts from here at the earliest.
+    Clock::time_point listeningSince_{};
     LineState line_;
+    // Bytes read into reply() in this exchange: the frame and what came
+    // behind it.
+    int lineBytes_ = 0;
     // The line has been seen to echo requests (an RS-485 adapter without
     // echo suppression).
     bool lineEchoes_ = false;
+    // The reply taken in the last exchange was a copy of its request that
+    // the line may have echoed (a write coil before the line was seen to
+    // echo): the meter's own reply may still follow it.
+    bool copyTakenAsReply_ = false;
 };
 
 } // namespace fennick

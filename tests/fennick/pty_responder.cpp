@@ -91,6 +91,13 @@ void PtyResponder::clearLog()
 {
     const std::lock_guard lock(mutex_);
     log_.clear();
+    writes_.clear();
+}
+
+std::vector<Clock::time_point> PtyResponder::writes() const
+{
+    const std::lock_guard lock(mutex_);
+    return writes_;
 }
 
 void PtyResponder::hangUp()
@@ -181,9 +188,23 @@ void PtyResponder::serve(const Bytes& frame, Clock::time_point first)
     // A meter answers only after it has seen the request's frame end and
     // worked on it; an adapter's echo comes sooner.
     std::this_thread::sleep_for(std::max(reply.delay, kTurnaround));
-    if (!reply.bytes.empty() && master_ >= 0) {
-        (void)!::write(master_, reply.bytes.data(), reply.bytes.size());
+    writeToLine(reply.bytes);
+    if (!reply.trailer.empty()) {
+        std::this_thread::sleep_for(reply.trailerDelay);
+        writeToLine(reply.trailer);
     }
+}
+
+void PtyResponder::writeToLine(const Bytes& bytes)
+{
+    if (bytes.empty() || master_ < 0) {
+        return;
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        writes_.push_back(Clock::now());
+    }
+    (void)!::write(master_, bytes.data(), bytes.size());
 }
 
 void RegisterSlave::setRegister(int address, std::uint16_t value)

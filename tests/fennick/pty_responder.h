@@ -34,6 +34,10 @@ public:
     struct Reply {
         Bytes bytes;                        // written as they are (nothing: no answer)
         std::chrono::milliseconds delay{0}; // before writing (at least kTurnaround)
+        // Written this long after the reply (line noise, an adapter's late
+        // padding); the next request is read only after it.
+        Bytes trailer{};
+        std::chrono::milliseconds trailerDelay{0};
     };
     using Handler = std::function<Reply(const Bytes& request)>;
     struct Logged {
@@ -50,7 +54,10 @@ public:
     void exportAsComPort(int n) const;
     void setHandler(Handler handler);
     std::vector<Logged> log() const;
+    // Clears the requests and the writes logged so far.
     void clearLog();
+    // When each write of bytes onto the line began, in order.
+    std::vector<Clock::time_point> writes() const;
     // Closes the master side: the line hangs up under the library.
     void hangUp();
     // The settings the line has now (those the library gave it).
@@ -60,6 +67,8 @@ private:
     void run();
     // Logs one request and writes the handler's reply.
     void serve(const Bytes& frame, Clock::time_point first);
+    // Writes bytes onto the line, noting when.
+    void writeToLine(const Bytes& bytes);
 
     int master_ = -1;
     int slaveKeeper_ = -1; // keeps the pair alive while fennick has not opened it
@@ -68,6 +77,7 @@ private:
     mutable std::mutex mutex_;
     Handler handler_;
     std::vector<Logged> log_;
+    std::vector<Clock::time_point> writes_;
     std::thread thread_;
 };
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include <ostream>
 
@@ -209,6 +211,121 @@ TEST_F(RtuTransaction, HungUpLineEndsWithTimeOutWithoutSpinning)
     EXPECT_LT(read.cpuSeconds, 0.1 * 0.3) << "CPU seconds used while waiting";
     EXPECT_EQ(modbus_closeConnection(id_), FENNICK_OK);
     id_ = -1;
+}
+
+// The last bytes on the line before the second of two reads, and when they
+// come after the first reply.
+struct LastBytesBeforeARequest {
+    const char* what;
+    Bytes trailer;
+    milliseconds trailerDelay;
+};
+
+void PrintTo(const LastBytesBeforeARequest& row, std::ostream* out)
+{
+    *out << row.what;
+}
+
+class QuietBeforeARequest : public PtyConnection, public ::testing::WithParamInterface<LastBytesBeforeARequest> {};
+
+// Whatever the line carried last, the meter's reply or bytes after it, a
+// request goes out only once the line has been quiet for the silent period
+// since then (and since the port was opened), and no longer than that.
+TEST_P(QuietBeforeARequest, FollowsTheLastByteOnTheLineAfterTheSilentPeriod)
+{
+    constexpr milliseconds kSilentPeriod{300};
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    responder_.setHandler([slave = slave_, first](const Bytes& request) {
+        PtyResponder::Reply reply = (*slave)(request);
+        if (first->exchange(false)) {
+            reply.trailer = GetParam().trailer;
+            reply.trailerDelay = GetParam().trailerDelay;
+        }
+        return reply;
+    });
+    slave_->setRegister(0, 0x1111);
+    slave_->setRegister(1, 0x2222);
+    const auto opening = Clock::now();
+    open(3000, static_cast<int>(kSilentPeriod.count()));
+    uint16_t one = 0;
+    ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &one), FENNICK_OK);
+    EXPECT_EQ(one, 0x1111);
+    uint16_t two[2] = {};
+    ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 2, two), FENNICK_OK);
+    EXPECT_EQ(two[0], 0x1111);
+    EXPECT_EQ(two[1], 0x2222);
+
+    const auto requests = responder_.log();
+    ASSERT_EQ(requests.size(), 2U);
+    EXPECT_GE(requests[0].time - opening, kSilentPeriod);
+    // The far end's writes before the second request: the reply, and the trailer if any.
+    std::vector<Clock::time_point> writes = responder_.writes();
+    writes.erase(std::remove_if(writes.begin(), writes.end(), [&](auto time) { return time > requests[1].time; }),
+                 writes.end());
+    ASSERT_EQ(writes.size(), GetParam().trailer.empty() ? 1U : 2U);
+    const Clock::duration quiet = requests[1].time - writes.back();
+    EXPECT_GE(quiet, kSilentPeriod);
+    EXPECT_LT(quiet, 2 * kSilentPeriod) << "one silent period, not more";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, QuietBeforeARequest,
+    ::testing::Values(LastBytesBeforeARequest{"the meter's reply", {}, milliseconds(0)},
+                      LastBytesBeforeARequest{"padding right behind the reply", {0x00, 0x00}, milliseconds(0)},
+                      LastBytesBeforeARequest{"a stray byte while the next read waits", {0xFF}, milliseconds(150)},
+                      LastBytesBeforeARequest{"a late reply while the next read waits",
+                                              withCrc({0x01, 0x03, 0x02, 0xAB, 0xCD}), milliseconds(150)}),
+    NameFromWhat());
+
+// A meter that was busy answers the request that timed out and then the one
+// under way, both in one piece: the late frame is dropped and the frame right
+// behind it is the reply.
+TEST_F(RtuTransaction, ReplyRightBehindALateOneInTheSameReadIsTaken)
+{
+    open(300, 2);
+    slave_->setRegister(0, 0x0A0B);
+    slave_->setRegister(1, 0x0C0D);
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    responder_.setHandler([slave = slave_, first](const Bytes& request) {
+        if (first->exchange(false)) {
+            return PtyResponder::Reply{}; // busy: no answer within the time-out
+        }
+        PtyResponder::Reply reply{withCrc({0x01, 0x03, 0x02, 0x77, 0x77})}; // the late reply of the first read
+        const Bytes own = (*slave)(request).bytes;
+        reply.bytes.insert(reply.bytes.end(), own.begin(), own.end());
+        return reply;
+    });
+    uint16_t one = 0;
+    ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 5, 1, &one), FENNICK_TIMEOUT);
+    uint16_t two[2] = {};
+    ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 2, two), FENNICK_OK);
+    EXPECT_EQ(two[0], 0x0A0B);
+    EXPECT_EQ(two[1], 0x0C0D);
+    EXPECT_EQ(frames().size(), 2U) << "asked once each";
+}
+
+// On a line that echoes, a write coil as a connection's first request takes
+// the echo for its reply (they are the same bytes). The meter's own reply,
+// coming after it, is late: the next read never takes it.
+TEST_F(RtuTransaction, MetersWriteCoilReplyAfterTheEchoIsNotTheNextReadsReply)
+{
+    open(1000, 2);
+    responder_.setHandler([slave = slave_](const Bytes& request) {
+        const Bytes meters = (*slave)(request).bytes;
+        PtyResponder::Reply reply{request}; // the line's echo
+        if (request[1] == 0x05) {
+            reply.trailer = meters;
+            reply.trailerDelay = milliseconds(20);
+        } else {
+            reply.bytes.insert(reply.bytes.end(), meters.begin(), meters.end());
+        }
+        return reply;
+    });
+    ASSERT_EQ(modbus_writeCoil(id_, 1, 4, 1), FENNICK_OK);
+    uint8_t coil = 0;
+    EXPECT_EQ(modbus_readCoil(id_, 1, 4, &coil), FENNICK_OK);
+    EXPECT_EQ(coil, 1);
+    EXPECT_TRUE(slave_->coilAt(4));
 }
 
 // What a reply brings beyond or before its frame never spoils the next transaction.

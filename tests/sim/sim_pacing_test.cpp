@@ -139,3 +139,32 @@ TEST(SimPacing, UnpacedRepliesComeFasterThanTheLine)
 
 } // namespace
 } // namespace calvora::test
+
+namespace calvora::test {
+namespace {
+
+// A Report Slave ID reply gives its length only in its header; the master
+// must take it whole as it comes, with the program's silent period and a
+// time-out of its own choosing.
+TEST(SimPacedIdentification, AReportSlaveIdReplyOnAPacedLineIsTakenWhole)
+{
+    MeterSimulator sim(MeterSimulator::Options{}, kMeter);
+    sim.exportAsComPort(kComPort);
+    sim.setSlaveId(kUnit, {{"product_code", "7"}, {"device_version_major", "1"}, {"option_module_text", "None"}});
+    sim.setPacing(true, 19200, 0);
+    auto store = lineSettings(19200);
+    store->writeProfileInt("Pirnet Settings", "SilentPeriod", 2);
+    store->writeProfileInt("Pirnet Settings", "TimeOut", 500);
+    comm::CModbusRtuDataLink link(store);
+    const comm::CLinkLease::Hold hold = link.lease().acquire();
+    link.open();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ModbusSlaveIdInfo info{};
+        ASSERT_EQ(link.reportSlaveId(kUnit, info), 0) << "attempt " << attempt;
+        EXPECT_EQ(info.productCode, 7) << "attempt " << attempt;
+    }
+    EXPECT_EQ(sim.requestLog().size(), 3U) << "each identification asks once";
+}
+
+} // namespace
+} // namespace calvora::test

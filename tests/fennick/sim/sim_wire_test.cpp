@@ -28,17 +28,19 @@ TEST_F(SimWire, ReadRequestCarriesTheCrc840A)
     EXPECT_TRUE(log[0].crcOk);
 }
 
-TEST_F(SimWire, FirstAttemptWaitsTheSilentPeriodAfterTheStart)
+// What the line carried before the port was opened is unknown: the first
+// request waits the silent period after the open.
+TEST_F(SimWire, FirstRequestWaitsTheSilentPeriodAfterTheOpen)
 {
     // A wide silent period, so that a loaded machine's delays stay well below it.
+    const auto opening = Clock::now();
     open(3000, 400);
     uint16_t value = 0;
-    const auto start = Clock::now();
     ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &value), FENNICK_OK);
     const auto log = sim_.requestLog();
     ASSERT_EQ(log.size(), 1U);
-    EXPECT_GE(log[0].time - start, milliseconds(400));
-    EXPECT_LT(log[0].time - start, milliseconds(800)) << "one silent period, not two";
+    EXPECT_GE(log[0].time - opening, milliseconds(400));
+    EXPECT_LT(log[0].time - opening, milliseconds(800)) << "one silent period, not two";
 }
 
 TEST_F(SimWire, SeveralSlavesAnswerForThemselvesAndAMissingOneTimesOut)
