@@ -100,17 +100,4 @@ bool repliesLookAlike(const std::uint8_t* earlier, const std::uint8_t* later)
     return readByteCount(earlier) == readByteCount(later);
 }
 
-int requestLength(const std::uint8_t* request)
-{
-    switch (request[1]) {
-    case kReportSlaveId:
-        return 2;
-    case kWriteMultipleCoils:
-    case kWriteMultipleRegisters:
-        return 7 + request[6];
-    default:
-        return 6;
-    }
-}
-
 } // namespace fennick

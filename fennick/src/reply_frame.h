@@ -42,7 +42,4 @@ bool answersRequest(const std::uint8_t* request, const std::uint8_t* reply, int 
 // alike; they carry no value.)
 bool repliesLookAlike(const std::uint8_t* earlier, const std::uint8_t* later);
 
-// The length of a request frame (without CRC) that starts at request.
-int requestLength(const std::uint8_t* request);
-
 } // namespace fennick

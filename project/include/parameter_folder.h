@@ -59,9 +59,6 @@ public:
     int hasParameterID(const std::string& id) const;
     /// Appends; the folder owns the parameter from then on.
     void addParameter(std::unique_ptr<IParameter> parameter);
-    /// Deletes the proxy at `index`; the later ones move up. Past the end
-    /// throws std::out_of_range.
-    void removeParameter(std::size_t index);
     /// Deletes the proxies at `indexes` (ascending, each once) in one pass;
     /// the others keep their order. An index past the end throws
     /// std::out_of_range before anything is deleted.

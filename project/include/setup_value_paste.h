@@ -29,12 +29,13 @@ struct SetupPasteOutcome {
     std::optional<SetupValueRefusal> refusal;
 };
 
-/// Copies setup values from `source` into `target` as texts: for every setup
-/// k of `setups` that `setupMap` maps to v, the text of the source's
-/// "Setup k" goes into the target's "Setup v". A target without per-setup
-/// values (hasSetups false) takes the text into each of "Setup 1" to
-/// "Setup 4" that it has. Each text is checked as a typed text
-/// (readTypedValue) and the value it names is stored; a text the check or the value
+/// Copies setup values from `source` into `target`: for every setup k of
+/// `setups` that `setupMap` maps to v, the value the source's "Setup k"
+/// holds, named exactly (heldValueText, never the rounded text a cell shows),
+/// goes into the target's "Setup v". A target without per-setup values
+/// (hasSetups false) takes it into each of "Setup 1" to "Setup 4" that it
+/// has. Each is checked as a typed text (readTypedValue) and the value it
+/// names is stored; a text the check or the value
 /// refuses ends the paste there, the refused setup keeping what it held and
 /// the values set before it staying, and the outcome names the refusal. A
 /// source without "Setup k", or a per-setup target without "Setup v", throws

@@ -153,6 +153,14 @@ struct TypedValueReading {
 /// Reading a limit link that cannot be read throws its error.
 TypedValueReading readTypedValue(IParameter& parameter, CProperty& setup, const std::string& text);
 
+/// The text that names exactly what `property` holds, for a value carried
+/// from one parameter to another (a paste), which then goes through
+/// readTypedValue as a typed text does: an integer or unsigned number in
+/// full, a float or double (and a total) with the fewest digits that read
+/// back as the same number of its type ("1e-07", "1.23456789"), never the
+/// rounded text the cell shows; any other value its text.
+std::string heldValueText(const CProperty& property);
+
 /// readTypedValue's verdict.
 TypedValueVerdict checkTypedValue(IParameter& parameter, CProperty& setup, const std::string& text);
 

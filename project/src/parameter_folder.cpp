@@ -83,17 +83,10 @@ void CParameterFolder::addParameter(std::unique_ptr<IParameter> parameter)
     parameters_.push_back(std::move(parameter));
 }
 
-void CParameterFolder::removeParameter(std::size_t index)
-{
-    if (index >= parameters_.size())
-        throw std::out_of_range("CParameterFolder::removeParameter -- index past the end");
-    parameters_.erase(parameters_.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
 void CParameterFolder::removeParameters(const std::vector<std::size_t>& indexes)
 {
     if (!indexes.empty() && indexes.back() >= parameters_.size())
-        throw std::out_of_range("CParameterFolder::removeParameter -- index past the end");
+        throw std::out_of_range("CParameterFolder::removeParameters -- index past the end");
     std::size_t kept = 0;
     auto doomed = indexes.begin();
     for (std::size_t index = 0; index < parameters_.size(); ++index) {

@@ -106,7 +106,8 @@ SetupPasteOutcome tryPasteSetupValues(const std::map<int, int>& setupMap, const 
         const auto mapped = setupMap.find(setup);
         if (mapped == setupMap.end())
             continue;
-        const std::string text = source.getProperty(setupName(setup), loc).getString();
+        // The value itself, never the cell's rounded text of it.
+        const std::string text = heldValueText(source.getProperty(setupName(setup), loc));
         const bool written =
             target.hasSetups() ? writer.write(mapped->second, text) : writeEverySetup(target, writer, text);
         if (!written)

@@ -1,6 +1,8 @@
 #include "typed_value_check.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
@@ -256,6 +258,16 @@ int textMaximumOf(IParameter& parameter)
     }
 }
 
+/// The fewest digits that read back as the same number of its type, fixed
+/// where that is as short as the exponent form ("-16777217", "1e-07").
+template <class Real>
+std::string shortestText(Real number)
+{
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
+    return std::string(buffer.data(), result.ptr);
+}
+
 } // namespace
 
 TypedNumberReading readTypedNumberWithin(std::string_view text, TypedNumberKind kind, std::optional<double> minimum,
@@ -370,6 +382,20 @@ TypedValueReading readTypedValue(IParameter& parameter, CProperty& setup, const 
     if (exactly<CPropertyBitValue>(value) != nullptr)
         return textOrRefused(text == "0" || text == "1", text);
     return {TypedValueVerdict::accept(), TypedValue::text(text)};
+}
+
+std::string heldValueText(const CProperty& property)
+{
+    const IPropertyValue* value = property.peekValue();
+    if (exactly<CPropertyIntValue>(value) != nullptr)
+        return formatSigned(property.getInt());
+    if (exactly<CPropertyDWordValue>(value) != nullptr)
+        return formatUnsigned(property.getDWord());
+    if (exactly<CPropertyFloatValue>(value) != nullptr)
+        return shortestText(property.getFloat());
+    if (exactly<CPropertyDoubleValue>(value) != nullptr || exactly<CPropertyTotalTypeValue>(value) != nullptr)
+        return shortestText(property.getDouble());
+    return property.getString();
 }
 
 TypedValueVerdict checkTypedValue(IParameter& parameter, CProperty& setup, const std::string& text)

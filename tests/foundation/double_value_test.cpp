@@ -9,6 +9,7 @@
 #include <string>
 
 #include "create_property_value.h"
+#include "floating_value_builders.h"
 #include "linked_parameter.h"
 #include "property_double_value.h"
 #include "scaled_number.h"
@@ -22,36 +23,12 @@ using foundation_test::errorOf;
 using foundation_test::recordOf;
 using gui::CPropertyDoubleValue;
 using gui::DWORD;
-using Link = std::shared_ptr<gui::IPropertyValue>;
 
 const std::locale kClassic = std::locale::classic();
 constexpr double kDoubleMax = std::numeric_limits<double>::max();
 constexpr const char* kZeroScale = "CPropertyDoubleValue::unscaleValue() -- Can not devide by zero scale factor";
 
-Link constant(double value)
-{
-    return std::make_shared<CPropertyDoubleValue>(value, kClassic, 3, 1.0);
-}
-
-CPropertyDoubleValue plain(double value, double scaleConstant = 1.0)
-{
-    return CPropertyDoubleValue(value, kClassic, 3, scaleConstant);
-}
-
-CPropertyDoubleValue linked(double raw, double scale, double offset)
-{
-    return CPropertyDoubleValue(raw, constant(-kDoubleMax), constant(kDoubleMax), constant(scale), constant(offset), 3,
-                                kClassic);
-}
-
-CPropertyDoubleValue limited(double minimum, double maximum)
-{
-    CPropertyDoubleValue value;
-    std::istringstream in("0\t0\t1\t3\t" + gui::scaled::formatRecordDouble(maximum) + "\t" +
-                          gui::scaled::formatRecordDouble(minimum) + "\t0\tnull\tnull\tnull\tnull\t");
-    value.load(in, kClassic);
-    return value;
-}
+using Values = foundation_test::FloatingValues<CPropertyDoubleValue, double>;
 
 TEST(DoubleValue, DWordConversionRoundsRawOverScaleConstantHalfAwayFromZero)
 {
@@ -67,40 +44,40 @@ TEST(DoubleValue, DWordConversionRoundsRawOverScaleConstantHalfAwayFromZero)
         {std::nan(""), 1.0, 0U},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(static_cast<DWORD>(plain(c.value, c.scaleConstant)), c.expected) << c.value;
+        EXPECT_EQ(static_cast<DWORD>(Values::plain(c.value, c.scaleConstant)), c.expected) << c.value;
 
     // With a limit link: the shown number truncated.
-    EXPECT_EQ(static_cast<DWORD>(linked(2.9, 1.0, 0.0)), 2U);
-    EXPECT_EQ(static_cast<DWORD>(linked(-2.9, 1.0, 0.0)), 0xFFFFFFFEU);
-    EXPECT_EQ(static_cast<DWORD>(linked(1.0, 2.0, 0.5)), 2U);
+    EXPECT_EQ(static_cast<DWORD>(Values::linked(2.9, 1.0, 0.0)), 2U);
+    EXPECT_EQ(static_cast<DWORD>(Values::linked(-2.9, 1.0, 0.0)), 0xFFFFFFFEU);
+    EXPECT_EQ(static_cast<DWORD>(Values::linked(1.0, 2.0, 0.5)), 2U);
 }
 
 TEST(DoubleValue, SixtyFourBitConversionIsTheFloat64Pattern)
 {
-    EXPECT_EQ(static_cast<std::int64_t>(plain(2.5)), INT64_C(0x4004000000000000));
-    EXPECT_EQ(static_cast<std::int64_t>(plain(5.0, 2.0)), INT64_C(0x4004000000000000));
+    EXPECT_EQ(static_cast<std::int64_t>(Values::plain(2.5)), INT64_C(0x4004000000000000));
+    EXPECT_EQ(static_cast<std::int64_t>(Values::plain(5.0, 2.0)), INT64_C(0x4004000000000000));
     // With limit links, the shown number: 2 × 1 + 0.5.
-    EXPECT_EQ(static_cast<std::int64_t>(linked(1.0, 2.0, 0.5)), INT64_C(0x4004000000000000));
+    EXPECT_EQ(static_cast<std::int64_t>(Values::linked(1.0, 2.0, 0.5)), INT64_C(0x4004000000000000));
 
-    auto value = linked(0.0, 2.0, 0.5);
+    auto value = Values::linked(0.0, 2.0, 0.5);
     value = INT64_C(0x4004000000000000);
     EXPECT_EQ(value.getRawValue(), 1.0);
 }
 
 TEST(DoubleValue, TextAndOtherConversions)
 {
-    EXPECT_EQ(static_cast<std::string>(plain(2.5)), "2.500000");
-    EXPECT_EQ(static_cast<std::string>(linked(2.0, 10.0, -0.25)), "19.750000");
-    EXPECT_EQ(static_cast<int>(plain(-7.9)), -7);
-    EXPECT_EQ(static_cast<int>(plain(1e300)), INT_MAX);
-    EXPECT_EQ(static_cast<int>(plain(std::nan(""))), 0);
-    EXPECT_EQ(static_cast<gui::CTime>(plain(1e300)).getTime(), INT64_MAX);
-    EXPECT_EQ(static_cast<float>(plain(0.5)), 0.5F);
+    EXPECT_EQ(static_cast<std::string>(Values::plain(2.5)), "2.500000");
+    EXPECT_EQ(static_cast<std::string>(Values::linked(2.0, 10.0, -0.25)), "19.750000");
+    EXPECT_EQ(static_cast<int>(Values::plain(-7.9)), -7);
+    EXPECT_EQ(static_cast<int>(Values::plain(1e300)), INT_MAX);
+    EXPECT_EQ(static_cast<int>(Values::plain(std::nan(""))), 0);
+    EXPECT_EQ(static_cast<gui::CTime>(Values::plain(1e300)).getTime(), INT64_MAX);
+    EXPECT_EQ(static_cast<float>(Values::plain(0.5)), 0.5F);
 }
 
 TEST(DoubleValue, AssignmentsUnscaleAndCheckTheStoredLimits)
 {
-    auto value = linked(0.0, 4.0, 1.0);
+    auto value = Values::linked(0.0, 4.0, 1.0);
     value = 9.0;
     EXPECT_EQ(value.getRawValue(), 2.0);
     value = std::string("-3 l/s");
@@ -110,7 +87,7 @@ TEST(DoubleValue, AssignmentsUnscaleAndCheckTheStoredLimits)
     value = DWORD{4294967293U}; // as an unsigned number
     EXPECT_EQ(value.getRawValue(), (4294967293.0 - 1.0) / 4.0);
 
-    auto bounded = limited(-1.0, 10.0);
+    auto bounded = Values::limited(-1.0, 10.0);
     struct Case {
         std::function<void(CPropertyDoubleValue&)> assign;
         const char* text;
@@ -143,7 +120,7 @@ TEST(DoubleValue, AssignmentsUnscaleAndCheckTheStoredLimits)
 
 TEST(DoubleValue, ZeroScaleThrowsFromEveryAssignmentBeforeStoring)
 {
-    auto value = linked(5.0, 0.0, 2.0);
+    auto value = Values::linked(5.0, 0.0, 2.0);
     EXPECT_EQ(static_cast<double>(value), 2.0);
     for (const auto& assign : std::initializer_list<std::function<void()>>{
              [&] { value = 1.0; }, [&] { value = 1; }, [&] { value = std::string("1"); }, [&] { value = std::nan(""); },
@@ -155,7 +132,7 @@ TEST(DoubleValue, ZeroScaleThrowsFromEveryAssignmentBeforeStoring)
 
 TEST(DoubleValue, BuiltWithLinksItsDefaultIsZero)
 {
-    CPropertyDoubleValue value(7.5, constant(0.0), constant(10.0), nullptr, nullptr, 3, kClassic);
+    CPropertyDoubleValue value(7.5, Values::constant(0.0), Values::constant(10.0), nullptr, nullptr, 3, kClassic);
     EXPECT_FALSE(value.isDefault());
     value.setDefault(7.5);
     EXPECT_TRUE(value.isDefault());
@@ -171,8 +148,8 @@ TEST(DoubleValue, LinksFollowTheirParameters)
 {
     auto offsetParameter = makeParameter("30", std::make_unique<CPropertyDoubleValue>(0.5, kClassic, 3, 1.0));
     auto minParameter = makeParameter("31", std::make_unique<CPropertyDoubleValue>(-4.0, kClassic, 3, 1.0));
-    CPropertyDoubleValue value(1.0, linkTo(*minParameter), constant(100.0), nullptr, linkTo(*offsetParameter), 3,
-                               kClassic);
+    CPropertyDoubleValue value(1.0, linkTo(*minParameter), Values::constant(100.0), nullptr, linkTo(*offsetParameter),
+                               3, kClassic);
     EXPECT_EQ(static_cast<double>(value), 1.5);
     EXPECT_EQ(value.getMinimum(), -4.0);
     offsetParameter->setProperty("Setup 1", kClassic).setDouble(2.0);
@@ -189,7 +166,7 @@ TEST(DoubleValue, LinksFollowTheirParameters)
 
 TEST(DoubleValue, RecordIsGoldenAndDoesNotRound)
 {
-    auto value = plain(123456789.123456789);
+    auto value = Values::plain(123456789.123456789);
     value.setDefault(1e300);
     const std::string record = recordOf(value);
     EXPECT_EQ(record, "CPropertyDoubleValue\t1.2345678912345679e+08\t1e+300\t1\t3\t1.7976931348623157e+308\t"
@@ -206,7 +183,8 @@ TEST(DoubleValue, RecordIsGoldenAndDoesNotRound)
 TEST(DoubleValue, RecordWithLinksRoundTrips)
 {
     auto maxParameter = makeParameter("40", std::make_unique<CPropertyDoubleValue>(50.0, kClassic, 3, 1.0));
-    CPropertyDoubleValue value(2.5, constant(0.0), linkTo(*maxParameter), constant(0.001), nullptr, 4, kClassic);
+    CPropertyDoubleValue value(2.5, Values::constant(0.0), linkTo(*maxParameter), Values::constant(0.001), nullptr, 4,
+                               kClassic);
     const std::string record = recordOf(value);
     EXPECT_EQ(record, "CPropertyDoubleValue\t2.5\t0\t1\t4\t1.7976931348623157e+308\t-1.7976931348623157e+308\t0\t"
                       "CPropertyDoubleValue\t0\t0\t1\t3\t1.7976931348623157e+308\t-1.7976931348623157e+308\t0\t"
@@ -232,7 +210,7 @@ TEST(DoubleValue, SixDigitRecordsLoad)
 
 TEST(DoubleValue, StoreReplacesNumbersThatAreNotOrdinary)
 {
-    auto value = limited(-5.0, 5.0);
+    auto value = Values::limited(-5.0, 5.0);
     EXPECT_THROW(value = std::numeric_limits<double>::infinity(), std::range_error);
     value.setDefault(std::numeric_limits<double>::denorm_min());
     EXPECT_EQ(recordOf(value), "CPropertyDoubleValue\t5\t0\t1\t3\t5\t-5\t0\tnull\tnull\tnull\tnull\t");

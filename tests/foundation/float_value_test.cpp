@@ -9,6 +9,7 @@
 #include <string>
 
 #include "create_property_value.h"
+#include "floating_value_builders.h"
 #include "linked_parameter.h"
 #include "property_float_value.h"
 #include "scaled_number.h"
@@ -22,36 +23,11 @@ using foundation_test::errorOf;
 using foundation_test::recordOf;
 using gui::CPropertyFloatValue;
 using gui::DWORD;
-using Link = std::shared_ptr<gui::IPropertyValue>;
 
 const std::locale kClassic = std::locale::classic();
 constexpr float kFloatMax = std::numeric_limits<float>::max();
 
-Link constant(float value)
-{
-    return std::make_shared<CPropertyFloatValue>(value, kClassic, 3, 1.0F);
-}
-
-CPropertyFloatValue plain(float value, float scaleConstant = 1.0F)
-{
-    return CPropertyFloatValue(value, kClassic, 3, scaleConstant);
-}
-
-CPropertyFloatValue linked(float raw, float scale, float offset)
-{
-    return CPropertyFloatValue(raw, constant(-kFloatMax), constant(kFloatMax), constant(scale), constant(offset), 3,
-                               kClassic);
-}
-
-/// A float value loaded with the given limits.
-CPropertyFloatValue limited(float minimum, float maximum)
-{
-    CPropertyFloatValue value;
-    std::istringstream in("0\t0\t1\t3\t" + gui::scaled::formatRecordFloat(maximum) + "\t" +
-                          gui::scaled::formatRecordFloat(minimum) + "\t0\tnull\tnull\tnull\tnull\t");
-    value.load(in, kClassic);
-    return value;
-}
+using Values = foundation_test::FloatingValues<CPropertyFloatValue, float>;
 
 TEST(FloatValue, TextHasSevenSignificantDigits)
 {
@@ -73,29 +49,29 @@ TEST(FloatValue, TextHasSevenSignificantDigits)
         {9999.9996F, "10000"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(static_cast<std::string>(plain(c.number)), c.text) << c.number;
+        EXPECT_EQ(static_cast<std::string>(Values::plain(c.number)), c.text) << c.number;
     // The shown number, not the raw one.
-    EXPECT_EQ(static_cast<std::string>(linked(1.25F, 4.0F, 0.5F)), "5.5");
+    EXPECT_EQ(static_cast<std::string>(Values::linked(1.25F, 4.0F, 0.5F)), "5.5");
 }
 
 TEST(FloatValue, BitPatternConversions)
 {
-    EXPECT_EQ(static_cast<DWORD>(plain(1.0F)), 1065353216U);
-    EXPECT_EQ(static_cast<DWORD>(plain(1.5F)), 0x3FC00000U);
+    EXPECT_EQ(static_cast<DWORD>(Values::plain(1.0F)), 1065353216U);
+    EXPECT_EQ(static_cast<DWORD>(Values::plain(1.5F)), 0x3FC00000U);
     // Without limit links the pattern is of raw ÷ scale constant: 0.75.
-    EXPECT_EQ(static_cast<DWORD>(plain(1.5F, 2.0F)), 0x3F400000U);
-    EXPECT_EQ(static_cast<std::int64_t>(plain(1.5F, 2.0F)), 0x3F400000);
+    EXPECT_EQ(static_cast<DWORD>(Values::plain(1.5F, 2.0F)), 0x3F400000U);
+    EXPECT_EQ(static_cast<std::int64_t>(Values::plain(1.5F, 2.0F)), 0x3F400000);
     // With limit links it is the pattern of the shown number: 2 × 1.5 + 0 = 3.
-    EXPECT_EQ(static_cast<DWORD>(linked(1.5F, 2.0F, 0.0F)), 0x40400000U);
+    EXPECT_EQ(static_cast<DWORD>(Values::linked(1.5F, 2.0F, 0.0F)), 0x40400000U);
 
-    auto value = plain(0.0F);
+    auto value = Values::plain(0.0F);
     value = DWORD{0x3FC00000U};
     EXPECT_EQ(value.getRawValue(), 1.5F);
     value = static_cast<std::int64_t>(0xFFFFFFFF40400000ULL); // the high half carries nothing
     EXPECT_EQ(value.getRawValue(), 3.0F);
 
     // A pattern read from a linked value and written back lands on the same raw number.
-    auto scaled = linked(1.5F, 2.0F, 1.0F);
+    auto scaled = Values::linked(1.5F, 2.0F, 1.0F);
     const DWORD pattern = static_cast<DWORD>(scaled);
     scaled = 0;
     scaled = pattern;
@@ -104,13 +80,13 @@ TEST(FloatValue, BitPatternConversions)
 
 TEST(FloatValue, AssignmentsUnscaleAndCheckTheStoredLimits)
 {
-    auto value = linked(0.0F, 4.0F, 1.0F);
+    auto value = Values::linked(0.0F, 4.0F, 1.0F);
     value = 9.0;
     EXPECT_EQ(value.getRawValue(), 2.0F);
     value = std::string("5");
     EXPECT_EQ(value.getRawValue(), 1.0F);
 
-    auto bounded = limited(-1.0F, 10.0F);
+    auto bounded = Values::limited(-1.0F, 10.0F);
     EXPECT_EQ(errorOf<std::range_error>([&] { bounded = 10.0F; }), "");
     EXPECT_EQ(errorOf<std::range_error>([&] { bounded = 10.5F; }),
               "CPropertyIntValue::operator = (float rhs) -- Invalid index or empty map");
@@ -129,7 +105,7 @@ TEST(FloatValue, AssignmentsUnscaleAndCheckTheStoredLimits)
 
 TEST(FloatValue, NanIsStoredAndCountsAsBelowTheMinimum)
 {
-    auto value = plain(1.0F);
+    auto value = Values::plain(1.0F);
     EXPECT_EQ(errorOf<std::range_error>([&] { value = std::nanf(""); }),
               "CPropertyIntValue::operator = (float rhs) -- Invalid index or empty map");
     EXPECT_TRUE(std::isnan(value.getRawValue()));
@@ -138,7 +114,7 @@ TEST(FloatValue, NanIsStoredAndCountsAsBelowTheMinimum)
 
 TEST(FloatValue, ZeroScaleStoresZero)
 {
-    auto value = linked(5.0F, 0.0F, 2.0F);
+    auto value = Values::linked(5.0F, 0.0F, 2.0F);
     EXPECT_EQ(static_cast<float>(value), 2.0F);
     value = 100.0F;
     EXPECT_EQ(value.getRawValue(), 0.0F);
@@ -146,7 +122,7 @@ TEST(FloatValue, ZeroScaleStoresZero)
 
 TEST(FloatValue, TimesAreNotSupportedAndBadTextChangesNothing)
 {
-    auto value = plain(1.5F);
+    auto value = Values::plain(1.5F);
     EXPECT_EQ(errorOf<std::runtime_error>([&] { value = gui::CTime(5); }),
               "CPropertyFloatValue::operator = (CTime rhs) - not supported");
     EXPECT_EQ(value.getRawValue(), 1.5F);
@@ -155,19 +131,19 @@ TEST(FloatValue, TimesAreNotSupportedAndBadTextChangesNothing)
     EXPECT_EQ(value.getRawValue(), 1.5F);
     value = std::string("2.25 m3");
     EXPECT_EQ(value.getRawValue(), 2.25F);
-    EXPECT_EQ(static_cast<gui::CTime>(plain(-7.9F)).getTime(), -7);
+    EXPECT_EQ(static_cast<gui::CTime>(Values::plain(-7.9F)).getTime(), -7);
 }
 
 TEST(FloatValue, IntegerConversionSaturates)
 {
-    EXPECT_EQ(static_cast<int>(plain(-7.9F)), -7);
-    EXPECT_EQ(static_cast<int>(plain(1e30F)), INT_MAX);
-    EXPECT_EQ(static_cast<int>(plain(-1e30F)), INT_MIN);
+    EXPECT_EQ(static_cast<int>(Values::plain(-7.9F)), -7);
+    EXPECT_EQ(static_cast<int>(Values::plain(1e30F)), INT_MAX);
+    EXPECT_EQ(static_cast<int>(Values::plain(-1e30F)), INT_MIN);
 }
 
 TEST(FloatValue, DefaultsAndLimitGetters)
 {
-    auto value = plain(1.0F);
+    auto value = Values::plain(1.0F);
     value.setDefault(DWORD{4294967295U});
     EXPECT_EQ(value.getRawDefault(), -1.0F);
     value.setDefault(std::string("3.25x"));
@@ -178,7 +154,7 @@ TEST(FloatValue, DefaultsAndLimitGetters)
 
     EXPECT_EQ(value.getMaximum(), kFloatMax);
     auto maxParameter = makeParameter("4", std::make_unique<CPropertyFloatValue>(8.5F, kClassic, 3, 1.0F));
-    CPropertyFloatValue withLinks(0.0F, constant(-1.0F), linkTo(*maxParameter), nullptr, nullptr, 3, kClassic);
+    CPropertyFloatValue withLinks(0.0F, Values::constant(-1.0F), linkTo(*maxParameter), nullptr, nullptr, 3, kClassic);
     EXPECT_EQ(withLinks.getMaximum(), 8.5F);
     EXPECT_EQ(withLinks.getMinimum(), -1.0F);
     EXPECT_EQ(withLinks.getStoredMaximum(), kFloatMax); // links are not read into the check
@@ -188,7 +164,7 @@ TEST(FloatValue, DefaultsAndLimitGetters)
 
 TEST(FloatValue, RecordIsGoldenAndRoundTripsExactly)
 {
-    auto value = plain(0.1F);
+    auto value = Values::plain(0.1F);
     value.setDefault(1.0F / 3.0F);
     const std::string record = recordOf(value);
     EXPECT_EQ(record, "CPropertyFloatValue\t0.1\t0.33333334\t1\t3\t3.4028235e+38\t-3.4028235e+38\t0\t"
@@ -205,7 +181,8 @@ TEST(FloatValue, RecordIsGoldenAndRoundTripsExactly)
 TEST(FloatValue, RecordWithLinksRoundTrips)
 {
     auto scaleParameter = makeParameter("12", std::make_unique<CPropertyFloatValue>(2.0F, kClassic, 3, 1.0F));
-    CPropertyFloatValue value(1.5F, constant(0.0F), constant(100.0F), linkTo(*scaleParameter), nullptr, 2, kClassic);
+    CPropertyFloatValue value(1.5F, Values::constant(0.0F), Values::constant(100.0F), linkTo(*scaleParameter), nullptr,
+                              2, kClassic);
     const std::string record = recordOf(value);
     EXPECT_EQ(record, "CPropertyFloatValue\t1.5\t1.5\t1\t2\t3.4028235e+38\t-3.4028235e+38\t0\t"
                       "CPropertyFloatValue\t0\t0\t1\t3\t3.4028235e+38\t-3.4028235e+38\t0\tnull\tnull\tnull\tnull\t"
@@ -237,7 +214,7 @@ TEST(FloatValue, SixDigitRecordsLoad)
 
 TEST(FloatValue, StoreReplacesNumbersThatAreNotOrdinary)
 {
-    auto value = limited(-5.0F, 5.0F);
+    auto value = Values::limited(-5.0F, 5.0F);
     EXPECT_THROW(value = std::numeric_limits<float>::infinity(), std::range_error);
     value.setDefault(std::numeric_limits<float>::denorm_min());
     EXPECT_EQ(recordOf(value), "CPropertyFloatValue\t5\t0\t1\t3\t5\t-5\t0\tnull\tnull\tnull\tnull\t");
@@ -252,7 +229,7 @@ TEST(FloatValue, MalformedRecordThrowsAndChangesNothing)
 {
     for (const char* record :
          {"1\t2\t", "1\t2\t1\tx\t5\t-5\t0\tnull\tnull\tnull\tnull\t", "1\t2\t1\t3\t5\t-5\t0\tnull\tnull\tnull\t"}) {
-        auto value = plain(7.0F);
+        auto value = Values::plain(7.0F);
         std::istringstream in(record);
         EXPECT_THROW(value.load(in, kClassic), std::runtime_error) << record;
         EXPECT_EQ(value.getRawValue(), 7.0F);

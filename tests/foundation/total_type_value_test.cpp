@@ -8,6 +8,7 @@
 #include <string>
 
 #include "create_property_value.h"
+#include "floating_value_builders.h"
 #include "linked_parameter.h"
 #include "property_double_value.h"
 #include "property_total_type_value.h"
@@ -22,21 +23,18 @@ using foundation_test::errorOf;
 using foundation_test::recordOf;
 using gui::CPropertyTotalTypeValue;
 using gui::DWORD;
-using Link = std::shared_ptr<gui::IPropertyValue>;
 
 const std::locale kClassic = std::locale::classic();
 constexpr double kDoubleMax = std::numeric_limits<double>::max();
 constexpr std::int64_t kBitsOf1234_5 = INT64_C(0x40934A0000000000);
 
-Link constant(double value)
-{
-    return std::make_shared<gui::CPropertyDoubleValue>(value, kClassic, 3, 1.0);
-}
+using DoubleValues = foundation_test::FloatingValues<gui::CPropertyDoubleValue, double>;
 
 CPropertyTotalTypeValue linked(double raw, double scale, double offset, double minimum = -kDoubleMax,
                                double maximum = kDoubleMax)
 {
-    return CPropertyTotalTypeValue(raw, constant(minimum), constant(maximum), constant(scale), constant(offset));
+    return CPropertyTotalTypeValue(raw, DoubleValues::constant(minimum), DoubleValues::constant(maximum),
+                                   DoubleValues::constant(scale), DoubleValues::constant(offset));
 }
 
 TEST(TotalTypeValue, WithoutLinksTheTotalTravelsAsItsFloat64Pattern)
@@ -83,7 +81,7 @@ TEST(TotalTypeValue, TimesAreRefusedBothWays)
 TEST(TotalTypeValue, LimitsReadFromLinksAtConstructionGuardAssignments)
 {
     auto maxParameter = makeParameter("50", std::make_unique<gui::CPropertyDoubleValue>(1.0, kClassic, 3, 1.0));
-    CPropertyTotalTypeValue total(0.0, constant(0.0), linkTo(*maxParameter), nullptr, nullptr);
+    CPropertyTotalTypeValue total(0.0, DoubleValues::constant(0.0), linkTo(*maxParameter), nullptr, nullptr);
     EXPECT_EQ(errorOf<std::range_error>([&] { total = 5; }),
               "CPropertyIntValue::operator = (int rhs) -- Invalid index or empty map");
     EXPECT_EQ(total.getRawValue(), 5.0);
@@ -168,7 +166,8 @@ TEST(TotalTypeValue, RecordIsGoldenAndKeepsEveryDigitOfTheTotal)
 TEST(TotalTypeValue, RecordWithLinksRoundTrips)
 {
     auto scaleParameter = makeParameter("51", std::make_unique<gui::CPropertyDoubleValue>(0.001, kClassic, 3, 1.0));
-    CPropertyTotalTypeValue total(1234500.0, constant(0.0), constant(1e9), linkTo(*scaleParameter), nullptr);
+    CPropertyTotalTypeValue total(1234500.0, DoubleValues::constant(0.0), DoubleValues::constant(1e9),
+                                  linkTo(*scaleParameter), nullptr);
     const std::string record = recordOf(total);
     EXPECT_EQ(record, "CPropertyTotalTypeValue\t1.2345e+06\t1.2345e+06\t1e+09\t0\t"
                       "CPropertyDoubleValue\t0\t0\t1\t3\t1.7976931348623157e+308\t-1.7976931348623157e+308\t0\t"

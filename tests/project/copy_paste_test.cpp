@@ -15,6 +15,7 @@
 #include "parameter.h"
 #include "property_enumerated_string_value.h"
 #include "property_float_value.h"
+#include "property_double_value.h"
 #include "property_int_value.h"
 #include "property_parameter_value.h"
 #include "property_string_value.h"
@@ -172,6 +173,31 @@ TEST(SetupValuePaste, TargetWithoutPerSetupValuesTakesTheTextInEverySetupItHas)
     EXPECT_EQ(valueOf(sparse, "Setup 1"), "100/s4");
     EXPECT_EQ(valueOf(sparse, "Setup 3"), "100/s4");
     EXPECT_EQ(sparse.getProperties().size(), 3u);
+}
+
+// Each copied number goes in whole, also where a cell shows it rounded
+// ("0.000000"), into every setup of a target without per-setup values.
+TEST(SetupValuePaste, EverySetupTakesTheCopiedNumberItselfNotItsShownText)
+{
+    const auto doubleValue = [](double number) {
+        return std::make_unique<gui::CPropertyDoubleValue>(number, gui::applicationLocale(), 6, 1.0);
+    };
+    CParameter source(1, true, CParameter::kReadWrite);
+    source.addProperty(CProperty("Setup 1", doubleValue(1e-7), 1, true));
+    source.addProperty(CProperty("Setup 2", doubleValue(1.23456789), 1, true));
+    ASSERT_EQ(valueOf(source, "Setup 1"), "0.000000");
+    CParameter shared(1, false, CParameter::kReadWrite);
+    for (int setup = 1; setup <= 4; ++setup)
+        shared.addProperty(CProperty("Setup " + std::to_string(setup), doubleValue(5), 1, true));
+
+    for (const auto& [copied, number] : {std::pair{1, 1e-7}, std::pair{2, 1.23456789}}) {
+        SCOPED_TRACE("Setup " + std::to_string(copied) + " copied");
+        gui::pasteSetupValues(gui::identitySetupMap(), {copied}, source, shared, gui::applicationLocale());
+        for (int setup = 1; setup <= 4; ++setup)
+            EXPECT_EQ(shared.getProperty("Setup " + std::to_string(setup), gui::applicationLocale()).getDouble(),
+                      number)
+                << "Setup " << setup;
+    }
 }
 
 TEST(SetupValuePaste, ValueRefusedByItsLimitsStopsThePasteAndKeepsEarlierValues)

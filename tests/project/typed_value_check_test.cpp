@@ -409,6 +409,42 @@ TEST_F(SampleMeter, APastedTextGetsTheAnswerOfTheSameTextTyped)
     }
 }
 
+// What a paste carries: the held value written so that the target's rule
+// reads back the very number, where the cell's text rounds it.
+TEST_F(SampleMeter, TheHeldValueTextNamesEveryDigitTheValueHolds)
+{
+    const struct {
+        const char* id;
+        void (*hold)(gui::CProperty&);
+        const char* shown;
+        const char* held;
+    } cases[] = {
+        {"16", [](gui::CProperty& p) { p.setInt(-99999); }, "-99999", "-99999"},
+        {"31", [](gui::CProperty& p) { p.setDWord(1000000); }, "1000000", "1000000"},
+        {"12", [](gui::CProperty& p) { p.setFloat(0.12345678F); }, "0.1234568", "0.12345678"},
+        {"12", [](gui::CProperty& p) { p.setFloat(1e-7F); }, "0.0000001", "1e-07"},
+        {"15", [](gui::CProperty& p) { p.setDouble(1e-7); }, "0.000000", "1e-07"},
+        {"15", [](gui::CProperty& p) { p.setDouble(1.23456789); }, "1.234568", "1.23456789"},
+        {"15", [](gui::CProperty& p) { p.setDouble(-16777217); }, "-16777217.000000", "-16777217"},
+        {"20", [](gui::CProperty& p) { p.setDouble(12345.0000001); }, "12345.000000", "12345.0000001"},
+        {"4", [](gui::CProperty& p) { p.setString("FT 7"); }, "FT 7", "FT 7"},
+        {"10", [](gui::CProperty& p) { p.setString("gal/min"); }, "gal/min", "gal/min"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " holding " + c.held);
+        gui::CParameter& held = parameter(c.id);
+        gui::CProperty& setup = setup1(held);
+        c.hold(setup);
+        EXPECT_EQ(setup.getString(), c.shown);
+        const std::string text = gui::heldValueText(setup);
+        EXPECT_EQ(text, c.held);
+        // The target's rule reads the same value back from it.
+        const gui::TypedValueStore store = gui::storeTypedValue(held, setup, text);
+        ASSERT_TRUE(store.verdict.accepted) << store.verdict.message;
+        EXPECT_TRUE(gui::holdsSameValue(setup, *store.accepted));
+    }
+}
+
 TEST_F(SampleMeter, AValueStoredAgainChangesNothingAndADifferentNumberOfTheSameTextDoes)
 {
     gui::CParameter& flow = parameter("15");

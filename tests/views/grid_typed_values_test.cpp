@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QTimeEdit>
 #include <QListWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -31,14 +33,22 @@
 #include "parameter_proxy.h"
 #include "project_parameter_folder_window.h"
 #include "scripted_message_service.h"
+#include "typed_value_check.h"
 
 namespace {
 
 using typed_values::Case;
 using typed_values::Outcome;
 
-class GridTypedValues : public ::testing::Test {
+/// A grid of all parameters of one meter, and the paths a user types a
+/// value on.
+class TypedValueGrid : public ::testing::Test {
 protected:
+    explicit TypedValueGrid(const persona::CFlowMeterPersonaDescriptor& descriptor)
+        : meter(project.addMeter("\\root\\Project", "Sample", descriptor))
+    {
+    }
+
     void SetUp() override
     {
         messages->answerAll(gui::MessageAnswer::Ok);
@@ -94,21 +104,86 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    /// Types digits into one section of a date or time picker.
+    static void typeSection(QDateTimeEdit* picker, QDateTimeEdit::Section section, const std::string& digits)
+    {
+        picker->setFocus();
+        picker->setSelectedSection(section);
+        QTest::keyClicks(picker, QString::fromStdString(digits));
+    }
+
+    /// Chooses the `index`th entry (from 0) of a list box by its keys.
+    static void chooseByKeys(QComboBox* list, int index)
+    {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+    }
+
+    /// Puts `text` into the editor dialog as a user would and answers what its
+    /// fields then show: typed key by key into a text field; the year, month,
+    /// day, hour, minute and second of "YYYY-MM-DDThh:mm:ss" typed into the
+    /// sections of the date and time pickers ("yyyy-MM-ddThh:mm:ss"); the
+    /// day and month of an ISO text or of "<day>. <month>" chosen in the
+    /// settling-date lists ("<day>. <month>"); a list item clicked.
+    static std::string fillEditor(QWidget* modal, const char* text)
+    {
+        const std::string typed = text;
+        if (auto* field = modal->findChild<QLineEdit*>("value")) {
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Delete);
+            enter(field, text);
+            return field->text().toStdString();
+        }
+        if (auto* date = modal->findChild<QDateEdit*>("date")) {
+            auto* time = modal->findChild<QTimeEdit*>("time");
+            typeSection(date, QDateTimeEdit::YearSection, typed.substr(0, 4));
+            typeSection(date, QDateTimeEdit::MonthSection, typed.substr(5, 2));
+            typeSection(date, QDateTimeEdit::DaySection, typed.substr(8, 2));
+            typeSection(time, QDateTimeEdit::HourSection, typed.substr(11, 2));
+            typeSection(time, QDateTimeEdit::MinuteSection, typed.substr(14, 2));
+            typeSection(time, QDateTimeEdit::SecondSection, typed.substr(17, 2));
+            return (date->text() + "T" + time->text()).toStdString();
+        }
+        if (auto* month = modal->findChild<QComboBox*>("month")) {
+            auto* day = modal->findChild<QComboBox*>("day");
+            int monthNumber = 0;
+            int dayNumber = 0;
+            if (typed.find('T') != std::string::npos) {
+                monthNumber = std::stoi(typed.substr(5, 2));
+                dayNumber = std::stoi(typed.substr(8, 2));
+            } else {
+                const std::string name = typed.substr(typed.find(". ") + 2);
+                monthNumber = month->findText(QString::fromStdString(name)) + 1;
+                dayNumber = std::stoi(typed);
+            }
+            chooseByKeys(month, monthNumber - 1);
+            chooseByKeys(day, dayNumber - 1);
+            return (day->currentText() + ". " + month->currentText()).toStdString();
+        }
+        if (auto* list = modal->findChild<QListWidget*>()) {
+            const auto found = list->findItems(QString::fromStdString(typed), Qt::MatchExactly);
+            if (found.size() != 1)
+                return "no item " + typed;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.front()).center());
+            return list->currentItem()->text().toStdString();
+        }
+        return "no field to type into";
+    }
+
     /// Enter on the parameter's "Setup 1" cell opens its editor dialog; the
-    /// text is typed key by key and OK pressed. A dialog that refuses stays
-    /// open and is cancelled.
+    /// text is put in as fillEditor does and OK pressed. A dialog that
+    /// refuses stays open and is cancelled.
     void typeInDialog(const std::string& id, const char* text)
     {
         grid.setInlineEdit(false);
         grid.setCurrentCell(rowOf(id) - 1, setup1Column);
         grid.setFocus();
-        testing_support::onNextModal([text](QWidget* modal) {
-            auto* field = modal->findChild<QLineEdit*>("value");
-            ASSERT_NE(field, nullptr);
-            field->setFocus();
-            field->selectAll();
-            QTest::keyClick(field, Qt::Key_Delete);
-            enter(field, text);
+        dialogShows = "no dialog opened";
+        testing_support::onNextModal([this, text](QWidget* modal) {
+            dialogShows = fillEditor(modal, text);
             modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
             if (modal->isVisible())
                 qobject_cast<QDialog*>(modal)->reject();
@@ -116,9 +191,24 @@ protected:
         QTest::keyClick(&grid, Qt::Key_Return);
     }
 
-    /// The project and the grid after one edit of `c.typed`.
-    void expectOutcome(const Case& c, const Outcome& expected, const std::string& before, int marks)
+    /// A custom folder of the meter holding `ids`, shown in a grid of its own.
+    std::unique_ptr<gui::CCustomParameterFolderWindow> customGridOf(std::initializer_list<const char*> ids)
     {
+        auto* created = meter.createChild(typeid(gui::CCustomParameterFolder), "Mine");
+        auto& custom = dynamic_cast<gui::CCustomParameterFolder&>(*created);
+        for (const char* id : ids)
+            custom.addParameter(std::make_unique<gui::CParameterProxy>(*meter.findParameterID(id)));
+        auto window = std::make_unique<gui::CCustomParameterFolderWindow>();
+        window->createView(nullptr, &custom);
+        window->refreshView();
+        window->show();
+        return window;
+    }
+
+    /// The project and the grid after one edit of `c.typed`.
+    void expectOutcome(const Case& c, const Outcome& expected, const gui::CProperty& held, int marks)
+    {
+        const std::string before = held.getString();
         const int row = rowOf(c.id);
         if (expected.stored != nullptr) {
             EXPECT_TRUE(messages->shown().empty()) << messages->shown().front().text;
@@ -127,7 +217,8 @@ protected:
                 EXPECT_EQ(setup1(c.id).getDouble(), *expected.held) << "the number held";
             }
             EXPECT_EQ(grid.getCellText(row, setup1Column), setup1(c.id).getString());
-            EXPECT_EQ(marks > 0, expected.stored != before) << "the document is modified when the value changed";
+            EXPECT_EQ(marks > 0, !gui::holdsSameValue(held, setup1(c.id)))
+                << "the document is modified when the value changed";
         } else {
             ASSERT_EQ(messages->shown().size(), 1U);
             EXPECT_EQ(messages->shown()[0].text, expected.message);
@@ -149,8 +240,12 @@ protected:
     {
         const bool inPlace = path == Path::InPlace;
         for (const Case& c : cases) {
+            // A text no editor dialog can take is typed in place only.
+            if (!inPlace && c.dialogShows == nullptr)
+                continue;
             SCOPED_TRACE(std::string(inPlace ? "in place: " : "dialog: ") + c.id + " <- \"" + c.typed + "\"");
-            const std::string before = setup1(c.id).getString();
+            const gui::CProperty held = setup1(c.id);
+            const std::string before = held.getString();
             messages = std::make_shared<testing_support::CScriptedMessageService>();
             messages->answerAll(gui::MessageAnswer::Ok);
             gui::setMessageService(messages);
@@ -163,7 +258,10 @@ protected:
                     typeInDialog(c.id, c.typed);
                 marks = modified.marks();
             }
-            expectOutcome(c, inPlace ? c.inPlace : c.inDialog, before, marks);
+            if (!inPlace) {
+                EXPECT_EQ(dialogShows, c.dialogShows) << "the editor's field";
+            }
+            expectOutcome(c, inPlace ? c.inPlace : c.inDialog, held, marks);
             setup1(c.id).setString(before);
             grid.refreshView();
         }
@@ -172,10 +270,23 @@ protected:
     std::shared_ptr<testing_support::CScriptedMessageService> messages =
         std::make_shared<testing_support::CScriptedMessageService>();
     project_test::MeterProject project;
-    gui::CProjectDriveFolder& meter =
-        project.addMeter("\\root\\Project", "Sample", project_test::installedSampleDescriptor());
+    gui::CProjectDriveFolder& meter;
     gui::CProjectParameterFolderWindow grid;
     int setup1Column = -1;
+    std::string dialogShows;
+};
+
+/// The sample meter installed with the program.
+class GridTypedValues : public TypedValueGrid {
+protected:
+    GridTypedValues() : TypedValueGrid(project_test::installedSampleDescriptor()) {}
+};
+
+/// A meter of our own whose double, total, date, settling-date and bit
+/// values can be written, which the sample's cannot.
+class GridEveryKindOfValue : public TypedValueGrid {
+protected:
+    GridEveryKindOfValue() : TypedValueGrid(project_test::sampleDescriptor("typed_values.dsc")) {}
 };
 
 TEST_F(GridTypedValues, NumbersTypedInPlaceAreStoredExactlyOrRefusedWithTheEditorsMessage)
@@ -223,14 +334,8 @@ TEST_F(GridTypedValues, SettlingDatesTypedInPlaceMustNameARealDay)
 // shows beside them as soon as it is stored, in every open grid.
 TEST_F(GridTypedValues, AChangedFlowUnitShowsAtOnceBesideTheValuesThatFollowIt)
 {
-    auto* created = meter.createChild(typeid(gui::CCustomParameterFolder), "Mine");
-    auto& custom = dynamic_cast<gui::CCustomParameterFolder&>(*created);
-    for (const char* id : {"15", "11"})
-        custom.addParameter(std::make_unique<gui::CParameterProxy>(*meter.findParameterID(id)));
-    gui::CCustomParameterFolderWindow customGrid;
-    customGrid.createView(nullptr, &custom);
-    customGrid.refreshView();
-    customGrid.show();
+    auto customGridOwner = customGridOf({"15", "11"});
+    gui::CCustomParameterFolderWindow& customGrid = *customGridOwner;
     const auto unitOf = [](gui::CParameterFolderWindow& window, const char* id) {
         for (int c = 0; c < window.gridColumnCount(); ++c)
             if (window.getHeadingText(c) == "Unit")
@@ -281,6 +386,73 @@ TEST_F(GridTypedValues, AChangedFlowUnitShowsAtOnceBesideTheValuesThatFollowIt)
     EXPECT_EQ(setup1("10").getString(), "gal/min");
     expectUnits("gal/min");
     EXPECT_TRUE(messages->shown().empty());
+}
+
+TEST_F(GridEveryKindOfValue, DoublesAndTotalsHoldEveryDigitTypedOrRefuseTheTextOnBothPaths)
+{
+    runCases(typed_values::kDoubleAndTotalCases, Path::InPlace);
+    runCases(typed_values::kDoubleAndTotalCases, Path::Dialog);
+}
+
+TEST_F(GridEveryKindOfValue, AFloatHoldsItsNearestNumberWithinSevenDigitsOnBothPaths)
+{
+    runCases(typed_values::kWideFloatCases, Path::InPlace);
+    runCases(typed_values::kWideFloatCases, Path::Dialog);
+}
+
+TEST_F(GridEveryKindOfValue, DatesOutsideTheYearsTheMeterHoldsAreRefusedInPlaceAndKeptOutInTheDialog)
+{
+    ASSERT_EQ(setup1("7").getString(), "2000-01-01T23:59:59");
+    runCases(typed_values::kDateCases, Path::InPlace);
+    runCases(typed_values::kDateCases, Path::Dialog);
+}
+
+TEST_F(GridEveryKindOfValue, SettlingDatesTakeADayOfTheYearOnBothPaths)
+{
+    ASSERT_EQ(setup1("8").getString(), "1. January");
+    runCases(typed_values::kSettlingDateCases, Path::InPlace);
+    runCases(typed_values::kSettlingDateCases, Path::Dialog);
+}
+
+TEST_F(GridEveryKindOfValue, ABitTakesZeroOrOneOnBothPaths)
+{
+    runCases(typed_values::kBitCases, Path::InPlace);
+    runCases(typed_values::kBitCases, Path::Dialog);
+}
+
+// "Flow" (13) shows its raw value 2 x "Scale" (11) + "Offset" (12): a new
+// scale or offset shows in its cells as soon as it is stored, in this grid
+// and in a custom grid showing it.
+TEST_F(GridEveryKindOfValue, AChangedScaleOrOffsetShowsAtOnceInTheFlowItScales)
+{
+    auto customGrid = customGridOf({"13"});
+    const auto expectFlow = [&](const char* shown) {
+        EXPECT_EQ(setup1("13").getString(), shown) << "the project";
+        for (gui::CParameterFolderWindow* window : {static_cast<gui::CParameterFolderWindow*>(&grid),
+                                                    static_cast<gui::CParameterFolderWindow*>(customGrid.get())}) {
+            const int row = window->findRowById("13");
+            for (int column = 0; column < window->gridColumnCount(); ++column) {
+                const std::string heading = window->getHeadingText(column);
+                if (heading.rfind("Setup ", 0) != 0)
+                    continue;
+                const std::string held =
+                    meter.findParameterID("13")->getProperty(heading, gui::applicationLocale()).getString();
+                EXPECT_EQ(held, shown) << heading;
+                EXPECT_EQ(window->getCellText(row, column), held)
+                    << heading << (window == &grid ? " in the meter's grid" : " in the custom grid");
+            }
+        }
+    };
+    expectFlow("23.000000");
+
+    typeInPlace("11", "20");
+    EXPECT_EQ(setup1("11").getString(), "20");
+    expectFlow("43.000000");
+
+    typeInDialog("12", "-3");
+    EXPECT_EQ(setup1("12").getString(), "-3");
+    expectFlow("37.000000");
+    EXPECT_TRUE(messages->shown().empty()) << messages->shown().front().text;
 }
 
 TEST_F(GridTypedValues, AMaskedCellTakesNoEditInEitherMode)

@@ -38,6 +38,7 @@
 #include "parameter_proxy.h"
 #include "project_parameter_folder_window.h"
 #include "property.h"
+#include "property_double_value.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
 #include "property_string_value.h"
@@ -443,7 +444,9 @@ TEST_F(GridWindowTest, AValueForEverySetupIsTheValueTypedOrTheTextIsRefusedAsEls
         sharedNumberParameter("501", [] { return std::make_unique<gui::CPropertyIntValue>(4, 1, 30); }));
     meter->addParameter(sharedNumberParameter(
         "502", [] { return std::make_unique<gui::CPropertyFloatValue>(0.5F, gui::applicationLocale(), 3, 1.0F); }));
-    for (const char* id : {"501", "502"})
+    meter->addParameter(sharedNumberParameter(
+        "503", [] { return std::make_unique<gui::CPropertyDoubleValue>(0.5, gui::applicationLocale(), 6, 1.0); }));
+    for (const char* id : {"501", "502", "503"})
         folder->addParameter(std::make_unique<gui::CParameterProxy>(*meter->findParameterID(id)));
     grid->refreshView();
     struct Case {
@@ -463,6 +466,10 @@ TEST_F(GridWindowTest, AValueForEverySetupIsTheValueTypedOrTheTextIsRefusedAsEls
         {"502", "16777217", 16777216, nullptr},
         {"502", "1e-7", static_cast<double>(1e-7F), nullptr},
         {"502", "-1e-999", {}, "limits"},
+        // Shown as "0.000000" and "1.234568", held whole.
+        {"503", "1e-7", 1e-7, nullptr},
+        {"503", "1.23456789", 1.23456789, nullptr},
+        {"503", "12,5", {}, "Enter only numeric values.\nUse \".\" as the decimal point."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.id) + " <- \"" + c.typed + "\"");
