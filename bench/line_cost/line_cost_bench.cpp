@@ -55,9 +55,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kComPort = 12;
 constexpr int kTimeOutMs = 300;
 constexpr int kUnit = 1;
-constexpr int kRequests = 20000;
+constexpr int kRequests = 60000;
 constexpr int kReadRegisters = 2000;
-constexpr int kWriteBase = 3000; // writes go to registers kWriteBase..
+constexpr int kWriteBase = 3000; // writes go to registers kWriteBase.., one each
 constexpr int kUInt16 = 6;       // the data type of a 16-bit register
 
 std::uint16_t valueOfRegister(int address)
@@ -66,7 +66,7 @@ std::uint16_t valueOfRegister(int address)
 }
 std::uint16_t valueOfWrite(int i)
 {
-    return static_cast<std::uint16_t>(40000 + i % 20000);
+    return static_cast<std::uint16_t>(40000 + i % 25000);
 }
 bool isWrite(int i)
 {
@@ -74,7 +74,7 @@ bool isWrite(int i)
 }
 int addressOf(int i)
 {
-    return isWrite(i) ? kWriteBase + i : i % kReadRegisters;
+    return isWrite(i) ? kWriteBase + i / 3 : i % kReadRegisters;
 }
 
 // True when the program's modbus_ functions come from the library it was
@@ -200,7 +200,9 @@ int runStress(int faultEveryMs, int seconds)
                 "\\root\\Project\\Meter", kUnit, 0, i, registerNumber, 1, receiver.handle(), 0, kUInt16));
         }
     }
-    ui->pumpUntil([] { return false; }, std::chrono::seconds(seconds));
+    // Until the window ends, or sooner when every request was answered.
+    ui->pumpUntil([&] { return receiver.successes + receiver.failures + receiver.wrong == kRequests; },
+                  std::chrono::seconds(seconds));
     const std::chrono::duration<double> elapsed = Clock::now() - start;
     const int successes = receiver.successes;
     injector.stop();
