@@ -7,21 +7,31 @@
 // The floor is what the wire needs at the least: for every request (the
 // identification included) its bytes and its reply's bytes at 10 bits a
 // character, the silent period the link keeps before each request, and the
-// meter's 3.5 characters before each reply. The goal is time / floor <= 1.10.
-// Process CPU (every thread of this process; the simulator runs apart) is
-// measured over the read and over a read from a meter that fell silent.
+// meter's 3.5 characters before each reply. The goals: time / floor <= 1.07
+// and process CPU (every thread of this process; the simulator runs apart)
+// <= 4 % of a core, judged on the medians of rounds that alternate with rounds
+// through a window without widgets (what the dialog itself costs). The
+// user-interface thread's and the worker's shares and wake-ups are shown
+// beside them; a read from a meter that fell silent is measured last.
+//   transfer_bench [rounds]
 
 #include <QApplication>
 #include <QByteArray>
 
-#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document.h"
 #include "driver_manager.h"
@@ -50,7 +60,11 @@ constexpr int kBaud = 19200;
 constexpr int kBitsPerCharacter = 10;
 constexpr int kSilentPeriodMs = 2;
 constexpr int kTimeOutMs = 500;
-constexpr int kRuns = 3;
+constexpr int kDefaultRounds = 7;
+/// The goals of a whole-meter read through the progress dialog: the process's
+/// CPU as a share of one core, and the time over the wire's floor.
+constexpr double kCpuGoal = 0.04;
+constexpr double kFloorGoal = 1.07;
 const char* const kDescription = "korrin_mf32_v206.dsc";
 
 std::string descriptionPath()
@@ -58,17 +72,69 @@ std::string descriptionPath()
     return std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/" + kDescription;
 }
 
-double cpuSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
+/// The CPU seconds of every thread of this process (the simulator runs
+/// apart), from the scheduler's exact account.
 double processCpuSeconds()
 {
-    return cpuSeconds(RUSAGE_SELF);
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+/// The CPU seconds of every live thread of this process by thread id, from
+/// the scheduler's account, with the times it went to sleep (its wake-ups)
+/// and the thread's name.
+struct ThreadCpu {
+    std::string name;
+    double seconds = 0;
+    long long sleeps = 0;
+};
+
+/// The voluntary context switches of a thread from its status file.
+long long sleepsOf(const std::filesystem::path& task)
+{
+    std::ifstream status(task / "status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0)
+            return std::stoll(line.substr(key.size()));
+    return 0;
+}
+using ThreadCpuTable = std::map<int, ThreadCpu>;
+
+ThreadCpuTable threadCpu()
+{
+    ThreadCpuTable table;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream schedstat(entry.path() / "schedstat");
+        std::ifstream comm(entry.path() / "comm");
+        double nanoseconds = 0;
+        ThreadCpu thread;
+        if (!(schedstat >> nanoseconds) || !std::getline(comm, thread.name))
+            continue; // the thread ended meanwhile
+        thread.seconds = nanoseconds / 1e9;
+        thread.sleeps = sleepsOf(entry.path());
+        table[std::stoi(entry.path().filename().string())] = thread;
+    }
+    return table;
+}
+
+/// What the transport's worker threads (unnamed threads beside the
+/// user-interface thread) or the user-interface thread spent between two
+/// snapshots.
+ThreadCpu spentBetween(const ThreadCpuTable& before, const ThreadCpuTable& after, bool workers)
+{
+    static const std::string processName = ThreadCpuTable{threadCpu()}.at(getpid()).name;
+    ThreadCpu spent;
+    for (const auto& [id, thread] : after) {
+        const bool counted = workers ? id != getpid() && thread.name == processName : id == getpid();
+        if (!counted)
+            continue;
+        const auto earlier = before.find(id);
+        spent.seconds += thread.seconds - (earlier == before.end() ? 0.0 : earlier->second.seconds);
+        spent.sleeps += thread.sleeps - (earlier == before.end() ? 0 : earlier->second.sleeps);
+    }
+    return spent;
 }
 
 /// Answers every box with its default and counts them (a read that shows one
@@ -132,9 +198,13 @@ private:
 struct Measure {
     double seconds = 0;
     double cpuShare = 0;
-    double uiThreadShare = 0; ///< of cpuShare, the user-interface thread's part
+    double uiThreadShare = 0;     ///< of cpuShare, the user-interface thread's part
+    double workerShare = 0;       ///< of cpuShare, the transport's worker's part
+    long long uiThreadSleeps = 0; ///< times the user-interface thread went to sleep
+    long long workerSleeps = 0;   ///< the same for the worker
     Clock::time_point start;
     Clock::time_point end;
+    double floorRatio = 0; ///< time over the wire's floor
 };
 
 /// Reads the folder's list, or with `wholeMeter` every parameter of the
@@ -144,7 +214,7 @@ Measure timedRead(gui::IFolder& folder, bool wholeMeter)
     gui::CReadParameterVisitor reader;
     folder.accept(reader);
     const double cpu = processCpuSeconds();
-    const double uiCpu = cpuSeconds(RUSAGE_THREAD);
+    const ThreadCpuTable threadsBefore = threadCpu();
     const auto start = Clock::now();
     if (wholeMeter)
         reader.readAllParameters();
@@ -152,8 +222,34 @@ Measure timedRead(gui::IFolder& folder, bool wholeMeter)
         reader.onReadFromDevice();
     const auto end = Clock::now();
     const std::chrono::duration<double> took = end - start;
-    return {took.count(), (processCpuSeconds() - cpu) / took.count(),
-            (cpuSeconds(RUSAGE_THREAD) - uiCpu) / took.count(), start, end};
+    const double processCpu = processCpuSeconds() - cpu;
+    const ThreadCpuTable threadsAfter = threadCpu();
+    const ThreadCpu ui = spentBetween(threadsBefore, threadsAfter, false);
+    const ThreadCpu worker = spentBetween(threadsBefore, threadsAfter, true);
+    return {took.count(),
+            processCpu / took.count(),
+            ui.seconds / took.count(),
+            worker.seconds / took.count(),
+            ui.sleeps,
+            worker.sleeps,
+            start,
+            end};
+}
+
+double median(std::vector<Measure> rounds, double Measure::*figure)
+{
+    std::sort(rounds.begin(), rounds.end(), [&](const Measure& a, const Measure& b) { return a.*figure < b.*figure; });
+    const std::size_t middle = rounds.size() / 2;
+    return rounds.size() % 2 == 1 ? rounds[middle].*figure : (rounds[middle - 1].*figure + rounds[middle].*figure) / 2;
+}
+
+void printMedians(const char* what, const std::vector<Measure>& rounds)
+{
+    std::printf("median of %zu rounds, %s: time / floor %.3f (goal <= %.2f), CPU %.1f %% of a core (goal <= %.0f %%), "
+                "user-interface thread %.1f %%, worker %.1f %%\n",
+                rounds.size(), what, median(rounds, &Measure::floorRatio), kFloorGoal,
+                median(rounds, &Measure::cpuShare) * 100, kCpuGoal * 100, median(rounds, &Measure::uiThreadShare) * 100,
+                median(rounds, &Measure::workerShare) * 100);
 }
 
 double millisecondsBetween(Clock::time_point from, Clock::time_point to)
@@ -261,33 +357,40 @@ int main(int argc, char** argv)
                     (processCpuSeconds() - cpu) * 1000);
     }
 
-    int status = 0;
-    double bestRatio = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
+    // A first read starts what later reads find running.
+    timedRead(meter, true);
+
+    // Rounds with the dialog and with a bare window alternate, so that both
+    // see the same load; the verdict is on the medians.
+    std::vector<Measure> withDialog;
+    std::vector<Measure> bare;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
+    for (int run = 0; run < 2 * rounds; ++run) {
+        bareWindow = run % 2 == 1;
         sim.clearLog();
-        const Measure read = timedRead(meter, true);
-        const double floor = wireFloorSeconds(sim);
+        Measure read = timedRead(meter, true);
+        read.floorRatio = read.seconds / wireFloorSeconds(sim);
         const auto requests = sim.requestLog().size();
-        bestRatio = std::min(bestRatio, read.seconds / floor);
-        std::printf(
-            "read %zu parameters (%zu requests): %.3f s, floor %.3f s, time / floor %.3f, CPU %.1f %% of a core "
-            "(user-interface thread %.1f %%)\n",
-            parameters, requests, read.seconds, floor, read.seconds / floor, read.cpuShare * 100,
-            read.uiThreadShare * 100);
-        printBreakdown(sim, read);
-        if (read.cpuShare >= 0.05)
-            status = 1;
-    }
-    std::printf("best time / floor: %.3f (goal <= 1.10)\n", bestRatio);
-    bareWindow = true;
-    for (int run = 0; run < kRuns; ++run) {
-        sim.clearLog();
-        const Measure read = timedRead(meter, true);
-        std::printf("without the dialog's widgets: %.3f s, time / floor %.3f, CPU %.1f %% of a core (user-interface "
-                    "thread %.1f %%)\n",
-                    read.seconds, read.seconds / wireFloorSeconds(sim), read.cpuShare * 100, read.uiThreadShare * 100);
+        std::printf("%s: %zu parameters (%zu requests) %.3f s, time / floor %.3f, CPU %.1f %% of a core "
+                    "(user-interface thread %.1f %%, worker %.1f %%), wake-ups a request: user-interface thread %.1f, "
+                    "worker %.1f\n",
+                    bareWindow ? "bare window" : "progress dialog", parameters, requests, read.seconds, read.floorRatio,
+                    read.cpuShare * 100, read.uiThreadShare * 100, read.workerShare * 100,
+                    static_cast<double>(read.uiThreadSleeps) / static_cast<double>(requests),
+                    static_cast<double>(read.workerSleeps) / static_cast<double>(requests));
+        if (!bareWindow)
+            printBreakdown(sim, read);
+        (bareWindow ? bare : withDialog).push_back(read);
     }
     bareWindow = false;
+    printMedians("progress dialog", withDialog);
+    printMedians("bare window", bare);
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);
+    int status = 0;
+    if (median(withDialog, &Measure::cpuShare) > kCpuGoal || median(withDialog, &Measure::floorRatio) > kFloorGoal)
+        status = 1;
 
     // A meter that fell silent: every request of a group waits out its time-out.
     gui::IFolder& group = *meter.getChildren().at(0)->getChildren().at(1);

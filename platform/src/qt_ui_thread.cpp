@@ -132,7 +132,11 @@ void CUiCallQueue::runWaitingCalls()
         lock.lock();
         call->error = error;
         call->state = State::Done;
+        // Told with the lock free: a caller woken while this thread still
+        // held it would only go to sleep again on the lock.
+        lock.unlock();
         changed_.notify_all();
+        lock.lock();
     }
 }
 

@@ -149,6 +149,9 @@ protected:
 
 private:
     void installServices();
+    /// Turns the event loop, without user input, until the main window and
+    /// the splash are on screen (or half a second has passed).
+    void waitUntilOnScreen();
     QString programDirectory() const;
 
     Options options_;

@@ -8,8 +8,8 @@ class QTimer;
 
 /// The splash window: the program's picture over the main window while it
 /// starts. It goes when its timer fires (1.5 s) or at the first key or mouse
-/// button press anywhere in the program; that press does nothing else. At
-/// most one exists at a time.
+/// button press anywhere in the program; that press does nothing else. A
+/// modal window that opens takes it away too. At most one exists at a time.
 class CSplashWnd : public QWidget {
     Q_OBJECT
 
@@ -36,7 +36,8 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     /// Sees every event of the program first while the splash shows: a key or
-    /// mouse button press hides it and goes no further.
+    /// mouse button press hides it and goes no further; a modal window shown
+    /// hides it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

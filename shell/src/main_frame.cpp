@@ -386,8 +386,11 @@ void CMainFrame::activateRightView()
 
 void CMainFrame::startBusyAnimation()
 {
-    // A range of 0 to 0 makes the bar run without end.
+    // A range of 0 to 0 makes the bar run without end. It shows so at once:
+    // the work that made the program busy (reading a project) may keep the
+    // event loop from turning until it ends.
     busyIndicator_->setRange(0, 0);
+    busyIndicator_->repaint();
 }
 
 void CMainFrame::stopBusyAnimation()

@@ -11,6 +11,7 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <clocale>
 #include <iostream>
@@ -160,8 +161,6 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
     transfers_ = std::make_unique<CTransferInstaller>(document, mainWindow_.get());
     if (commandLine_.fileName.empty())
         document.onNewDocument();
-    else if (!openDocumentFile(commandLine_.fileName))
-        return StartResult::Failed;
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& session) {
         if (!queryEndSession())
             session.cancel();
@@ -171,6 +170,11 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
     // A plant's project takes seconds to read: the window and the splash
     // are on screen first, and the splash stays until the project is there
     // (its timer cannot end it while the file is read).
+    if (!commandLine_.fileName.empty()) {
+        waitUntilOnScreen();
+        if (!openDocumentFile(commandLine_.fileName))
+            return StartResult::Failed;
+    }
 
     if (options_.startSibling) {
         sibling_ = std::make_unique<CSiblingProgram>(programDirectory());
@@ -178,6 +182,28 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
     }
     started_ = true;
     return StartResult::Running;
+}
+
+void CQuenfoldApp::waitUntilOnScreen()
+{
+    // Long enough for any display to map and paint two windows, short
+    // enough that a window kept hidden does not hold up the start.
+    constexpr int kMostMs = 500;
+    const auto exposed = [](const QWidget* widget) {
+        return widget == nullptr || (widget->windowHandle() != nullptr && widget->windowHandle()->isExposed());
+    };
+    bool late = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, this, [&late] { late = true; });
+    guard.start(kMostMs);
+    // Sleeps until the display answers (or the guard fires), below the main
+    // loop as the rest of the start-up runs. No user input yet: a click
+    // would act on a project not read.
+    while (!late && !(exposed(mainWindow_.get()) && exposed(CSplashWnd::current())))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    // The paints the exposure asked for.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CQuenfoldApp::installServices()

@@ -27,6 +27,14 @@ bool isPress(QEvent::Type type)
     }
 }
 
+bool isModalWindow(QObject* object)
+{
+    if (!object->isWidgetType())
+        return false;
+    const auto* widget = static_cast<QWidget*>(object);
+    return widget->isWindow() && widget->isModal();
+}
+
 } // namespace
 
 void CSplashWnd::enable(bool enabled)
@@ -129,9 +137,18 @@ void CSplashWnd::paintEvent(QPaintEvent*)
     painter.drawText(QRect(30, 132, 240, 24), Qt::AlignLeft | Qt::AlignVCenter, "version 1.0");
 }
 
-bool CSplashWnd::eventFilter(QObject*, QEvent* event)
+bool CSplashWnd::eventFilter(QObject* watched, QEvent* event)
 {
-    if (g_splash != this || !isPress(event->type()))
+    if (g_splash != this)
+        return false;
+    // A message or question that opens meanwhile (a project named on the
+    // command line that cannot be read) is not covered by the splash, and
+    // its first key or click answers it.
+    if (event->type() == QEvent::Show && isModalWindow(watched)) {
+        hide();
+        return false;
+    }
+    if (!isPress(event->type()))
         return false;
     // A shortcut override is the first sight of a key press: taking it
     // keeps the key from reaching any shortcut, and the press itself follows

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMainWindow>
 #include <QProcess>
 #include <QPushButton>
@@ -32,6 +34,7 @@
 #include "command_ids.h"
 #include "command_line_info.h"
 #include "command_router.h"
+#include "document.h"
 #include "fennick.h"
 #include "file_dialog_service.h"
 #include "gui_test_helpers.h"
@@ -363,6 +366,26 @@ TEST(SplashTest, AKeyOnlyTakesTheSplashAway)
     EXPECT_EQ(window.clicks, 1);
 }
 
+TEST(SplashTest, AModalWindowThatOpensTakesItAwayAndItsFirstKeyAnswersTheWindow)
+{
+    auto options = quietOptions();
+    options.splashTimer = heldTimer();
+    auto app = startApp(std::move(options));
+    ASSERT_NE(CSplashWnd::current(), nullptr);
+
+    QDialog dialog(app->mainWindow());
+    bool splashAtTheDialog = true;
+    bool openAfterTheKey = true;
+    testing_support::onNextModal([&](QWidget* modal) {
+        splashAtTheDialog = CSplashWnd::current() != nullptr;
+        QTest::keyClick(modal, Qt::Key_Escape);
+        openAfterTheKey = modal->isVisible();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_FALSE(splashAtTheDialog);
+    EXPECT_FALSE(openAfterTheKey);
+}
+
 TEST(SplashTest, TheEmbeddingAndAutomationSwitchesShowNone)
 {
     for (const QString& argument : {QString("-Embedding"), QString("-Automation"), QString("--embedding")}) {
@@ -373,6 +396,61 @@ TEST(SplashTest, TheEmbeddingAndAutomationSwitchesShowNone)
     }
     auto app = startApp(quietOptions());
     EXPECT_NE(CSplashWnd::current(), nullptr);
+}
+
+// A project named on the command line that cannot be read: its message shows
+// over the main window, already on screen, with no splash over it, and the
+// first key answers it. A missing file ends the start; a damaged one leaves a
+// fresh project without a file.
+TEST(AppStartTest, AProjectOnTheCommandLineThatCannotBeReadSaysSoOverTheShownWindow)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    {
+        QFile damaged(scratch.filePath("damaged.cvz"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a project\tat all\t");
+    }
+    struct Case {
+        QString file;
+        QString message;
+        gui::CQuenfoldApp::StartResult result;
+    };
+    const Case cases[] = {
+        {"missing.cvz", "Failed to load 'missing.cvz'", gui::CQuenfoldApp::StartResult::Failed},
+        {"damaged.cvz",
+         "An error occured while loading the project file.  The version of the file may be incompatiable, or the "
+         "file may be corrupt.",
+         gui::CQuenfoldApp::StartResult::Running},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        auto options = quietOptions();
+        options.splashTimer = heldTimer();
+        auto app = std::make_unique<gui::CQuenfoldApp>(std::move(options));
+        QString shown;
+        bool windowShown = false;
+        bool splashOver = true;
+        bool openAfterTheKey = true;
+        testing_support::onNextModalMatching(
+            [](QWidget* modal) { return qobject_cast<QMessageBox*>(modal) != nullptr; },
+            [&](QWidget* modal) {
+                shown = qobject_cast<QMessageBox*>(modal)->text();
+                windowShown = app->mainWindow() != nullptr && app->mainWindow()->isVisible();
+                splashOver = CSplashWnd::current() != nullptr;
+                QTest::keyClick(modal, Qt::Key_Return);
+                openAfterTheKey = modal->isVisible();
+            });
+        EXPECT_EQ(app->initInstance({"calvora", scratch.filePath(c.file)}), c.result);
+        EXPECT_EQ(shown, c.message);
+        EXPECT_TRUE(windowShown);
+        EXPECT_FALSE(splashOver);
+        EXPECT_FALSE(openAfterTheKey);
+        if (c.result == gui::CQuenfoldApp::StartResult::Running) {
+            EXPECT_EQ(gui::getDocument().getPathName(), "");
+        }
+        app.reset();
+    }
 }
 
 // ---------------------------------------------------------------- About

@@ -472,6 +472,16 @@ TEST_F(MainFrameTest, TheBusyBarRepaintsOnlyWhileBusy)
     EXPECT_EQ(paints.count, 0);
 }
 
+// Work that keeps the event loop from turning (reading a project) still
+// shows the bar busy while it runs.
+TEST_F(MainFrameTest, TheBusyBarShowsBusyBeforeTheEventLoopTurnsAgain)
+{
+    BusyBarPaints paints(frame->statusBar());
+    gui::startBusyAnimation();
+    EXPECT_GE(paints.count, 1) << "the busy bar waits for the event loop to be painted";
+    gui::stopBusyAnimation();
+}
+
 TEST_F(MainFrameTest, ServicesGoWithTheFrame)
 {
     frame.reset();

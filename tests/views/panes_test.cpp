@@ -441,6 +441,37 @@ TEST_F(PaneWindowsTest, LoadingAProjectWhileAGridShowsInEitherObserverOrder)
     }
 }
 
+// A project read before the program's main loop starts (a file named on the
+// command line) replaces the shown window with no event loop running: the
+// main loop deletes it once it turns, and the pane's timer then rests.
+TEST_F(PaneWindowsTest, AWindowReplacedBeforeTheMainLoopStartedGoesFromTheMainLoop)
+{
+    for (const std::string& path : {kMeter + "\\All Parameters", kProject + std::string("\\Site")}) {
+        SCOPED_TRACE(path);
+        clickInTree(path);
+        ASSERT_NE(pane->getActiveFolderView(), nullptr);
+        document->onNewDocument();
+        ASSERT_GE(pane->getRetiredCount(), 1u);
+
+        QEventLoop mainLoop;
+        auto* watch = new QTimer(&mainLoop);
+        QObject::connect(watch, &QTimer::timeout, &mainLoop, [&] {
+            if (pane->getRetiredCount() == 0)
+                mainLoop.quit();
+        });
+        watch->start(10);
+        QTimer::singleShot(5000, &mainLoop, [&] { mainLoop.quit(); }); // a guard, never the answer
+        mainLoop.exec();
+        EXPECT_EQ(pane->getRetiredCount(), 0u) << "the replaced window outlived the main loop's turn";
+        for (const QTimer* timer : pane->findChildren<QTimer*>(Qt::FindDirectChildrenOnly))
+            EXPECT_FALSE(timer->isActive()) << "the pane still looks for windows to delete";
+
+        addMeter(kProject, "Meter 1");
+        addFolder(typeid(CGenericFolder), kProject, "Site");
+        settle();
+    }
+}
+
 TEST_F(PaneWindowsTest, AGridReplacedWhileItsTransferLoopRunsGoesOnlyAfterTheLoopReturned)
 {
     clickInTree(kMeter + "\\All Parameters");

@@ -1,5 +1,5 @@
 // The percentage bar painted offscreen: fill colours, the split, the text in
-// two colours, the empty range, clamping, and how often it repaints.
+// two colours, the empty range, clamping, and how often it paints.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -11,6 +11,10 @@
 #include <QPalette>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "rz_progress_ctrl.h"
 
 namespace {
@@ -20,18 +24,47 @@ const QColor base(255, 255, 250);
 const QColor window(236, 236, 236);
 const QColor rest(212, 208, 200);
 
-/// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
+/// The position a bar had at each of its paint events: what the user saw.
+class PaintRecorder : public QObject {
 public:
-    int paints = 0;
+    explicit PaintRecorder(gui::CRZProgressCtrl& bar) : bar_(bar) { bar_.installEventFilter(this); }
+    ~PaintRecorder() override { bar_.removeEventFilter(this); }
+
+    std::vector<int> painted;
+    int lastPainted() const { return painted.empty() ? -1 : painted.back(); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            ++paints;
+            painted.push_back(bar_.GetPos());
         return false;
     }
+
+private:
+    gui::CRZProgressCtrl& bar_;
+};
+
+/// A shown bar of 300 x 32 pixels with the range 0..3000 (ten positions a
+/// pixel, thirty a percent) whose paints of positions are at least
+/// `interval` apart, and its recorder, with the paints of showing it done.
+struct ShownBar {
+    explicit ShownBar(std::chrono::milliseconds interval) : bar(nullptr, interval)
+    {
+        bar.resize(300, 32);
+        bar.show();
+        bar.SetRange(0, 3000);
+    }
+    bool settle()
+    {
+        if (!QTest::qWaitForWindowExposed(&bar))
+            return false;
+        QCoreApplication::processEvents();
+        recorder.painted.clear();
+        return true;
+    }
+    gui::CRZProgressCtrl bar;
+    PaintRecorder recorder{bar};
 };
 
 class RZProgressCtrlTest : public testing::Test {
@@ -181,22 +214,38 @@ TEST_F(RZProgressCtrlTest, AnEmptyRangeDrawsNothing)
     }
 }
 
-TEST_F(RZProgressCtrlTest, RepaintsAtOnceOnlyWhenTheDonePartChangesByAPixel)
+TEST(RZProgressCtrlPaints, AChangeIsPaintedInTheNextTurnAndLaterOnesWaitForTheInterval)
 {
-    PaintCounter counter;
-    bar.installEventFilter(&counter);
-    bar.SetRange(0, 3000);
-    QCoreApplication::processEvents();
-    counter.paints = 0;
+    // An interval no test outlasts: what waits for its end never shows here.
+    ShownBar shown(std::chrono::hours(1));
+    ASSERT_TRUE(shown.settle());
 
-    bar.SetPos(1500); // 150 pixels
-    EXPECT_EQ(counter.paints, 1);
-    bar.SetPos(1505); // still 150 pixels and 50 %
+    shown.bar.SetPos(1500); // 150 pixels, 50 %
+    EXPECT_TRUE(shown.recorder.painted.empty()) << "painted in the event loop, not inside SetPos";
     QCoreApplication::processEvents();
-    EXPECT_EQ(counter.paints, 1);
-    bar.SetPos(1510); // 151 pixels
-    EXPECT_EQ(counter.paints, 2);
-    bar.removeEventFilter(&counter);
+    EXPECT_EQ(shown.recorder.painted, std::vector<int>{1500});
+
+    shown.bar.SetPos(1505); // still 150 pixels and 50 %: nothing to paint
+    shown.bar.SetPos(1510); // 151 pixels: waits for the interval
+    shown.bar.SetPos(2400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.recorder.painted, std::vector<int>{1500});
+}
+
+TEST(RZProgressCtrlPaints, TheBarEndsOnTheLastPositionSet)
+{
+    ShownBar shown(std::chrono::milliseconds(20));
+    ASSERT_TRUE(shown.settle());
+
+    shown.bar.SetPos(1500);
+    QCoreApplication::processEvents();
+    // Set one after the other with no event between: the first of them is
+    // never painted, the last one is, once the interval is over.
+    shown.bar.SetPos(1510);
+    shown.bar.SetPos(2400);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.recorder.lastPainted(), 2400, 5000);
+    EXPECT_EQ(shown.recorder.painted.front(), 1500);
+    EXPECT_EQ(std::count(shown.recorder.painted.begin(), shown.recorder.painted.end(), 1510), 0);
 }
 
 TEST_F(RZProgressCtrlTest, ANarrowBarStillShowsTheCurrentPercentage)
@@ -205,13 +254,9 @@ TEST_F(RZProgressCtrlTest, ANarrowBarStillShowsTheCurrentPercentage)
     QCoreApplication::processEvents();
     bar.SetRange(0, 100);
     bar.SetPos(50);
-    PaintCounter counter;
-    bar.installEventFilter(&counter);
+    PaintRecorder recorder(bar);
     bar.SetPos(51); // 25 pixels as before, but 51 %
-    EXPECT_EQ(counter.paints, 0) << "no immediate repaint for the same width";
-    QCoreApplication::processEvents();
-    EXPECT_EQ(counter.paints, 1);
-    bar.removeEventFilter(&counter);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.lastPainted(), 51, 5000);
 
     const QImage image = grab("rz_progress_ctrl_narrow.png");
     int textPixels = 0;

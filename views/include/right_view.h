@@ -67,11 +67,6 @@ public:
     void deleteRetiredWindows();
 
 private:
-    struct RetiredWindow {
-        std::unique_ptr<IFolderView> view;
-        int loopLevel = 0;
-    };
-
     void retireActiveView();
     bool activeFolderIsInTree() const;
     void onSelectionView(int pane);
@@ -81,7 +76,7 @@ private:
     std::unique_ptr<IFolderView> activeView_;
     QWidget* activeWindow_ = nullptr;
     IFolder* activeFolder_ = nullptr;
-    std::vector<RetiredWindow> retired_;
+    std::vector<std::unique_ptr<IFolderView>> retired_;
     QTimer* reaper_ = nullptr;
     QVBoxLayout* layout_ = nullptr;
     CCommandRouter* router_ = nullptr;

@@ -4,7 +4,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -29,8 +28,9 @@ namespace {
 // How often a replaced window that waits for a nested loop to return is
 // looked at again.
 constexpr int kRetryMs = 50;
-// The level of the program's main event loop. A timer that fires there runs
-// with no window's handler below it on the stack.
+// The level of the program's main event loop. A timer that fires there, or
+// with no loop running at all, runs with no window's handler below it on the
+// stack.
 constexpr int kMainLoopLevel = 1;
 
 template <class Message>
@@ -211,7 +211,7 @@ void CRightView::retireActiveView()
     // The folder may go before the window does (a new project empties the
     // tree right after it selects the root).
     activeView_->releaseFolder();
-    retired_.push_back({std::move(activeView_), currentLoopLevel()});
+    retired_.push_back(std::move(activeView_));
     activeWindow_ = nullptr;
     activeFolder_ = nullptr;
     reaper_->start(0);
@@ -222,16 +222,17 @@ void CRightView::deleteRetiredWindows()
     // A window goes from the main loop (or from whatever runs below it before
     // it starts), never from inside a nested loop: one of its own handlers
     // may wait below that loop (a transfer, a modal dialog) and touch it
-    // again when the loop returns.
-    const int level = currentLoopLevel();
-    std::vector<RetiredWindow> going;
-    std::vector<RetiredWindow> waiting;
-    for (RetiredWindow& window : retired_)
-        (level <= std::min(window.loopLevel, kMainLoopLevel) ? going : waiting).push_back(std::move(window));
-    retired_ = std::move(waiting);
-    going.clear();
-    if (!retired_.empty())
+    // again when the loop returns. A window replaced before the main loop
+    // started (a project read at start-up) goes from the main loop too.
+    if (currentLoopLevel() > kMainLoopLevel) {
         reaper_->start(kRetryMs);
+        return;
+    }
+    // Taken off the list before they go: a window that goes may reach this
+    // pane again.
+    std::vector<std::unique_ptr<IFolderView>> going = std::move(retired_);
+    retired_.clear();
+    going.clear();
 }
 
 void CRightView::setListMode(int mode)

@@ -2,13 +2,18 @@
 
 #include <QPainter>
 #include <QPalette>
+#include <QStaticText>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <cstdint>
 
 namespace gui {
 
-CRZProgressCtrl::CRZProgressCtrl(QWidget* parent) : QWidget(parent) {}
+CRZProgressCtrl::CRZProgressCtrl(QWidget* parent, std::chrono::milliseconds paintInterval)
+    : QWidget(parent), m_paintInterval(paintInterval)
+{
+}
 
 void CRZProgressCtrl::SetRange(int lower, int upper)
 {
@@ -28,16 +33,39 @@ int CRZProgressCtrl::SetPos(int pos)
     const int previous = m_position;
     m_position = pos;
     const int width = doneWidth(pos, this->width());
-    if (width != m_barWidth) {
+    // On a bar narrower than 100 pixels the text can change while the done
+    // part does not.
+    if (width != m_barWidth || percentShown(pos) != percentShown(previous)) {
         m_barWidth = width;
-        repaint();
-    } else if (percentShown(pos) != percentShown(previous)) {
-        // On a bar narrower than 100 pixels the text can change while the
-        // done part does not; a deferred paint keeps it right without
-        // flooding the bar with immediate repaints.
-        update();
+        schedulePaint();
     }
     return previous;
+}
+
+void CRZProgressCtrl::schedulePaint()
+{
+    // Painting (and flushing to the screen) every position of a transfer
+    // would cost more than the transfer itself.
+    if (m_interval.isActive()) {
+        m_paintDue = true;
+        return;
+    }
+    update();
+    m_interval.start(static_cast<int>(m_paintInterval.count()), this);
+}
+
+void CRZProgressCtrl::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_interval.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    if (!m_paintDue) {
+        m_interval.stop();
+        return;
+    }
+    m_paintDue = false;
+    update(); // the timer runs on: this paint opens the next interval
 }
 
 int CRZProgressCtrl::SetStep(int step)
@@ -88,14 +116,19 @@ void CRZProgressCtrl::paintEvent(QPaintEvent*)
     painter.fillRect(done, barColour);
     painter.fillRect(rest, m_backgroundColour);
 
-    const QString text = QStringLiteral("%1%").arg(percentShown(m_position));
-    const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine;
+    // Laid out once and drawn twice, once for each side of the split.
+    QStaticText text(QStringLiteral("%1%").arg(percentShown(m_position)));
+    text.setTextFormat(Qt::PlainText);
+    text.prepare(painter.transform(), font());
+    const QSizeF size = text.size();
+    const QPointF topLeft(area.left() + (area.width() - size.width()) / 2,
+                          area.top() + (area.height() - size.height()) / 2);
     painter.setClipRect(done);
     painter.setPen(textOverBar);
-    painter.drawText(area, flags, text);
+    painter.drawStaticText(topLeft, text);
     painter.setClipRect(rest);
     painter.setPen(textOverBackground);
-    painter.drawText(area, flags, text);
+    painter.drawStaticText(topLeft, text);
 }
 
 } // namespace gui

@@ -1,9 +1,10 @@
-// An idle program costs nothing: with a project open, after a new flow meter
-// was made (and its parameters read behind the progress window) and after a
-// Read from Device, the process uses at most 0.1 % of a core over 20 s, as
-// the kernel counts it in /proc (user and system time of the whole process,
-// in clock ticks of 10 ms: the limit is 2 ticks; the meter simulator is a
-// process of its own).
+// An idle program costs nothing: with a project open (named on the command
+// line, with and without the splash), after a new flow meter was made (and
+// its parameters read behind the progress window) and after a Read from
+// Device, the process uses at most 0.1 % of a core over 20 s, as the kernel
+// counts it in /proc (user and system time of the whole process, in clock
+// ticks of 10 ms: the limit is 2 ticks; the meter simulator is a process of
+// its own).
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,29 @@ TEST(IdleCpuTest, AnIdleProgramUsesAtMostATenthOfAPercentOfACore)
         std::cout << "idle after " << share.after << ": " << share.share * 100 << " % of a core\n";
         EXPECT_LE(share.share, kCoreShareLimit) << "after " << share.after;
     }
+}
+
+// Without the splash (the embedding switch), nothing turns the event loop
+// between reading the project named on the command line and the program's
+// main loop: what the read replaced must still go, and the program rest.
+TEST(IdleCpuTest, AProjectReadAtStartWithoutTheSplashLeavesTheProgramIdle)
+{
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString project = scratch.filePath("plant.cvz");
+    e2e::writeMeterProject(project);
+
+    IdleShare share;
+    const int code = e2e::runProgram(
+        [&] {
+            ASSERT_NE(gui::getDocument().getFolderTree().findFolder("\\root\\Project\\Plant\\Meter 1"), nullptr);
+            share = measureIdle("the project was read without the splash");
+        },
+        {"-Embedding", project}, 120000);
+    EXPECT_EQ(code, 0);
+    std::cout << "idle after " << share.after << ": " << share.share * 100 << " % of a core\n";
+    EXPECT_FALSE(share.after.empty()) << "never measured";
+    EXPECT_LE(share.share, kCoreShareLimit);
 }
 
 } // namespace

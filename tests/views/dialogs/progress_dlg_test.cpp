@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,9 +16,11 @@
 #include <QWindow>
 #include <QtTest/QTest>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "memory_settings_store.h"
 #include "observer.h"
@@ -318,6 +321,43 @@ TEST_F(ProgressDlgTest, TheFactoryMakesDialogsOverTheOwner)
     window.reset();
     clickThroughWindow(owner);
     EXPECT_EQ(owner.clicks, 1);
+}
+
+TEST_F(ProgressDlgTest, AResponseByResponseTransferPaintsTheBarAFewTimesAndEndsOnItsLastPosition)
+{
+    // The bar's position at each of its paints: what the user saw.
+    struct PaintRecorder : QObject {
+        gui::CRZProgressCtrl* bar = nullptr;
+        std::vector<int> painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted.push_back(bar->GetPos());
+            return false;
+        }
+    } recorder;
+    auto dialog = makeDialog();
+    recorder.bar = &dialog->progressBar();
+    dialog->setRange(0, 300);
+    QCoreApplication::processEvents();
+    recorder.bar->installEventFilter(&recorder);
+    recorder.painted.clear();
+
+    // As a transfer does: one position a response, each in a turn of the
+    // event loop of its own.
+    const auto start = std::chrono::steady_clock::now();
+    for (int position = 1; position <= 300; ++position) {
+        dialog->setPosition(position);
+        QCoreApplication::processEvents();
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // At most a paint to start with, one per interval, and one at the end.
+    const auto bound = static_cast<std::size_t>(2 + took / gui::CRZProgressCtrl::kDefaultPaintInterval);
+    EXPECT_LE(recorder.painted.size(), bound) << "in " << took.count() << " ms";
+    EXPECT_LT(bound, std::size_t{300}) << "the positions came faster than the bar paints";
+
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.painted.empty() && recorder.painted.back() == 300, 5000);
+    recorder.bar->removeEventFilter(&recorder);
 }
 
 } // namespace
