@@ -14,11 +14,13 @@ namespace gui {
 /// rest of its record. Any other name, such as the markers "null" and "Zero"
 /// written for an absent link, gives no value and reads nothing more.
 /// Values nested deeper than kMaxValueNesting throw std::runtime_error.
-std::unique_ptr<IPropertyValue> createPropertyValue(std::istream& is, std::locale loc);
+/// The value and its share count are one allocation: a project holds
+/// hundreds of thousands of loaded values, every one held shared.
+std::shared_ptr<IPropertyValue> createPropertyValue(std::istream& is, std::locale loc);
 
 /// A default-constructed value of the class `className` names (without regard
 /// to case), or none when it names no value class.
-std::unique_ptr<IPropertyValue> newPropertyValue(std::string_view className);
+std::shared_ptr<IPropertyValue> newPropertyValue(std::string_view className);
 
 /// Deepest nesting of value records (a value whose links are values...) that
 /// a load accepts; a crafted file cannot exhaust the stack.

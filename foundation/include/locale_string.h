@@ -1,29 +1,32 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
 #include <locale>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "imemento.h"
-
 namespace persona {
 
 /// A text in one language: the name of its locale ("English", as the
-/// description files give it) and the text.
+/// description files give it) and the text. The locale name is one shared
+/// copy per distinct name (a project holds a few, in every text).
 ///
 /// Record: locale name TAB, text TAB. Before writing, every TAB in the text
-/// is replaced by a blank, in the object too.
-class CLocaleString : public gui::IMemento {
+/// is replaced by a blank, in the object too. A part of the records of the
+/// values that hold it, with store and load as an IMemento has them but no
+/// virtual table: a project keeps hundreds of thousands of texts.
+class CLocaleString {
 public:
-    CLocaleString() = default;
-    CLocaleString(std::string localeName, std::string text);
+    CLocaleString();
+    CLocaleString(std::string_view localeName, std::string text);
 
-    void store(std::ostream& os, std::locale loc) override;
-    void load(std::istream& is, std::locale loc) override;
+    void store(std::ostream& os, std::locale loc);
+    void load(std::istream& is, std::locale loc);
 
-    const std::string& getLocaleName() const { return localeName_; }
+    const std::string& getLocaleName() const { return *localeName_; }
     const std::string& getText() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
 
@@ -33,7 +36,7 @@ public:
     }
 
 private:
-    std::string localeName_;
+    const std::string* localeName_; // interned: equal names, equal pointers
     std::string text_;
 };
 

@@ -21,12 +21,12 @@
 namespace gui {
 namespace {
 
-using Maker = std::unique_ptr<IPropertyValue> (*)();
+using Maker = std::shared_ptr<IPropertyValue> (*)();
 
 template <typename Value>
-std::unique_ptr<IPropertyValue> make()
+std::shared_ptr<IPropertyValue> make()
 {
-    return std::make_unique<Value>();
+    return std::make_shared<Value>();
 }
 
 struct ValueClass {
@@ -70,7 +70,7 @@ public:
 
 } // namespace
 
-std::unique_ptr<IPropertyValue> newPropertyValue(std::string_view className)
+std::shared_ptr<IPropertyValue> newPropertyValue(std::string_view className)
 {
     // Records written by the program spell the names exactly, and mark an
     // absent link "Zero" or "null" (no class): both are tried first, as
@@ -86,7 +86,7 @@ std::unique_ptr<IPropertyValue> newPropertyValue(std::string_view className)
     return nullptr;
 }
 
-std::unique_ptr<IPropertyValue> createPropertyValue(std::istream& is, std::locale loc)
+std::shared_ptr<IPropertyValue> createPropertyValue(std::istream& is, std::locale loc)
 {
     const std::string className = readField(is, "IPropertyValue");
     auto value = newPropertyValue(className);

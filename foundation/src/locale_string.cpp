@@ -1,7 +1,9 @@
 #include "locale_string.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "interned_text.h"
 #include "locale_factory.h"
 #include "record_io.h"
 
@@ -10,26 +12,30 @@ namespace {
 
 // Smallest locale-string record: two empty fields, "\t\t".
 constexpr std::size_t kMinLocaleStringBytes = 2;
+// Languages a list of texts usually has; more grow the list as they come.
+constexpr std::uint32_t kUsualLanguages = 4;
 
 } // namespace
 
-CLocaleString::CLocaleString(std::string localeName, std::string text)
-    : localeName_(std::move(localeName)), text_(std::move(text))
+CLocaleString::CLocaleString() : localeName_(&gui::internedText({})) {}
+
+CLocaleString::CLocaleString(std::string_view localeName, std::string text)
+    : localeName_(&gui::internedText(localeName)), text_(std::move(text))
 {
 }
 
 void CLocaleString::store(std::ostream& os, std::locale)
 {
     gui::replaceTabs(text_);
-    gui::writeField(os, localeName_);
+    gui::writeField(os, *localeName_);
     gui::writeField(os, text_);
 }
 
 void CLocaleString::load(std::istream& is, std::locale)
 {
-    std::string localeName = gui::readField(is, "CLocaleString");
+    const std::string localeName = gui::readField(is, "CLocaleString");
     std::string text = gui::readField(is, "CLocaleString");
-    localeName_ = std::move(localeName);
+    localeName_ = &gui::internedText(localeName);
     text_ = std::move(text);
 }
 
@@ -61,6 +67,9 @@ std::vector<CLocaleString> loadLocaleStrings(std::istream& is, const std::locale
 {
     std::vector<CLocaleString> texts;
     const std::uint32_t count = gui::readCountField(is, owner, kMinLocaleStringBytes);
+    // Room for the usual few languages at once, not room the count asks
+    // for: a damaged count could ask for far more than the texts take.
+    texts.reserve(std::min<std::uint32_t>(count, kUsualLanguages));
     for (std::uint32_t i = 0; i < count; ++i) {
         CLocaleString text;
         text.load(is, loc);

@@ -20,14 +20,14 @@ constexpr const char* kAliasProperty = "DRIVE ALIAS";
     throw std::runtime_error("CParameterProxy::resolveAlias() -- Drive Alias can't be resolved");
 }
 
-// The text of the source's property as seen with the application locale;
-// the source is not touched.
-std::string propertyText(const IParameter& source, std::string_view name)
+// The text of the source's property as seen with `loc`; the source is not
+// touched (its properties keep their locale and their shared values).
+std::string propertyText(const IParameter& source, std::string_view name, const std::locale& loc)
 {
     const CProperty* found = source.findProperty(name);
     if (found == nullptr)
         throw std::runtime_error("CParameter::getProperty could not find property");
-    return found->getStringIn(applicationLocale());
+    return found->getStringIn(loc);
 }
 
 const std::shared_ptr<const std::string>& noAlias()
@@ -104,8 +104,8 @@ void CParameterProxy::forgetTarget()
 
 IParameter& CParameterProxy::assign(const IParameter& source)
 {
-    std::string id = propertyText(source, kIdProperty);
-    std::string alias = propertyText(source, kAliasProperty);
+    std::string id = propertyText(source, kIdProperty, applicationLocale());
+    std::string alias = propertyText(source, kAliasProperty, applicationLocale());
     setTarget(alias, id);
     return *this;
 }
@@ -121,8 +121,9 @@ void CParameterProxy::store(std::ostream& os, std::locale loc)
         parameter = nullptr;
     }
     if (parameter != nullptr) {
-        std::string id = parameter->getProperty(kIdProperty, loc).getString();
-        std::string alias = parameter->getProperty(kAliasProperty, loc).getString();
+        // Read without changing the parameter: a save changes nothing it writes.
+        std::string id = propertyText(*parameter, kIdProperty, loc);
+        std::string alias = propertyText(*parameter, kAliasProperty, loc);
         id_ = std::move(id);
         if (alias != *alias_)
             alias_ = shareString(std::move(alias));

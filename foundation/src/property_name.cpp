@@ -1,8 +1,8 @@
 #include "property_name.h"
 
 #include <array>
-#include <mutex>
-#include <unordered_set>
+
+#include "interned_text.h"
 
 namespace gui {
 namespace {
@@ -32,22 +32,13 @@ const std::array<std::string, 18>& modelNames()
     return names;
 }
 
-// Any other name, once each; nodes keep their texts where they are.
-const std::string* otherName(std::string_view name)
-{
-    static std::mutex guard;
-    static std::unordered_set<std::string> names;
-    const std::lock_guard lock(guard);
-    return &*names.emplace(name).first;
-}
-
 const std::string* interned(std::string_view name)
 {
     // The lengths tell most names apart before any text is compared.
     for (const std::string& known : modelNames())
         if (known.size() == name.size() && known == name)
             return &known;
-    return otherName(name);
+    return &internedText(name);
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <memory_resource>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "record_file_buffer.h"
 #include "record_io.h"
@@ -14,8 +17,11 @@
 namespace gui {
 namespace {
 
+// The hashes of texts are not noexcept on purpose: the standard library
+// then keeps each entry's hash beside it, where it would otherwise hash the
+// texts of every entry again while it walks a bucket.
 struct ContentHash {
-    std::size_t operator()(const SharedStringTexts& texts) const noexcept
+    std::size_t operator()(const SharedStringTexts& texts) const
     {
         const std::hash<std::string> hash;
         std::size_t seed = hash(texts->defaultText);
@@ -56,14 +62,30 @@ std::uint64_t fnv1a(std::uint64_t hash, std::string_view text)
     return hash;
 }
 
-RecordKey recordKey(std::string_view context, std::string_view text)
+// The two hashes of a key, of two unrelated kinds, so that no text made
+// to collide in one collides in the other too.
+std::uint64_t firstHash(std::string_view context, std::string_view text)
 {
     const std::hash<std::string_view> hash;
-    RecordKey key;
-    key.first = hash(text) ^ (hash(context) * 0x9e3779b97f4a7c15ULL);
-    key.second = fnv1a(fnv1a(0xcbf29ce484222325ULL, context) ^ 0xff, text);
-    key.length = text.size();
-    return key;
+    return hash(text) ^ (hash(context) * 0x9e3779b97f4a7c15ULL);
+}
+
+std::uint64_t secondHash(std::string_view context, std::string_view text)
+{
+    return fnv1a(fnv1a(0xcbf29ce484222325ULL, context) ^ 0xff, text);
+}
+
+RecordKey recordKey(std::string_view context, std::string_view text)
+{
+    return {firstHash(context, text), secondHash(context, text), text.size()};
+}
+
+// Whether `text` has the key `key`; the slower second hash is taken only
+// when the length and the first hash agree.
+bool hasKey(std::string_view context, std::string_view text, const RecordKey& key)
+{
+    return text.size() == key.length && firstHash(context, text) == key.first &&
+           secondHash(context, text) == key.second;
 }
 
 // Records are recognised ahead of reading by this many of their first bytes
@@ -77,17 +99,41 @@ struct Candidate {
     std::shared_ptr<IPropertyValue> value;
 };
 
+// Only a first choice of candidates, each checked by its whole key.
 std::uint64_t leadHash(std::string_view context, std::string_view lead)
 {
-    return fnv1a(fnv1a(0xcbf29ce484222325ULL, context) ^ 0xff, lead);
+    return firstHash(context, lead);
 }
 
+// Texts looked up by any kind of string, without making a key first.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+struct TextEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
+
+template <typename Value>
+using TextMap = std::pmr::unordered_map<std::pmr::string, Value, TextHash, TextEqual>;
+
+// The first block of a scope's own memory; later ones grow from it.
+constexpr std::size_t kFirstBlockBytes = 64 * 1024;
+
+// The tables live in memory of their own, taken in large blocks and given
+// back whole when the scope ends. In the common heap, an entry made for
+// every distinct value, between the values the load keeps, would leave it
+// full of small holes once the scope is gone: resident memory the program
+// holds for nothing after every open.
 struct SharedObjects {
-    std::unordered_set<SharedStringTexts, ContentHash, ContentEqual> texts;
-    std::unordered_map<std::string, std::shared_ptr<const std::string>> strings;
-    std::unordered_map<std::string, std::shared_ptr<IPropertyValue>> links;
-    std::unordered_map<RecordKey, std::shared_ptr<IPropertyValue>, RecordKeyHash> values;
-    std::unordered_map<std::uint64_t, std::vector<Candidate>> byLead;
+    std::pmr::monotonic_buffer_resource memory{kFirstBlockBytes};
+    std::pmr::unordered_set<SharedStringTexts, ContentHash, ContentEqual> texts{&memory};
+    TextMap<std::shared_ptr<const std::string>> strings{&memory};
+    TextMap<std::shared_ptr<IPropertyValue>> links{&memory};
+    std::pmr::unordered_map<RecordKey, std::shared_ptr<IPropertyValue>, RecordKeyHash> values{&memory};
+    std::pmr::unordered_map<std::uint64_t, std::pmr::vector<Candidate>> byLead{&memory};
 };
 
 // The objects of the outermost scope alive on this thread, if any.
@@ -123,7 +169,7 @@ std::shared_ptr<const std::string> shareString(std::string text)
     if (const auto found = t_shared->strings.find(text); found != t_shared->strings.end())
         return found->second;
     auto shared = std::make_shared<const std::string>(text);
-    t_shared->strings.emplace(std::move(text), shared);
+    t_shared->strings.emplace(text, shared);
     return shared;
 }
 
@@ -136,7 +182,9 @@ std::shared_ptr<IPropertyValue> shareConstantLink(std::string record, std::share
 {
     if (!t_shared || !loaded)
         return loaded;
-    return t_shared->links.try_emplace(std::move(record), std::move(loaded)).first->second;
+    if (const auto found = t_shared->links.find(record); found != t_shared->links.end())
+        return found->second;
+    return t_shared->links.try_emplace(std::pmr::string(record, &t_shared->memory), std::move(loaded)).first->second;
 }
 
 std::shared_ptr<IPropertyValue> shareLoadedValue(std::istream& is, std::istream::pos_type start,
@@ -153,7 +201,7 @@ std::shared_ptr<IPropertyValue> shareLoadedValue(std::istream& is, std::istream:
         buffer->pubseekpos(start, std::ios::in);
         const std::string_view lead = buffer->peek(kLeadBytes);
         if (lead.size() == kLeadBytes) {
-            std::vector<Candidate>& candidates = t_shared->byLead[leadHash(context, lead)];
+            std::pmr::vector<Candidate>& candidates = t_shared->byLead[leadHash(context, lead)];
             const bool known = std::any_of(candidates.begin(), candidates.end(),
                                            [&key](const Candidate& candidate) { return candidate.key == key; });
             if (!known && candidates.size() < kCandidatesPerLead)
@@ -180,7 +228,7 @@ std::shared_ptr<IPropertyValue> findRepeatedValue(std::istream& is, std::string_
         return nullptr;
     for (const Candidate& candidate : found->second) {
         const std::string_view text = buffer->peek(candidate.key.length);
-        if (text.size() == candidate.key.length && recordKey(context, text) == candidate.key) {
+        if (hasKey(context, text, candidate.key)) {
             buffer->pubseekoff(static_cast<std::streamoff>(candidate.key.length), std::ios::cur, std::ios::in);
             return candidate.value;
         }

@@ -22,7 +22,7 @@ std::string text(const gui::IPropertyValue& value)
     return value.operator std::string();
 }
 
-std::unique_ptr<gui::IPropertyValue> loadValue(const std::string& record)
+std::shared_ptr<gui::IPropertyValue> loadValue(const std::string& record)
 {
     std::istringstream in(record);
     auto value = gui::createPropertyValue(in, std::locale::classic());
@@ -42,6 +42,28 @@ TEST(LocaleString, RecordReplacesTabsInTheObjectToo)
     std::istringstream in("Eng\tlong text \t");
     loaded.load(in, std::locale::classic());
     EXPECT_EQ(loaded, CLocaleString("Eng", "long text "));
+}
+
+// Texts hold one shared copy of each locale name; equality and records
+// still go by the names' texts.
+TEST(LocaleString, TextsOfOneLocaleNameShareItsName)
+{
+    const CLocaleString made("German", "Durchfluss");
+    CLocaleString loaded;
+    std::istringstream in("German\tFluss\tGermany\tFluss\t");
+    loaded.load(in, std::locale::classic());
+    CLocaleString other;
+    other.load(in, std::locale::classic());
+
+    EXPECT_EQ(&loaded.getLocaleName(), &made.getLocaleName());
+    EXPECT_EQ(loaded.getLocaleName(), "German");
+    EXPECT_EQ(other.getLocaleName(), "Germany");
+    EXPECT_EQ(loaded, CLocaleString("German", "Fluss"));
+    EXPECT_FALSE(loaded == other);
+    EXPECT_FALSE(loaded == made);
+    EXPECT_EQ(CLocaleString().getLocaleName(), "");
+    CLocaleString copy = other;
+    EXPECT_EQ(recordOf(copy), "Germany\tFluss\t");
 }
 
 TEST(StringValue, SingleTextRecordIsExact)

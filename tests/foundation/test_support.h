@@ -9,8 +9,10 @@
 
 namespace foundation_test {
 
-/// The record an object writes, with the classic locale as the project file uses.
-inline std::string recordOf(gui::IMemento& object)
+/// The record an object writes, with the classic locale as the project file
+/// uses: any IMemento, or a record part with a store of the same form.
+template <typename Record>
+std::string recordOf(Record& object)
 {
     std::ostringstream out;
     object.store(out, std::locale::classic());

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "busy_animation_recorder.h"
+#include "document.h"
+#include "drive_folder.h"
 #include "factory.h"
 #include "file_folder.h"
 #include "folder_test_support.h"
@@ -23,6 +25,8 @@
 #include "message_selection_change_folder.h"
 #include "modbus_driver_folder.h"
 #include "project_folder.h"
+#include "parameter.h"
+#include "property_order_project.h"
 #include "record_io.h"
 
 namespace gui {
@@ -510,6 +514,84 @@ TEST(ProjectFileTest, TheFactoryMakesTheFirstClassWhoseNameOccursInTheText)
         } catch (const std::out_of_range& error) {
             EXPECT_STREQ(error.what(), kUnknownClass);
         }
+    }
+}
+
+// The proxies of a parameter folder write their meter's IDs and aliases
+// as they are now; reading them changes nothing of the meter: its
+// properties keep their locale and the values they share.
+TEST(ProjectFileTest, SavingChangesNoPropertyOfTheMetersItWrites)
+{
+    // The document's tree: proxies find their meters through it.
+    CQuenfoldDoc document;
+    ASSERT_TRUE(document.onOpenDocument(golden("device_subtree.cvz").string()));
+    CFolderTree& tree = document.getFolderTree();
+    auto* meter = dynamic_cast<CDriveFolder*>(tree.findFolder("\\root\\Project\\Plant\\Meter 1"));
+    ASSERT_NE(meter, nullptr);
+    ASSERT_EQ(meter->getParameters().size(), 3u);
+    struct Seen {
+        const CProperty* property;
+        const IPropertyValue* value;
+        std::locale locale;
+    };
+    std::vector<Seen> before;
+    for (const auto& parameter : meter->getParameters())
+        for (const char* name : {"ID", "DRIVE ALIAS"}) {
+            const CProperty* property = parameter->getParameter().findProperty(name);
+            ASSERT_NE(property, nullptr) << name;
+            before.push_back({property, property->peekValue(), property->getLocale()});
+        }
+    ASSERT_FALSE(before.front().locale == std::locale::classic()); // the save's locale differs
+
+    EXPECT_EQ(savedProject(tree), bytesOf(golden("device_subtree.cvz")));
+    for (const Seen& seen : before) {
+        SCOPED_TRACE(seen.property->getName() + " = " + seen.property->getString());
+        EXPECT_EQ(seen.property->peekValue(), seen.value);
+        EXPECT_TRUE(seen.property->getLocale() == seen.locale);
+    }
+}
+
+// Files the program writes list a parameter's properties by name; one
+// edited by hand may list them the other way round. Opened as the program
+// opens a file, both give the same tree.
+TEST(ProjectFileTest, APropertyRecordInDescendingNameOrderOpensIntoTheTreeOfTheAscendingOne)
+{
+    constexpr int kProperties = 2000;
+    TemporaryDirectory dir;
+    const fs::path ascendingFile = dir.path() / "ascending.cvz";
+    const fs::path descendingFile = dir.path() / "descending.cvz";
+    std::ofstream(ascendingFile, std::ios::binary) << calvora_bench::propertyOrderProject(kProperties, false);
+    std::ofstream(descendingFile, std::ios::binary) << calvora_bench::propertyOrderProject(kProperties, true);
+    const std::string descendingBytes = bytesOf(descendingFile);
+    ASSERT_LT(descendingBytes.find("Property 001999\t"), descendingBytes.find("Property 000000\t"));
+
+    for (const fs::path& file : {ascendingFile, descendingFile}) {
+        SCOPED_TRACE(file.filename().string());
+        CQuenfoldDoc document;
+        ASSERT_TRUE(document.onOpenDocument(file.string()));
+        ASSERT_EQ(document.getPathName(), file.string()); // not a fresh project after a failed load
+        CFolderTree& tree = document.getFolderTree();
+        EXPECT_EQ(describe(*tree.getRoot()),
+                  "CGenericFolder:root-[CProjectFolder:Project+[CProjectDriveFolder:Meter 1-[],],]");
+        auto* meter = dynamic_cast<CDriveFolder*>(tree.findFolder("\\root\\Project\\Meter 1"));
+        ASSERT_NE(meter, nullptr);
+        ASSERT_EQ(meter->getParameters().size(), 1u);
+        const CParameter& parameter = meter->getParameters().front()->getParameter();
+        const auto properties = parameter.getProperties();
+        ASSERT_EQ(properties.size(), 2000u);
+        for (const auto& [name, text] :
+             std::vector<std::pair<std::string, std::string>>{{"Property 000000", "Text 0"},
+                                                              {"Property 000001", "Text 1"},
+                                                              {"Property 001000", "Text 1000"},
+                                                              {"Property 001998", "Text 1998"},
+                                                              {"Property 001999", "Text 1999"}}) {
+            const CProperty* property = parameter.findProperty(name);
+            ASSERT_NE(property, nullptr) << name;
+            EXPECT_EQ(property->getString(), text) << name;
+            EXPECT_TRUE(property->isValueSet()) << name;
+        }
+        // Written again by the program: the ascending file, byte for byte.
+        EXPECT_EQ(savedProject(tree), bytesOf(ascendingFile));
     }
 }
 
