@@ -25,8 +25,9 @@
  * TimeOut after its start (1000 when no good reply came). A meter that is
  * slow but within the time-out is asked once. The request goes out again
  * only after a reply came and was bad (short, bad CRC, garbage), once the
- * line has been quiet for 50 ms (and for 3.5 characters and the silent
- * period), so a meter with a bad transceiver is never flooded. A reply may
+ * line has been quiet for 3.5 characters and the silent period: at once the
+ * first three times in a transaction, then after quiet pauses of 8, 16, 32 ms
+ * and so on, so a meter with a bad transceiver is never flooded. A reply may
  * come in pieces up to 50 ms apart. Bytes that equal the request and come
  * right after it (an RS-485 adapter that echoes what it sends) are dropped,
  * so an echo alone is never a reply; as a write coil reply repeats its
@@ -54,7 +55,13 @@
  * and byte count; a write of the same address and quantity or value) is sent
  * only once the line has been quiet for two TimeOuts, which takes the books of
  * that unit off; a request equal to the last one on the books goes at once,
- * since either reply carries what it asks for. A reply that came within the
+ * since either reply carries what it asks for. When every request on the
+ * books of the unit was stopped (or sent after a stopped one), such a request
+ * does not wait: it goes out, and the first reply that answers it settles the
+ * earliest request on the books that could have sent that reply (with all
+ * before it); it then goes out again and takes its own reply. A healthy meter
+ * thus costs one more exchange per such read after a stop, never a TimeOut,
+ * until a reply clears the books. A reply that came within the
  * TimeOut but was spoilt (bad CRC, cut short, garbage) shows the meter
  * answered and puts nothing on the books. What RTU still cannot tell apart: a
  * reply later than three TimeOuts after its request, or a meter that answers a

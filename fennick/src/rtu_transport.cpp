@@ -72,6 +72,7 @@ std::unique_ptr<RtuTransport> RtuTransport::open(const ModbusRtuSettings& settin
         // A closed port keeps nothing that arrives: the late replies of the
         // books came and went while nobody listened.
         transport->line_.unanswered.clear();
+        transport->line_.settledByAsking.clear();
     }
     return transport;
 }
@@ -98,7 +99,7 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
     }
     appendCrc16(request_.data(), static_cast<std::size_t>(requestLength));
     const std::uint8_t unit = request_[0];
-    if (mustLetLateRepliesPass(requestLength) && !letLateRepliesPass()) {
+    if (mustLetLateRepliesPass(requestLength) && line_.settledByAsking.count(unit) == 0 && !letLateRepliesPass()) {
         if (stop_.isRaised()) {
             stop_.clear();
         }
@@ -106,21 +107,32 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
     }
     const bool unitWasSuspect = hasUnanswered(unit);
     start_ = Clock::now();
-    const Outcome outcome = exchange(requestLength + kCrcLength, expectedLength + kCrcLength);
+    Outcome outcome;
+    for (;;) {
+        // Only stopped requests are left whose replies look like this one's.
+        const bool askingToSettle = mustLetLateRepliesPass(requestLength);
+        outcome = exchange(requestLength + kCrcLength, expectedLength + kCrcLength);
+        if (!askingToSettle || outcome.length == 0 || stop_.isRaised()) {
+            break;
+        }
+        settleEarliestThatCouldHaveSentReply();
+        putOnBooks(requestLength, Unanswered::Stopped);
+    }
     if (stop_.isRaised()) {
         stop_.clear();
         std::memset(reply_.data(), 0, reply_.size());
         if (outcome.sent && !outcome.answered) {
-            putOnBooks(requestLength);
+            putOnBooks(requestLength, Unanswered::Stopped);
         }
         return FENNICK_TIMEOUT;
     }
     if (outcome.length > 0) {
         received = outcome.length - kCrcLength;
         if (mightBeLate()) {
-            putOnBooks(requestLength);
+            settleEarliestThatCouldHaveSentReply();
+            putOnBooks(requestLength, Unanswered::ReplyMayBeLate);
         } else {
-            line_.unanswered.erase(unit); // a meter answers in order: nothing earlier is still to come
+            clearBooks(unit); // a meter answers in order: nothing earlier is still to come
         }
         // Beyond the reply's own bytes the frame reads as zeros: its CRC and
         // whatever came behind it.
@@ -134,7 +146,7 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
     // A request that went out and was not answered may still be; a spoilt
     // reply shows the meter answered, unless an earlier reply may have been it.
     if (outcome.sent && (!outcome.answered || unitWasSuspect)) {
-        putOnBooks(requestLength);
+        putOnBooks(requestLength, Unanswered::TimedOut);
     }
     // A time-out is reported at the deadline, not before it.
     if (stop_.sleepUntil(start_ + timeout_)) {
@@ -159,11 +171,15 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
     if (!waitForSilentPeriod(deadline)) {
         return outcome; // the line did not go quiet in time, or stopped
     }
-    // The meter needs 3.5 characters of quiet to see the end of a frame, and
-    // a meter with a bad transceiver must not be flooded: a resend waits for
-    // the reply gap, the 3.5 characters and the silent period.
-    const Clock::duration quietBeforeResend = std::max<Clock::duration>(
-        {kReplyGap, characterTime_ * 7 / 2, std::chrono::duration_cast<Clock::duration>(silentPeriod_)});
+    // The meter needs 3.5 characters of quiet to see the end of a frame (and
+    // the silent period) before it is asked again. A spoilt reply costs no
+    // more than that once, since the meter has answered; a meter that keeps
+    // sending spoilt replies is asked at growing pauses, so that one with a
+    // bad transceiver is never flooded.
+    const Clock::duration endOfFrame =
+        std::max<Clock::duration>(characterTime_ * 7 / 2, std::chrono::duration_cast<Clock::duration>(silentPeriod_));
+    int resends = 0;
+    Clock::duration resendPause{0};
     while (!stop_.isRaised() && Clock::now() <= deadline) {
         std::memset(reply_.data(), 0, reply_.size());
         lineBytes_ = 0;
@@ -200,8 +216,11 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
             keepBytesBehindFrame(got);
         }
         // A short or spoilt reply: ask again once the meter has finished talking.
-        if (!waitForQuietLine(quietBeforeResend, deadline)) {
+        if (!waitForQuietLine(std::max(endOfFrame, resendPause), deadline)) {
             return outcome;
+        }
+        if (++resends >= kQuickResends) {
+            resendPause = resendPause == Clock::duration{0} ? Clock::duration{kFirstResendPause} : resendPause * 2;
         }
     }
     return outcome;
@@ -227,13 +246,26 @@ bool RtuTransport::mightBeLate() const
     if (it == line_.unanswered.end() || reply_[0] != request_[0]) {
         return false;
     }
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [this](const std::vector<std::uint8_t>& earlier) { return couldHaveSentReply(earlier); });
+}
+
+bool RtuTransport::couldHaveSentReply(const std::vector<std::uint8_t>& earlier) const
+{
     const bool exception = (reply_[1] & kExceptionBit) != 0;
-    for (const auto& earlier : it->second) {
-        if (exception ? earlier[1] == request_[1] : repliesLookAlike(earlier.data(), request_.data())) {
-            return true;
-        }
+    return exception ? earlier[1] == request_[1] : repliesLookAlike(earlier.data(), request_.data());
+}
+
+void RtuTransport::settleEarliestThatCouldHaveSentReply()
+{
+    auto& books = line_.unanswered[request_[0]];
+    const auto earliest = std::find_if(books.begin(), books.end(), [this](const std::vector<std::uint8_t>& earlier) {
+        return couldHaveSentReply(earlier);
+    });
+    books.erase(books.begin(), earliest == books.end() ? earliest : earliest + 1);
+    if (books.empty()) {
+        line_.unanswered.erase(request_[0]);
     }
-    return false;
 }
 
 bool RtuTransport::mustLetLateRepliesPass(int requestLength) const
@@ -280,19 +312,31 @@ bool RtuTransport::letLateRepliesPass()
         }
     }
     // Quiet long enough: the replies given up on are not coming.
-    line_.unanswered.erase(request_[0]);
+    clearBooks(request_[0]);
     return true;
 }
 
-void RtuTransport::putOnBooks(int requestLength)
+void RtuTransport::putOnBooks(int requestLength, Unanswered why)
 {
-    auto& books = line_.unanswered[request_[0]];
+    const std::uint8_t unit = request_[0];
+    if (why == Unanswered::TimedOut) {
+        line_.settledByAsking.erase(unit);
+    } else if (why == Unanswered::Stopped && !hasUnanswered(unit)) {
+        line_.settledByAsking.insert(unit);
+    }
+    auto& books = line_.unanswered[unit];
     books.emplace_back(request_.begin(), request_.begin() + requestLength);
     if (books.size() > kMostUnanswered) {
         books.erase(books.begin());
     }
     line_.lastActivity = std::max(line_.lastActivity, Clock::now());
     line_.booksTimeout = timeout_;
+}
+
+void RtuTransport::clearBooks(std::uint8_t unit)
+{
+    line_.unanswered.erase(unit);
+    line_.settledByAsking.erase(unit);
 }
 
 bool RtuTransport::isGoodFrame(int length) const

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,10 @@ namespace fennick {
 // Modbus RTU on a serial port: the request goes out with its CRC once the
 // line has been quiet for the silent period since its last byte, and the
 // transaction listens for its reply until the time-out since its start has
-// passed. The request is sent again only after
-// a reply came and was bad, once the line has been quiet for the reply gap,
-// so that the master never talks over the meter nor floods it. A reply frame
+// passed. The request is sent again only after a reply came and was bad, once
+// the line has been quiet for the end of a frame (and at growing pauses when
+// bad replies go on), so that the master never talks over the meter nor
+// floods it. A reply frame
 // is as long as its header says, so a frame that follows it at once, or
 // bytes an adapter puts behind it, are no part of it.
 //
@@ -40,6 +42,16 @@ namespace fennick {
 // Requests to other units are never delayed. A reply that came but was
 // spoilt (bad CRC, cut short, garbage) shows the meter answered: it puts
 // nothing on the books.
+//
+// A request that was stopped tells nothing of the meter's pace, and a
+// healthy meter answers at once, so a look-alike request after it does not
+// wait for quiet: it is sent, and the first frame that answers it settles the
+// earliest unanswered request that could have sent that frame (a meter
+// answers in order, so that one and all before it are done with); the
+// request is then sent again and its reply taken. Until a reply clears the
+// books, each further look-alike request pays that one extra exchange. A
+// request that timed out shows a meter slower than the time-out, where asking
+// again only adds to its queue: look-alike requests wait for quiet.
 class RtuTransport : public Transport {
 public:
     using Clock = SerialPort::Clock;
@@ -47,6 +59,11 @@ public:
     // The longest pause between two bytes of one reply: adapters on USB hand
     // a reply over in pieces up to 16 ms apart.
     static constexpr std::chrono::milliseconds kReplyGap{50};
+    // Spoilt replies are asked again at once this many times in a
+    // transaction; the next resend waits for kFirstResendPause of quiet, each
+    // further one for twice as long as the one before.
+    static constexpr int kQuickResends = 3;
+    static constexpr std::chrono::milliseconds kFirstResendPause{8};
     // A request whose reply looks like an unanswered one's goes out once the
     // line has been quiet for this many time-outs: a busy meter's late reply
     // comes within them.
@@ -73,6 +90,9 @@ public:
     // last showed activity.
     struct LineState {
         std::map<std::uint8_t, std::vector<std::vector<std::uint8_t>>> unanswered;
+        // Units whose unanswered requests were all stopped (or sent again
+        // after a stopped one): a look-alike request settles them by asking.
+        std::set<std::uint8_t> settledByAsking;
         Clock::time_point lastActivity{};
         // The time-out the requests on the books waited for: their late
         // replies come within two of it.
@@ -102,7 +122,22 @@ private:
     // Waits until the line has been quiet for two time-outs; false when
     // stopped, or when the line does not go quiet in time.
     bool letLateRepliesPass();
-    void putOnBooks(int requestLength);
+    // Why a request goes on the books: no reply came within its time-out
+    // (the meter may be slower than that), a stop ended it, or its reply
+    // may have been an earlier request's.
+    enum class Unanswered {
+        TimedOut,
+        Stopped,
+        ReplyMayBeLate
+    };
+    void putOnBooks(int requestLength, Unanswered why);
+    // The reply in reply() came from the request under way or from an
+    // unanswered one that could have sent it: the earliest such one and all
+    // before it will not be answered any more.
+    void settleEarliestThatCouldHaveSentReply();
+    // True when the unanswered request `earlier` could have sent the reply in reply().
+    bool couldHaveSentReply(const std::vector<std::uint8_t>& earlier) const;
+    void clearBooks(std::uint8_t unit);
     bool hasUnanswered(std::uint8_t unit) const;
     bool isGoodFrame(int length) const;
 

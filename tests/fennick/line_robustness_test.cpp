@@ -84,7 +84,7 @@ TEST_F(LineRobustness, RandomRepliesGiveOnlyResultCodesAndNeverOutlastTheTimeOut
     // After a time-out the connection is suspect until a transaction takes a
     // frame: such a transaction listens on, up to four time-outs.
     bool suspect = false;
-    // A spoilt reply is asked again only after 50 ms of quiet, so a lucky
+    // Spoilt replies are asked again at growing pauses, so a lucky
     // reply that passes every check is rare: go on past 150 rounds, up to
     // 600, until both kinds were seen.
     const auto bothSeen = [&seen] { return seen.count(FENNICK_OK) == 1 && seen.count(FENNICK_FRAME_ERROR) == 1; };

@@ -131,5 +131,39 @@ TEST_F(StopDuringTransaction, ConfigureShowsTheDialogAtOnceAndTheReadIsMadeAgain
     EXPECT_GT(log.back().time, shownAt);
 }
 
+// After the settings dialog cut a silent read short, a read of another
+// register whose reply has the same shape (the stopped request may still be
+// answered late, and its reply would fit) gives its own value at the healthy
+// meter's pace, not after a time-out.
+TEST_F(StopDuringTransaction, AfterConfigureAnotherReadOfTheSameShapeGivesItsOwnValueAtOnce)
+{
+    RecordingReceiver receiver;
+    m_pSim->setHolding(1, 41, {4343});
+    ASSERT_NO_FATAL_FAILURE(startSilentRead(receiver));
+    FakeRtuSettingsDialog dialog;
+    dialog.whileShown = [&] { m_pSim->clearFaults(); };
+    driver().configure(dialog);
+    const auto closedAt = Clock::now();
+    transport().queueReadRequest(readItem(receiver.handle(), 2, holdingRegister(41), 6));
+
+    const auto otherRead = [&]() -> const ReceivedResponse* {
+        for (const ReceivedResponse& response : receiver.received) {
+            if (response.parameterNumber == 2)
+                return &response;
+        }
+        return nullptr;
+    };
+    pumpUntil([&] { return otherRead() != nullptr; });
+    ASSERT_NE(otherRead(), nullptr) << "the other read got no response";
+    EXPECT_LT(Clock::now() - closedAt, 500ms) << "the other read";
+    EXPECT_TRUE(otherRead()->success) << otherRead()->errorText;
+    EXPECT_EQ(otherRead()->valueText, "4343");
+    for (const ReceivedResponse& response : receiver.received) {
+        if (response.parameterNumber == 1 && response.success) {
+            EXPECT_EQ(response.valueText, "4242") << "the read made again";
+        }
+    }
+}
+
 } // namespace
 } // namespace calvora::test

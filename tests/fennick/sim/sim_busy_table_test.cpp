@@ -8,57 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "busy_steps.h"
 #include "sim_connection.h"
 
 namespace fennick_sim_test {
 namespace {
 
-enum class Shape {
-    Read1,
-    Read2,
-    Read10,
-    Read125,
-    WriteCoil,
-    WriteRegisters
-};
-
-int registersOf(Shape shape)
-{
-    switch (shape) {
-    case Shape::Read1:
-        return 1;
-    case Shape::Read2:
-        return 2;
-    case Shape::Read10:
-        return 10;
-    case Shape::Read125:
-        return 125;
-    case Shape::WriteCoil:
-        return 1;
-    case Shape::WriteRegisters:
-        return 3;
-    }
-    return 1;
-}
-
-const char* nameOf(Shape shape)
-{
-    switch (shape) {
-    case Shape::Read1:
-        return "read1";
-    case Shape::Read2:
-        return "read2";
-    case Shape::Read10:
-        return "read10";
-    case Shape::Read125:
-        return "read125";
-    case Shape::WriteCoil:
-        return "fc5";
-    case Shape::WriteRegisters:
-        return "fc16";
-    }
-    return "";
-}
+using fennick_test::busyStepAddress;
+using fennick_test::nameOf;
+using fennick_test::Shape;
 
 // What the meter does with the request of one step.
 struct StepFault {
@@ -139,61 +97,9 @@ std::vector<Row> rows()
     return table;
 }
 
-// Step k works on its own addresses, so every value tells whose it is.
-int addressOf(int step)
-{
-    return 200 * step;
-}
-std::uint16_t meterValue(int address)
-{
-    return static_cast<std::uint16_t>(0x4000 + 7 * address + 1);
-}
-std::uint16_t writtenValue(int step, int i)
-{
-    return static_cast<std::uint16_t>(0x9000 + 16 * step + i);
-}
-
 class BusyTable : public SimConnection, public ::testing::WithParamInterface<Row> {
 protected:
-    // Runs step k; for 0, checks the result is the step's own.
-    int runStep(int step, Shape shape)
-    {
-        const int address = addressOf(step);
-        const int count = registersOf(shape);
-        switch (shape) {
-        case Shape::WriteCoil: {
-            const int rc = modbus_writeCoil(id_, 1, address, 1);
-            if (rc == FENNICK_OK) {
-                EXPECT_EQ(sim_.coils(1, address, 1), std::vector<bool>{true})
-                    << "step " << step << ": the write of coil " << address << " gave 0 but never reached the meter";
-            }
-            return rc;
-        }
-        case Shape::WriteRegisters: {
-            std::vector<std::uint16_t> values;
-            for (int i = 0; i < count; ++i) {
-                values.push_back(writtenValue(step, i));
-            }
-            const int rc = modbus_writeHoldingRegisters(id_, 1, address, count, values.data());
-            if (rc == FENNICK_OK) {
-                EXPECT_EQ(sim_.holding(1, address, count), values)
-                    << "step " << step << ": the write at " << address << " gave 0 but never reached the meter";
-            }
-            return rc;
-        }
-        default: {
-            std::vector<std::uint16_t> values(static_cast<std::size_t>(count), 0xDEAD);
-            const int rc = modbus_readHoldingRegisters(id_, 1, address, count, values.data());
-            if (rc == FENNICK_OK) {
-                for (int i = 0; i < count; ++i) {
-                    EXPECT_EQ(values[static_cast<std::size_t>(i)], meterValue(address + i))
-                        << "step " << step << ": register " << address + i << " took another request's value";
-                }
-            }
-            return rc;
-        }
-        }
-    }
+    int runStep(int step, Shape shape) { return fennick_test::runBusyStep(sim_, id_, 1, step, shape); }
 };
 
 TEST_P(BusyTable, EveryRequestGetsItsOwnAnswerOrAFailureCode)
@@ -201,23 +107,16 @@ TEST_P(BusyTable, EveryRequestGetsItsOwnAnswerOrAFailureCode)
     const Row& row = GetParam();
     const Pattern& pattern = patterns()[static_cast<std::size_t>(row.pattern)];
     open(row.timeOutMs, 2);
-    for (int step = 0; step <= kSteps; ++step) {
-        std::vector<std::uint16_t> values;
-        for (int i = 0; i < 125; ++i) {
-            values.push_back(meterValue(addressOf(step) + i));
-        }
-        sim_.setHolding(1, addressOf(step), values);
-        sim_.setCoils(1, addressOf(step), {false});
-    }
+    fennick_test::fillBusyMeter(sim_, 1, kSteps);
     sim_.setReplyPadding(pattern.padding);
     sim_.setBusy(true, pattern.turnaroundMs);
     for (int step = 0; step < kSteps; ++step) {
         const auto& [late, fault] = pattern.steps[static_cast<std::size_t>(step)];
         if (late) {
-            sim_.injectFaultAt(addressOf(step), "delay", 1, row.timeOutMs * pattern.lateTenths / 10);
+            sim_.injectFaultAt(busyStepAddress(step), "delay", 1, row.timeOutMs * pattern.lateTenths / 10);
         }
         if (fault.kind != nullptr) {
-            sim_.injectFaultAt(addressOf(step), fault.kind, 1, fault.param);
+            sim_.injectFaultAt(busyStepAddress(step), fault.kind, 1, fault.param);
         }
     }
 

@@ -109,8 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"garbage before every reply", "garbage", kEvery, 5, FENNICK_TIMEOUT, true, 0}),
     fennick_test::NameFromWhat());
 
-// A meter with a bad transceiver is not flooded: a reply with a wrong CRC is
-// followed by the next request only after 50 ms of quiet on the line.
+// A meter with a bad transceiver is not flooded: after three quick resends,
+// each further request waits for twice the quiet of the one before.
 TEST_F(SimConnection, WrongCrcOnEveryReplyPutsAtMostTenRequestsOnTheWire)
 {
     open(500, 2);
