@@ -44,15 +44,19 @@ using gui::CPrinterReportDevice;
 const char* const kHeader = "Plant project -- plant.cvp";
 const char* const kDate = "Thursday, December 17, 2026";
 
-/// Lays the whole project out, as the project print does, and draws it.
-void printProject(CEasyReport& report, CPrinterReportDevice& device, gui::IFolder& root)
+/// Lays the whole project out in `report`, as the project print does, and
+/// draws it into the PDF `file`; returns the number of pages laid out.
+int printProjectToPdf(CEasyReport& report, gui::IFolder& root, const QString& file)
 {
+    auto printer = pdfPrinter(file);
+    CPrinterReportDevice device(*printer);
     report.setPageHeaderText(kHeader);
     report.startReport(device);
     bool firstDevice = true;
     gui::printFolders(root, report, firstDevice);
     report.endReport();
     printAll(report, device);
+    return report.getPageCount();
 }
 
 /// A description of `count` read-write parameters with IDs from 30000, in
@@ -95,12 +99,8 @@ TEST_F(ProjectReportPdf, TwoMetersShowWhatTheReportPlacedOnEachPage)
     p.addMeter("\\root\\Project", "Meter 2", "korrin_mf10_v103.dsc");
     const QString file = keptOutput("project-two-meters.pdf");
     QFile::remove(file);
-    auto printer = pdfPrinter(file);
-    CPrinterReportDevice device(*printer);
     CEasyReport report;
-    printProject(report, device, *p.project.tree.getRoot());
-
-    const int pages = report.getPageCount();
+    const int pages = printProjectToPdf(report, *p.project.tree.getRoot(), file);
     ASSERT_GE(pages, 2) << "the second meter starts a page";
     ASSERT_EQ(pdfPages(file), pages);
     const auto expected = textsByPage(report);
@@ -157,11 +157,8 @@ TEST_F(ProjectReportPdf, ThreeInfraredMetersEachNameTheirBlockAndACustomFolderPr
     ASSERT_NE(units.findParameterID("22"), nullptr);
     const QString file = keptOutput("project-three-infrared-meters.pdf");
     QFile::remove(file);
-    auto printer = pdfPrinter(file);
-    CPrinterReportDevice device(*printer);
     CEasyReport report;
-    printProject(report, device, *p.project.tree.getRoot());
-    const int pages = report.getPageCount();
+    const int pages = printProjectToPdf(report, *p.project.tree.getRoot(), file);
     ASSERT_EQ(pdfPages(file), pages);
     std::string all;
     for (int page = 1; page <= pages; ++page)
@@ -192,12 +189,8 @@ TEST_F(ProjectReportPdf, ThousandsOfParametersAppearOnceInOrder)
     p.addMeter("\\root\\Project", "Large",
                std::filesystem::relative(descriptionFile, project_test::descriptionDirectory()).string());
     const QString file = dir_.filePath("large.pdf");
-    auto printer = pdfPrinter(file);
-    CPrinterReportDevice device(*printer);
     CEasyReport report;
-    printProject(report, device, *p.project.tree.getRoot());
-
-    const int pages = report.getPageCount();
+    const int pages = printProjectToPdf(report, *p.project.tree.getRoot(), file);
     ASSERT_GT(pages, 30);
     ASSERT_EQ(pdfPages(file), pages);
     const QRegularExpression idPattern(R"(\b3\d{4}\b)");
