@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -11,10 +12,12 @@ short pollUntil(int fd, short events, std::chrono::steady_clock::time_point dead
 {
     for (;;) {
         const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= std::chrono::steady_clock::duration::zero()) {
-            return 0;
+        if (left <= std::chrono::steady_clock::duration::zero() && fd < 0) {
+            return 0; // a sleep that is over: nothing to look at
         }
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const auto ns =
+            std::max(std::chrono::duration_cast<std::chrono::nanoseconds>(left), std::chrono::nanoseconds::zero())
+                .count();
         timespec ts{};
         ts.tv_sec = static_cast<time_t>(ns / 1000000000);
         ts.tv_nsec = static_cast<long>(ns % 1000000000);
@@ -27,7 +30,12 @@ short pollUntil(int fd, short events, std::chrono::steady_clock::time_point dead
             }
             return pfds[0].revents;
         }
-        if (rc < 0 && errno != EINTR) {
+        if (rc == 0) {
+            // The kernel's timer never ends a wait early, and it looks at fd
+            // once more when the time is up.
+            return 0;
+        }
+        if (errno != EINTR) {
             return POLLERR;
         }
     }

@@ -7,6 +7,7 @@
 
 #include "crc16.h"
 #include "reply_frame.h"
+#include "timer_slack.h"
 
 namespace fennick {
 namespace {
@@ -97,6 +98,7 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
     if (stop_.endsTransactionStarting()) {
         return FENNICK_TIMEOUT; // nothing went out: the line is as it was
     }
+    makeTimedWaitsPrecise();
     appendCrc16(request_.data(), static_cast<std::size_t>(requestLength));
     const std::uint8_t unit = request_[0];
     if (mustLetLateRepliesPass(requestLength) && line_.settledByAsking.count(unit) == 0 && !letLateRepliesPass()) {
@@ -187,6 +189,9 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
         if (!sendRequest(sendLength, deadline)) {
             // Pace the retries of a failing port.
             stop_.sleepUntil(std::min(deadline, Clock::now() + kReplyGap));
+            if (!waitForSilentPeriod(deadline)) {
+                return outcome;
+            }
             continue;
         }
         outcome.sent = true;
@@ -346,47 +351,35 @@ bool RtuTransport::isGoodFrame(int length) const
 
 bool RtuTransport::waitForSilentPeriod(Clock::time_point deadline)
 {
-    if (silentPeriod_.count() == 0) {
-        return true; // the send drops whatever waits on the line
-    }
     std::array<std::uint8_t, kReplySize> scratch{};
     for (;;) {
         const Clock::time_point quietUntil = std::max(line_.lastActivity, listeningSince_) + silentPeriod_;
-        if (quietUntil > deadline) {
+        if (quietUntil > deadline || Clock::now() > deadline) {
             return false;
         }
-        if (Clock::now() >= quietUntil) {
-            // Bytes that came while nobody read the line may have come just
-            // now: the quiet starts again after them.
-            const int n = port_.readAvailable(scratch.data(), scratch.size());
-            if (n == 0) {
-                return true;
-            }
-            if (n < 0) {
-                return false;
-            }
-            line_.lastActivity = Clock::now();
-            continue;
-        }
+        // The line is looked at even when the quiet has passed already:
+        // bytes that came while nobody read it may have come just now, and
+        // the quiet starts again after them.
         const int n = readLine(scratch.data(), scratch.size(), quietUntil);
         if (n < 0 || stop_.isRaised()) {
             return false;
         }
         if (n == 0) {
-            return true;
+            return true; // quiet, and nothing waits on the line
         }
     }
 }
 
 bool RtuTransport::sendRequest(int sendLength, Clock::time_point deadline)
 {
-    // Whatever came before this request is no part of its reply.
-    port_.discardBuffers();
     port_.setRts(true);
     const bool written = port_.writeAll(request_.data(), static_cast<std::size_t>(sendLength), deadline);
     if (written) {
         port_.drain();
         line_.lastActivity = Clock::now(); // our last byte is on the line
+    } else {
+        // What did go out is no request; the rest must not follow the next one.
+        port_.discardBuffers();
     }
     port_.setRts(false);
     return written;
@@ -431,8 +424,7 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
         }
         const Clock::time_point until = have == 0 ? deadline : std::min(deadline, line_.lastActivity + kReplyGap);
         int n = 0;
-        if (have > 0) {
-            sleepWhileBytesAreDue(bytesDue(length, target, replyLength) - have, until);
+        if (have > 0 && sleepWhileBytesAreDue(bytesDue(length, target, replyLength) - have, until)) {
             // What came during the sleep is taken even when the sleep ran
             // to the end of the reply gap.
             n = takeAvailable(frame + have, reply_.size() - static_cast<std::size_t>(have));
@@ -502,13 +494,15 @@ int RtuTransport::takeAvailable(std::uint8_t* data, std::size_t max)
     return std::max(n, 0);
 }
 
-void RtuTransport::sleepWhileBytesAreDue(int count, Clock::time_point until)
+bool RtuTransport::sleepWhileBytesAreDue(int count, Clock::time_point until)
 {
     // The last byte is waited for, not slept for: that wait ends the moment
     // it comes, so the reply is taken without a timer's delay.
-    if (count > 1) {
-        stop_.sleepUntil(std::min(until, line_.lastActivity + characterTime_ * (count - 1)));
+    if (count <= 1) {
+        return false;
     }
+    stop_.sleepUntil(std::min(until, line_.lastActivity + characterTime_ * (count - 1)));
+    return true;
 }
 
 bool RtuTransport::isEcho(int sendLength, int replyLength, bool moreFollowed)

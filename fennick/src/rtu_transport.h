@@ -143,12 +143,15 @@ private:
 
     // Waits until the line has been quiet for the silent period since its
     // last byte, the meter's or ours (since the port was opened, when it has
-    // carried none), reading and dropping what comes meanwhile; false when
-    // that moment lies beyond the deadline, when stopped, or when the line
-    // fails.
+    // carried none), reading and dropping what comes meanwhile, and nothing
+    // waits on it; false when that moment lies beyond the deadline, when
+    // stopped, or when the line fails. Every send follows such a look at
+    // the line (or a wait for quiet that ends the same way), so whatever came
+    // before a request is never read as its reply, and nothing needs to be
+    // flushed when nothing came.
     bool waitForSilentPeriod(Clock::time_point deadline);
-    // Drops what waits on the line and sends the request; false when the
-    // port does not take it before the deadline.
+    // Sends the request; false when the port does not take it before the
+    // deadline (what did go out is then dropped from the port).
     bool sendRequest(int sendLength, Clock::time_point deadline);
     // Reads one reply frame into reply(): waits for its first byte until the
     // deadline, drops an echo of the request (when echoPossible: right after
@@ -166,7 +169,9 @@ private:
     // Sleeps until all but the last of `count` more bytes, one character
     // time apart after the last byte read, could have arrived (no later than
     // `until`), so a reply costs a few wake-ups rather than one a byte.
-    void sleepWhileBytesAreDue(int count, Clock::time_point until);
+    // False when only the last byte is due: nothing to sleep for, and what
+    // comes next is waited for.
+    bool sleepWhileBytesAreDue(int count, Clock::time_point until);
     // How many bytes of the reply are due in all, for the sleep above.
     static int bytesDue(int length, int target, int replyLength);
     // Reads what has already come, without waiting; 0 on a failing line,

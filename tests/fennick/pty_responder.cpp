@@ -92,12 +92,19 @@ void PtyResponder::clearLog()
     const std::lock_guard lock(mutex_);
     log_.clear();
     writes_.clear();
+    writesDone_ = 0;
 }
 
 std::vector<Clock::time_point> PtyResponder::writes() const
 {
     const std::lock_guard lock(mutex_);
     return writes_;
+}
+
+bool PtyResponder::waitForWritesDone(std::size_t count, std::chrono::milliseconds limit) const
+{
+    std::unique_lock lock(mutex_);
+    return writeDone_.wait_for(lock, limit, [&] { return writesDone_ >= count; });
 }
 
 void PtyResponder::hangUp()
@@ -205,6 +212,11 @@ void PtyResponder::writeToLine(const Bytes& bytes)
         writes_.push_back(Clock::now());
     }
     (void)!::write(master_, bytes.data(), bytes.size());
+    {
+        const std::lock_guard lock(mutex_);
+        ++writesDone_;
+    }
+    writeDone_.notify_all();
 }
 
 void RegisterSlave::setRegister(int address, std::uint16_t value)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -58,6 +59,9 @@ public:
     void clearLog();
     // When each write of bytes onto the line began, in order.
     std::vector<Clock::time_point> writes() const;
+    // Waits until `count` writes since the log was cleared have put their
+    // bytes on the line; false when that takes longer than `limit`.
+    bool waitForWritesDone(std::size_t count, std::chrono::milliseconds limit) const;
     // Closes the master side: the line hangs up under the library.
     void hangUp();
     // The settings the line has now (those the library gave it).
@@ -75,9 +79,11 @@ private:
     int stopPipe_[2] = {-1, -1};
     std::string slavePath_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable writeDone_;
     Handler handler_;
     std::vector<Logged> log_;
     std::vector<Clock::time_point> writes_;
+    std::size_t writesDone_ = 0;
     std::thread thread_;
 };
 

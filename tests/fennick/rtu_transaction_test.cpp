@@ -277,6 +277,38 @@ INSTANTIATE_TEST_SUITE_P(
                                               withCrc({0x01, 0x03, 0x02, 0xAB, 0xCD}), milliseconds(150)}),
     NameFromWhat());
 
+// A frame that comes after a reply was taken and before the next request is
+// sent (a meter answering twice, a late copy from an adapter) looks like the
+// next read's reply: the next read drops it and takes only its own, whatever
+// the silent period.
+class FrameBeforeARequest : public PtyConnection, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FrameBeforeARequest, IsNeverTheRequestsReply)
+{
+    open(1000, GetParam());
+    slave_->setRegister(0, 0x1111);
+    slave_->setRegister(1, 0x2222);
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    responder_.setHandler([slave = slave_, first](const Bytes& request) {
+        PtyResponder::Reply reply = (*slave)(request);
+        if (first->exchange(false)) {
+            reply.trailer = withCrc({0x01, 0x03, 0x02, 0xBA, 0xD0});
+            reply.trailerDelay = milliseconds(20);
+        }
+        return reply;
+    });
+    uint16_t one = 0;
+    ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 1, &one), FENNICK_OK);
+    EXPECT_EQ(one, 0x1111);
+    ASSERT_TRUE(responder_.waitForWritesDone(2, milliseconds(5000))) << "the stray frame is on the line";
+    uint16_t two = 0;
+    ASSERT_EQ(modbus_readHoldingRegisters(id_, 1, 1, 1, &two), FENNICK_OK);
+    EXPECT_EQ(two, 0x2222);
+    EXPECT_EQ(frames().size(), 2U) << "asked once each";
+}
+
+INSTANTIATE_TEST_SUITE_P(SilentPeriodsMs, FrameBeforeARequest, ::testing::Values(0, 2));
+
 // A meter that was busy answers the request that timed out and then the one
 // under way, both in one piece: the late frame is dropped and the frame right
 // behind it is the reply.
