@@ -11,7 +11,7 @@ constexpr unsigned long kTimerSlackNs = 1000;
 
 void makeTimedWaitsPrecise()
 {
-    // A system call costs about a microsecond: one per thread, not one per wait.
+    // One system call per thread, not two per transaction.
     thread_local bool precise = false;
     if (!precise) {
         (void)::prctl(PR_SET_TIMERSLACK, kTimerSlackNs);

@@ -6,8 +6,9 @@ namespace fennick {
 // of their deadlines instead of the default 50, once per thread: the quiet
 // before a request and the sleep while a reply's bytes are due are timed to
 // a fraction of a character. The setting stays with the thread (Linux keeps
-// it per thread); it only lets no wait of the thread end later than the
-// kernel's own estimate (a thousandth of the wait), never earlier.
+// it per thread). A smaller slack only makes the thread's timed waits end
+// nearer their deadlines (the kernel still allows a thousandth of a poll's
+// wait); no wait ends earlier than asked.
 void makeTimedWaitsPrecise();
 
 } // namespace fennick
