@@ -85,26 +85,20 @@ std::uint64_t mixWord(std::uint64_t state, std::uint64_t word)
     return rotateLeft(state ^ (word * kPrime2), 31) * kPrime1;
 }
 
-// The two hashes of a key, of two unrelated kinds, so that no text made
-// to collide in one collides in the other too: the standard library's, and
-// a multiply-rotate hash over 64-bit words.
-std::uint64_t firstHash(ContextSeed context, std::string_view text)
+// One step of the first hash, MurmurHash64A's: as mixWord, no byte is
+// ever lost from the state.
+std::uint64_t murmurStep(std::uint64_t state, std::uint64_t word)
 {
-    return std::hash<std::string_view>()(text) ^ (context.value * 0x9e3779b97f4a7c15ULL);
+    constexpr std::uint64_t kMurmur = 0xc6a4a7935bd1e995ULL;
+    word *= kMurmur;
+    word ^= word >> 47;
+    word *= kMurmur;
+    return (state ^ word) * kMurmur;
 }
 
-std::uint64_t secondHash(ContextSeed context, std::string_view text)
+// Every bit of a state reaches every bit of the hash.
+std::uint64_t finish(std::uint64_t state)
 {
-    std::uint64_t state = mixWord(kPrime3 ^ text.size(), context.value);
-    const char* bytes = text.data();
-    std::size_t left = text.size();
-    for (; left >= sizeof(std::uint64_t); left -= sizeof(std::uint64_t), bytes += sizeof(std::uint64_t))
-        state = mixWord(state, wordAt(bytes));
-    std::uint64_t tail = 0;
-    if (left > 0)
-        std::memcpy(&tail, bytes, left);
-    state = mixWord(state, tail);
-    // Every bit of the state reaches every bit of the hash.
     state ^= state >> 33;
     state *= kPrime2;
     state ^= state >> 29;
@@ -112,13 +106,39 @@ std::uint64_t secondHash(ContextSeed context, std::string_view text)
     return state ^ (state >> 32);
 }
 
+// A hash of the text's 64-bit words, step by step from `state`.
+template <typename Step>
+std::uint64_t hashWords(std::uint64_t state, std::string_view text, Step step)
+{
+    const char* bytes = text.data();
+    std::size_t left = text.size();
+    for (; left >= sizeof(std::uint64_t); left -= sizeof(std::uint64_t), bytes += sizeof(std::uint64_t))
+        state = step(state, wordAt(bytes));
+    std::uint64_t tail = 0;
+    if (left > 0)
+        std::memcpy(&tail, bytes, left);
+    return finish(step(state, tail));
+}
+
+// The two hashes of a key, of two unrelated kinds, so that no text made to
+// collide in one collides in the other too.
+std::uint64_t firstHash(ContextSeed context, std::string_view text)
+{
+    return hashWords(context.value ^ (text.size() * kPrime1), text, murmurStep);
+}
+
+std::uint64_t secondHash(ContextSeed context, std::string_view text)
+{
+    return hashWords(mixWord(kPrime3 ^ text.size(), context.value), text, mixWord);
+}
+
 RecordKey recordKey(ContextSeed context, std::string_view text)
 {
     return {firstHash(context, text), secondHash(context, text), text.size()};
 }
 
-// Whether `text` has the key `key`; the slower second hash is taken only
-// when the length and the first hash agree.
+// Whether `text` has the key `key`; the second hash is taken only when the
+// length and the first hash agree.
 bool hasKey(ContextSeed context, std::string_view text, const RecordKey& key)
 {
     return text.size() == key.length && firstHash(context, text) == key.first &&
@@ -139,7 +159,7 @@ struct Candidate {
 // Only a first choice of candidates, each checked by its whole key.
 std::uint64_t leadHash(ContextSeed context, std::string_view lead)
 {
-    return firstHash(context, lead);
+    return std::hash<std::string_view>()(lead) ^ (context.value * kPrime1);
 }
 
 // Texts looked up by any kind of string, without making a key first.
@@ -171,11 +191,24 @@ struct SharedObjects {
     TextMap<std::shared_ptr<IPropertyValue>> links{&memory};
     std::pmr::unordered_map<RecordKey, std::shared_ptr<IPropertyValue>, RecordKeyHash> values{&memory};
     std::pmr::unordered_map<std::uint64_t, std::pmr::vector<Candidate>> byLead{&memory};
+    std::string lastContext;
+    ContextSeed lastSeed{std::string_view()};
 };
 
 // The objects of the outermost scope alive on this thread, if any.
 thread_local std::unique_ptr<SharedObjects> t_shared;
 thread_local int t_scopes = 0;
+
+// The seed of a context; the last one is kept, as every record of a load
+// comes in the same context.
+ContextSeed seedOf(std::string_view context)
+{
+    if (context != t_shared->lastContext) {
+        t_shared->lastContext.assign(context);
+        t_shared->lastSeed = ContextSeed(context);
+    }
+    return t_shared->lastSeed;
+}
 
 } // namespace
 
@@ -229,7 +262,7 @@ std::shared_ptr<IPropertyValue> shareLoadedValue(std::istream& is, std::istream:
 {
     if (!t_shared || !loaded || start == std::istream::pos_type(-1))
         return loaded;
-    const ContextSeed seed(context);
+    const ContextSeed seed = seedOf(context);
     CRecordFileBuffer* buffer = CRecordFileBuffer::of(is);
     if (buffer == nullptr)
         return t_shared->values.try_emplace(recordKey(seed, recordTextSince(is, start)), std::move(loaded))
@@ -272,7 +305,7 @@ std::shared_ptr<IPropertyValue> findRepeatedValue(std::istream& is, std::string_
     const std::string_view lead = buffer->peek(kLeadBytes);
     if (lead.size() < kLeadBytes)
         return nullptr;
-    const ContextSeed seed(context);
+    const ContextSeed seed = seedOf(context);
     const auto found = t_shared->byLead.find(leadHash(seed, lead));
     if (found == t_shared->byLead.end())
         return nullptr;
