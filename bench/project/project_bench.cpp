@@ -14,8 +14,8 @@
 // over the target): the first save after an open, as a user's is, in which
 // every parameter entry finds its meter by its path. It reports both times
 // (the save without its final flush to disk, which the disk decides), its
-// resident memory before and
-// after the open and the peak during it. Memory per parameter is the
+// resident memory before and after the open and the peak during it.
+// Memory per parameter is the
 // difference between 50 and 10 meters over the 80,000 parameters between
 // them, so what every process has anyway cancels out. Rounds interleave
 // every shape and size; figures are medians.
