@@ -15,10 +15,9 @@
 // every parameter entry finds its meter by its path. It reports both times
 // (the save without its final flush to disk, which the disk decides), its
 // resident memory before and after the open and the peak during it.
-// Memory per parameter is the
-// difference between 50 and 10 meters over the 80,000 parameters between
-// them, so what every process has anyway cancels out. Rounds interleave
-// every shape and size; figures are medians.
+// Memory per parameter is the difference between 50 and 10 meters over the
+// 80,000 parameters between them, so what every process has anyway cancels
+// out. Rounds interleave every shape and size; figures are medians.
 //
 //   build/release/bench/project/project_bench [rounds]
 //
