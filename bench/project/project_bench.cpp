@@ -11,12 +11,13 @@
 // starts itself once per open (sizes interleaved, several rounds) and takes
 // the median of each size. The child opens the file as the load message does
 // and saves it as the document does (straight into a temporary file renamed
-// over the target), and reports both times (the save without its final
-// flush to disk, which the disk decides), its resident memory before and
-// after the open and the peak during it. Memory per parameter is the
-// difference between 50 and 10 meters over the 80,000 parameters between
-// them, so what every process has anyway cancels out. Rounds interleave
-// every shape and size; figures are medians.
+// over the target): the first save after an open, as a user's is, in which
+// every parameter entry finds its meter by its path. It reports both times
+// (the save without its final flush to disk, which the disk decides), its
+// resident memory before and after the open and the peak during it.
+// Memory per parameter is the difference between 50 and 10 meters over the
+// 80,000 parameters between them, so what every process has anyway cancels
+// out. Rounds interleave every shape and size; figures are medians.
 //
 //   build/release/bench/project/project_bench [rounds]
 //

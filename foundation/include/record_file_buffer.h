@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
 #include <optional>
 #include <streambuf>
 #include <string>
@@ -14,7 +15,7 @@ namespace gui {
 /// hand, so the readers' cheap seeks (asking the position, the distance to
 /// the end and back, reading a short record again) cost no file access.
 /// A seek beyond what is at hand reads from the file there.
-class CRecordFileBuffer : public std::streambuf {
+class CRecordFileBuffer final : public std::streambuf {
 public:
     /// Opens `path` for reading; isOpen() tells whether it could.
     explicit CRecordFileBuffer(const std::string& path);
@@ -28,6 +29,19 @@ public:
     /// the end of the file or when the file cannot be read. Valid until the
     /// next operation on the buffer.
     std::string_view peek(std::size_t count);
+
+    /// The next field, up to `delimiter`, when the bytes at hand hold it
+    /// whole: its text (without the delimiter), and the read position moves
+    /// past the delimiter. Otherwise none, and nothing moves. Valid until the
+    /// next operation on the buffer.
+    std::optional<std::string_view> takeFieldAtHand(char delimiter);
+
+    /// The bytes from the read position to the end of the file.
+    std::size_t remainingBytes() const;
+
+    /// The stream's buffer when it is a CRecordFileBuffer, else null: asked
+    /// for every field of a project file, so cheaper than a dynamic_cast.
+    static CRecordFileBuffer* of(const std::istream& is);
 
 protected:
     int_type underflow() override;

@@ -1,5 +1,7 @@
 #include "application_locale.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 #include "locale_factory.h"
@@ -12,6 +14,8 @@ namespace {
 struct ApplicationLocale {
     std::mutex mutex;
     std::locale locale = makeLocale(loadResourceString(str::kApplicationLanguage));
+    // Counts the replacements, so a thread knows its copy is still the one.
+    std::atomic<std::uint64_t> generation{1};
 };
 
 ApplicationLocale& state()
@@ -24,9 +28,17 @@ ApplicationLocale& state()
 
 std::locale applicationLocale()
 {
+    // Asked for every property a load makes: each thread keeps a copy and
+    // takes the lock only after a replacement.
+    thread_local std::uint64_t seenGeneration = 0;
+    thread_local std::locale copy;
     auto& s = state();
-    const std::lock_guard lock(s.mutex);
-    return s.locale;
+    if (s.generation.load(std::memory_order_acquire) != seenGeneration) {
+        const std::lock_guard lock(s.mutex);
+        copy = s.locale;
+        seenGeneration = s.generation.load(std::memory_order_relaxed);
+    }
+    return copy;
 }
 
 void setApplicationLocale(const std::locale& loc)
@@ -34,6 +46,7 @@ void setApplicationLocale(const std::locale& loc)
     auto& s = state();
     const std::lock_guard lock(s.mutex);
     s.locale = loc;
+    s.generation.fetch_add(1, std::memory_order_release);
 }
 
 } // namespace gui

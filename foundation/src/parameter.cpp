@@ -107,6 +107,10 @@ void CParameter::keepFirstOfEachNameSorted(std::vector<CProperty>& list)
     // edited by hand may give any): the stable sort keeps equal names in the
     // order read, so unique keeps the first of them, as insertProperty does.
     const auto byName = [](const CProperty& a, const CProperty& b) { return a.getName() < b.getName(); };
+    // A saved list comes in name order, each name once: nothing to do.
+    const auto notBefore = [&byName](const CProperty& a, const CProperty& b) { return !byName(a, b); };
+    if (std::adjacent_find(list.begin(), list.end(), notBefore) == list.end())
+        return;
     std::stable_sort(list.begin(), list.end(), byName);
     const auto sameName = [](const CProperty& a, const CProperty& b) { return a.getName() == b.getName(); };
     list.erase(std::unique(list.begin(), list.end(), sameName), list.end());

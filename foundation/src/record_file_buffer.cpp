@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <typeinfo>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,6 +83,34 @@ std::string_view CRecordFileBuffer::peek(std::size_t count)
     if (detached_ || static_cast<std::size_t>(egptr() - gptr()) < count)
         fill(count);
     return {gptr(), std::min(count, static_cast<std::size_t>(egptr() - gptr()))};
+}
+
+std::optional<std::string_view> CRecordFileBuffer::takeFieldAtHand(char delimiter)
+{
+    if (detached_)
+        return std::nullopt;
+    const auto available = static_cast<std::size_t>(egptr() - gptr());
+    const char* const start = gptr();
+    const auto* found = static_cast<const char*>(std::memchr(start, delimiter, available));
+    if (found == nullptr)
+        return std::nullopt;
+    const auto length = static_cast<std::size_t>(found - start);
+    setg(eback(), gptr() + length + 1, egptr());
+    return std::string_view(start, length);
+}
+
+std::size_t CRecordFileBuffer::remainingBytes() const
+{
+    const std::size_t at = position();
+    return at < fileSize_ ? fileSize_ - at : 0;
+}
+
+CRecordFileBuffer* CRecordFileBuffer::of(const std::istream& is)
+{
+    std::streambuf* buffer = is.rdbuf();
+    // The class is final: its exact type is the only one to test.
+    return buffer != nullptr && typeid(*buffer) == typeid(CRecordFileBuffer) ? static_cast<CRecordFileBuffer*>(buffer)
+                                                                             : nullptr;
 }
 
 CRecordFileBuffer::int_type CRecordFileBuffer::underflow()

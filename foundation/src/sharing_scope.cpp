@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <memory_resource>
@@ -53,36 +54,92 @@ struct RecordKeyHash {
     std::size_t operator()(const RecordKey& key) const noexcept { return key.first; }
 };
 
-std::uint64_t fnv1a(std::uint64_t hash, std::string_view text)
+// A record's context as a seed of the hashes of its texts: hashed once for
+// every record, however many texts of the record are hashed.
+struct ContextSeed {
+    explicit ContextSeed(std::string_view context) : value(std::hash<std::string_view>()(context)) {}
+    std::uint64_t value;
+};
+
+std::uint64_t rotateLeft(std::uint64_t value, int bits)
 {
-    for (const char c : text) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 0x100000001b3ULL;
-    }
-    return hash;
+    return (value << bits) | (value >> (64 - bits));
 }
 
-// The two hashes of a key, of two unrelated kinds, so that no text made
-// to collide in one collides in the other too.
-std::uint64_t firstHash(std::string_view context, std::string_view text)
+std::uint64_t wordAt(const char* bytes)
 {
-    const std::hash<std::string_view> hash;
-    return hash(text) ^ (hash(context) * 0x9e3779b97f4a7c15ULL);
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
 }
 
-std::uint64_t secondHash(std::string_view context, std::string_view text)
+constexpr std::uint64_t kPrime1 = 0x9e3779b185ebca87ULL;
+constexpr std::uint64_t kPrime2 = 0xc2b2ae3d27d4eb4fULL;
+constexpr std::uint64_t kPrime3 = 0x165667b19e3779f9ULL;
+
+// One step of the second hash: for a fixed word, a different state always
+// gives a different state, and for a fixed state a different word does too,
+// so no byte of the text is ever lost from it.
+std::uint64_t mixWord(std::uint64_t state, std::uint64_t word)
 {
-    return fnv1a(fnv1a(0xcbf29ce484222325ULL, context) ^ 0xff, text);
+    return rotateLeft(state ^ (word * kPrime2), 31) * kPrime1;
 }
 
-RecordKey recordKey(std::string_view context, std::string_view text)
+// One step of the first hash, MurmurHash64A's: as mixWord, no byte is
+// ever lost from the state.
+std::uint64_t murmurStep(std::uint64_t state, std::uint64_t word)
+{
+    constexpr std::uint64_t kMurmur = 0xc6a4a7935bd1e995ULL;
+    word *= kMurmur;
+    word ^= word >> 47;
+    word *= kMurmur;
+    return (state ^ word) * kMurmur;
+}
+
+// Every bit of a state reaches every bit of the hash.
+std::uint64_t finish(std::uint64_t state)
+{
+    state ^= state >> 33;
+    state *= kPrime2;
+    state ^= state >> 29;
+    state *= kPrime3;
+    return state ^ (state >> 32);
+}
+
+// A hash of the text's 64-bit words, step by step from `state`.
+template <typename Step>
+std::uint64_t hashWords(std::uint64_t state, std::string_view text, Step step)
+{
+    const char* bytes = text.data();
+    std::size_t left = text.size();
+    for (; left >= sizeof(std::uint64_t); left -= sizeof(std::uint64_t), bytes += sizeof(std::uint64_t))
+        state = step(state, wordAt(bytes));
+    std::uint64_t tail = 0;
+    if (left > 0)
+        std::memcpy(&tail, bytes, left);
+    return finish(step(state, tail));
+}
+
+// The two hashes of a key, of two unrelated kinds, so that no text made to
+// collide in one collides in the other too.
+std::uint64_t firstHash(ContextSeed context, std::string_view text)
+{
+    return hashWords(context.value ^ (text.size() * kPrime1), text, murmurStep);
+}
+
+std::uint64_t secondHash(ContextSeed context, std::string_view text)
+{
+    return hashWords(mixWord(kPrime3 ^ text.size(), context.value), text, mixWord);
+}
+
+RecordKey recordKey(ContextSeed context, std::string_view text)
 {
     return {firstHash(context, text), secondHash(context, text), text.size()};
 }
 
-// Whether `text` has the key `key`; the slower second hash is taken only
-// when the length and the first hash agree.
-bool hasKey(std::string_view context, std::string_view text, const RecordKey& key)
+// Whether `text` has the key `key`; the second hash is taken only when the
+// length and the first hash agree.
+bool hasKey(ContextSeed context, std::string_view text, const RecordKey& key)
 {
     return text.size() == key.length && firstHash(context, text) == key.first &&
            secondHash(context, text) == key.second;
@@ -100,9 +157,9 @@ struct Candidate {
 };
 
 // Only a first choice of candidates, each checked by its whole key.
-std::uint64_t leadHash(std::string_view context, std::string_view lead)
+std::uint64_t leadHash(ContextSeed context, std::string_view lead)
 {
-    return firstHash(context, lead);
+    return std::hash<std::string_view>()(lead) ^ (context.value * kPrime1);
 }
 
 // Texts looked up by any kind of string, without making a key first.
@@ -134,11 +191,24 @@ struct SharedObjects {
     TextMap<std::shared_ptr<IPropertyValue>> links{&memory};
     std::pmr::unordered_map<RecordKey, std::shared_ptr<IPropertyValue>, RecordKeyHash> values{&memory};
     std::pmr::unordered_map<std::uint64_t, std::pmr::vector<Candidate>> byLead{&memory};
+    std::string lastContext;
+    ContextSeed lastSeed{std::string_view()};
 };
 
 // The objects of the outermost scope alive on this thread, if any.
 thread_local std::unique_ptr<SharedObjects> t_shared;
 thread_local int t_scopes = 0;
+
+// The seed of a context; the last one is kept, as every record of a load
+// comes in the same context.
+ContextSeed seedOf(std::string_view context)
+{
+    if (context != t_shared->lastContext) {
+        t_shared->lastContext.assign(context);
+        t_shared->lastSeed = ContextSeed(context);
+    }
+    return t_shared->lastSeed;
+}
 
 } // namespace
 
@@ -192,43 +262,56 @@ std::shared_ptr<IPropertyValue> shareLoadedValue(std::istream& is, std::istream:
 {
     if (!t_shared || !loaded || start == std::istream::pos_type(-1))
         return loaded;
+    const ContextSeed seed = seedOf(context);
+    CRecordFileBuffer* buffer = CRecordFileBuffer::of(is);
+    if (buffer == nullptr)
+        return t_shared->values.try_emplace(recordKey(seed, recordTextSince(is, start)), std::move(loaded))
+            .first->second;
+    // The record is read again from the buffer's window, where it still is.
     const std::istream::pos_type end = recordPosition(is);
-    const RecordKey key = recordKey(context, recordTextSince(is, start));
+    if (end == std::istream::pos_type(-1) || end < start || buffer->pubseekpos(start, std::ios::in) != start) {
+        is.setstate(std::ios::failbit);
+        throwLoadError("CSharingScope", "a record cannot be read again");
+    }
+    const auto length = static_cast<std::size_t>(end - start);
+    const std::string_view record = buffer->peek(std::max(length, kLeadBytes));
+    if (record.size() < length) {
+        is.setstate(std::ios::failbit);
+        throwLoadError("CSharingScope", "a record cannot be read again");
+    }
+    const RecordKey key = recordKey(seed, record.substr(0, length));
     const auto shared = t_shared->values.try_emplace(key, std::move(loaded)).first->second;
-    // The record's first bytes, read again from the buffer's window, let
-    // the next record of that text be known before it is read.
-    if (auto* buffer = dynamic_cast<CRecordFileBuffer*>(is.rdbuf())) {
-        buffer->pubseekpos(start, std::ios::in);
-        const std::string_view lead = buffer->peek(kLeadBytes);
-        if (lead.size() == kLeadBytes) {
-            std::pmr::vector<Candidate>& candidates = t_shared->byLead[leadHash(context, lead)];
-            const bool known = std::any_of(candidates.begin(), candidates.end(),
-                                           [&key](const Candidate& candidate) { return candidate.key == key; });
-            if (!known && candidates.size() < kCandidatesPerLead)
-                candidates.push_back({key, shared});
-        }
-        if (buffer->pubseekpos(end, std::ios::in) != end) {
-            is.setstate(std::ios::failbit);
-            throwLoadError("CSharingScope", "a record cannot be read again");
-        }
+    // The record's first bytes let the next record of that text be known
+    // before it is read.
+    if (record.size() >= kLeadBytes) {
+        std::pmr::vector<Candidate>& candidates = t_shared->byLead[leadHash(seed, record.substr(0, kLeadBytes))];
+        const bool known = std::any_of(candidates.begin(), candidates.end(),
+                                       [&key](const Candidate& candidate) { return candidate.key == key; });
+        if (!known && candidates.size() < kCandidatesPerLead)
+            candidates.push_back({key, shared});
+    }
+    if (buffer->pubseekpos(end, std::ios::in) != end) {
+        is.setstate(std::ios::failbit);
+        throwLoadError("CSharingScope", "a record cannot be read again");
     }
     return shared;
 }
 
 std::shared_ptr<IPropertyValue> findRepeatedValue(std::istream& is, std::string_view context)
 {
-    auto* buffer = t_shared && is.good() ? dynamic_cast<CRecordFileBuffer*>(is.rdbuf()) : nullptr;
+    CRecordFileBuffer* buffer = t_shared && is.good() ? CRecordFileBuffer::of(is) : nullptr;
     if (buffer == nullptr)
         return nullptr;
     const std::string_view lead = buffer->peek(kLeadBytes);
     if (lead.size() < kLeadBytes)
         return nullptr;
-    const auto found = t_shared->byLead.find(leadHash(context, lead));
+    const ContextSeed seed = seedOf(context);
+    const auto found = t_shared->byLead.find(leadHash(seed, lead));
     if (found == t_shared->byLead.end())
         return nullptr;
     for (const Candidate& candidate : found->second) {
         const std::string_view text = buffer->peek(candidate.key.length);
-        if (hasKey(context, text, candidate.key)) {
+        if (hasKey(seed, text, candidate.key)) {
             buffer->pubseekoff(static_cast<std::streamoff>(candidate.key.length), std::ios::cur, std::ios::in);
             return candidate.value;
         }

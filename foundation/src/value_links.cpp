@@ -3,18 +3,14 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "create_property_value.h"
-#include "property_bit_value.h"
-#include "property_date_value.h"
 #include "property_double_value.h"
 #include "property_dword_value.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
-#include "property_enumerated_string_value.h"
 #include "property_parameter_value.h"
-#include "property_settling_date_value.h"
-#include "property_string_value.h"
 #include "property_total_type_value.h"
 #include "record_io.h"
 #include "scaled_number.h"
@@ -99,21 +95,69 @@ void CValueLinks::load(std::istream& is, const std::locale& loc)
     *this = std::move(loaded);
 }
 
+namespace {
+
+// What a value class is to the links: asked for every property of a load,
+// several times, so it is told once per class.
+enum class LinkKind {
+    None,
+    Parameter,
+    Int,
+    DWord,
+    Float,
+    Double,
+    TotalType
+};
+
+LinkKind linkKindOfClass(const IPropertyValue& value)
+{
+    if (dynamic_cast<const CPropertyParameterValue*>(&value) != nullptr)
+        return LinkKind::Parameter;
+    if (dynamic_cast<const CPropertyIntValue*>(&value) != nullptr)
+        return LinkKind::Int;
+    if (dynamic_cast<const CPropertyDWordValue*>(&value) != nullptr)
+        return LinkKind::DWord;
+    if (dynamic_cast<const CPropertyFloatValue*>(&value) != nullptr)
+        return LinkKind::Float;
+    if (dynamic_cast<const CPropertyDoubleValue*>(&value) != nullptr)
+        return LinkKind::Double;
+    if (dynamic_cast<const CPropertyTotalTypeValue*>(&value) != nullptr)
+        return LinkKind::TotalType;
+    return LinkKind::None;
+}
+
+// The kind of the value's class, kept per class on each thread, known by
+// the address of its type information: a handful of classes exist.
+LinkKind linkKindOf(const IPropertyValue& value)
+{
+    struct Known {
+        const std::type_info* type;
+        LinkKind kind;
+    };
+    thread_local std::vector<Known> known;
+    const std::type_info* type = &typeid(value);
+    for (const Known& entry : known)
+        if (entry.type == type)
+            return entry.kind;
+    const LinkKind kind = linkKindOfClass(value);
+    known.push_back({type, kind});
+    return kind;
+}
+
+} // namespace
+
 bool refersToAParameter(const IPropertyValue& value)
 {
-    // Asked for every loaded value: the classes without links are known by
-    // their exact type at once.
-    const std::type_info& type = typeid(value);
-    if (type == typeid(CPropertyStringValue) || type == typeid(CPropertyEnumeratedStringValue) ||
-        type == typeid(CPropertyBitValue) || type == typeid(CPropertyDateValue) ||
-        type == typeid(CPropertySettlingDateValue))
+    switch (linkKindOf(value)) {
+    case LinkKind::None:
         return false;
-    if (dynamic_cast<const CPropertyParameterValue*>(&value) != nullptr)
+    case LinkKind::Parameter:
         return true;
+    default:
+        break;
+    }
     // Only looked at: the links are read, never changed.
     const CValueLinks* links = findValueLinks(const_cast<IPropertyValue*>(&value));
-    if (links == nullptr)
-        return false;
     for (const CValueLinks::Link* link : {&links->minimum, &links->maximum, &links->scale, &links->offset})
         if (*link && refersToAParameter(**link))
             return true;
@@ -122,16 +166,24 @@ bool refersToAParameter(const IPropertyValue& value)
 
 CValueLinks* findValueLinks(IPropertyValue* value)
 {
-    if (auto* v = dynamic_cast<CPropertyIntValue*>(value))
-        return &v->links();
-    if (auto* v = dynamic_cast<CPropertyDWordValue*>(value))
-        return &v->links();
-    if (auto* v = dynamic_cast<CPropertyFloatValue*>(value))
-        return &v->links();
-    if (auto* v = dynamic_cast<CPropertyDoubleValue*>(value))
-        return &v->links();
-    if (auto* v = dynamic_cast<CPropertyTotalTypeValue*>(value))
-        return &v->links();
+    if (value == nullptr)
+        return nullptr;
+    // The kind was told by a dynamic_cast to the very class cast to here.
+    switch (linkKindOf(*value)) {
+    case LinkKind::Int:
+        return &static_cast<CPropertyIntValue*>(value)->links();
+    case LinkKind::DWord:
+        return &static_cast<CPropertyDWordValue*>(value)->links();
+    case LinkKind::Float:
+        return &static_cast<CPropertyFloatValue*>(value)->links();
+    case LinkKind::Double:
+        return &static_cast<CPropertyDoubleValue*>(value)->links();
+    case LinkKind::TotalType:
+        return &static_cast<CPropertyTotalTypeValue*>(value)->links();
+    case LinkKind::None:
+    case LinkKind::Parameter:
+        break;
+    }
     return nullptr;
 }
 

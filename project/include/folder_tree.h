@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 
 #include "folder_tree_subject.h"
@@ -230,6 +232,12 @@ private:
 
     std::unique_ptr<IFolder> root_;
     IFolder* current_ = nullptr;
+    // Folders found by path from the root, kept while no folder changes
+    // (IFolder::structureChanges): the first save after an open finds the
+    // meter of every parameter entry by its path, and a walk compares the
+    // names of a level's children one by one.
+    mutable std::unordered_map<std::string, IFolder*> foundByPath_;
+    mutable std::uint64_t foundAtChanges_ = 0;
 };
 
 } // namespace gui

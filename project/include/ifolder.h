@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -144,6 +145,11 @@ public:
     /// parent owns. Throws as createChild does, before any change; a null
     /// parent throws std::invalid_argument.
     static IFolder* createUniqueChild(IFolder* parent, std::type_index folderClass, const std::string& name);
+
+    /// A count that moves whenever any folder's name, parent or children
+    /// change, or a folder is destroyed: what was found by name before is
+    /// still there while it stands still (CFolderTree's path index).
+    static std::uint64_t structureChanges();
 
     /// "\" and the name of each folder from the topmost ancestor down to
     /// `folder`: "\root\Project\Meter 1"; "\x" for a parentless folder named

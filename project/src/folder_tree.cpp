@@ -63,6 +63,31 @@ IFolder* childNamed(const IFolder& folder, std::string_view name)
     folderNotFound();
 }
 
+// The folder at `path`, walked down from `start` level by level; the first
+// component names `start` and is skipped unread.
+IFolder* folderAtPath(std::string_view path, const IFolder& start)
+{
+    std::string_view rest = path;
+    if (!rest.empty())
+        rest.remove_prefix(1);
+    if (equalsIgnoreCase(rest, start.getName()))
+        return const_cast<IFolder*>(&start);
+    if (const auto separator = rest.find('\\'); separator != std::string_view::npos)
+        rest.remove_prefix(separator + 1);
+    const IFolder* level = &start;
+    for (;;) {
+        const auto separator = rest.find('\\');
+        IFolder* child = childNamed(*level, rest.substr(0, separator));
+        if (separator == std::string_view::npos)
+            return child;
+        rest.remove_prefix(separator + 1);
+        level = child;
+    }
+}
+
+// Paths kept by the path index at most; a tree has far fewer folders.
+constexpr std::size_t kMaxFoundPaths = 4096;
+
 CFileFolder& fileFolderAt(const CFolderTree& tree, const std::string& path)
 {
     return dynamic_cast<CFileFolder&>(*tree.findFolder(path));
@@ -393,23 +418,19 @@ IFolder* CFolderTree::findFolder(const std::string& path, const IFolder* start) 
 {
     if (start == nullptr)
         throw std::invalid_argument("CFolderTree::findFolder -- no start folder");
-    std::string_view rest = path;
-    if (!rest.empty())
-        rest.remove_prefix(1);
-    if (equalsIgnoreCase(rest, start->getName()))
-        return const_cast<IFolder*>(start);
-    // The first component names the start folder; it is skipped unread.
-    if (const auto separator = rest.find('\\'); separator != std::string_view::npos)
-        rest.remove_prefix(separator + 1);
-    const IFolder* level = start;
-    for (;;) {
-        const auto separator = rest.find('\\');
-        IFolder* child = childNamed(*level, rest.substr(0, separator));
-        if (separator == std::string_view::npos)
-            return child;
-        rest.remove_prefix(separator + 1);
-        level = child;
+    if (start != root_.get())
+        return folderAtPath(path, *start);
+    if (foundAtChanges_ != IFolder::structureChanges()) {
+        foundByPath_.clear();
+        foundAtChanges_ = IFolder::structureChanges();
     }
+    if (const auto found = foundByPath_.find(path); found != foundByPath_.end())
+        return found->second;
+    IFolder* folder = folderAtPath(path, *start);
+    if (foundByPath_.size() >= kMaxFoundPaths)
+        foundByPath_.clear();
+    foundByPath_.emplace(path, folder);
+    return folder;
 }
 
 void CFolderTree::importFile(const std::string&)

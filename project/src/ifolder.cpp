@@ -13,6 +13,8 @@ namespace {
 // Program-wide, as default names are: "folder 1", "folder 2", ... until any
 // folder is destroyed. Folders live on the user-interface thread only.
 int g_defaultNameCounter = 0;
+// Moves with every change of a name, a parent or a child list.
+std::uint64_t g_structureChanges = 0;
 
 bool contains(const IFolder::ChildList& children, const IFolder* folder)
 {
@@ -26,6 +28,7 @@ IFolder::~IFolder()
     destroyChildren(this);
     commandHandler_.reset();
     g_defaultNameCounter = 0;
+    ++g_structureChanges;
 }
 
 IFolder* IFolder::getParent() const
@@ -40,6 +43,7 @@ IFolder* IFolder::createChild(std::type_index folderClass, const std::string& na
     child->setName(name.empty() ? getDefaultName() : name);
     child->setParent(this);
     children_.push_back(child.get());
+    ++g_structureChanges;
     return child.release();
 }
 
@@ -71,11 +75,13 @@ std::string IFolder::getName() const
 void IFolder::setName(const std::string& name)
 {
     name_ = name;
+    ++g_structureChanges;
 }
 
 void IFolder::setParent(IFolder* parent)
 {
     parent_ = parent;
+    ++g_structureChanges;
 }
 
 void IFolder::addChild(IFolder* child)
@@ -85,6 +91,7 @@ void IFolder::addChild(IFolder* child)
     if (contains(children_, child))
         throw std::runtime_error("IFolder::addChild >> attempt to add duplicate child");
     children_.push_back(child);
+    ++g_structureChanges;
     child->setParent(this);
 }
 
@@ -94,6 +101,12 @@ void IFolder::removeChild(IFolder* child)
     if (found == children_.end())
         throw std::runtime_error("CProjectDriveFolder::removeChild >> child not found");
     children_.erase(found);
+    ++g_structureChanges;
+}
+
+std::uint64_t IFolder::structureChanges()
+{
+    return g_structureChanges;
 }
 
 std::string IFolder::getDefaultName()
@@ -186,6 +199,7 @@ void IFolder::copyFolderData(const IFolder& source)
 {
     destroyChildren(this);
     name_ = source.getName();
+    ++g_structureChanges;
     expanded_ = source.isExpanded();
     setParent(nullptr);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <istream>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "record_file_buffer.h"
 #include "record_io.h"
 #include "sharing_scope.h"
+#include "test_support.h"
 
 namespace gui {
 namespace {
@@ -102,6 +104,71 @@ TEST_F(RecordFileBufferTest, PeekShowsTheNextBytesWithoutTakingThemAndFewerAtThe
     EXPECT_EQ(buffer.peek(48), "defgh\t");
     EXPECT_EQ(readField(is, "test"), "defgh");
     EXPECT_EQ(buffer.peek(1), "");
+}
+
+// The field readers take a field that lies whole in the bytes at hand
+// straight from there: what they read, and how they refuse, is what a
+// stream of the same bytes gives them.
+TEST_F(RecordFileBufferTest, TheFieldReadersReadAndRefuseAsOverAnyStream)
+{
+    using foundation_test::errorOf;
+    struct Case {
+        std::string bytes;
+        std::function<std::string(std::istream&)> read; // what was read, as text
+        std::string expected;                           // or the refusal
+    };
+    const auto text = [](std::istream& is) { return readField(is, "C"); };
+    const auto integer = [](std::istream& is) { return std::to_string(readIntField(is, "C")); };
+    const auto count = [](std::istream& is) { return std::to_string(readCountField(is, "C", 6)); };
+    const auto flag = [](std::istream& is) { return std::string(readBoolField(is, "C") ? "true" : "false"); };
+    const auto number = [](std::istream& is) { return std::to_string(readDoubleField(is, "C")); };
+    const std::string atCap(kMaxRecordFieldLength, 'a');
+    const Case cases[] = {
+        {"abc\tdef\t", text, "abc"},
+        {"\t", text, ""},
+        {"abc", text, "C::load -- truncated record"},
+        {"", integer, "C::load -- truncated record"},
+        {" -12\t", integer, "-12"},
+        {"12x\t", integer, "C::load -- malformed number \"12x\""},
+        {"2147483648\t", integer, "C::load -- malformed number \"2147483648\""},
+        {"1\t", flag, "true"},
+        {"2\t", flag, "C::load -- malformed flag \"2\""},
+        {"-2.5\t", number, std::to_string(-2.5)},
+        {"1,5\t", number, "C::load -- malformed number \"1,5\""},
+        {"2\t0\t0\t0\t0\t0\t0\t", count, "2"},
+        {"3\t0\t0\t0\t0\t0\t0\t", count, "C::load -- count 3 is more than the record can hold"},
+        // Longer than what one read from the file brings.
+        {atCap + "\t", [](std::istream& is) { return std::to_string(readField(is, "C").size()); },
+         std::to_string(kMaxRecordFieldLength)},
+        {atCap + "a\t", text, "C::load -- field longer than 1 MiB"},
+    };
+    for (const Case& c : cases) {
+        const auto outcome = [&c](std::istream& is) {
+            std::string read;
+            const std::string refusal = errorOf<std::runtime_error>([&] { read = c.read(is); });
+            return refusal.empty() ? read : refusal;
+        };
+        std::istringstream stream(c.bytes);
+        CRecordFileBuffer buffer(write(c.bytes));
+        std::istream file(&buffer);
+        const std::string shown = c.bytes.substr(0, 20);
+        EXPECT_EQ(outcome(stream), c.expected) << shown;
+        EXPECT_EQ(outcome(file), c.expected) << shown;
+        EXPECT_EQ(file.fail(), stream.fail()) << shown;
+    }
+}
+
+// A field over the cap that lies whole in the bytes at hand (a look ahead
+// brought them) is refused too, and is not taken for the field after it.
+TEST_F(RecordFileBufferTest, AFieldOverTheCapAtHandIsRefusedAndNothingAfterItIsRead)
+{
+    using foundation_test::errorOf;
+    CRecordFileBuffer buffer(write(std::string(kMaxRecordFieldLength + 1, 'a') + "\tnext\t"));
+    std::istream is(&buffer);
+    ASSERT_EQ(buffer.peek(kMaxRecordFieldLength + 8).size(), kMaxRecordFieldLength + 7);
+    EXPECT_EQ(errorOf<std::runtime_error>([&] { readField(is, "C"); }), "C::load -- field longer than 1 MiB");
+    EXPECT_TRUE(is.fail());
+    EXPECT_THROW(readField(is, "C"), std::runtime_error);
 }
 
 TEST_F(RecordFileBufferTest, AMissingFileReadsAsAnEmptyStream)

@@ -11,6 +11,7 @@
 #include "generic_folder.h"
 #include "message_add_folder.h"
 #include "message_delete_folder.h"
+#include "message_rename_folder.h"
 #include "parameter_proxy.h"
 #include "proxy_folder_tree.h"
 
@@ -109,6 +110,48 @@ TEST_F(FolderTreeProxyTest, AfterTheDeviceIsDeletedAProxyThrowsInsteadOfReadingF
     // again, which fails: ASan would report any read of the freed folder.
     EXPECT_THROW(setup1(proxy), std::logic_error);
     EXPECT_THROW(proxy.getDataType(), std::logic_error);
+}
+
+// Paths once found are found again without walking the tree; whatever
+// changes the tree afterwards, a path names the folder that has it now.
+TEST_F(FolderTreeProxyTest, APathNamesTheFolderThatHasItNowAfterEveryKindOfChange)
+{
+    const std::string path = "\\root\\Project\\Meter 1";
+    const auto setup1At = [](const std::string& alias) {
+        CParameterProxy proxy;
+        proxy.setTarget(alias, "1");
+        return setup1(proxy);
+    };
+    ASSERT_EQ(setup1At(path), "100");
+
+    // Renamed through the tree, and another meter takes the old name.
+    project_.tree.notify(CMessageRenameFolder(typeid(TestView), path, "Meter 9"));
+    StandInDeviceFolder* newcomer = attach(std::make_unique<StandInDeviceFolder>(), "Meter 1");
+    newcomer->addParameter("1", "111");
+    EXPECT_EQ(project_.tree.findDeviceFolder(path), newcomer);
+    EXPECT_EQ(setup1At(path), "111");
+    EXPECT_EQ(setup1At("\\root\\Project\\Meter 9"), "100");
+
+    // Renamed as a loading folder names itself, without a message.
+    newcomer->setName("Meter 7");
+    meter_->setName("Meter 1");
+    EXPECT_EQ(project_.tree.findDeviceFolder(path), meter_);
+    EXPECT_EQ(setup1At(path), "100");
+
+    // Moved below another folder.
+    project_.create(typeid(CGenericFolder), "\\root\\Project", "Plant");
+    IFolder& project = *project_.tree.findFolder("\\root\\Project");
+    IFolder& plant = *project_.tree.findFolder("\\root\\Project\\Plant");
+    project.removeChild(meter_);
+    plant.addChild(meter_);
+    EXPECT_THROW(project_.tree.findFolder(path), std::logic_error);
+    EXPECT_EQ(project_.tree.findDeviceFolder("\\root\\Project\\Plant\\Meter 1"), meter_);
+
+    // Deleted.
+    project_.tree.notify(CMessageDeleteFolder(typeid(TestView), "\\root\\Project\\Plant\\Meter 1"));
+    meter_ = nullptr;
+    EXPECT_THROW(project_.tree.findFolder("\\root\\Project\\Plant\\Meter 1"), std::logic_error);
+    EXPECT_EQ(setup1At("\\root\\Project\\Meter 7"), "111");
 }
 
 TEST_F(FolderTreeProxyTest, ATreeDestroyedWhileInstalledUninstallsItself)

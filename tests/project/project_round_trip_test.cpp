@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "application_locale.h"
 #include "custom_parameter_folder.h"
@@ -14,6 +16,7 @@
 #include "message_create_folder.h"
 #include "message_file_folder_add_link.h"
 #include "message_load_project.h"
+#include "message_rename_folder.h"
 #include "meter_test_support.h"
 #include "parameter_proxy.h"
 
@@ -100,6 +103,67 @@ TEST(ProjectRoundTripTest, AProjectBuiltThroughTheApiSavesLoadsAndSavesToTheSame
     EXPECT_EQ(&custom.getParameter(0).getParameter(), &value.getParameter()) << "the proxy finds the loaded meter";
     auto& files = dynamic_cast<CFileFolder&>(loaded.folder("\\root\\Project\\Files"));
     EXPECT_EQ(files.getLinkCount(), 1);
+}
+
+// The "Setup 1" text of every entry of the meter's "All Parameters", in
+// order, each entry checked to lead to a parameter of that very meter.
+std::vector<std::string> entryValuesOf(MeterProject& project, const std::string& meterPath)
+{
+    auto& meter = dynamic_cast<CProjectDriveFolder&>(project.folder(meterPath));
+    std::vector<std::string> values;
+    for (const auto& entry : project.parameterFolder(meterPath + "\\All Parameters").getParameterList()) {
+        const CParameter* target = &entry->getParameter();
+        const bool own = std::any_of(meter.getParameters().begin(), meter.getParameters().end(),
+                                     [target](const auto& parameter) { return parameter.get() == target; });
+        values.push_back(own ? setup1(*entry) : "<another meter's parameter>");
+    }
+    return values;
+}
+
+// The first save after an open finds each entry's meter by its path: with
+// two meters of one description, and after a meter was renamed and another
+// took its old name, every entry is written under, and reads back from, its
+// own meter.
+TEST(ProjectRoundTripTest, TheFirstSaveAfterAnOpenKeepsEveryEntryWithItsOwnMeter)
+{
+    TemporaryDirectory dir;
+    const std::string path = (dir.path() / "project.cvz").string();
+    std::size_t changed = 0;
+    std::vector<std::string> valuesA, valuesB;
+    {
+        MeterProject m;
+        CProjectDriveFolder& a = m.addMeter("\\root\\Project", "Meter A", "korrin_mf32_v205.dsc");
+        CProjectDriveFolder& b = m.addMeter("\\root\\Project", "Meter B", "korrin_mf32_v205.dsc");
+        changed = changeSomeValue(a, "2");
+        ASSERT_EQ(changeSomeValue(b, "3"), changed);
+        valuesA = entryValuesOf(m, "\\root\\Project\\Meter A");
+        valuesB = entryValuesOf(m, "\\root\\Project\\Meter B");
+        ASSERT_NE(valuesA, valuesB);
+        std::ofstream(path, std::ios::binary) << savedProject(m.project.tree);
+    }
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    MeterProject opened;
+    opened.project.tree.notify(CMessageLoadProject(typeid(TestView), path));
+    EXPECT_EQ(savedProject(opened.project.tree), bytes);
+    EXPECT_EQ(entryValuesOf(opened, "\\root\\Project\\Meter A"), valuesA);
+    EXPECT_EQ(entryValuesOf(opened, "\\root\\Project\\Meter B"), valuesB);
+
+    opened.project.tree.notify(CMessageRenameFolder(typeid(TestView), "\\root\\Project\\Meter A", "Meter C"));
+    opened.addMeter("\\root\\Project", "Meter A", "korrin_mf32_v205.dsc");
+    const std::vector<std::string> fresh = entryValuesOf(opened, "\\root\\Project\\Meter A");
+    ASSERT_NE(fresh, valuesA);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << savedProject(opened.project.tree);
+
+    MeterProject reopened;
+    reopened.project.tree.notify(CMessageLoadProject(typeid(TestView), path));
+    EXPECT_EQ(entryValuesOf(reopened, "\\root\\Project\\Meter C"), valuesA);
+    EXPECT_EQ(entryValuesOf(reopened, "\\root\\Project\\Meter B"), valuesB);
+    EXPECT_EQ(entryValuesOf(reopened, "\\root\\Project\\Meter A"), fresh);
 }
 
 // The project file keeps no flag for device-dependent limits: a meter read
