@@ -210,6 +210,15 @@ ContextSeed seedOf(std::string_view context)
     return t_shared->lastSeed;
 }
 
+// Where a record just read cannot be read again, the load stops.
+constexpr std::string_view kCannotReadAgain = "a record cannot be read again";
+
+[[noreturn]] void cannotReadAgain(std::istream& is)
+{
+    is.setstate(std::ios::failbit);
+    throwLoadError("CSharingScope", kCannotReadAgain);
+}
+
 } // namespace
 
 SharedStringTexts noStringTexts()
@@ -270,14 +279,12 @@ std::shared_ptr<IPropertyValue> shareLoadedValue(std::istream& is, std::istream:
     // The record is read again from the buffer's window, where it still is.
     const std::istream::pos_type end = recordPosition(is);
     if (end == std::istream::pos_type(-1) || end < start || buffer->pubseekpos(start, std::ios::in) != start) {
-        is.setstate(std::ios::failbit);
-        throwLoadError("CSharingScope", "a record cannot be read again");
+        cannotReadAgain(is);
     }
     const auto length = static_cast<std::size_t>(end - start);
     const std::string_view record = buffer->peek(std::max(length, kLeadBytes));
     if (record.size() < length) {
-        is.setstate(std::ios::failbit);
-        throwLoadError("CSharingScope", "a record cannot be read again");
+        cannotReadAgain(is);
     }
     const RecordKey key = recordKey(seed, record.substr(0, length));
     const auto shared = t_shared->values.try_emplace(key, std::move(loaded)).first->second;
@@ -291,8 +298,7 @@ std::shared_ptr<IPropertyValue> shareLoadedValue(std::istream& is, std::istream:
             candidates.push_back({key, shared});
     }
     if (buffer->pubseekpos(end, std::ios::in) != end) {
-        is.setstate(std::ios::failbit);
-        throwLoadError("CSharingScope", "a record cannot be read again");
+        cannotReadAgain(is);
     }
     return shared;
 }
@@ -332,15 +338,14 @@ std::string recordTextSince(std::istream& is, std::istream::pos_type start)
 {
     const std::istream::pos_type end = recordPosition(is);
     if (start == std::istream::pos_type(-1) || end == std::istream::pos_type(-1) || end < start)
-        throwLoadError("CSharingScope", "a record cannot be read again");
+        throwLoadError("CSharingScope", kCannotReadAgain);
     std::string record(static_cast<std::size_t>(end - start), '\0');
     std::streambuf& buffer = *is.rdbuf();
     if (buffer.pubseekpos(start, std::ios::in) != start ||
         buffer.sgetn(record.data(), static_cast<std::streamsize>(record.size())) !=
             static_cast<std::streamsize>(record.size()) ||
         recordPosition(is) != end) {
-        is.setstate(std::ios::failbit);
-        throwLoadError("CSharingScope", "a record cannot be read again");
+        cannotReadAgain(is);
     }
     return record;
 }
