@@ -79,6 +79,9 @@ public:
     const std::string& getPropertyName() const { return propertyName_; }
     /// True when bound to a parameter that still exists.
     bool isBound() const;
+    /// The referenced parameter while the link is bound to one that still
+    /// exists, else null. Only looked at: nothing is read through it.
+    const CParameter* boundParameter() const { return isBound() ? parameter_ : nullptr; }
 
 private:
     /// The referenced parameter; throws std::runtime_error naming `operation`

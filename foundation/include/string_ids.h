@@ -153,5 +153,14 @@ constexpr unsigned int kWritingTitle = 33179;
 constexpr unsigned int kReadingDone = 33181;
 constexpr unsigned int kWritingDone = 33182;
 constexpr unsigned int kCancelledByUser = 33105;
+// Rows of meters that share a driver and an address: "%s" the meters, "%d"
+// the address, "%s" the link (one of the two link names).
+constexpr unsigned int kSharedAddressRead = 34591;
+constexpr unsigned int kSharedAddressWrite = 34592;
+constexpr unsigned int kInfraredLinkName = 34593;
+constexpr unsigned int kRtuLinkName = 34594;
+// A value for every setup that one setup refuses: "%s" the setup, then the
+// refusal on the lines below.
+constexpr unsigned int kSetupRefusesSharedValue = 34595;
 
 } // namespace gui::str

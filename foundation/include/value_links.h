@@ -6,11 +6,14 @@
 #include <ostream>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "iproperty_value.h"
 #include "value_types.h"
 
 namespace gui {
+
+class CParameter;
 
 /// The four links of a scaled value: where its minimum, maximum, scale factor
 /// and offset come from. Each link is a constant value or a parameter link
@@ -79,5 +82,11 @@ CValueLinks* findValueLinks(IPropertyValue* value);
 /// its links (at any depth): a value that its device folder binds to one of
 /// its own parameters.
 bool refersToAParameter(const IPropertyValue& value);
+
+/// Every parameter whose value the text of `value` follows: those its links
+/// are bound to and, in turn, those the linked properties' values follow
+/// (a limit that is itself scaled by a third parameter), each once. Links
+/// that are unbound, or whose parameter is gone, add nothing.
+std::vector<const CParameter*> followedParameters(const IPropertyValue& value);
 
 } // namespace gui

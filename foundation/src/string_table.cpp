@@ -41,6 +41,13 @@ constexpr StringEntry kStrings[] = {
     {33181, "Reading done"},
     {33182, "Writing done"},
     {33202, "Connection to the device faled"},
+    {34591, "The selected rows belong to the meters %s, which share address %d on %s: a request cannot tell them "
+            "apart. Read one of them at a time."},
+    {34592, "The selected rows belong to the meters %s, which share address %d on %s: a request cannot tell them "
+            "apart. Write one of them at a time."},
+    {34593, "the infrared link"},
+    {34594, "the Modbus RTU line"},
+    {34595, "%s refuses this value, so no setup takes it:"},
 
     // Read from Device and Write to Device: progress titles, failure lines and
     // the settings section and entry of the failure count.

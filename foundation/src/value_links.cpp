@@ -1,11 +1,14 @@
 #include "value_links.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
 #include "create_property_value.h"
+#include "parameter.h"
+#include "property.h"
 #include "property_double_value.h"
 #include "property_dword_value.h"
 #include "property_float_value.h"
@@ -162,6 +165,44 @@ bool refersToAParameter(const IPropertyValue& value)
         if (*link && refersToAParameter(**link))
             return true;
     return false;
+}
+
+namespace {
+
+void addFollowedParameters(const IPropertyValue& value, std::vector<const CParameter*>& found)
+{
+    switch (linkKindOf(value)) {
+    case LinkKind::None:
+        return;
+    case LinkKind::Parameter: {
+        const auto& link = static_cast<const CPropertyParameterValue&>(value);
+        const CParameter* parameter = link.boundParameter();
+        // Each parameter once: a link that leads back to a parameter already
+        // found (a cycle of links) ends the walk there.
+        if (parameter == nullptr || std::find(found.begin(), found.end(), parameter) != found.end())
+            return;
+        found.push_back(parameter);
+        const CProperty* linked = parameter->findProperty(link.getPropertyName());
+        if (linked != nullptr && linked->peekValue() != nullptr)
+            addFollowedParameters(*linked->peekValue(), found);
+        return;
+    }
+    default:
+        break;
+    }
+    const CValueLinks* links = findValueLinks(const_cast<IPropertyValue*>(&value));
+    for (const CValueLinks::Link* link : {&links->minimum, &links->maximum, &links->scale, &links->offset})
+        if (*link)
+            addFollowedParameters(**link, found);
+}
+
+} // namespace
+
+std::vector<const CParameter*> followedParameters(const IPropertyValue& value)
+{
+    std::vector<const CParameter*> found;
+    addFollowedParameters(value, found);
+    return found;
 }
 
 CValueLinks* findValueLinks(IPropertyValue* value)

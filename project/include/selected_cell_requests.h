@@ -37,6 +37,9 @@ struct ReadSelectedRequests {
     std::vector<CSetupParameter> requests;
     /// Counted cells of write-only parameters that were not requested.
     int writeOnlyNotRead = 0;
+    /// The meters the requests go to, each once, in the order of its first
+    /// requested row; a row whose meter cannot be found adds none.
+    std::vector<CProjectDriveFolder*> meters;
 };
 
 /// Read option 0: a counted setup cell of a parameter whose "Factory Default
@@ -71,6 +74,20 @@ struct WriteSelectedRequests {
 /// read first (its dependency flag, shown masked) is left out. A row whose
 /// meter cannot be found gives nothing, as a row that cannot be reached.
 WriteSelectedRequests writeSelectedRequests(const IGridSelection& grid, const CGridRowMap& rows);
+
+/// Whether a grid command reads or writes, for the texts that say so.
+enum class SelectedTransfer {
+    Read,
+    Write
+};
+
+/// A request names its meter only by driver and address, so the one
+/// connected there would answer the requests of every meter that shares
+/// them (every infrared meter has address 1). The refusal of a Read or
+/// Write Selected whose `meters` include two with the same driver and
+/// address: it names those meters, the address and the link, and says to
+/// read (write) one of them at a time. Empty when no two share them.
+std::string sharedAddressRefusal(const std::vector<CProjectDriveFolder*>& meters, SelectedTransfer transfer);
 
 /// The folder entries of the selected data rows, "N/A" rows included, each
 /// once however many of its cells are selected; the heading row adds none.

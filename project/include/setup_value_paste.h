@@ -34,12 +34,14 @@ struct SetupPasteOutcome {
 /// holds, named exactly (heldValueText, never the rounded text a cell shows),
 /// goes into the target's "Setup v". A target without per-setup values
 /// (hasSetups false) takes it into each of "Setup 1" to "Setup 4" that it
-/// has. Each is checked as a typed text (readTypedValue) and the value it
+/// has, or, when one of them refuses it, into none (storeSharedSetupValue).
+/// Each is checked as a typed text (readTypedValue) and the value it
 /// names is stored; a text the check or the value
 /// refuses ends the paste there, the refused setup keeping what it held and
 /// the values set before it staying, and the outcome names the refusal. A
-/// source without "Setup k", or a per-setup target without "Setup v", throws
-/// the parameter's lookup error.
+/// value that changed leaves the target out of step with its meter, as an
+/// edit does. A source without "Setup k", or a per-setup target without
+/// "Setup v", throws the parameter's lookup error.
 SetupPasteOutcome tryPasteSetupValues(const std::map<int, int>& setupMap, const std::set<int>& setups,
                                       IParameter& source, IParameter& target, const std::locale& loc);
 

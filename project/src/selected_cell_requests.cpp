@@ -6,7 +6,9 @@
 #include <list>
 
 #include "application_locale.h"
+#include "ifolder.h"
 #include "parameter.h"
+#include "project_drive_folder.h"
 #include "string_ids.h"
 #include "string_table.h"
 
@@ -14,6 +16,7 @@ namespace gui {
 namespace {
 
 constexpr int kFirstValueColumn = 2;
+constexpr int kRtuDriverId = 0; // any other driver is the infrared link
 constexpr const char* kCantWrite = "Can't write this parameter : ";
 
 /// The selection read once: rows and columns, and whether it is one cell.
@@ -116,6 +119,63 @@ private:
     std::list<MeterWrite> groups_;
 };
 
+/// The meters of requested rows, each once in the order of its first row.
+/// Consecutive requests mostly name one parameter (several setups), so the
+/// last parameter's meter is kept to spare a lookup of the tree.
+class RequestedMeters {
+public:
+    void add(CParameter& parameter)
+    {
+        if (&parameter == lastParameter_)
+            return;
+        lastParameter_ = &parameter;
+        CProjectDriveFolder* meter = meterOf(parameter);
+        if (meter != nullptr && std::find(meters_.begin(), meters_.end(), meter) == meters_.end())
+            meters_.push_back(meter);
+    }
+    std::vector<CProjectDriveFolder*> take() { return std::move(meters_); }
+
+private:
+    const CParameter* lastParameter_ = nullptr;
+    std::vector<CProjectDriveFolder*> meters_;
+};
+
+bool shareDriverAndAddress(const CProjectDriveFolder& first, const CProjectDriveFolder& second)
+{
+    return first.getDriverId() == second.getDriverId() && first.getDeviceAddress() == second.getDeviceAddress();
+}
+
+/// "A" and "C", or "A", "C" and "D": the meters by name, or by path when
+/// two of them have one name (in different folders).
+std::string meterList(const std::vector<const CProjectDriveFolder*>& meters)
+{
+    bool namesDiffer = true;
+    for (std::size_t i = 0; i < meters.size(); ++i)
+        for (std::size_t j = i + 1; j < meters.size(); ++j)
+            namesDiffer = namesDiffer && meters[i]->getName() != meters[j]->getName();
+    std::string list;
+    for (std::size_t i = 0; i < meters.size(); ++i) {
+        if (i > 0)
+            list += i + 1 == meters.size() ? " and " : ", ";
+        list += "\"" + (namesDiffer ? meters[i]->getName() : IFolder::getPath(meters[i])) + "\"";
+    }
+    return list;
+}
+
+/// `pattern` with each "%s" and "%d" replaced by the next of `fills`.
+std::string fillIn(std::string pattern, const std::vector<std::string>& fills)
+{
+    std::size_t at = 0;
+    for (const std::string& fill : fills) {
+        at = pattern.find('%', at);
+        if (at == std::string::npos || at + 1 >= pattern.size())
+            break;
+        pattern.replace(at, 2, fill);
+        at += fill.size();
+    }
+    return pattern;
+}
+
 } // namespace
 
 int setupOfHeading(const std::string& heading)
@@ -134,6 +194,7 @@ ReadSelectedRequests readSelectedRequests(const IGridSelection& grid, const CGri
     const std::vector<int> setups = setupsOfColumns(grid, selection.columns);
     ReadSelectedRequests result;
     reserveRequests(result.requests, selection, setups);
+    RequestedMeters meters;
     for (const int row : selection.rows) {
         CParameter* parameter = rows.parameterOf(row);
         if (parameter == nullptr)
@@ -142,15 +203,19 @@ ReadSelectedRequests readSelectedRequests(const IGridSelection& grid, const CGri
             if (setups[i] == 0 || !cellCounts(grid, selection, row, selection.columns[i]))
                 continue;
             if (rules.readOption == 0) {
-                if (factoryDefaultRead(*parameter) == 0)
+                if (factoryDefaultRead(*parameter) == 0) {
                     result.requests.emplace_back(*parameter, 0);
+                    meters.add(*parameter);
+                }
             } else if (!rules.readsWriteOnly && parameter->getAccess() == CParameter::kWriteOnly) {
                 ++result.writeOnlyNotRead;
             } else {
                 result.requests.emplace_back(*parameter, setups[i]);
+                meters.add(*parameter);
             }
         }
     }
+    result.meters = meters.take();
     return result;
 }
 
@@ -180,6 +245,24 @@ WriteSelectedRequests writeSelectedRequests(const IGridSelection& grid, const CG
     }
     result.meters = meters.take();
     return result;
+}
+
+std::string sharedAddressRefusal(const std::vector<CProjectDriveFolder*>& meters, SelectedTransfer transfer)
+{
+    for (std::size_t i = 0; i < meters.size(); ++i) {
+        std::vector<const CProjectDriveFolder*> sharing{meters[i]};
+        for (std::size_t j = i + 1; j < meters.size(); ++j)
+            if (shareDriverAndAddress(*meters[i], *meters[j]))
+                sharing.push_back(meters[j]);
+        if (sharing.size() < 2)
+            continue;
+        const unsigned int text =
+            transfer == SelectedTransfer::Read ? str::kSharedAddressRead : str::kSharedAddressWrite;
+        const unsigned int link = meters[i]->getDriverId() == kRtuDriverId ? str::kRtuLinkName : str::kInfraredLinkName;
+        return fillIn(loadResourceString(text),
+                      {meterList(sharing), std::to_string(meters[i]->getDeviceAddress()), loadResourceString(link)});
+    }
+    return {};
 }
 
 std::vector<std::size_t> selectedEntryIndexes(const IGridSelection& grid, const CGridRowMap& rows)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "property.h"
+#include "shared_setup_value.h"
 #include "string_ids.h"
 #include "string_table.h"
 #include "typed_value_check.h"
@@ -59,11 +60,32 @@ public:
         } catch (const std::range_error&) {
             return refuse(setup, text, loadResourceString(str::kErrorSettingValue));
         }
-        outcome_.values.push_back({setup, changed});
+        noteStored(setup, changed);
+        return true;
+    }
+
+    /// A parameter without per-setup values takes the text into every setup
+    /// it has, or into none.
+    bool writeEverySetup(const std::string& text)
+    {
+        const SharedSetupStore store = storeSharedSetupValue(target_, text);
+        if (store.refusal)
+            return refuse(store.refusal->setup, text, store.refusal->reason);
+        for (const SharedSetupStored& stored : store.stored)
+            noteStored(stored.setup, stored.changed);
         return true;
     }
 
 private:
+    // A pasted value is an edit: the meter holds another value until it is
+    // written (or read again).
+    void noteStored(int setup, bool changed)
+    {
+        outcome_.values.push_back({setup, changed});
+        if (changed)
+            target_.setSynchronized(false);
+    }
+
     bool refuse(int setup, const std::string& text, std::string reason)
     {
         outcome_.refusal = SetupValueRefusal{textOr(target_, "ID", loc_), textOr(target_, "Name", loc_), setup, text,
@@ -75,17 +97,6 @@ private:
     const std::locale& loc_;
     SetupPasteOutcome& outcome_;
 };
-
-// Every setup property the target has: a parameter without per-setup values
-// need not carry all four.
-bool writeEverySetup(IParameter& target, SetupWriter& writer, const std::string& text)
-{
-    for (int setup = 1; setup <= kSetupCount; ++setup) {
-        if (target.hasProperty(setupName(setup)) && !writer.write(setup, text))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -108,8 +119,7 @@ SetupPasteOutcome tryPasteSetupValues(const std::map<int, int>& setupMap, const 
             continue;
         // The value itself, never the cell's rounded text of it.
         const std::string text = heldValueText(source.getProperty(setupName(setup), loc));
-        const bool written =
-            target.hasSetups() ? writer.write(mapped->second, text) : writeEverySetup(target, writer, text);
+        const bool written = target.hasSetups() ? writer.write(mapped->second, text) : writer.writeEverySetup(text);
         if (!written)
             break;
     }

@@ -3,12 +3,14 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "create_property_value.h"
 #include "linked_parameter.h"
 #include "test_support.h"
 #include "property_int_value.h"
 #include "property_parameter_value.h"
+#include "value_links.h"
 
 namespace {
 
@@ -121,6 +123,49 @@ TEST(ParameterValue, TruncatedRecordThrows)
     std::istringstream in("Setup 1\t12");
     EXPECT_THROW(link.load(in, kClassic), std::runtime_error);
     EXPECT_EQ(link.getPropertyName(), "");
+}
+
+} // namespace
+
+namespace {
+
+// What a value's text follows: the parameters its links are bound to, and
+// in turn those their values follow, each once, also around a cycle; an
+// unbound link and one whose parameter is gone add nothing.
+TEST(FollowedParameters, AreTheLinkedParametersAtAnyDepthEachOnce)
+{
+    using calvora_test::linkTo;
+    const auto constant = [](int number) { return std::make_shared<gui::CPropertyIntValue>(number); };
+    // A scaled integer value with constant limits.
+    const auto scaled = [&](int value, gui::CValueLinks::Link maximum, gui::CValueLinks::Link scale,
+                            gui::CValueLinks::Link offset) {
+        return std::make_unique<gui::CPropertyIntValue>(value, constant(-1000), maximum ? maximum : constant(1000),
+                                                        std::move(scale), std::move(offset));
+    };
+    auto scale = makeParameter("5", std::make_unique<gui::CPropertyIntValue>(10));
+    auto offset = makeParameter("6", std::make_unique<gui::CPropertyIntValue>(3));
+    // A maximum that is itself scaled by "5".
+    auto maximum = makeParameter("8", scaled(10, nullptr, linkTo(*scale), nullptr));
+    const auto flow = scaled(2, linkTo(*maximum), linkTo(*scale), linkTo(*offset));
+    EXPECT_EQ(gui::followedParameters(*flow),
+              (std::vector<const gui::CParameter*>{maximum.get(), scale.get(), offset.get()}));
+
+    const gui::CPropertyParameterValue unit(scale.get(), "Setup 1");
+    EXPECT_EQ(gui::followedParameters(unit), (std::vector<const gui::CParameter*>{scale.get()}));
+    EXPECT_TRUE(gui::followedParameters(gui::CPropertyIntValue(4, 0, 9)).empty());
+    EXPECT_TRUE(gui::followedParameters(gui::CPropertyParameterValue()).empty()) << "unbound";
+
+    // Two parameters scaled by each other.
+    auto first = makeParameter("1", std::make_unique<gui::CPropertyIntValue>(1));
+    auto second = makeParameter("2", scaled(1, nullptr, linkTo(*first), nullptr));
+    first->getProperty("Setup 1", kClassic) =
+        gui::CProperty("Setup 1", scaled(1, nullptr, linkTo(*second), nullptr), 1, false);
+    const auto looped = scaled(1, nullptr, linkTo(*first), nullptr);
+    EXPECT_EQ(gui::followedParameters(*looped), (std::vector<const gui::CParameter*>{first.get(), second.get()}));
+
+    const gui::CPropertyParameterValue orphan(offset.get(), "Setup 1");
+    offset.reset();
+    EXPECT_TRUE(gui::followedParameters(orphan).empty()) << "the parameter is gone";
 }
 
 } // namespace

@@ -265,6 +265,66 @@ TEST(SetupValuePaste, ALimitThatCannotBeReadRefusesTheValueAndSaysWhy)
     EXPECT_EQ(valueOf(target, "Setup 1"), "1.5");
 }
 
+// A parameter that keeps one value for all setups, from an older project in
+// which its setups kept limits of their own: one setup that refuses the
+// pasted number refuses it for all, and none changes.
+TEST(SetupValuePaste, ANumberOneSharedSetupRefusesGoesIntoNoSetup)
+{
+    CParameter source(1, true, CParameter::kReadWrite);
+    source.addProperty(CProperty("Setup 1", std::make_unique<CPropertyIntValue>(20), 1, true));
+    source.addProperty(CProperty("Setup 2", std::make_unique<CPropertyIntValue>(7), 1, true));
+    CParameter shared(1, false, CParameter::kReadWrite);
+    for (int setup = 1; setup <= 4; ++setup)
+        shared.addProperty(CProperty("Setup " + std::to_string(setup),
+                                     std::make_unique<CPropertyIntValue>(4, 1, setup == 3 ? 10 : 30), 1, true));
+    shared.setSynchronized(true);
+
+    const gui::SetupPasteOutcome refused =
+        gui::tryPasteSetupValues(gui::identitySetupMap(), {1}, source, shared, gui::applicationLocale());
+    ASSERT_TRUE(refused.refusal.has_value());
+    EXPECT_EQ(refused.refusal->setup, 3);
+    EXPECT_EQ(refused.refusal->text, "20");
+    EXPECT_EQ(refused.refusal->reason, "Enter number between Max and Min limit.\n1 to 10");
+    EXPECT_TRUE(refused.values.empty());
+    for (int setup = 1; setup <= 4; ++setup)
+        EXPECT_EQ(valueOf(shared, "Setup " + std::to_string(setup)), "4") << "Setup " << setup;
+    EXPECT_TRUE(shared.isSynchronized()) << "nothing changed";
+
+    const gui::SetupPasteOutcome taken =
+        gui::tryPasteSetupValues(gui::identitySetupMap(), {2}, source, shared, gui::applicationLocale());
+    EXPECT_FALSE(taken.refusal.has_value());
+    EXPECT_EQ(taken.values.size(), 4u);
+    for (int setup = 1; setup <= 4; ++setup)
+        EXPECT_EQ(valueOf(shared, "Setup " + std::to_string(setup)), "7") << "Setup " << setup;
+    EXPECT_FALSE(shared.isSynchronized());
+}
+
+// A paste is an edit: a value it changes is out of step with the meter until
+// it is written; a value it leaves as it was keeps the parameter's state.
+TEST(SetupValuePaste, AChangedValueIsOutOfStepAndAnUnchangedOneKeepsItsState)
+{
+    struct Case {
+        const char* name;
+        bool hasSetups;
+        const char* pasted;
+        bool inStepAfter;
+    };
+    for (const Case& test : {Case{"per setup, changed", true, "9", false}, Case{"per setup, same", true, "4", true},
+                             Case{"shared, changed", false, "9", false}, Case{"shared, same", false, "4", true}}) {
+        SCOPED_TRACE(test.name);
+        CParameter source(1, true, CParameter::kReadWrite);
+        source.addProperty(text("Setup 1", test.pasted));
+        CParameter target(1, test.hasSetups, CParameter::kReadWrite);
+        for (int setup = 1; setup <= 4; ++setup)
+            target.addProperty(
+                CProperty("Setup " + std::to_string(setup), std::make_unique<CPropertyIntValue>(4, 0, 30), 1, true));
+        target.setSynchronized(true);
+        gui::pasteSetupValues(gui::identitySetupMap(), {1}, source, target, gui::applicationLocale());
+        EXPECT_EQ(valueOf(target, "Setup 1"), test.pasted);
+        EXPECT_EQ(target.isSynchronized(), test.inStepAfter);
+    }
+}
+
 TEST(SetupValuePaste, SetupMapRedirectsAndSkipsUnmappedSetups)
 {
     CParameter source = parameter("100");

@@ -4,6 +4,7 @@
 // two meters that share every ID, behind an entry whose meter was deleted.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "application_locale.h"
 #include "copy_paste_clipboard.h"
 #include "custom_parameter_folder.h"
+#include "generic_folder.h"
 #include "grid_row_map.h"
 #include "message_delete_folder.h"
 #include "meter_test_support.h"
@@ -309,6 +311,60 @@ TEST_F(GridRowMapTest, ReadAndWriteToDeviceLeaveOutTheEntryWhoseMeterIsGone)
     EXPECT_EQ(describe(picks->collectParameters(true)),
               (std::vector<std::string>{"A 22 1", "B 22 1", "A 30.2 1", "B 30.2 1", "B 40 1"}));
     EXPECT_NO_THROW(picks->getValueLimitRequests());
+}
+
+// Meters that a request cannot tell apart: the same driver and address.
+// The refusal names them (by path when two share a name), the address and
+// the link; meters that differ in either are no reason to refuse.
+TEST(SharedAddressRefusal, NamesTheMetersThatShareADriverAndAnAddress)
+{
+    project_test::MeterProject p;
+    p.project.create(typeid(gui::CGenericFolder), kProject, "Hall");
+    p.project.create(typeid(gui::CGenericFolder), kProject, "Yard");
+    struct Meter {
+        const char* parent;
+        const char* name;
+        int address;
+        int driver;
+    };
+    const Meter meters[] = {{"", "A", 5, 0},    {"", "B", 6, 0},       {"", "C", 5, 0},
+                            {"", "E", 5, 0},    {"", "IrA", 1, 1},     {"", "IrB", 1, 1},
+                            {"", "Rtu1", 1, 0}, {"\\Hall", "M", 9, 0}, {"\\Yard", "M", 9, 0}};
+    std::map<std::string, gui::CProjectDriveFolder*> made;
+    for (const Meter& meter : meters)
+        made[std::string(meter.parent) + meter.name] =
+            &p.addMeter(kProject + meter.parent, meter.name, "twin_meter.dsc", meter.address, meter.driver);
+    const std::string rtu5 = ", which share address 5 on the Modbus RTU line: a request cannot tell them apart. ";
+    struct Case {
+        std::vector<std::string> meters;
+        gui::SelectedTransfer transfer;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {{"A"}, gui::SelectedTransfer::Read, ""},
+        {{"A", "B"}, gui::SelectedTransfer::Write, ""},
+        {{"Rtu1", "IrA"}, gui::SelectedTransfer::Read, ""},
+        {{"B", "C", "A"},
+         gui::SelectedTransfer::Read,
+         "The selected rows belong to the meters \"C\" and \"A\"" + rtu5 + "Read one of them at a time."},
+        {{"A", "C", "B", "E"},
+         gui::SelectedTransfer::Write,
+         "The selected rows belong to the meters \"A\", \"C\" and \"E\"" + rtu5 + "Write one of them at a time."},
+        {{"Rtu1", "IrB", "IrA"},
+         gui::SelectedTransfer::Write,
+         "The selected rows belong to the meters \"IrB\" and \"IrA\", which share address 1 on the infrared link: a "
+         "request cannot tell them apart. Write one of them at a time."},
+        {{"\\HallM", "\\YardM"},
+         gui::SelectedTransfer::Read,
+         "The selected rows belong to the meters \"\\root\\Project\\Hall\\M\" and \"\\root\\Project\\Yard\\M\", "
+         "which share address 9 on the Modbus RTU line: a request cannot tell them apart. Read one of them at a time."},
+    };
+    for (const Case& c : cases) {
+        std::vector<gui::CProjectDriveFolder*> chosen;
+        for (const std::string& name : c.meters)
+            chosen.push_back(made.at(name));
+        EXPECT_EQ(gui::sharedAddressRefusal(chosen, c.transfer), c.refusal) << c.meters.size() << " " << c.meters[0];
+    }
 }
 
 } // namespace

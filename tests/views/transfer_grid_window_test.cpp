@@ -508,6 +508,80 @@ TEST_F(GridWindowTest, AValueForEverySetupIsTheValueTypedOrTheTextIsRefusedAsEls
     }
 }
 
+// An older project's parameter that keeps one value for all setups, whose
+// Setup 3 kept limits of its own: a value Setup 3 refuses goes into no setup,
+// in either grid, and the box names the setup; one every setup takes goes
+// into all four.
+TEST_F(GridWindowTest, AValueForEverySetupThatOneSetupRefusesChangesNoSetup)
+{
+    int made = 0;
+    meter->addParameter(sharedNumberParameter(
+        "504", [&made] { return std::make_unique<gui::CPropertyIntValue>(4, 1, ++made == 3 ? 10 : 30); }));
+    gui::IParameter& parameter = *meter->findParameterID("504");
+    folder->addParameter(std::make_unique<gui::CParameterProxy>(parameter));
+    gui::CCustomParameterFolder& custom = addCustomFolder("Shared");
+    custom.addParameter(std::make_unique<gui::CParameterProxy>(parameter));
+    grid->refreshView();
+    gui::CTransferGridWindow* customGrid = makeGrid<gui::CCustomParameterFolderWindow>(custom);
+    const auto setupTexts = [&] {
+        std::vector<std::string> texts;
+        for (int setup = 1; setup <= 4; ++setup)
+            texts.push_back(
+                parameter.getProperty("Setup " + std::to_string(setup), gui::applicationLocale()).getString());
+        return texts;
+    };
+    struct Case {
+        gui::CTransferGridWindow* window;
+        const char* typed;
+        std::vector<std::string> held;
+        const char* message; // none: taken
+    };
+    const Case cases[] = {
+        {grid,
+         "20",
+         {"4", "4", "4", "4"},
+         "Setup 3 refuses this value, so no setup takes it:\nEnter number between Max and Min limit.\n1 to 10"},
+        {customGrid,
+         "11",
+         {"4", "4", "4", "4"},
+         "Setup 3 refuses this value, so no setup takes it:\nEnter number between Max and Min limit.\n1 to 10"},
+        {grid, "31", {"4", "4", "4", "4"}, "Enter number between Max and Min limit.\n1 to 30"},
+        {customGrid, "10", {"10", "10", "10", "10"}, nullptr},
+        {grid,
+         "25",
+         {"10", "10", "10", "10"},
+         "Setup 3 refuses this value, so no setup takes it:\nEnter number between Max and Min limit.\n1 to 10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window == grid ? "All Parameters" : "custom") + " <- " + c.typed);
+        parameter.setSynchronized(true);
+        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages->answerAll(gui::MessageAnswer::Ok);
+        gui::setMessageService(messages);
+        project_test::DocumentModifiedRecorder modified;
+        const int r = row(*c.window, "504");
+        QLineEdit* editor = openEditor(*c.window, r, column(*c.window, "Setup 1"));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(setupTexts(), c.held);
+        EXPECT_EQ(c.window->getCellText(r, column(*c.window, "Setup 1")), c.held[0]);
+        if (c.message == nullptr) {
+            EXPECT_TRUE(messages->shown().empty()) << messages->shown().front().text;
+            EXPECT_EQ(modified.marks(), 1);
+            EXPECT_FALSE(parameter.isSynchronized());
+        } else {
+            ASSERT_EQ(messages->shown().size(), 1U);
+            EXPECT_EQ(messages->shown()[0].text, c.message);
+            EXPECT_EQ(modified.marks(), 0);
+            EXPECT_TRUE(parameter.isSynchronized()) << "a refused value is no edit";
+        }
+    }
+}
+
 TEST_F(GridWindowTest, DeleteRemovesEachSelectedRowOnceFromTheCustomFolderOnly)
 {
     // Three rows pasted into a custom folder with the keys.

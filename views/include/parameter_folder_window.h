@@ -3,7 +3,9 @@
 #include <QTableWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "folder_view.h"
@@ -78,12 +80,17 @@ public:
     /// fill: after an edit that stored nothing, or stored something else
     /// than the cell shows.
     void refillCell(int row, int column);
-    /// After an edit of `edited` in `editingGrid`: in every open grid that
-    /// holds its folder, the value cells of every row whose texts may follow
-    /// another parameter (a unit, scale, offset or limit taken from one), and
-    /// in the other grids those of the edited parameter's rows, show what
-    /// the project holds.
-    static void refillCellsFollowing(const CParameterFolderWindow& editingGrid, const CParameter& edited);
+    /// After `changed` took a new value (an edit, a read or a write answered
+    /// in `changingGrid`): in every open grid that holds its folder, the
+    /// value cells of every row whose texts follow `changed` (a unit, scale,
+    /// offset or limit taken from it, also through another parameter), and
+    /// in the other grids those of `changed`'s own rows, show what the
+    /// project holds.
+    static void refillCellsFollowing(const CParameterFolderWindow& changingGrid, const CParameter& changed);
+    /// Every value cell of every other open grid that holds its folder shows
+    /// what the project holds: after a change of many values at once (a
+    /// paste).
+    static void refillOtherOpenGrids(const CParameterFolderWindow& changingGrid);
 
     /// Inline editing on or off (the document's "Inline Edit" option).
     void setInlineEdit(bool inlineEdit) { inlineEdit_ = inlineEdit; }
@@ -158,6 +165,8 @@ private:
     void applyReadResponse(const comm::CParameterReadResponse& response);
     void applyWriteResponse(const comm::CParameterWriteResponse& response);
     std::vector<int> rowsOfResponse(const IParameter& updated) const;
+    /// The device parameter the updater changed, or null when it found none.
+    static const CParameter* parameterOfResponse(const IParameter& updated);
     void showReadValue(CParameter& parameter, int row, int setup);
     void showSetupCell(CParameter& parameter, int row, int column, const std::string& text, bool inStep);
     void showUnitCell(CParameter& parameter, int row, int column, bool inStep);
@@ -174,13 +183,16 @@ private:
     std::function<void()> tabHandler_;
     static void registerOpenGrid(CParameterFolderWindow& grid);
     static void unregisterOpenGrid(CParameterFolderWindow& grid);
-    /// Whether a row's shown texts may follow another parameter's value.
-    bool rowFollowsAParameter(int row) const;
+    /// The rows whose shown texts follow each parameter, made when first
+    /// asked after a fill (links stay as the fill found them).
+    const std::unordered_multimap<const CParameter*, int>& rowsFollowing() const;
     void refillValueCells(int row);
 
     CGridRowMap rows_;
     /// The property each grid column shows, as the last fill took it.
     std::vector<std::string> columnProperties_;
+    /// rowsFollowing() of the last fill; none until asked.
+    mutable std::optional<std::unordered_multimap<const CParameter*, int>> rowsFollowing_;
     CGridEditorLauncher editors_{*this};
     CGridClipboard clipboard_{*this};
 };

@@ -95,11 +95,13 @@ protected:
     /// names ("Setup 1" to "Setup 4"), marking the project modified when the
     /// value changed; the cell then shows what the project holds.
     void setCellValue(int row, int column, const TypedValue& value);
-    /// The edit of a parameter without per-setup values: every setup takes
-    /// the value (unless Setup 1 holds it already, a text in any letter
+    /// The edit of a parameter without per-setup values, accepted for the
+    /// setup of `column`: every setup takes the value, or none does
+    /// (storeSharedSetupValue: one refusal throws std::range_error naming
+    /// the setup), unless Setup 1 holds it already (a text in any letter
     /// case); then the grid columns `showIn` names show what the project
     /// holds.
-    void setAllSetups(int row, const TypedValue& value, bool (*showIn)(const std::string& caption));
+    void setAllSetups(int row, int column, const TypedValue& value, bool (*showIn)(const std::string& caption));
 
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -48,7 +48,7 @@ void CCustomParameterFolderWindow::onCellEdited(int row, int column, const Typed
     if (parameter->hasSetups())
         setCellValue(row, column, value);
     else
-        setAllSetups(row, value, isNotUnit);
+        setAllSetups(row, column, value, isNotUnit);
 }
 
 bool CCustomParameterFolderWindow::hasRowSelection() const

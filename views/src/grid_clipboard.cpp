@@ -32,9 +32,13 @@ void CGridClipboard::paste()
     } catch (...) {
         // A paste that stopped refreshed the grid for what went in; the
         // grid takes the focus back before the caller shows why it stopped.
+        CParameterFolderWindow::refillOtherOpenGrids(grid_);
         grid_.activate();
         throw;
     }
+    // The pasted values, out of step, and the texts that follow them show in
+    // every open grid.
+    CParameterFolderWindow::refillOtherOpenGrids(grid_);
     grid_.activate();
 }
 

@@ -386,6 +386,7 @@ void CParameterFolderWindow::populateGrid()
     }
 
     columnProperties_.clear();
+    rowsFollowing_.reset();
     for (const ShownColumn& column : shown)
         columnProperties_.push_back(column.propertyName);
     rows_.clear();
@@ -673,6 +674,15 @@ std::vector<int> CParameterFolderWindow::rowsOfResponse(const IParameter& update
     }
 }
 
+const CParameter* CParameterFolderWindow::parameterOfResponse(const IParameter& updated)
+{
+    try {
+        return &updated.getParameter();
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
 void CParameterFolderWindow::showUnitCell(CParameter& parameter, int row, int column, bool inStep)
 {
     setCellTextColour(row, column, stepColour(inStep));
@@ -716,6 +726,10 @@ void CParameterFolderWindow::applyReadResponse(const comm::CParameterReadRespons
         });
     for (const int row : rowsOfResponse(updated))
         showReadValue(*rows_.parameterOf(row), row, response.getSetup());
+    // What follows the value read (a unit, scale, offset or limit taken
+    // from it) shows its new text at once, here and in every open grid.
+    if (const CParameter* changed = parameterOfResponse(updated))
+        refillCellsFollowing(*this, *changed);
 }
 
 /// A read of `setup` (0: the factory setup) shows in the row: the setup's
@@ -778,6 +792,9 @@ void CParameterFolderWindow::applyWriteResponse(const comm::CParameterWriteRespo
                 showSetupCell(parameter, row, column, getCellText(row, column), true);
         }
     }
+    // The other open grids show the written value in step too.
+    if (const CParameter* changed = parameterOfResponse(updated))
+        refillCellsFollowing(*this, *changed);
     setFocusCell(focus.first, focus.second);
 }
 

@@ -38,7 +38,7 @@ void CProjectParameterFolderWindow::onCellEdited(int row, int column, const Type
     if (parameter->hasSetups())
         setCellValue(row, column, value);
     else
-        setAllSetups(row, value, isSetupCaption);
+        setAllSetups(row, column, value, isSetupCaption);
 }
 
 void CProjectParameterFolderWindow::onFilterParameter()

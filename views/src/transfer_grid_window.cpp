@@ -26,6 +26,7 @@
 #include "project_parameter_folder.h"
 #include "selected_cell_requests.h"
 #include "selected_write.h"
+#include "shared_setup_value.h"
 #include "property.h"
 #include "receiver_registry.h"
 #include "string_ids.h"
@@ -194,12 +195,18 @@ void CTransferGridWindow::onReadSelectedParams()
     CProjectDriveFolder* device = getDeviceFolder();
     if (folder_ == nullptr || run_ || device == nullptr)
         return;
+    // The requests are worked out first: rows of two meters that a request
+    // cannot tell apart are refused before any meter is asked anything.
+    const int readOption = readOption_ ? readOption_() : getDocument().getReadOption();
+    ReadSelectedRequests selected = readSelectedRequests(*this, rowMap(), {readOption, readsWriteOnly()});
+    if (const std::string refusal = sharedAddressRefusal(selected.meters, SelectedTransfer::Read); !refusal.empty()) {
+        showMessage(refusal, MessageIcon::Warning);
+        return;
+    }
     if (identifiesBeforeRead() && !identifyMeter(*device, readTitle()))
         return;
     if (getSelectedRows().empty())
         return;
-    const int readOption = readOption_ ? readOption_() : getDocument().getReadOption();
-    ReadSelectedRequests selected = readSelectedRequests(*this, rowMap(), {readOption, readsWriteOnly()});
     const int writeOnly = selected.writeOnlyNotRead;
     std::vector<std::string> doneLines;
     if (reportsReadingDone()) {
@@ -217,6 +224,13 @@ void CTransferGridWindow::onWriteSelectedParams()
     // Each meter with a selected cell is served on its own; the meter the
     // folder lies below only when one of its cells is selected.
     WriteSelectedRequests selected = writeSelectedRequests(*this, rowMap());
+    std::vector<CProjectDriveFolder*> meters;
+    for (const MeterWrite& meter : selected.meters)
+        meters.push_back(meter.meter);
+    if (const std::string refusal = sharedAddressRefusal(meters, SelectedTransfer::Write); !refusal.empty()) {
+        showMessage(refusal, MessageIcon::Warning);
+        return;
+    }
     const std::string title = loadResourceString(str::kWritingTitle);
     std::optional<std::vector<CSetupParameter>> requests =
         prepareSelectedWrite(std::move(selected.meters), {title, limitsQuestionIcon(), filtersWrites()});
@@ -316,34 +330,30 @@ void CTransferGridWindow::setCellValue(int row, int column, const TypedValue& va
         markDocumentModified();
 }
 
-void CTransferGridWindow::setAllSetups(int row, const TypedValue& value, bool (*showIn)(const std::string& caption))
+void CTransferGridWindow::setAllSetups(int row, int column, const TypedValue& value,
+                                       bool (*showIn)(const std::string& caption))
 {
-    CParameter* found = rowMap().parameterOf(row);
-    if (found == nullptr)
+    CParameter* parameter = rowMap().parameterOf(row);
+    if (parameter == nullptr)
         return;
-    CParameter& parameter = *found;
-    const std::locale loc = applicationLocale();
-    CProperty& first = parameter.getProperty("Setup 1", loc);
-    CProperty probe(first);
+    const int edited = std::max(1, setupOfHeading(getHeadingText(column)));
+    const std::string text = typedValueText(value, parameter->getProperty(setupProperty(edited), applicationLocale()));
     // A value Setup 1 holds already, a text also in another letter case,
     // changes nothing.
-    const bool held =
-        value.isText() ? equalsIgnoringCase(value.textValue(), first.getString()) : !storeTypedValueInto(value, probe);
-    if (!held) {
-        markDocumentModified();
-        for (int setup = 1; setup <= 4; ++setup) {
-            try {
-                storeTypedValueInto(value, parameter.getProperty(setupProperty(setup), loc));
-            } catch (const std::exception&) {
-                // A setup the parameter lacks or refuses keeps its value.
-            }
-        }
+    if (!setupOneHolds(*parameter, text)) {
+        const SharedSetupStore stored = storeSharedSetupValue(*parameter, text);
+        // Refused by one setup: none took it, and the edit ends as any
+        // refused edit does.
+        if (stored.refusal)
+            throw std::range_error(sharedSetupRefusalText(*stored.refusal));
+        if (stored.changed())
+            markDocumentModified();
     }
-    // A setup that kept its value, and a column of another property, show
-    // what the project holds, never a text it does not hold.
-    for (int column = kFirstValueColumn; column < columnCount(); ++column) {
-        if (showIn(getHeadingText(column)))
-            refillCell(row, column);
+    // A column of another property shows what the project holds, never a
+    // text it does not hold.
+    for (int shown = kFirstValueColumn; shown < columnCount(); ++shown) {
+        if (showIn(getHeadingText(shown)))
+            refillCell(row, shown);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include "custom_parameter_folder.h"
 #include "custom_parameter_folder_window.h"
 #include "driver_manager.h"
+#include "gui_test_helpers.h"
 #include "irda_meter_in_range.h"
 #include "memory_settings_store.h"
 #include "message_delete_folder.h"
@@ -41,6 +43,7 @@
 #include "parameter_proxy.h"
 #include "password_entry.h"
 #include "progress_dlg.h"
+#include "qt_message_service.h"
 #include "qt_transfer_pump.h"
 #include "qt_ui_thread.h"
 #include "scripted_message_service.h"
@@ -568,6 +571,112 @@ TEST_P(SharedAddressSimTest, CopyAndPasteFindTheCopiedMeterNotItsAddress)
     EXPECT_EQ(setup1(*c, "22"), "33");
     EXPECT_EQ(setup1(*b, "22"), "33");
     EXPECT_EQ(folder->getParameterList().size(), 2u);
+    expectRowsShowTheirOwnMeters();
+}
+
+// A request names its meter by driver and address only: rows of A and C in
+// one Read or Write Selected would all go to the meter on the bench. The
+// command is refused before anything goes out, and neither meter changes.
+TEST_P(SharedAddressSimTest, RowsOfTwoMetersAtOneAddressAreRefusedBeforeAnythingIsSent)
+{
+    showCustom({{kC, "22"}, {kA, "30.2"}, {kB, "22"}, {kA, "22"}, {kC, "30.2"}}, b);
+    constexpr int kC22 = 1, kB22 = 3, kA22 = 4, kC30 = 5;
+    openWindow();
+    onBench = a;
+    sim->setHolding(unitA(), kDamping, {11});
+    sim->setHolding(unitA(), kCutoff, {13});
+    shelf = {{{c, kDamping}, 33}, {{c, kCutoff}, 39}};
+    typeInto(kA22, "111");
+    typeInto(kC22, "333");
+    ASSERT_FALSE(inStep(a, "22"));
+    ASSERT_FALSE(inStep(c, "22"));
+    const std::string a30 = setup1(*a, "30.2");
+    const std::string c30 = setup1(*c, "30.2");
+    const std::string where = aOnInfrared ? "address 1 on the infrared link" : "address 5 on the Modbus RTU line";
+
+    struct Case {
+        std::vector<int> rows;
+        const char* command;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{kC22, kA22},
+         "Read Selected Params ...",
+         "The selected rows belong to the meters \"C\" and \"A\", which share " + where +
+             ": a request cannot tell them apart. Read one of them at a time."},
+        {{kB22, kA22, kC30},
+         "Read Selected Params ...",
+         "The selected rows belong to the meters \"A\" and \"C\", which share " + where +
+             ": a request cannot tell them apart. Read one of them at a time."},
+        {{kC22, kA22},
+         "Write Selected Params ...",
+         "The selected rows belong to the meters \"C\" and \"A\", which share " + where +
+             ": a request cannot tell them apart. Write one of them at a time."},
+        {{kB22, kA22, kC30},
+         "Write Selected Params ...",
+         "The selected rows belong to the meters \"A\" and \"C\", which share " + where +
+             ": a request cannot tell them apart. Write one of them at a time."},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.command) + " of " + std::to_string(test.rows.size()) + " rows");
+        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages->answerAll(gui::MessageAnswer::Ok);
+        gui::setMessageService(messages);
+        sim->clearLog();
+        selectSetup1(test.rows);
+        fromCellMenu(test.command);
+
+        ASSERT_EQ(messages->shown().size(), 1u);
+        EXPECT_EQ(messages->shown()[0].text, test.message);
+        EXPECT_TRUE(sim->requestLog().empty()) << "a request went out, the identification included";
+        EXPECT_FALSE(window->isTransferRunning());
+        EXPECT_EQ(setup1(*a, "22"), "111");
+        EXPECT_EQ(setup1(*c, "22"), "333");
+        EXPECT_EQ(setup1(*a, "30.2"), a30);
+        EXPECT_EQ(setup1(*c, "30.2"), c30);
+        EXPECT_FALSE(inStep(a, "22"));
+        EXPECT_FALSE(inStep(c, "22"));
+        EXPECT_EQ(held(a, kDamping), 11);
+        EXPECT_EQ(held(c, kDamping), 33);
+        expectRowsShowTheirOwnMeters();
+    }
+
+    // The box as the program shows it: its text, and OK sends nothing.
+    gui::setMessageService(std::make_shared<gui::CQtMessageService>());
+    QString boxText;
+    QTimer boxWatcher;
+    QObject::connect(&boxWatcher, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        boxText = box->text();
+        testing_support::saveScreenshot(box, GetParam() ? "grid_shared_address_infrared" : "grid_shared_address_bus");
+        box->accept();
+    });
+    boxWatcher.start(20);
+    sim->clearLog();
+    selectSetup1({kC22, kA22});
+    fromCellMenu("Write Selected Params ...");
+    boxWatcher.stop();
+    EXPECT_EQ(boxText.toStdString(), cases[2].message);
+    EXPECT_TRUE(sim->requestLog().empty());
+
+    // One of them at a time is read and written as before.
+    messages = std::make_shared<testing_support::CScriptedMessageService>();
+    messages->answerAll(gui::MessageAnswer::Yes);
+    gui::setMessageService(messages);
+    selectSetup1({kA22, kB22});
+    fromCellMenu("Write Selected Params ...");
+    EXPECT_EQ(held(a, kDamping), 111);
+    EXPECT_EQ(held(c, kDamping), 33);
+    EXPECT_TRUE(inStep(a, "22"));
+    EXPECT_FALSE(inStep(c, "22"));
+    play(c);
+    selectSetup1({kC30});
+    fromCellMenu("Read Selected Params ...");
+    EXPECT_EQ(setup1(*c, "30.2"), "39");
+    EXPECT_EQ(setup1(*a, "30.2"), a30);
+    EXPECT_TRUE(messages->shown().empty()) << messages->shown().front().text;
     expectRowsShowTheirOwnMeters();
 }
 
