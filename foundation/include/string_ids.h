@@ -20,12 +20,12 @@ constexpr unsigned int kConnectionFailed = 33202;
 constexpr unsigned int kAllParameters = 33054; // the folder of all a meter's parameters
 // Closing lines of a transfer that was stopped or lost its port, and of
 // Write Changed Parameters.
-constexpr unsigned int kReadCountLine = 34600;        // "%d" read, "%d" not read
-constexpr unsigned int kWriteCountLine = 34601;       // "%d" written, "%d" not written
-constexpr unsigned int kCodeSentLine = 34602;         // the configuration code reached the meter
-constexpr unsigned int kCodeNotSentLine = 34603;      // the configuration code did not
-constexpr unsigned int kChangedCountLine = 34604;     // Write Changed: "%d" written, "%d" not written
-constexpr unsigned int kChangedLeftOutBoth = 34605;   // Write Changed: no password, no code sent
+constexpr unsigned int kReadCountLine = 34600;      // "%d" read, "%d" not read
+constexpr unsigned int kWriteCountLine = 34601;     // "%d" written, "%d" not written
+constexpr unsigned int kCodeSentLine = 34602;       // the configuration code reached the meter
+constexpr unsigned int kCodeNotSentLine = 34603;    // the configuration code did not
+constexpr unsigned int kChangedCountLine = 34604;   // Write Changed: "%d" written, "%d" not written
+constexpr unsigned int kChangedLeftOutBoth = 34605; // Write Changed: no password, no code sent
 constexpr unsigned int kChangedLeftOutPassword = 34606;
 constexpr unsigned int kChangedLeftOutCode = 34607;
 constexpr unsigned int kChangedFactoryUnread = 34608; // "%d" parameters without a factory setup read

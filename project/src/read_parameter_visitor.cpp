@@ -152,9 +152,9 @@ void CReadParameterVisitor::receive(const IMessage& message)
         readFailed_ = true;
     IProgressWindow* window = progressWindow();
     if (!response->succeeded() && window != nullptr) {
-        const std::optional<std::string> line = failureLine(
-            formatLine(str::kReadFailedLine, response->getParameterNumber(), response->getDeviceAddress()),
-            response->getErrorText());
+        const std::optional<std::string> line =
+            failureLine(formatLine(str::kReadFailedLine, response->getParameterNumber(), response->getDeviceAddress()),
+                        response->getErrorText());
         if (line)
             window->addMessage(*line);
         if (--failuresLeft_ < 1)

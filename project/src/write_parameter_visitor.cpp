@@ -264,9 +264,9 @@ void CWriteParameterVisitor::receive(const IMessage& message)
     if (window == nullptr || response->succeeded()) {
         CParameterUpdater::update(*response);
     } else {
-        const std::optional<std::string> line = failureLine(
-            formatLine(str::kWriteFailedLine, response->getParameterNumber(), response->getDeviceAddress()),
-            response->getErrorText());
+        const std::optional<std::string> line =
+            failureLine(formatLine(str::kWriteFailedLine, response->getParameterNumber(), response->getDeviceAddress()),
+                        response->getErrorText());
         if (line)
             window->addMessage(*line);
         if (response->getResultCode() == kIllegalDataAddress)
