@@ -425,6 +425,40 @@ TEST_F(VisitorSimTest, APortGoneInTheMiddleOfAWriteIsSaidOnceAndNothingMoreIsTri
     EXPECT_FALSE(writer.isRunning());
 }
 
+// The same in the middle of a read: one reason line, the count, and the
+// value limits are not marked read.
+TEST_F(VisitorSimTest, APortGoneInTheMiddleOfAReadIsSaidOnceWithTheCount)
+{
+    const std::string link = "/tmp/calvora-adapter-read-" + std::to_string(::getpid());
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(sim->ptyPath().c_str(), link.c_str()), 0);
+    ::setenv("FENNICK_COM11", link.c_str(), 1);
+    ResponseWatcher watcher;
+    watcher.onResponse = [&](int count) {
+        if (count == 2) {
+            ::unlink(link.c_str());
+            sim.reset();
+        }
+    };
+    gui::setShownGridReceiver(&watcher);
+    gui::CReadParameterVisitor reader;
+    meter->accept(reader);
+    reader.readAllParameters(); // the read after a new meter, limits included
+
+    EXPECT_EQ(watcher.count, 3) << "two answers and the one request under way";
+    const auto& record = windows.record(0);
+    const int total = record.upper;
+    ASSERT_GT(total, 3);
+    ASSERT_EQ(record.messages.size(), 2u);
+    const std::string reason =
+        ": \"Meter 1\", port COM11 (" + link + "), address 5: the device file " + link + " does not exist";
+    EXPECT_EQ(record.messages[0].rfind("Error reading parameter number ", 0), 0u) << record.messages[0];
+    EXPECT_GT(record.messages[0].size(), reason.size());
+    EXPECT_EQ(record.messages[0].substr(record.messages[0].size() - reason.size()), reason) << record.messages[0];
+    EXPECT_EQ(record.messages[1], "2 parameters were read, " + std::to_string(total - 2) + " were not read.");
+    EXPECT_FALSE(meter->getPersona().getLimitsRead());
+}
+
 // A time-out fails its own request only: the port is there, the meter is
 // silent for one request, and the write goes on.
 TEST_F(VisitorSimTest, ATimeOutFailsOnlyItsRequestAndNamesTheMeterAndPort)
