@@ -423,6 +423,18 @@ TEST_F(VisitorSimTest, APortGoneInTheMiddleOfAWriteIsSaidOnceAndNothingMoreIsTri
     EXPECT_EQ(record.finishAndStayOpenCalls, 1);
     EXPECT_EQ(comm::CDriverManager::instance().getRtuDriver().getPendingWriteCount(writer.getHandle()), 0);
     EXPECT_FALSE(writer.isRunning());
+
+    // The adapter is back: the next write goes through as usual.
+    sim = std::make_unique<calvora::test::MeterSimulator>();
+    sim->loadMap(kUnit, project_test::descriptionDirectory() + kDescription, "none");
+    identifyAs(7, 1);
+    ASSERT_EQ(::symlink(sim->ptyPath().c_str(), link.c_str()), 0);
+    gui::setShownGridReceiver(nullptr);
+    writer.onWriteToDevice();
+    ::unlink(link.c_str());
+    ASSERT_EQ(windows.count(), 2u);
+    EXPECT_TRUE(windows.record(1).messages.empty()) << windows.record(1).messages.front();
+    EXPECT_EQ(countFunction(16) + countFunction(6) + countFunction(5) + countFunction(15), windows.record(1).upper);
 }
 
 // The same in the middle of a read: one reason line, the count, and the
