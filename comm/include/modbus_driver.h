@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "fieldbus_driver.h"
@@ -101,6 +102,12 @@ public:
                                                         const gui::CSetupParameter& request);
     static CModbusParameterWriteRequestItem makeWriteItem(std::uint8_t deviceAddress, ReceiverHandle handle,
                                                           const gui::CSetupParameter& request);
+
+    /// Why the driver's port can serve no request at all ("Port COM1
+    /// (/dev/ttyUSB0): the device file /dev/ttyUSB0 does not exist"), or
+    /// nothing when it may; a dead serial line otherwise looks like a bus
+    /// with no meter on it. User-interface thread.
+    virtual std::optional<std::string> portFailure() const { return std::nullopt; }
 
 protected:
     /// Reads the scan range from the settings section "Modbus Driver" and

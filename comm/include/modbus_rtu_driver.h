@@ -21,6 +21,8 @@ public:
 
     /// The n of the COM name the driver's link opens. User-interface thread.
     int getComPort() const;
+
+    std::optional<std::string> portFailure() const override;
 };
 
 } // namespace comm

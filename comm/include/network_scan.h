@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <typeinfo>
 
@@ -54,6 +55,8 @@ public:
         std::function<void(ReceiverHandle)> cancelRequests;
         /// Close the driver's data link.
         std::function<void()> closeLink;
+        /// Why the driver's port can serve no request, or nothing.
+        std::function<std::optional<std::string>()> portFailure;
     };
 
     /// The texts gathered for an address.
@@ -85,7 +88,9 @@ public:
     /// second text completes a found device, a failure makes the address not
     /// found; then the next address is queued and the message delivered to the
     /// requester through the receiver registry. What the requester throws is
-    /// passed on.
+    /// passed on. A failure while the driver's port itself has failed (its
+    /// device file gone) ends the scan with one CMessageScanPortFailed
+    /// instead: no address after it is tried or listed as not present.
     void receive(const gui::IMessage& message);
 
     /// True from start() until stop(), also after the last address.

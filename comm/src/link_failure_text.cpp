@@ -1,6 +1,10 @@
 #include "link_failure_text.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "com_port_paths.h"
 #include "driver_manager.h"
@@ -20,33 +24,52 @@ std::string codeText(int resultCode)
     return text;
 }
 
-bool exists(const std::string& path)
+int rtuComPort()
 {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0;
-}
-
-std::string rtuFailureText(int deviceAddress, int resultCode)
-{
-    const int comPort = CDriverManager::instance().getRtuDriver().getComPort();
-    const std::string device = CComPortPaths().pathOf(comPort);
-    const std::string where =
-        "Port COM" + std::to_string(comPort) + " (" + device + "), address " + std::to_string(deviceAddress) + ": ";
-    if (!exists(device))
-        return where + "the device file " + device + " does not exist";
-    const std::string reason = codeText(resultCode);
-    return where + (reason.empty() ? "the port could not be opened" : reason);
+    return CDriverManager::instance().getRtuDriver().getComPort();
 }
 
 } // namespace
 
+std::string rtuPortText(int comPort)
+{
+    return "Port COM" + std::to_string(comPort) + " (" + CComPortPaths().pathOf(comPort) + ")";
+}
+
+std::optional<std::string> rtuPortFailure(int comPort)
+{
+    const std::string device = CComPortPaths().pathOf(comPort);
+    struct stat status {};
+    if (::stat(device.c_str(), &status) != 0)
+        return "the device file " + device + " does not exist";
+    if (::access(device.c_str(), W_OK) != 0)
+        return "the device file " + device + " cannot be written: " + std::strerror(errno);
+    return std::nullopt;
+}
+
+std::string linkPlaceText(int driverId, int deviceAddress)
+{
+    if (driverId != kRtuDriverId)
+        return "The infrared link, address " + std::to_string(deviceAddress);
+    return rtuPortText(rtuComPort()) + ", address " + std::to_string(deviceAddress);
+}
+
+std::optional<std::string> portFailureReason(int driverId)
+{
+    if (driverId != kRtuDriverId)
+        return std::nullopt;
+    return rtuPortFailure(rtuComPort());
+}
+
 std::string linkFailureText(int driverId, int deviceAddress, int resultCode)
 {
-    if (driverId == kRtuDriverId)
-        return rtuFailureText(deviceAddress, resultCode);
+    const std::string where = linkPlaceText(driverId, deviceAddress) + ": ";
+    if (const auto portFailure = portFailureReason(driverId))
+        return where + *portFailure;
     const std::string reason = codeText(resultCode);
-    return "The infrared link, address " + std::to_string(deviceAddress) + ": " +
-           (reason.empty() ? "no meter answered" : reason);
+    if (!reason.empty())
+        return where + reason;
+    return where + (driverId == kRtuDriverId ? "the port could not be opened" : "no meter answered");
 }
 
 } // namespace comm

@@ -50,6 +50,7 @@ CModbusDriver::CModbusDriver()
                  [this] { cancelRequests(m_ownHandle); },
                  [this](ReceiverHandle handle) { cancelRequests(handle); },
                  [this] { m_pTransport->closeLink(); },
+                 [this] { return portFailure(); },
              })
 {
     const auto settings = gui::settingsStore();

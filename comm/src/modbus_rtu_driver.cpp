@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "link_failure_text.h"
 #include "modbus_rtu_transport.h"
 
 namespace comm {
@@ -24,6 +25,19 @@ void CModbusRtuDriver::configure(IRtuSettingsDialog& dialog)
 int CModbusRtuDriver::getComPort() const
 {
     return static_cast<const CModbusRtuTransport&>(getTransport()).getComPort();
+}
+
+} // namespace comm
+
+namespace comm {
+
+std::optional<std::string> CModbusRtuDriver::portFailure() const
+{
+    const int comPort = getComPort();
+    const std::optional<std::string> reason = rtuPortFailure(comPort);
+    if (!reason)
+        return std::nullopt;
+    return rtuPortText(comPort) + ": " + *reason;
 }
 
 } // namespace comm

@@ -6,6 +6,7 @@
 
 #include "message_scan_drive_found.h"
 #include "message_scan_drive_not_found.h"
+#include "message_scan_port_failed.h"
 #include "parameter_read_response.h"
 #include "receiver_registry.h"
 #include "string_ids.h"
@@ -91,6 +92,11 @@ void CNetworkScan::receive(const gui::IMessage& message)
     const int address = response->getDeviceAddress();
     const std::int32_t tag = response->getParameterNumber();
     if (!response->succeeded()) {
+        if (const std::optional<std::string> portFailure = port_.portFailure ? port_.portFailure() : std::nullopt) {
+            current_ = high_ + 1; // nothing more to try on a port that is gone
+            deliver(CMessageScanPortFailed(*sender_, address, *portFailure));
+            return;
+        }
         const CMessageScanDriveNotFound notFound(*sender_, address);
         scanNext();
         deliver(notFound);

@@ -18,6 +18,20 @@ constexpr unsigned int kInvalidReadAddress = 33166; // a device address no read 
 constexpr unsigned int kInvalidWriteAddress = 33102;
 constexpr unsigned int kConnectionFailed = 33202;
 constexpr unsigned int kAllParameters = 33054; // the folder of all a meter's parameters
+// Closing lines of a transfer that was stopped or lost its port, and of
+// Write Changed Parameters.
+constexpr unsigned int kReadCountLine = 34600;      // "%d" read, "%d" not read
+constexpr unsigned int kWriteCountLine = 34601;     // "%d" written, "%d" not written
+constexpr unsigned int kCodeSentLine = 34602;       // the configuration code reached the meter
+constexpr unsigned int kCodeNotSentLine = 34603;    // the configuration code did not
+constexpr unsigned int kChangedCountLine = 34604;   // Write Changed: "%d" written, "%d" not written
+constexpr unsigned int kChangedLeftOutBoth = 34605; // Write Changed: no password, no code sent
+constexpr unsigned int kChangedLeftOutPassword = 34606;
+constexpr unsigned int kChangedLeftOutCode = 34607;
+constexpr unsigned int kChangedFactoryUnread = 34608; // "%d" parameters without a factory setup read
+constexpr unsigned int kChangedNoneDiffers = 34609;   // Write Changed found nothing to write
+constexpr unsigned int kNothingWritten = 34610;       // a write whose list held nothing to send
+constexpr unsigned int kLimitsQuestionMeter = 34611;  // "%s" meter name, "%d" address: heads the limits question
 
 // Document: projects, their files and the import.
 constexpr unsigned int kProjectFolderName = 33123;
@@ -74,6 +88,7 @@ constexpr unsigned int kNoFolderToExport = 33204;
 // Modbus driver folder.
 constexpr unsigned int kScanTitleText = 33052;
 constexpr unsigned int kNotPresentText = 33183;
+constexpr unsigned int kScanPortFailedLine = 34612; // "%s" port and reason, "%d" address: the scan ended
 
 // Bus scan: the type text a meter of ours answers with ("None" is kNoneString).
 constexpr unsigned int kExpectedTypeText = 33187;

@@ -57,6 +57,25 @@ constexpr StringEntry kStrings[] = {
     {33089, "Options"},
     {33156, "Error writing parameter number %d for device %d"},
 
+    // Read from Device and Write to Device: the program's own closing lines.
+    {34600, "%d parameters were read, %d were not read."},
+    {34601, "%d parameters were written, %d were not written."},
+    {34602, "The configuration code was sent."},
+    {34603, "The configuration code was not sent."},
+    {34604, "Write Changed Parameters: %d changed parameters were written, %d were not written."},
+    {34605, "The password and the configuration code were not sent: a password-protected meter takes changes only "
+            "from Write All Parameters (Tools > Options > Write to Drive(s)...)."},
+    {34606, "The password was not sent: a password-protected meter takes changes only from Write All Parameters "
+            "(Tools > Options > Write to Drive(s)...)."},
+    {34607, "The configuration code was not sent: Write All Parameters (Tools > Options > Write to Drive(s)...) "
+            "sends it."},
+    {34608, "%d parameters were not written because their factory setup was never read. To read it, choose Read "
+            "Factory Setup in Tools > Options > Read From Drives..., select their cells in a parameter window and use "
+            "Tools > Read Selected Params... (Read from Device does not read the factory setup)."},
+    {34609, "No value differs from its factory setup."},
+    {34610, "No parameter was written."},
+    {34611, "Meter \"%s\" at address %d:"},
+
     // Read and write option dialogs: the read mode's texts.
     {33090, "Read From Drives ..."},
     {33091, "Read Option"},
@@ -94,6 +113,7 @@ constexpr StringEntry kStrings[] = {
     {33187, "Brisa Tarvo"},
     {33052, "Scanning for Devicies . . ."},
     {33183, "Warning! Device at address %d is not present"},
+    {34612, "%s. The scan stopped at address %d."},
 
     // Export of parameters and the device aliases dialog ("N/A" is with the reports).
     {33097, "No."},

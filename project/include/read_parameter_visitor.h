@@ -29,6 +29,9 @@ private:
     /// a failed limit read.
     void readDeviceWide(bool limitsOnly);
     bool queueRead(const CSetupParameter& request);
+    /// After a Stop or a failed port: how many parameters were read and how
+    /// many not.
+    bool reportRunOver(IProgressWindow& window, const RunOutcome& outcome) override;
 
     int failuresLeft_ = 0;
     bool readFailed_ = false;

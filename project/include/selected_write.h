@@ -20,6 +20,11 @@ class CProjectDriveFolder;
 /// other. Anything that asks goes through the message service and the
 /// installed password entry. User-interface thread only.
 
+/// The question asked before writing a meter whose value limits were never
+/// read: "Meter "<name>" at address <n>:" on its own line, then the
+/// system's question.
+std::string limitsQuestion(CProjectDriveFolder& meter);
+
 /// Identifies `meter` at its own driver and address behind a progress
 /// window titled `title` (CTransferIdentification), which a transfer that
 /// follows takes over. True when the meter answered and matches its

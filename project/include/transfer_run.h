@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,16 @@ public:
     void sendNextBatch();
     /// One response of this run arrived; when it completes the batch, the
     /// next batch is sent.
-    void onResponse();
+    void onResponse(bool succeeded = true);
     /// The user pressed "Stop": no further batch is sent. `cancelled` is the
     /// number of queued requests the drivers dropped (they never answer).
     void stop(int cancelled);
+    /// The port of driver `driverId` failed: no further batch of that driver
+    /// is sent (its requests count as not sent). `cancelled` is the number of
+    /// its queued requests the driver dropped.
+    void abandonDriver(int driverId, int cancelled);
+    bool isDriverAbandoned(int driverId) const { return abandonedDrivers_.count(driverId) != 0; }
+    bool hasAbandonedDriver() const { return !abandonedDrivers_.empty(); }
 
     bool isStopped() const { return stopped_; }
     /// Every request of the list was handled, or the run was stopped, and no
@@ -55,6 +62,11 @@ public:
     int handled() const { return answered_ + skipped_; }
     int sent() const { return sent_; }
     int answered() const { return answered_; }
+    /// Responses that told of success.
+    int succeeded() const { return succeeded_; }
+    /// The first request of the batch sent last (the one answering now), or
+    /// null before the first batch.
+    CSetupParameter* batchRequest();
     bool atEnd() const { return cursor_ >= requests_.size(); }
 
 private:
@@ -70,6 +82,10 @@ private:
     int answered_ = 0;
     int skipped_ = 0;
     int cancelled_ = 0;
+    int succeeded_ = 0;
+    std::size_t batchStart_ = 0;
+    bool batchSent_ = false;
+    std::set<int> abandonedDrivers_;
     bool stopped_ = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,11 +69,27 @@ protected:
                      const CTransferRun::Queue& queue, bool& stopped);
 
     /// Feeds one response of the running transfer.
-    void responseArrived();
+    void responseArrived(bool succeeded);
+
+    /// The line for a failed request of the batch answering now: `line` (the
+    /// system's own text), then which meter, port and address and why
+    /// (`errorText`, the result code's text). When the port itself failed
+    /// (its device file is gone or cannot be written) the reason is the
+    /// port's, and the rest of that port's requests is dropped, not each
+    /// tried and listed again: later failures on it give no line (nothing).
+    std::optional<std::string> failureLine(const std::string& line, const std::string& errorText);
+
+    /// How a run ended, for the closing lines.
+    struct RunOutcome {
+        bool stopped = false;    ///< the user pressed "Stop"
+        bool portFailed = false; ///< a port failed and its requests were dropped
+        int total = 0;           ///< requests of the run
+        int succeeded = 0;       ///< requests the meters confirmed
+    };
     /// Called once when the run is over, before the window is finished:
     /// adds the lines the user must read. True keeps the window open even
     /// when the user chose to close it when the work is finished.
-    virtual bool reportRunOver(IProgressWindow& window, bool stopped);
+    virtual bool reportRunOver(IProgressWindow& window, const RunOutcome& outcome);
     /// The open progress window, or null.
     IProgressWindow* progressWindow() const { return window_.get(); }
 

@@ -13,6 +13,7 @@
 #include "message_delete_folder.h"
 #include "message_scan_drive_found.h"
 #include "message_scan_drive_not_found.h"
+#include "message_scan_port_failed.h"
 #include "message_update_folder.h"
 #include "modbus_driver_folder_command_handler.h"
 #include "modbus_rtu_driver.h"
@@ -37,6 +38,14 @@ std::string notPresentLine(int address)
     const std::string format = loadResourceString(str::kNotPresentText);
     char line[128];
     std::snprintf(line, sizeof line, format.c_str(), address);
+    return line;
+}
+
+std::string portFailedLine(const comm::CMessageScanPortFailed& failed)
+{
+    const std::string format = loadResourceString(str::kScanPortFailedLine);
+    char line[1024];
+    std::snprintf(line, sizeof line, format.c_str(), failed.getReason().c_str(), failed.getDeviceAddress());
     return line;
 }
 
@@ -158,6 +167,13 @@ void CModbusDriverFolder::receive(const IMessage& message)
             m_progressPosition = missing->getDeviceAddress();
             m_progress->setPosition(m_progressPosition);
             m_progress->addMessage(notPresentLine(missing->getDeviceAddress()));
+        }
+    } else if (const auto* failed = dynamic_cast<const comm::CMessageScanPortFailed*>(&message)) {
+        // The scan ended: nothing after this address was tried.
+        if (m_progress) {
+            m_progress->addMessage(portFailedLine(*failed));
+            m_progressPosition = m_progressUpper;
+            m_progress->setPosition(m_progressPosition);
         }
     } else {
         return;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "command_ids.h"
 #include "custom_parameter_folder.h"
@@ -29,7 +31,7 @@ int failureCountSetting()
 std::string formatLine(unsigned int id, int number, int address)
 {
     const std::string format = loadResourceString(id);
-    char buffer[256];
+    char buffer[512];
     std::snprintf(buffer, sizeof buffer, format.c_str(), number, address);
     return buffer;
 }
@@ -150,8 +152,11 @@ void CReadParameterVisitor::receive(const IMessage& message)
         readFailed_ = true;
     IProgressWindow* window = progressWindow();
     if (!response->succeeded() && window != nullptr) {
-        window->addMessage(
-            formatLine(str::kReadFailedLine, response->getParameterNumber(), response->getDeviceAddress()));
+        const std::optional<std::string> line =
+            failureLine(formatLine(str::kReadFailedLine, response->getParameterNumber(), response->getDeviceAddress()),
+                        response->getErrorText());
+        if (line)
+            window->addMessage(*line);
         if (--failuresLeft_ < 1)
             failuresLeft_ = failureCountSetting();
     } else if (grid == nullptr) {
@@ -159,7 +164,17 @@ void CReadParameterVisitor::receive(const IMessage& message)
             showMessage(text, MessageIcon::Error, MessageButtons::Ok, caption);
         });
     }
-    responseArrived();
+    responseArrived(response->succeeded());
+}
+
+bool CReadParameterVisitor::reportRunOver(IProgressWindow& window, const RunOutcome& outcome)
+{
+    if (!outcome.stopped && !outcome.portFailed)
+        return false;
+    if (outcome.stopped)
+        window.addMessage(loadResourceString(str::kCancelledByUser));
+    window.addMessage(formatLine(str::kReadCountLine, outcome.succeeded, outcome.total - outcome.succeeded));
+    return true;
 }
 
 } // namespace gui

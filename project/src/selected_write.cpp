@@ -1,5 +1,6 @@
 #include "selected_write.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
@@ -46,13 +47,24 @@ int maxLengthOf(IParameter& parameter)
     }
 }
 
-bool limitsAccepted(const persona::CFlowMeterPersona& persona, MessageIcon icon)
+bool limitsAccepted(CProjectDriveFolder& meter, MessageIcon icon)
 {
+    const persona::CFlowMeterPersona& persona = meter.getPersona();
     return persona.getLimitsRead() || !persona.hasDeviceDependentLimits() ||
-           showMessage(kLimitsQuestion, icon, MessageButtons::YesNo) == MessageAnswer::Yes;
+           showMessage(limitsQuestion(meter), icon, MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
 } // namespace
+
+std::string limitsQuestion(CProjectDriveFolder& meter)
+{
+    // With several meters in one write (or one after another) the user must
+    // know which meter's limits the question is about.
+    const std::string head = loadResourceString(str::kLimitsQuestionMeter);
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, head.c_str(), meter.getName().c_str(), meter.getDeviceAddress());
+    return std::string(buffer) + "\n" + kLimitsQuestion;
+}
 
 bool identifyMeter(CProjectDriveFolder& meter, const std::string& title)
 {
@@ -115,7 +127,7 @@ std::optional<std::vector<CSetupParameter>> prepareSelectedWrite(std::vector<Met
     for (MeterWrite& write : meters) {
         CProjectDriveFolder& meter = *write.meter;
         const persona::CFlowMeterPersona& persona = meter.getPersona();
-        if (!identifyMeter(meter, rules.title) || !limitsAccepted(persona, rules.limitsQuestionIcon) ||
+        if (!identifyMeter(meter, rules.title) || !limitsAccepted(meter, rules.limitsQuestionIcon) ||
             !addAccessRequests(meter, requests))
             return std::nullopt;
         // The code and password records stay ahead of the filter: they are

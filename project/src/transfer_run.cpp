@@ -26,18 +26,24 @@ bool CTransferRun::sendBatchAtCursor()
     const int address = first.getDeviceAddress();
     const int driver = first.getDriverId();
     const bool validAddress = address >= kLowestAddress && address <= kHighestAddress;
-    if (!validAddress)
+    const bool abandoned = isDriverAbandoned(driver);
+    if (!validAddress && !abandoned)
         log_(invalidAddressLine_);
+    const std::size_t start = cursor_;
     bool queuedAny = false;
     while (!atEnd()) {
         const CParameter& parameter = requests_[cursor_].getParameter();
         if (parameter.getDeviceAddress() != address || parameter.getDriverId() != driver)
             break;
         const CSetupParameter& request = requests_[cursor_++];
-        if (validAddress && queueOne(request))
+        if (validAddress && !abandoned && queueOne(request))
             queuedAny = true;
         else
             ++skipped_;
+    }
+    if (queuedAny) {
+        batchStart_ = start;
+        batchSent_ = true;
     }
     return queuedAny;
 }
@@ -58,12 +64,27 @@ bool CTransferRun::queueOne(const CSetupParameter& request)
     return queued;
 }
 
-void CTransferRun::onResponse()
+void CTransferRun::onResponse(bool succeeded)
 {
     if (outstanding() == 0)
         return; // a late response of requests already written off
     ++answered_;
+    if (succeeded)
+        ++succeeded_;
     sendNextBatch();
+}
+
+void CTransferRun::abandonDriver(int driverId, int cancelled)
+{
+    if (!abandonedDrivers_.insert(driverId).second)
+        return;
+    // One batch is out at a time: what the driver dropped was all of it.
+    cancelled_ += std::min(cancelled, outstanding());
+}
+
+CSetupParameter* CTransferRun::batchRequest()
+{
+    return batchSent_ ? &requests_[batchStart_] : nullptr;
 }
 
 void CTransferRun::stop(int cancelled)

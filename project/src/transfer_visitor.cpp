@@ -1,10 +1,13 @@
 #include "transfer_visitor.h"
 
+#include <cctype>
 #include <stdexcept>
 
 #include "custom_parameter_folder.h"
 #include "file_folder.h"
 #include "generic_folder.h"
+#include "grid_row_map.h"
+#include "link_failure_text.h"
 #include "modbus_driver_folder.h"
 #include "project_folder.h"
 #include "driver_manager.h"
@@ -157,24 +160,66 @@ void CTransferVisitor::wake()
     window_->setPosition(run_->total() > 0 ? run_->handled() : 1);
     if (run_->isOver() && !finished_) {
         finished_ = true;
-        if (reportRunOver(*window_, run_->isStopped()))
+        const RunOutcome outcome{run_->isStopped(), run_->hasAbandonedDriver(), run_->total(), run_->succeeded()};
+        if (reportRunOver(*window_, outcome))
             window_->finishAndStayOpen();
         else
             window_->finish();
     }
 }
 
-bool CTransferVisitor::reportRunOver(IProgressWindow&, bool)
+bool CTransferVisitor::reportRunOver(IProgressWindow&, const RunOutcome&)
 {
     return false;
 }
 
-void CTransferVisitor::responseArrived()
+void CTransferVisitor::responseArrived(bool succeeded)
 {
     if (!run_)
         return;
-    run_->onResponse();
+    run_->onResponse(succeeded);
     wake();
+}
+
+namespace {
+
+std::string withoutTrailingNewlines(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+/// "\"Meter 1\", port COM1 (/dev/ttyUSB0), address 5": the meter by its
+/// folder's name, then where its driver reaches it.
+std::string meterPlaceText(CSetupParameter& request)
+{
+    CParameter& parameter = request.getParameter();
+    std::string place = comm::linkPlaceText(parameter.getDriverId(), parameter.getDeviceAddress());
+    const CProjectDriveFolder* meter = meterOf(parameter);
+    if (meter == nullptr)
+        return place;
+    if (!place.empty())
+        place.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(place.front())));
+    return "\"" + meter->getName() + "\", " + place;
+}
+
+} // namespace
+
+std::optional<std::string> CTransferVisitor::failureLine(const std::string& line, const std::string& errorText)
+{
+    CSetupParameter* batch = run_ ? run_->batchRequest() : nullptr;
+    if (batch == nullptr)
+        return line;
+    const int driverId = batch->getParameter().getDriverId();
+    if (run_->isDriverAbandoned(driverId))
+        return std::nullopt; // its reason was said once
+    const std::optional<std::string> portFailure = comm::portFailureReason(driverId);
+    const std::string reason = portFailure ? *portFailure : withoutTrailingNewlines(errorText);
+    std::string text = line + ": " + meterPlaceText(*batch) + ": " + reason;
+    if (portFailure)
+        run_->abandonDriver(driverId, transferDriver(driverId).cancelRequests(handle_));
+    return text;
 }
 
 } // namespace gui

@@ -18,6 +18,7 @@
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
 #include "property_string_value.h"
+#include "selected_write.h"
 #include "settings_store.h"
 #include "shown_grid_receiver.h"
 #include "string_ids.h"
@@ -27,18 +28,11 @@ namespace gui {
 namespace {
 
 constexpr int kIllegalDataAddress = 2;
-constexpr const char* kLimitsQuestion = "The parameter value limits may be uninitialized and \nshould be read from the "
-                                        "device. \nDo you wish to continue writing parameter/s ?";
-constexpr const char* kNothingWrittenFactoryUnread =
-    "No parameter was written: Write Changed Parameters writes only parameters whose factory setup was read.";
-constexpr const char* kNothingWrittenUnchanged = "No parameter was written: no value differs from its factory setup.";
-constexpr const char* kNothingWritten = "No parameter was written.";
-constexpr const char* kSkippedFactoryUnread = "Parameters not written because their factory setup was never read: ";
 
 std::string formatLine(unsigned int id, int number, int address)
 {
     const std::string format = loadResourceString(id);
-    char buffer[256];
+    char buffer[512];
     std::snprintf(buffer, sizeof buffer, format.c_str(), number, address);
     return buffer;
 }
@@ -114,7 +108,7 @@ void CWriteParameterVisitor::onWriteToDevice()
         return;
     const persona::CFlowMeterPersona& persona = device->getPersona();
     if (!persona.getLimitsRead() && persona.hasDeviceDependentLimits() &&
-        showMessage(kLimitsQuestion, MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes)
+        showMessage(limitsQuestion(*device), MessageIcon::Information, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
     const CHandOverScope handOver;
     if (!checkIdentification(folder, str::kWritingToDevice))
@@ -134,22 +128,44 @@ void CWriteParameterVisitor::onWriteToDevice()
                                                    loadResourceString(str::kFailureCountEntry), 0);
     markDocumentModified();
     mode_ = mode;
-    written_ = 0;
-    factoryUnreadSkipped_ = 0;
+    std::vector<CSetupParameter> chosen = chooseWrites(std::move(requests), mode);
     bool stopped = false;
     runTransfer(
-        str::kWritingToDevice, std::move(requests), str::kInvalidWriteAddress,
-        [this, mode](const CSetupParameter& request) { return queueWrite(request, mode); }, stopped);
+        str::kWritingToDevice, std::move(chosen), str::kInvalidWriteAddress,
+        [this](const CSetupParameter& request) { return queueWrite(request); }, stopped);
+}
+
+std::vector<CSetupParameter> CWriteParameterVisitor::chooseWrites(std::vector<CSetupParameter> requests, int mode)
+{
+    factoryUnreadSkipped_ = 0;
+    passwordChosen_ = false;
+    codeChosen_ = false;
+    codeConfirmed_ = false;
+    std::vector<CSetupParameter> chosen;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (!isChosen(requests[i], mode))
+            continue;
+        if (hasPasswordRequest_ && i == 0)
+            passwordChosen_ = true;
+        if (hasCodeRequest_ && i + 1 == requests.size())
+            codeChosen_ = true;
+        chosen.push_back(std::move(requests[i]));
+    }
+    return chosen;
 }
 
 bool CWriteParameterVisitor::addPasswordAndCode(CProjectDriveFolder& device, std::vector<CSetupParameter>& requests)
 {
     persona::CFlowMeterPersona& persona = device.getPersona();
     const std::locale classic = std::locale::classic();
+    hasPasswordRequest_ = false;
+    hasCodeRequest_ = false;
     if (persona.hasCode() && !persona.getCodeParameterId().empty()) {
         IParameter* code = device.findParameterID(persona.getCodeParameterId());
         code->getProperty("Setup 1", classic).setString(persona.getCodeValue());
         requests.emplace_back(code->getParameter(), 1);
+        hasCodeRequest_ = true;
+        codeNumber_ = std::atoi(persona.getCodeParameterId().c_str());
     }
     if (!persona.hasPasswordParameter() || persona.getPasswordParameterId().empty())
         return true;
@@ -170,43 +186,67 @@ bool CWriteParameterVisitor::addPasswordAndCode(CProjectDriveFolder& device, std
     CSetupParameter request(password->getParameter(), 1);
     request.getParameter().getProperty("Setup 1", classic).setString(persona.getEnteredPassword());
     requests.insert(requests.begin(), std::move(request));
+    hasPasswordRequest_ = true;
     return true;
 }
 
-bool CWriteParameterVisitor::queueWrite(const CSetupParameter& request, int mode)
+bool CWriteParameterVisitor::isChosen(const CSetupParameter& request, int mode)
 {
     const CParameter& parameter = request.getParameter();
     if (isMasked(parameter, request.getSetup()))
         return false;
-    if (mode == 0) {
-        if (propertyInt(parameter, "Factory Default Read") == 0) {
-            ++factoryUnreadSkipped_;
-            return false;
-        }
-        if (!hasProperty(parameter, "Factory Setup") ||
-            propertyText(parameter, setupName(request.getSetup())) == propertyText(parameter, "Factory Setup"))
-            return false;
+    if (mode != 0)
+        return true;
+    if (propertyInt(parameter, "Factory Default Read") == 0) {
+        ++factoryUnreadSkipped_;
+        return false;
     }
+    return hasProperty(parameter, "Factory Setup") &&
+           propertyText(parameter, setupName(request.getSetup())) != propertyText(parameter, "Factory Setup");
+}
+
+bool CWriteParameterVisitor::queueWrite(const CSetupParameter& request)
+{
+    const CParameter& parameter = request.getParameter();
     transferDriver(parameter.getDriverId())
         .writeParameter(static_cast<std::uint8_t>(parameter.getDeviceAddress()), getHandle(), request);
-    ++written_;
     return true;
 }
 
-bool CWriteParameterVisitor::reportRunOver(IProgressWindow& window, bool stopped)
+bool CWriteParameterVisitor::reportRunOver(IProgressWindow& window, const RunOutcome& outcome)
 {
-    if (stopped)
-        return false;
-    if (written_ == 0) {
-        if (factoryUnreadSkipped_ > 0)
-            window.addMessage(kNothingWrittenFactoryUnread);
-        else
-            window.addMessage(mode_ == 0 ? kNothingWrittenUnchanged : kNothingWritten);
+    const int notWritten = outcome.total - outcome.succeeded;
+    if (outcome.stopped || outcome.portFailed) {
+        if (outcome.stopped)
+            window.addMessage(loadResourceString(str::kCancelledByUser));
+        window.addMessage(formatLine(str::kWriteCountLine, outcome.succeeded, notWritten));
+        if (hasCodeRequest_)
+            window.addMessage(loadResourceString(codeConfirmed_ ? str::kCodeSentLine : str::kCodeNotSentLine));
         return true;
     }
-    if (factoryUnreadSkipped_ == 0)
-        return false;
-    window.addMessage(kSkippedFactoryUnread + std::to_string(factoryUnreadSkipped_));
+    if (mode_ != 0) {
+        if (outcome.total > 0)
+            return false;
+        window.addMessage(loadResourceString(str::kNothingWritten));
+        return true;
+    }
+    window.addMessage(formatLine(str::kChangedCountLine, outcome.succeeded, notWritten));
+    const bool passwordLeftOut = hasPasswordRequest_ && !passwordChosen_;
+    const bool codeLeftOut = hasCodeRequest_ && !codeChosen_;
+    if (passwordLeftOut && codeLeftOut)
+        window.addMessage(loadResourceString(str::kChangedLeftOutBoth));
+    else if (passwordLeftOut)
+        window.addMessage(loadResourceString(str::kChangedLeftOutPassword));
+    else if (codeLeftOut)
+        window.addMessage(loadResourceString(str::kChangedLeftOutCode));
+    if (factoryUnreadSkipped_ > 0) {
+        const std::string format = loadResourceString(str::kChangedFactoryUnread);
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, format.c_str(), factoryUnreadSkipped_);
+        window.addMessage(buffer);
+    } else if (outcome.total == 0) {
+        window.addMessage(loadResourceString(str::kChangedNoneDiffers));
+    }
     return true;
 }
 
@@ -219,16 +259,21 @@ void CWriteParameterVisitor::receive(const IMessage& message)
     if (response == nullptr)
         return;
     IProgressWindow* window = progressWindow();
+    if (response->succeeded() && hasCodeRequest_ && response->getParameterNumber() == codeNumber_)
+        codeConfirmed_ = true;
     if (window == nullptr || response->succeeded()) {
         CParameterUpdater::update(*response);
     } else {
-        window->addMessage(
-            formatLine(str::kWriteFailedLine, response->getParameterNumber(), response->getDeviceAddress()));
+        const std::optional<std::string> line =
+            failureLine(formatLine(str::kWriteFailedLine, response->getParameterNumber(), response->getDeviceAddress()),
+                        response->getErrorText());
+        if (line)
+            window->addMessage(*line);
         if (response->getResultCode() == kIllegalDataAddress)
             window->setHint(loadResourceString(str::kPasswordHint));
         --failuresLeft_;
     }
-    responseArrived();
+    responseArrived(response->succeeded());
 }
 
 } // namespace gui

@@ -137,3 +137,34 @@ TEST(TransferRun, ARefusedRequestCountsAsSkipped)
 }
 
 } // namespace
+
+namespace {
+
+// A failed port: its driver's batches after the failure are passed over,
+// while another driver's requests still go out; what the driver dropped
+// never answers, and the run ends once the request under way answered.
+TEST(TransferRun, AnAbandonedDriverSendsNoMoreBatchesAndTheOtherDriverGoesOn)
+{
+    RunRecorder recorder;
+    auto run = recorder.makeRun({request(5), request(5), request(5), request(6), request(7, 1), request(8)});
+    run.sendNextBatch();
+    ASSERT_EQ(recorder.queuedAddresses, (std::vector<int>{5, 5, 5}));
+    run.onResponse(true);
+    ASSERT_NE(run.batchRequest(), nullptr);
+    EXPECT_EQ(run.batchRequest()->getParameter().getDeviceAddress(), 5);
+    // The second request fails on a dead port; the driver drops the third.
+    run.abandonDriver(0, 1);
+    EXPECT_TRUE(run.isDriverAbandoned(0));
+    EXPECT_FALSE(run.isDriverAbandoned(1));
+    run.onResponse(false);
+    EXPECT_EQ(recorder.queuedAddresses, (std::vector<int>{5, 5, 5, 7})) << "only the other driver's batch";
+    EXPECT_FALSE(run.isOver());
+    EXPECT_EQ(run.batchRequest()->getParameter().getDeviceAddress(), 7);
+    run.onResponse(true);
+    EXPECT_TRUE(run.isOver());
+    EXPECT_EQ(run.succeeded(), 2);
+    EXPECT_EQ(run.total(), 6);
+    EXPECT_TRUE(recorder.lines.empty());
+}
+
+} // namespace

@@ -303,7 +303,9 @@ TEST_F(NewFlowMeterCommandTest, CancelAddsNothing)
 // read: Write to Device asks first, and asks the same after Save and Open.
 TEST_F(NewFlowMeterCommandTest, AManualMeterAsksAboutItsLimitsBeforeWritingAlsoAfterSaveAndOpen)
 {
-    const std::string question = "The parameter value limits may be uninitialized and \nshould be read from the "
+    // The meter it is about, then the system's question.
+    const std::string question = "Meter \"Line 1\" at address 1:\n"
+                                 "The parameter value limits may be uninitialized and \nshould be read from the "
                                  "device. \nDo you wish to continue writing parameter/s ?";
     gui::CQuenfoldDoc& document = gui::getDocument();
     document.setWriteVisitor(std::make_unique<gui::CWriteParameterVisitor>([] { return 1; }));

@@ -62,6 +62,13 @@ CProgressDlg::CProgressDlg(QWidget* owner) : QDialog(owner)
 
     m_messageList = new QListWidget();
     m_messageList->setObjectName(QStringLiteral("messageList"));
+    // Lines name a meter, its port and the reason: they wrap within the list
+    // rather than being cut at its edge, and each item's tool tip holds its
+    // whole line (a device path has no place to wrap).
+    m_messageList->setWordWrap(true);
+    m_messageList->setTextElideMode(Qt::ElideNone);
+    m_messageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_messageList->setResizeMode(QListView::Adjust);
     auto* messages = new QGroupBox(QStringLiteral("Messages"));
     auto* messagesLayout = new QVBoxLayout(messages);
     messagesLayout->addWidget(m_messageList);
@@ -121,7 +128,9 @@ void CProgressDlg::setPosition(int position)
 
 void CProgressDlg::addMessage(const std::string& text)
 {
-    m_messageList->addItem(QString::fromStdString(text));
+    auto* item = new QListWidgetItem(QString::fromStdString(text));
+    item->setToolTip(item->text());
+    m_messageList->addItem(item);
 }
 
 void CProgressDlg::setHint(const std::string& text)

@@ -302,7 +302,16 @@ TEST_F(VisitorSimTest, StopMidReadSendsNothingMoreAndLeavesTheLimitsUnmarked)
     EXPECT_EQ(static_cast<int>(sim->requestLog().size()), requestsAtStop) << "a request reached the meter after Stop";
     EXPECT_EQ(watcher.count, 3);
     EXPECT_FALSE(meter->getPersona().getLimitsRead());
-    EXPECT_EQ(windows.record(0).finishCalls, 1);
+    // The window says that it was stopped and what was and was not read,
+    // and stays open for the user to read it.
+    const auto& record = windows.record(0);
+    const int total = record.upper;
+    ASSERT_GT(total, 3);
+    EXPECT_EQ(record.messages,
+              (std::vector<std::string>{"Operation canceled by the user.",
+                                        "3 parameters were read, " + std::to_string(total - 3) + " were not read."}));
+    EXPECT_EQ(record.finishAndStayOpenCalls, 1);
+    EXPECT_EQ(record.finishCalls, 0);
 }
 
 TEST_F(VisitorSimTest, StopMidWriteSendsNothingMore)
@@ -324,6 +333,167 @@ TEST_F(VisitorSimTest, StopMidWriteSendsNothingMore)
     std::this_thread::sleep_for(300ms);
     ASSERT_GE(requestsAtStop, 0);
     EXPECT_EQ(static_cast<int>(sim->requestLog().size()), requestsAtStop);
+    // The code, the write's last request, never went out, and the window
+    // says so with the counts.
+    std::vector<int> starts;
+    for (const auto& r : sim->requestLog())
+        if (r.function == 16 || r.function == 6)
+            starts.push_back((r.raw[2] << 8) | r.raw[3]);
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts.front(), 6999) << "the password went first";
+    EXPECT_EQ(std::count(starts.begin(), starts.end(), 7019), 0) << "the code was sent";
+    const auto& record = windows.record(0);
+    const int total = record.upper;
+    ASSERT_GT(total, 2);
+    EXPECT_EQ(record.messages, (std::vector<std::string>{"Operation canceled by the user.",
+                                                         "2 parameters were written, " + std::to_string(total - 2) +
+                                                             " were not written.",
+                                                         "The configuration code was not sent."}));
+    EXPECT_EQ(record.finishAndStayOpenCalls, 1);
+}
+
+// A Stop after the last request went out changes nothing the meter got:
+// the lines say every parameter was written and the code was sent.
+TEST_F(VisitorSimTest, StopAfterTheCodeWentOutSaysTheCodeWasSent)
+{
+    meter->getPersona().setLimitsRead(true);
+    password.answers = {std::string("k9x")};
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    ResponseWatcher watcher;
+    int total = -1;
+    watcher.onResponse = [&](int count) {
+        total = windows.latest()->record().upper;
+        if (count == total)
+            windows.latest()->pressButton(); // "Stop" as the last answer comes in
+    };
+    gui::setShownGridReceiver(&watcher);
+    meter->accept(writer);
+    writer.onWriteToDevice();
+    ASSERT_GT(total, 2);
+    EXPECT_EQ(watcher.count, total);
+    const auto& record = windows.record(0);
+    EXPECT_EQ(record.messages,
+              (std::vector<std::string>{"Operation canceled by the user.",
+                                        std::to_string(total) + " parameters were written, 0 were not written.",
+                                        "The configuration code was sent."}));
+}
+
+// The adapter unplugged in the middle of a write: its device file goes and
+// the line goes dead. The reason is said once, with the meter, the port and
+// the address; the rest of the port's requests are dropped, not each tried
+// and listed; the last lines count what reached the meter.
+TEST_F(VisitorSimTest, APortGoneInTheMiddleOfAWriteIsSaidOnceAndNothingMoreIsTried)
+{
+    const std::string link = "/tmp/calvora-adapter-" + std::to_string(::getpid());
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(sim->ptyPath().c_str(), link.c_str()), 0);
+    ::setenv("FENNICK_COM11", link.c_str(), 1);
+    meter->getPersona().setLimitsRead(true);
+    password.answers = {std::string("k9x")};
+    ResponseWatcher watcher;
+    std::size_t requestsAtUnplug = 0;
+    std::vector<bool> succeeded;
+    watcher.onResponse = [&](int count) {
+        if (count == 3) {
+            requestsAtUnplug = sim->requestLog().size();
+            ::unlink(link.c_str());
+            sim.reset(); // its pseudo-terminal closes: the line is dead
+        }
+    };
+    gui::setShownGridReceiver(&watcher);
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    meter->accept(writer);
+    writer.onWriteToDevice();
+
+    EXPECT_EQ(requestsAtUnplug, 4u) << "the identification and three writes";
+    // The three answers, then the one request under way when the port went:
+    // no other request of the list was tried.
+    EXPECT_EQ(watcher.count, 4);
+    const auto& record = windows.record(0);
+    const int total = record.upper;
+    ASSERT_GT(total, 4);
+    ASSERT_EQ(record.messages.size(), 3u);
+    const std::string reason =
+        ": \"Meter 1\", port COM11 (" + link + "), address 5: the device file " + link + " does not exist";
+    EXPECT_EQ(record.messages[0].rfind("Error writing parameter number ", 0), 0u) << record.messages[0];
+    EXPECT_GT(record.messages[0].size(), reason.size());
+    EXPECT_EQ(record.messages[0].substr(record.messages[0].size() - reason.size()), reason) << record.messages[0];
+    EXPECT_EQ(record.messages[1], "3 parameters were written, " + std::to_string(total - 3) + " were not written.");
+    EXPECT_EQ(record.messages[2], "The configuration code was not sent.");
+    EXPECT_EQ(record.finishAndStayOpenCalls, 1);
+    EXPECT_EQ(comm::CDriverManager::instance().getRtuDriver().getPendingWriteCount(writer.getHandle()), 0);
+    EXPECT_FALSE(writer.isRunning());
+
+    // The adapter is back: the next write goes through as usual.
+    sim = std::make_unique<calvora::test::MeterSimulator>();
+    sim->loadMap(kUnit, project_test::descriptionDirectory() + kDescription, "none");
+    identifyAs(7, 1);
+    ASSERT_EQ(::symlink(sim->ptyPath().c_str(), link.c_str()), 0);
+    gui::setShownGridReceiver(nullptr);
+    writer.onWriteToDevice();
+    ::unlink(link.c_str());
+    ASSERT_EQ(windows.count(), 2u);
+    EXPECT_TRUE(windows.record(1).messages.empty()) << windows.record(1).messages.front();
+    EXPECT_EQ(countFunction(16) + countFunction(6) + countFunction(5) + countFunction(15), windows.record(1).upper);
+}
+
+// The same in the middle of a read: one reason line, the count, and the
+// value limits are not marked read.
+TEST_F(VisitorSimTest, APortGoneInTheMiddleOfAReadIsSaidOnceWithTheCount)
+{
+    const std::string link = "/tmp/calvora-adapter-read-" + std::to_string(::getpid());
+    ::unlink(link.c_str());
+    ASSERT_EQ(::symlink(sim->ptyPath().c_str(), link.c_str()), 0);
+    ::setenv("FENNICK_COM11", link.c_str(), 1);
+    ResponseWatcher watcher;
+    watcher.onResponse = [&](int count) {
+        if (count == 2) {
+            ::unlink(link.c_str());
+            sim.reset();
+        }
+    };
+    gui::setShownGridReceiver(&watcher);
+    gui::CReadParameterVisitor reader;
+    meter->accept(reader);
+    reader.readAllParameters(); // the read after a new meter, limits included
+
+    EXPECT_EQ(watcher.count, 3) << "two answers and the one request under way";
+    const auto& record = windows.record(0);
+    const int total = record.upper;
+    ASSERT_GT(total, 3);
+    ASSERT_EQ(record.messages.size(), 2u);
+    const std::string reason =
+        ": \"Meter 1\", port COM11 (" + link + "), address 5: the device file " + link + " does not exist";
+    EXPECT_EQ(record.messages[0].rfind("Error reading parameter number ", 0), 0u) << record.messages[0];
+    EXPECT_GT(record.messages[0].size(), reason.size());
+    EXPECT_EQ(record.messages[0].substr(record.messages[0].size() - reason.size()), reason) << record.messages[0];
+    EXPECT_EQ(record.messages[1], "2 parameters were read, " + std::to_string(total - 2) + " were not read.");
+    EXPECT_FALSE(meter->getPersona().getLimitsRead());
+}
+
+// A time-out fails its own request only: the port is there, the meter is
+// silent for one request, and the write goes on.
+TEST_F(VisitorSimTest, ATimeOutFailsOnlyItsRequestAndNamesTheMeterAndPort)
+{
+    meter->getPersona().setLimitsRead(true);
+    password.answers = {std::string("k9x")};
+    ResponseWatcher watcher;
+    watcher.onResponse = [&](int count) {
+        if (count == 2)
+            sim->injectFault("silence", 1);
+    };
+    gui::setShownGridReceiver(&watcher);
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    meter->accept(writer);
+    writer.onWriteToDevice();
+    const auto& record = windows.record(0);
+    ASSERT_EQ(record.messages.size(), 1u);
+    const std::string reason = ": \"Meter 1\", port COM11 (" + sim->ptyPath() + "), address 5: Time out";
+    EXPECT_EQ(record.messages[0].rfind("Error writing parameter number ", 0), 0u) << record.messages[0];
+    EXPECT_GT(record.messages[0].size(), reason.size());
+    EXPECT_EQ(record.messages[0].substr(record.messages[0].size() - reason.size()), reason) << record.messages[0];
+    EXPECT_EQ(watcher.count, record.upper) << "every request was tried and answered";
+    EXPECT_EQ(record.finishCalls, 1) << "nothing more to say: the window closes as the user chose";
 }
 
 TEST_F(VisitorSimTest, LimitsAreMarkedReadAfterAFullLimitRead)
@@ -355,8 +525,10 @@ TEST_F(VisitorSimTest, ASilentMeterFailsEachRemainingRequestOnceThenDone)
     const auto& record = windows.record(0);
     EXPECT_EQ(record.title, "Reading from device . . .");
     std::vector<std::string> expected;
+    // The system's line, then the meter, its port and address, and why.
     for (std::size_t i = 1; i < ids.size(); ++i)
-        expected.push_back("Error reading parameter number " + ids[i] + " from device 5");
+        expected.push_back("Error reading parameter number " + ids[i] + " from device 5: \"Meter 1\", port COM11 (" +
+                           sim->ptyPath() + "), address 5: Time out");
     EXPECT_EQ(record.messages, expected) << "one line per silent request, in order";
     EXPECT_EQ(watcher.count, total);
     EXPECT_EQ(record.finishCalls, 1);
@@ -515,6 +687,11 @@ TEST_F(VisitorSimTest, StopWhileASlowMeterIsIdentifiedEndsTheCommandAtOnceWithou
     EXPECT_EQ(countFunction(6), 0);
 }
 
+// Write Changed Parameters writes only values that differ from the factory
+// setup read from the meter: not the password, not the code. Its closing
+// lines say how many it wrote, that the password and the code stayed back
+// (a protected meter needs Write All Parameters) and how to read the factory
+// setup of the parameters it passed over.
 TEST_F(VisitorSimTest, ModeZeroWritesOnlyReadValuesThatDifferFromTheFactorySetup)
 {
     // 22 differs from its factory value that was read; 41 equals it; 12
@@ -533,22 +710,65 @@ TEST_F(VisitorSimTest, ModeZeroWritesOnlyReadValuesThatDifferFromTheFactorySetup
     writer.onWriteToDevice();
 
     ASSERT_EQ(windows.count(), 1u);
-    // Every other parameter was passed over for its unread factory setup.
-    ASSERT_EQ(windows.record(0).messages.size(), 1u);
-    EXPECT_EQ(
-        windows.record(0).messages[0].rfind("Parameters not written because their factory setup was never read: ", 0),
-        0u)
-        << windows.record(0).messages[0];
-    EXPECT_EQ(windows.record(0).finishAndStayOpenCalls, 1);
-    EXPECT_EQ(windows.record(0).finishCalls, 0);
     std::vector<int> starts;
     for (const auto& r : sim->requestLog())
         if (r.function == 16 || r.function == 6 || r.function == 5 || r.function == 15)
             starts.push_back((r.raw[2] << 8) | r.raw[3]);
     EXPECT_EQ(starts, (std::vector<int>{105})) << "only parameter 22 is written, no password, no code";
     EXPECT_EQ(sim->holding(kUnit, 105, 1), (std::vector<uint16_t>{21}));
+
+    // Every parameter of the write list but 22 and 41 was passed over for
+    // its unread factory setup: the list, the password and the code.
+    const int unread = static_cast<int>(meter->getParameters(1).size()) + 2 - 2;
+    const auto& record = windows.record(0);
+    EXPECT_EQ(record.messages,
+              (std::vector<std::string>{
+                  "Write Changed Parameters: 1 changed parameters were written, 0 were not written.",
+                  "The password and the configuration code were not sent: a password-protected meter takes changes "
+                  "only from Write All Parameters (Tools > Options > Write to Drive(s)...).",
+                  std::to_string(unread) +
+                      " parameters were not written because their factory setup was never read. To read it, choose "
+                      "Read Factory Setup in Tools > Options > Read From Drives..., select their cells in a parameter "
+                      "window and use Tools > Read Selected Params... (Read from Device does not read the factory "
+                      "setup)."}));
+    EXPECT_EQ(record.finishAndStayOpenCalls, 1);
+    EXPECT_EQ(record.finishCalls, 0);
     for (const auto& box : messages->shown())
         ADD_FAILURE() << "unexpected box: " << box.text;
+}
+
+// With nothing changed, Write Changed Parameters sends nothing and says so.
+TEST_F(VisitorSimTest, ModeZeroWithNothingChangedSendsNothingAndSaysWhy)
+{
+    // Every value equals its factory setup, the password and the code too.
+    const auto& persona = meter->getPersona();
+    for (const auto& p : meter->getParameters()) {
+        gui::CParameter& parameter = p->getParameter();
+        const std::string id = parameter.getProperty("ID", std::locale::classic()).getString();
+        if (parameter.findProperty("Factory Setup") == nullptr ||
+            parameter.findProperty("Factory Default Read") == nullptr)
+            continue;
+        std::string setup1 = parameter.getProperty("Setup 1", std::locale::classic()).getString();
+        if (id == persona.getPasswordParameterId())
+            setup1 = "k9x";
+        else if (id == persona.getCodeParameterId())
+            setup1 = persona.getCodeValue();
+        parameter.getProperty("Factory Setup", std::locale::classic()).setString(setup1);
+        parameter.getProperty("Factory Default Read", std::locale::classic()).setString("1");
+    }
+    meter->getPersona().setLimitsRead(true);
+    password.answers = {std::string("k9x")};
+    gui::CWriteParameterVisitor writer([] { return 0; });
+    meter->accept(writer);
+    writer.onWriteToDevice();
+    EXPECT_EQ(countFunction(16) + countFunction(6), 0);
+    const auto& messagesShown = windows.record(0).messages;
+    EXPECT_EQ(messagesShown, (std::vector<std::string>{
+                                 "Write Changed Parameters: 0 changed parameters were written, 0 were not written.",
+                                 "The password and the configuration code were not sent: a password-protected "
+                                 "meter takes changes only from Write All Parameters (Tools > Options > Write "
+                                 "to Drive(s)...).",
+                                 "No value differs from its factory setup."}));
 }
 
 TEST_F(VisitorSimTest, AnIntegerScaledByFloatAndUnsignedParametersTravelsAsItsShownNumber)
@@ -616,7 +836,10 @@ TEST_F(VisitorSimTest, ExceptionTwoOnAWriteLogsTheFailureAndHintsAtThePassword)
     std::string log;
     for (const auto& r : sim->requestLog())
         log += std::to_string(r.function) + "@" + std::to_string((r.raw[2] << 8) | r.raw[3]) + " ";
-    EXPECT_EQ(record.messages, std::vector<std::string>{"Error writing parameter number 90 for device 5"}) << log;
+    EXPECT_EQ(record.messages,
+              std::vector<std::string>{"Error writing parameter number 90 for device 5: \"Meter 1\", port COM11 (" +
+                                       sim->ptyPath() + "), address 5: Illegal data address exception"})
+        << log;
     EXPECT_EQ(record.hint, "Maybe Password must be re-enter or is wrong, or the parameter is protected and a "
                            "hardware lock tool must be installed to access the data.");
     EXPECT_EQ(record.finishCalls, 1);
@@ -678,7 +901,9 @@ TEST_F(VisitorSimTest, StopOnTheFirstOfTwoMetersReachesNeither)
     EXPECT_EQ(units.size(), requestsAtStop) << "a request reached a meter after Stop";
     EXPECT_EQ(std::count(units.begin(), units.end(), 6), 0) << "the second meter's batch was sent";
     EXPECT_EQ(watcher.count, 2);
-    EXPECT_EQ(windows.record(0).finishCalls, 1);
+    EXPECT_EQ(windows.record(0).messages, (std::vector<std::string>{"Operation canceled by the user.",
+                                                                    "2 parameters were read, 6 were not read."}));
+    EXPECT_EQ(windows.record(0).finishAndStayOpenCalls, 1);
 }
 
 TEST_F(VisitorSimTest, AReadOverTwoMetersGoesOnAfterAnInvalidAddressWithOneLine)
@@ -739,7 +964,9 @@ TEST_F(VisitorSimTest, AReopenedProjectAsksForThePasswordAgain)
 // the description's limits, the parameters tell.
 TEST_F(VisitorSimTest, AReopenedMeterStillAsksAboutItsLimitsBeforeWriting)
 {
-    const std::string question = "The parameter value limits may be uninitialized and \nshould be read from the "
+    // The meter it is about, then the system's question.
+    const std::string question = "Meter \"Meter 1\" at address 5:\n"
+                                 "The parameter value limits may be uninitialized and \nshould be read from the "
                                  "device. \nDo you wish to continue writing parameter/s ?";
     auto writeRefusingTheQuestion = [&] {
         messages = std::make_shared<BoxesAfterWindows>(windows);

@@ -265,6 +265,37 @@ TEST_F(ProgressDlgTest, CreateSetsTheBarAndTheCallerFillsTheDialog)
     EXPECT_TRUE(dialog->grab().save(dir + "/progress_dlg.png"));
 }
 
+// A failure line names the meter, its port and device and the reason: it
+// is longer than the list is wide, and the user must be able to read all of
+// it. Words wrap onto further lines of the same item; a path, which has no
+// place to wrap, is whole in the item's tool tip.
+TEST_F(ProgressDlgTest, ALongLineIsShownWholeWrappedAndInItsToolTip)
+{
+    auto dialog = makeDialog();
+    const std::string longLine =
+        "Error writing parameter number 22 for device 5: \"Meter 1\", port COM11 (/dev/serial/by-id/"
+        "usb-adapter-if00-port0), address 5: the device file /dev/serial/by-id/usb-adapter-if00-port0 does not exist";
+    dialog->addMessage("Warning! Device at address 1 is not present");
+    dialog->addMessage(longLine);
+    QCoreApplication::processEvents();
+    auto* list = dialog->findChild<QListWidget*>(QStringLiteral("messageList"));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(1)->text().toStdString(), longLine);
+    EXPECT_EQ(list->item(1)->toolTip().toStdString(), longLine);
+    EXPECT_EQ(list->item(0)->toolTip().toStdString(), "Warning! Device at address 1 is not present");
+
+    const QRect shortRect = list->visualItemRect(list->item(0));
+    const QRect longRect = list->visualItemRect(list->item(1));
+    const int lineHeight = list->fontMetrics().lineSpacing();
+    // The long line is laid out on several lines within the list's width.
+    EXPECT_GE(longRect.height(), shortRect.height() + lineHeight) << "the long line was not wrapped";
+    EXPECT_LE(longRect.right(), list->viewport()->width());
+    EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    const QString dir = QStringLiteral(CALVORA_BINARY_DIR "/screenshots");
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dialog->grab().save(dir + "/progress_dlg_long_line.png"));
+}
+
 TEST_F(ProgressDlgTest, CommandCopiesTheLinesToTheClipboard)
 {
     auto dialog = makeDialog();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -296,6 +299,33 @@ TEST_F(DriverFolderScanSim, DeletingTheFolderDuringAScanDropsTheLaterResults)
     settle();
     EXPECT_EQ(windows.record(0).messages, std::vector<std::string>{warning(1)});
     EXPECT_EQ(std::count(messages.seen.begin(), messages.seen.end(), "update"), updates);
+}
+
+// A scan through a COM name whose device file is gone (an adapter
+// unplugged): one line names the port, its device and the reason, the scan
+// ends there, and no address is listed as not present.
+TEST_F(DriverFolderScanSim, AScanThroughAPortWhoseDeviceIsGoneSaysSoOnceAndListsNoAddress)
+{
+    const std::string gone = "/tmp/calvora-scan-gone-" + std::to_string(::getpid());
+    ::unlink(gone.c_str());
+    ::setenv(("FENNICK_COM" + std::to_string(kComPort)).c_str(), gone.c_str(), 1);
+    owner.resize(400, 300);
+    owner.show();
+    gui::setProgressWindowFactory(gui::CProgressDlg::factoryFor(&owner));
+    folder->scanNetwork();
+    auto* dialog = dynamic_cast<gui::CProgressDlg*>(folder->getProgressWindow());
+    ASSERT_NE(dialog, nullptr);
+    pumpUntil([&] { return dialog->isFinished(); });
+    settle();
+    auto* list = dialog->findChild<QListWidget*>("messageList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(lines(list), QStringList{QString::fromStdString("Port COM1 (" + gone + "): the device file " + gone +
+                                                              " does not exist. The scan stopped at address 1.")});
+    EXPECT_EQ(dialog->progressBar().GetPos(), 5);
+    EXPECT_EQ(dialog->findChild<QPushButton*>("stopButton")->text(), "Done");
+    EXPECT_TRUE(folder->getFoundDevices().empty());
+    EXPECT_TRUE(sim.requestLog().empty());
+    testing_support::saveScreenshot(dialog, "driver_folder_scan_port_gone");
 }
 
 } // namespace

@@ -644,9 +644,21 @@ TEST_F(GridSimTest, WriteChangedWritesNothingBeforeTheFactorySetupWasReadThenExa
     writer.onWriteToDevice();
     ASSERT_EQ(progress.records.size(), 1u) << "the window closed itself";
     EXPECT_EQ(progress.records[0].title, "Writing to device . . .");
-    EXPECT_EQ(progress.records[0].lines,
-              std::vector<std::string>{"No parameter was written: Write Changed Parameters writes only parameters "
-                                       "whose factory setup was read."});
+    // Nothing written; the password and the code stayed back; how to read
+    // the factory setup that every parameter lacks.
+    ASSERT_EQ(progress.records[0].lines.size(), 3u);
+    EXPECT_EQ(progress.records[0].lines[0],
+              "Write Changed Parameters: 0 changed parameters were written, 0 were not written.");
+    EXPECT_EQ(progress.records[0].lines[1],
+              "The password and the configuration code were not sent: a password-protected meter takes changes "
+              "only from Write All Parameters (Tools > Options > Write to Drive(s)...).");
+    const std::string howToRead =
+        " parameters were not written because their factory setup was never read. To read it, choose Read Factory "
+        "Setup in Tools > Options > Read From Drives..., select their cells in a parameter window and use Tools > Read "
+        "Selected Params... (Read from Device does not read the factory setup).";
+    ASSERT_GT(progress.records[0].lines[2].size(), howToRead.size());
+    EXPECT_EQ(progress.records[0].lines[2].substr(progress.records[0].lines[2].size() - howToRead.size()), howToRead);
+    EXPECT_GT(std::stoi(progress.records[0].lines[2]), 10);
     EXPECT_EQ(countFunction(17), 1) << "the identification";
     EXPECT_EQ(sim->requestLog().size(), 1u) << "nothing but the identification went out";
     EXPECT_TRUE(messages->shown().empty()) << messages->shown().front().text;
@@ -668,11 +680,13 @@ TEST_F(GridSimTest, WriteChangedWritesNothingBeforeTheFactorySetupWasReadThenExa
     ASSERT_EQ(progress.records.size(), 2u);
     EXPECT_EQ(writeStarts(), std::vector<int>{105}) << "only the edited parameter, no password, no code";
     EXPECT_EQ(sim->holding(kUnit, 105, 1), (std::vector<std::uint16_t>{19}));
-    ASSERT_EQ(progress.records[1].lines.size(), 1u);
-    const std::string prefix = "Parameters not written because their factory setup was never read: ";
-    const std::string& line = progress.records[1].lines[0];
-    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
-    EXPECT_GT(std::stoi(line.substr(prefix.size())), 10) << line;
+    ASSERT_EQ(progress.records[1].lines.size(), 3u);
+    EXPECT_EQ(progress.records[1].lines[0],
+              "Write Changed Parameters: 1 changed parameters were written, 0 were not written.");
+    const std::string& line = progress.records[1].lines[2];
+    ASSERT_GT(line.size(), howToRead.size());
+    EXPECT_EQ(line.substr(line.size() - howToRead.size()), howToRead);
+    EXPECT_EQ(std::stoi(line), std::stoi(progress.records[0].lines[2]) - 2) << "all but 22 and 41";
 }
 
 TEST_F(GridSimTest, AVisitorsReadLandsInTheShownGrid)
@@ -695,7 +709,9 @@ TEST_F(GridSimTest, AVisitorsReadLandsInTheShownGrid)
 // hidden rows: the parameter is hidden after its cell was selected.)
 TEST_F(GridSimTest, AfterSaveAndOpenWriteSelectedAsksAndKeepsHiddenParametersOutAsBefore)
 {
-    const std::string question = "The parameter value limits may be uninitialized and \nshould be read from the "
+    // The meter it is about, then the system's question.
+    const std::string question = "Meter \"Meter 1\" at address 5:\n"
+                                 "The parameter value limits may be uninitialized and \nshould be read from the "
                                  "device. \nDo you wish to continue writing parameter/s ?";
     auto writeWithOneCellHidden = [&] {
         ASSERT_FALSE(meter->getPersona().getLimitsRead());
