@@ -407,6 +407,34 @@ TEST_F(ListWindowsTest, PrintHandsLpTheFileBehindTheEndOfItsOptions)
     EXPECT_EQ(file.readAll().toStdString(), "--\n" + dashed + "\n");
 }
 
+// A printing command that fails after it started (no printer, no default
+// destination) is not left unsaid: its own words and the file are shown.
+TEST_F(ListWindowsTest, APrintingCommandThatFailsSaysWhatItReported)
+{
+    const std::string manual = makeFile("manual.txt", 5);
+    link(manual);
+    const std::string printer = makeFile("fake-lp", 0);
+    std::ofstream(printer, std::ios::trunc)
+        << "#!/bin/sh\necho 'lp: Error - no default destination available.' >&2\nexit 1\n";
+    ASSERT_EQ(::chmod(printer.c_str(), 0700), 0);
+    gui::setFilePrintProgram(printer);
+    clickInTree(kFiles);
+    gui::CFileFolderWindow* files = fileWindow();
+    ASSERT_NE(files, nullptr);
+    files->selectRow(0);
+    messages->expect("The file could not be printed");
+    files->onPrint();
+    // Printing does not hold the program up: the failure comes when the
+    // command ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages->shown().empty(); }, 20000));
+    gui::setFilePrintProgram("lp");
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text,
+              "The file could not be printed: the printing command \"" + printer +
+                  "\" failed (lp: Error - no default destination available.).\nFile: " + manual);
+    EXPECT_EQ(messages->shown()[0].icon, gui::MessageIcon::Warning);
+}
+
 TEST_F(ListWindowsTest, TheFileMenusWithAndWithoutASelection)
 {
     link(makeFile("one.txt", 3));

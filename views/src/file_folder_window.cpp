@@ -161,7 +161,13 @@ void CFileFolderWindow::onOpen()
 
 void CFileFolderWindow::onPrint()
 {
-    runOnSelected(printFileLink);
+    for (const std::string& path : getSelectedPaths()) {
+        const auto showFailure = [path](const std::string& reason) {
+            showMessage(reason + "\n" + kFileLine + path, MessageIcon::Warning);
+        };
+        if (const unsigned int failure = printFileLink(path, showFailure); failure != 0)
+            showMessage(loadResourceString(failure) + "\n" + kFileLine + path, MessageIcon::Warning);
+    }
 }
 
 void CFileFolderWindow::onDelete()

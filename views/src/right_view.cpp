@@ -250,16 +250,13 @@ bool CRightView::onCommand(CommandId id)
 {
     if (activeView_ && activeWindow_ != nullptr) {
         if (auto* list = dynamic_cast<CGenericFolderWindow*>(activeView_.get())) {
-            // Paths first: a command may replace the list on the way.
-            const std::vector<std::string> paths = list->getSelectedFolderPaths();
+            // The folders first: a command may replace the list on the way,
+            // or delete a folder of the list, which is then passed over.
+            const std::vector<IFolder*> folders = list->getSelectedFolders();
             bool handled = false;
-            for (const std::string& path : paths) {
-                IFolder* folder = nullptr;
-                try {
-                    folder = document_.getFolderTree().findFolder(path);
-                } catch (const std::logic_error&) {
+            for (IFolder* folder : folders) {
+                if (!document_.getFolderTree().contains(folder))
                     continue;
-                }
                 document_.visitFolder(folder);
                 handled = document_.routeToVisitors(id) || handled;
             }
