@@ -104,7 +104,7 @@ constexpr StringEntry kStrings[] = {
             "them, the same number may mean another parameter there."},
     {34613, "Delete the file folder \"%s\" with its %s? The linked files themselves stay."},
     {34614, "Delete the parameter folder \"%s\" with all it holds? The meter's parameters themselves stay."},
-    {34615, "The file could not be printed: the printing command \"%s\" failed (%s)."},
+    {34615, "The file could not be printed. The printing command \"%s\" reported: %s"},
 
     // Report printing.
     {33062, "N/A"},

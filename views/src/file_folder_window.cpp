@@ -179,7 +179,7 @@ void CFileFolderWindow::onDelete()
     const std::string folderPath = IFolder::getPath(folder_);
     std::vector<CMessageFileFolderDeleteLink> messages;
     for (const std::string& path : getSelectedPaths())
-        messages.emplace_back(typeid(CFileFolderWindow), folderPath, path);
+        messages.push_back(aimedAt(folder_, CMessageFileFolderDeleteLink(typeid(CFileFolderWindow), folderPath, path)));
     CFolderTree& tree = document().getFolderTree();
     for (const CMessageFileFolderDeleteLink& message : messages)
         tree.notify(message);
@@ -188,7 +188,7 @@ void CFileFolderWindow::onDelete()
 void CFileFolderWindow::onInsertLink()
 {
     if (folder_ != nullptr)
-        insertFileLinks(document().getFolderTree(), typeid(CFileFolderWindow), IFolder::getPath(folder_));
+        insertFileLinks(document().getFolderTree(), typeid(CFileFolderWindow), *folder_);
 }
 
 void CFileFolderWindow::onDoubleClick(int)

@@ -43,7 +43,7 @@ std::string printFailureLine(const std::string& program, int exitCode, QProcess:
 {
     std::string said = output.trimmed().toStdString();
     if (said.empty())
-        said = status == QProcess::NormalExit ? "exit code " + std::to_string(exitCode) : "it crashed";
+        said = status == QProcess::NormalExit ? "exit code " + std::to_string(exitCode) : "it ended abnormally";
     return formatResourceString(str::kPrintCommandFailed, {program, said});
 }
 

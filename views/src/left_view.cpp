@@ -451,7 +451,7 @@ void CLeftView::onInsertLink()
 {
     IFolder* folder = currentFolder();
     if (isExactly(folder, CFileFolder::kClassName))
-        insertFileLinks(document_.getFolderTree(), typeid(CLeftView), IFolder::getPath(folder));
+        insertFileLinks(document_.getFolderTree(), typeid(CLeftView), *folder);
 }
 
 void CLeftView::onProperties()

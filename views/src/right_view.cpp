@@ -110,10 +110,11 @@ void CRightView::update(const IMessage& message)
     CFolderTree& tree = document_.getFolderTree();
     if (const auto* selection = exactly<CMessageSelectionChangeFolder>(message)) {
         // The folder the message names, found from the root: after a load the
-        // tree's folders are new ones.
+        // tree's folders are new ones. Its target, when it names one, tells
+        // it from a sibling of the same name.
         IFolder* folder = nullptr;
         try {
-            folder = tree.findFolder(selection->getPath());
+            folder = tree.findFolder(selection->getPath(), *selection);
         } catch (const std::logic_error&) {
             folder = nullptr;
         }
