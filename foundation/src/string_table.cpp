@@ -97,14 +97,14 @@ constexpr StringEntry kStrings[] = {
     {33204, "No folder selected!"},
 
     // The program's own texts: projects and their folders.
-    {34610, "It is not a file: a named pipe or a device cannot be opened as a project."},
-    {34611, "Parameters cannot be pasted into \"%s\": it is not below a meter. Paste them into a parameter folder "
+    {34650, "It is not a file: a named pipe or a device cannot be opened as a project."},
+    {34651, "Parameters cannot be pasted into \"%s\": it is not below a meter. Paste them into a parameter folder "
             "of your own below a meter (New > Parameter Folder)."},
-    {34612, "The values were copied from a meter of type \"%s\" into one of type \"%s\", by parameter number: check "
+    {34652, "The values were copied from a meter of type \"%s\" into one of type \"%s\", by parameter number: check "
             "them, the same number may mean another parameter there."},
-    {34613, "Delete the file folder \"%s\" with its %s? The linked files themselves stay."},
-    {34614, "Delete the parameter folder \"%s\" with all it holds? The meter's parameters themselves stay."},
-    {34615, "The file could not be printed. The printing command \"%s\" reported: %s"},
+    {34653, "Delete the file folder \"%s\" with its %s? The linked files themselves stay."},
+    {34654, "Delete the parameter folder \"%s\" with all it holds? The meter's parameters themselves stay."},
+    {34655, "The file could not be printed. The printing command \"%s\" reported: %s"},
 
     // Report printing.
     {33062, "N/A"},
