@@ -182,7 +182,7 @@ std::string loadResourceString(unsigned int id)
     return it == map.end() ? std::string() : std::string(it->second);
 }
 
-std::string formatResourceString(unsigned int id, std::initializer_list<std::string> texts)
+std::string formatResourceString(unsigned int id, const std::vector<std::string>& texts)
 {
     std::string text = loadResourceString(id);
     std::size_t from = 0;
