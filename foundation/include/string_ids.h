@@ -39,6 +39,14 @@ constexpr unsigned int kProjectLoadFailed = 33114;
 constexpr unsigned int kImportFilesFilter = 33126;
 constexpr unsigned int kImportTitle = 33125;
 constexpr unsigned int kImportFailed = 33127;
+constexpr unsigned int kNotAProjectFile = 34650; // the second line of the refusal of a pipe or a device
+
+// The program's own texts: folders and their parameters.
+constexpr unsigned int kPasteNeedsAMeter = 34651;              // "%s" the folder's name
+constexpr unsigned int kPastedAcrossDeviceTypes = 34652;       // "%s" the copied meter's type, "%s" the target's
+constexpr unsigned int kDeleteFileFolderQuestion = 34653;      // "%s" the folder's name, "%s" "link" or "N links"
+constexpr unsigned int kDeleteParameterFolderQuestion = 34654; // "%s" the folder's name
+constexpr unsigned int kPrintCommandFailed = 34655;            // "%s" the printing command, "%s" what it reported
 
 // Opening and printing linked files.
 constexpr unsigned int kFileNotFound = 33132;

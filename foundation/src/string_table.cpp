@@ -123,6 +123,16 @@ constexpr StringEntry kStrings[] = {
     {33186, "Device Path"},
     {33204, "No folder selected!"},
 
+    // The program's own texts: projects and their folders.
+    {34650, "It is not a file: a named pipe or a device cannot be opened as a project."},
+    {34651, "Parameters cannot be pasted into \"%s\": it is not below a meter. Paste them into a parameter folder "
+            "of your own below a meter (New > Parameter Folder)."},
+    {34652, "The values were copied from a meter of type \"%s\" into one of type \"%s\", by parameter number: check "
+            "them, the same number may mean another parameter there."},
+    {34653, "Delete the file folder \"%s\" with its %s? The linked files themselves stay."},
+    {34654, "Delete the parameter folder \"%s\" with all it holds? The meter's parameters themselves stay."},
+    {34655, "The file could not be printed. The printing command \"%s\" reported: %s"},
+
     // Report printing.
     {33062, "N/A"},
     {33079, "Communication Option:"},
@@ -197,4 +207,18 @@ std::string loadResourceString(unsigned int id)
     const auto& map = table();
     const auto it = map.find(id);
     return it == map.end() ? std::string() : std::string(it->second);
+}
+
+std::string formatResourceString(unsigned int id, const std::vector<std::string>& texts)
+{
+    std::string text = loadResourceString(id);
+    std::size_t from = 0;
+    for (const std::string& inserted : texts) {
+        const std::size_t at = text.find("%s", from);
+        if (at == std::string::npos)
+            break;
+        text.replace(at, 2, inserted);
+        from = at + inserted.size();
+    }
+    return text;
 }

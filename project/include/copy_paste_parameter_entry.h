@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 #include "iparameter.h"
 #include "parameter.h"
@@ -25,6 +26,10 @@ public:
     /// meter deleted, the project closed).
     const CParameter* getSource() const { return sourceAlive_.expired() ? nullptr : source_; }
 
+    /// The type of the meter the copy was made of (CDriveFolder::
+    /// getDeviceType), empty when that meter could not be found.
+    const std::string& getSourceDeviceType() const { return sourceDeviceType_; }
+
     const std::set<int>& getSetups() const { return setups_; }
     void addSetup(int setup) { setups_.insert(setup); }
 
@@ -32,6 +37,7 @@ private:
     CParameter parameter_;
     const CParameter* source_;
     std::weak_ptr<void> sourceAlive_;
+    std::string sourceDeviceType_;
     std::set<int> setups_;
 };
 

@@ -5,6 +5,7 @@
 namespace gui {
 
 class CCopyPasteParameterContainer;
+class CCopyPasteParameterEntry;
 
 /// A parameter folder the user makes below a device folder (or another
 /// custom folder) and fills by pasting rows copied from other parameter
@@ -47,6 +48,14 @@ public:
 
 private:
     void pasteEntries(CCopyPasteParameterContainer& container, ParameterPasteOutcome& outcome);
+    // True when a reachable row belongs to another meter than the one above
+    // the folder (or the folder is above none): its report names each
+    // row's meter.
+    bool holdsRowsOfOtherMeters();
+    // Records in `outcome` the first entry copied from a meter of another
+    // type than `device`, the meter the values go to.
+    static void noteForeignDeviceType(const CCopyPasteParameterEntry& entry, const CProjectDriveFolder* device,
+                                      ParameterPasteOutcome& outcome);
 };
 
 } // namespace gui

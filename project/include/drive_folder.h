@@ -72,6 +72,10 @@ public:
     /// Takes a copy of `persona` and marks the folder a flow meter.
     void setPersona(const persona::CFlowMeterPersona& persona);
     bool isFlowMeter() const { return flowMeter_; }
+    /// What kind of meter this is, as the user knows it: the description's
+    /// device name and version ("Sample meter 1.00"). The same parameter
+    /// number may mean another thing in a meter of another type.
+    std::string getDeviceType() const;
 
     int getDriverId() const { return driverId_; }
     void setDriverId(int driverId) { driverId_ = driverId; }

@@ -15,6 +15,8 @@
 
 namespace gui {
 
+class CFolderMessage;
+
 class CMessageAddFolder;
 class CMessageCreateFolder;
 class CMessageDeleteFolder;
@@ -143,6 +145,14 @@ public:
     IFolder* findFolder(const std::string& path, const IFolder* start) const;
     /// findFolder(path, getRoot()).
     IFolder* findFolder(const std::string& path) const { return findFolder(path, root_.get()); }
+
+    /// The folder a message's `path` stands for: the message's target when
+    /// it is a folder of this tree at that path (so a sibling of the same
+    /// name is never taken for it), else findFolder(path).
+    IFolder* findFolder(const std::string& path, const CFolderMessage& message) const;
+    /// True when `folder` is one of the tree's folders; the pointer is
+    /// compared, never followed, so it may name a folder that is gone.
+    bool contains(const IFolder* folder) const;
 
     /// Importing is not provided: shows the box "void
     /// CFolderTree::importFile(CString fileName)" (OK) through the message

@@ -17,7 +17,7 @@ CParameter* reachableParameter(IParameter& entry);
 
 /// The device folder that holds a device parameter (its "DRIVE ALIAS"
 /// through the open project's tree), or null.
-CProjectDriveFolder* meterOf(CParameter& parameter);
+CProjectDriveFolder* meterOf(const CParameter& parameter);
 
 /// One data row of a parameter grid: the folder entry it shows and the
 /// device parameter behind it (null: not reachable, the row shows "N/A").

@@ -33,6 +33,10 @@ struct ParameterPasteOutcome {
     /// The text of another error that stopped the paste (a parameter that
     /// cannot be found); empty when none did.
     std::string error;
+    /// When values came from a meter of another type than the one they went
+    /// to: the two types (CDriveFolder::getDeviceType); else both empty.
+    std::string fromDeviceType;
+    std::string intoDeviceType;
 
     /// Whether the project changed: an entry added or a value text changed.
     bool changedProject() const;

@@ -23,10 +23,10 @@ struct SetupValueRefusal {
 
 /// The error a paste ends with when a value is refused; a std::range_error,
 /// as the value classes' own refusals are, whose text is the refusal's
-/// describe().
+/// describe(), with `closingLine` below it when there is one.
 class CSetupValueRefused : public std::range_error {
 public:
-    explicit CSetupValueRefused(SetupValueRefusal refusal);
+    explicit CSetupValueRefused(SetupValueRefusal refusal, const std::string& closingLine = {});
 
     const SetupValueRefusal& refusal() const { return refusal_; }
 

@@ -8,12 +8,15 @@
 #include "application_locale.h"
 #include "copy_paste_clipboard.h"
 #include "copy_paste_parameter_container.h"
+#include "easy_report.h"
 #include "grid_row_map.h"
 #include "ifolder_visitor.h"
 #include "parameter_folder_report.h"
 #include "parameter_proxy.h"
 #include "project_drive_folder.h"
 #include "setup_value_paste.h"
+#include "string_ids.h"
+#include "string_table.h"
 
 namespace gui {
 
@@ -73,6 +76,18 @@ std::string notOnMeterText(const CParameter& copied, const std::string& id, cons
 
 } // namespace
 
+void CCustomParameterFolder::noteForeignDeviceType(const CCopyPasteParameterEntry& entry,
+                                                   const CProjectDriveFolder* device, ParameterPasteOutcome& outcome)
+{
+    const std::string& from = entry.getSourceDeviceType();
+    if (device == nullptr || from.empty() || !outcome.fromDeviceType.empty())
+        return;
+    if (std::string into = device->getDeviceType(); into != from) {
+        outcome.fromDeviceType = from;
+        outcome.intoDeviceType = std::move(into);
+    }
+}
+
 ParameterPasteOutcome CCustomParameterFolder::pasteClipboardValues()
 {
     ParameterPasteOutcome outcome;
@@ -96,6 +111,7 @@ void CCustomParameterFolder::pasteEntries(CCopyPasteParameterContainer& containe
     const std::string alias = IFolder::getPath(device);
     EntryIndex entries = indexEntries(*this);
     for (CCopyPasteParameterEntry& entry : container.getEntries()) {
+        noteForeignDeviceType(entry, device, outcome);
         // The values go to the copied meter's own entry when the folder holds
         // it; else to the entry of that parameter of the meter above, made
         // when missing (values copied from one meter to another). Meters are
@@ -104,8 +120,14 @@ void CCustomParameterFolder::pasteEntries(CCopyPasteParameterContainer& containe
         auto target = entry.getSource() == nullptr ? entries.end() : entries.find(entry.getSource());
         if (target == entries.end()) {
             const std::string id = entry.getParameter().getProperty("ID", applicationLocale()).getString();
+            if (device == nullptr) {
+                // No meter above: nothing tells whose parameter a new entry
+                // would stand for.
+                outcome.error = formatResourceString(str::kPasteNeedsAMeter, {getName()});
+                return;
+            }
             const CParameter* own = meterParameter(device, id);
-            if (device != nullptr && own == nullptr) {
+            if (own == nullptr) {
                 // As at a refused value: what went in stays, the rest waits.
                 outcome.error = notOnMeterText(entry.getParameter(), id, *device);
                 return;
@@ -147,9 +169,26 @@ void CCustomParameterFolder::accept(IFolderVisitor& visitor)
     visitor.visitCustomParameterFolder(*this);
 }
 
-void CCustomParameterFolder::printReport(CEasyReport& report, bool)
+bool CCustomParameterFolder::holdsRowsOfOtherMeters()
 {
-    printParameterFolder(report, *this, {parameterReportColumns(), false});
+    const CProjectDriveFolder* above = getProjectDrive();
+    for (const auto& entry : getParameterList()) {
+        const CParameter* parameter = reachableParameter(*entry);
+        if (parameter != nullptr && meterOf(*parameter) != above)
+            return true;
+    }
+    return false;
+}
+
+void CCustomParameterFolder::printReport(CEasyReport& report, bool firstDevice)
+{
+    // A folder of no meter's starts a page of its own rather than ending the
+    // page of the meter printed before it.
+    if (!firstDevice && getProjectDrive() == nullptr)
+        report.ejectPage(false);
+    const bool severalMeters = holdsRowsOfOtherMeters();
+    printParameterFolder(report, *this,
+                         {severalMeters ? parameterReportColumnsWithMeter() : parameterReportColumns(), false});
 }
 
 } // namespace gui

@@ -16,6 +16,8 @@
 #include "project_drive_folder.h"
 #include "project_folder.h"
 #include "project_parameter_folder.h"
+#include "string_ids.h"
+#include "string_table.h"
 
 namespace gui {
 namespace {
@@ -33,13 +35,27 @@ bool isInTree(const IFolder* top, const IFolder* wanted)
 }
 
 // What to ask before `folder` goes, or nothing: a meter takes its whole
-// configuration with it, and a generic folder with children takes them.
+// configuration with it, a generic folder with children takes them, a file
+// folder its links and a parameter folder of the user's its entries and
+// folders. There is no Undo; an empty folder loses nothing and goes at once.
 std::string deleteQuestion(const IFolder& folder)
 {
-    if (folder.getClassName() == CProjectDriveFolder::kClassName)
+    const std::string_view kind = folder.getClassName();
+    if (kind == CProjectDriveFolder::kClassName)
         return "Delete the meter \"" + folder.getName() + "\" with all its folders?";
-    if (folder.getClassName() == CGenericFolder::kClassName && IFolder::getChildCount(&folder) != 0)
+    if (kind == CGenericFolder::kClassName && IFolder::getChildCount(&folder) != 0)
         return "This folder is not empty. Delete anyway?";
+    if (kind == CFileFolder::kClassName) {
+        const int links = static_cast<const CFileFolder&>(folder).getLinkCount();
+        if (links != 0)
+            return formatResourceString(str::kDeleteFileFolderQuestion,
+                                        {folder.getName(), links == 1 ? "link" : std::to_string(links) + " links"});
+    }
+    if (kind == CCustomParameterFolder::kClassName) {
+        const auto& parameters = static_cast<const CCustomParameterFolder&>(folder);
+        if (!parameters.getParameterList().empty() || IFolder::getChildCount(&folder) != 0)
+            return formatResourceString(str::kDeleteParameterFolderQuestion, {folder.getName()});
+    }
     return {};
 }
 
@@ -133,8 +149,9 @@ void CDeleteVisitor::onDelete()
     if (!question.empty() &&
         showMessage(question, MessageIcon::Warning, MessageButtons::YesNo, "Delete folder...") != MessageAnswer::Yes)
         return;
-    tree_.notify(CMessageSelectionChangeFolder(typeid(CDeleteVisitor), parentPath));
-    tree_.notify(CMessageDeleteFolder(typeid(CDeleteVisitor), path));
+    // Aimed at the folders themselves: a sibling of the same name stays.
+    tree_.notify(aimedAt(folder->getParent(), CMessageSelectionChangeFolder(typeid(CDeleteVisitor), parentPath)));
+    tree_.notify(aimedAt(folder, CMessageDeleteFolder(typeid(CDeleteVisitor), path)));
 }
 
 void CDeleteVisitor::update(const IMessage& message)

@@ -159,11 +159,17 @@ bool CQuenfoldDoc::onNewDocument()
 
 bool CQuenfoldDoc::onOpenDocument(const std::string& path)
 {
-    // A folder opens as a stream that reads nothing, which would pass for a
-    // damaged file and cost the open project: it is no file to load.
+    // Only a regular file is a project. A folder opens as a stream that reads
+    // nothing, which would pass for a damaged file and cost the open project;
+    // a named pipe or a device would block the open until someone writes to
+    // it. Asked before anything opens the path.
     std::error_code notChecked;
-    if (!std::ifstream(path, std::ios::binary) || std::filesystem::is_directory(path, notChecked)) {
-        showMessage("Failed to load '" + fileNameOf(path) + "'", MessageIcon::Warning);
+    const std::filesystem::file_status status = std::filesystem::status(path, notChecked);
+    if (!std::filesystem::is_regular_file(status) || !std::ifstream(path, std::ios::binary)) {
+        std::string refusal = "Failed to load '" + fileNameOf(path) + "'";
+        if (std::filesystem::is_other(status))
+            refusal += "\n" + loadResourceString(str::kNotAProjectFile);
+        showMessage(refusal, MessageIcon::Warning);
         return false;
     }
     onNewDocument();

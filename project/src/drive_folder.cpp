@@ -86,6 +86,24 @@ void CDriveFolder::addParameter(std::unique_ptr<CParameter> parameter)
     parameters_.push_back(std::move(parameter));
 }
 
+namespace {
+
+// Folders are found by path, and paths ignore letter case: a group whose name
+// an earlier group folder already bears, letter case aside, gets a number
+// ("Main (2)") so that its folder has a path of its own.
+std::string distinctChildName(const IFolder& parent, const std::string& name)
+{
+    if (IFolder::isNameUnique(&parent, name))
+        return name;
+    for (int number = 2;; ++number) {
+        std::string numbered = name + " (" + std::to_string(number) + ")";
+        if (IFolder::isNameUnique(&parent, numbered))
+            return numbered;
+    }
+}
+
+} // namespace
+
 void CDriveFolder::createParameterFolders(std::type_index folderClass, CFolderTree& tree)
 {
     // Every parameter gets the same alias, and the description repeats texts:
@@ -93,8 +111,11 @@ void CDriveFolder::createParameterFolders(std::type_index folderClass, CFolderTr
     const CSharingScope sharedTexts;
     std::vector<std::unique_ptr<CParameter>> built = persona_.getParameters();
     const std::string path = getPath(this);
-    tree.notify(CMessageCreateFolder(typeid(CDriveFolder), folderClass, path, loadResourceString(str::kAllParameters),
-                                     persona::CParameterGroup(-1)));
+    // Aimed at this folder and its own "All Parameters": a sibling meter may
+    // bear the same name.
+    tree.notify(
+        aimedAt(this, CMessageCreateFolder(typeid(CDriveFolder), folderClass, path,
+                                           loadResourceString(str::kAllParameters), persona::CParameterGroup(-1))));
     CParameterFolder& all = lastChildFolder(*this);
     all.setFilterActive(true);
     createColumns(all);
@@ -102,8 +123,8 @@ void CDriveFolder::createParameterFolders(std::type_index folderClass, CFolderTr
     const std::string allPath = getPath(&all);
     std::map<int, CParameterFolder*> groupFolders;
     for (const persona::CParameterGroup& group : persona_.getGroups()) {
-        const std::string name = blankFolderNameCharacters(group.getName(applicationLocale()));
-        tree.notify(CMessageCreateFolder(typeid(CDriveFolder), folderClass, allPath, name, group));
+        const std::string name = distinctChildName(all, blankFolderNameCharacters(group.getName(applicationLocale())));
+        tree.notify(aimedAt(&all, CMessageCreateFolder(typeid(CDriveFolder), folderClass, allPath, name, group)));
         CParameterFolder& folder = lastChildFolder(all);
         createColumns(folder);
         groupFolders.emplace(group.getNumber(), &folder);
@@ -117,6 +138,12 @@ void CDriveFolder::createParameterFolders(std::type_index folderClass, CFolderTr
             folder->addParameter(std::make_unique<CParameterProxy>(added));
     }
     bindParameters(parameters_);
+}
+
+std::string CDriveFolder::getDeviceType() const
+{
+    const persona::CFlowMeterPersonaDescriptor descriptor = persona_.getDescriptor();
+    return descriptor.getDeviceName() + " " + descriptor.getDeviceVersionText();
 }
 
 void CDriveFolder::setPersona(const persona::CFlowMeterPersona& persona)

@@ -85,12 +85,21 @@ IFolder* folderAtPath(std::string_view path, const IFolder& start)
     }
 }
 
+// True when `wanted` is `top` or below it; `wanted` is compared, never followed.
+bool holds(const IFolder& top, const IFolder* wanted)
+{
+    if (&top == wanted)
+        return true;
+    return std::any_of(top.childrenBegin(), top.childrenEnd(),
+                       [wanted](const IFolder* child) { return holds(*child, wanted); });
+}
+
 // Paths kept by the path index at most; a tree has far fewer folders.
 constexpr std::size_t kMaxFoundPaths = 4096;
 
-CFileFolder& fileFolderAt(const CFolderTree& tree, const std::string& path)
+CFileFolder& fileFolderAt(const CFolderTree& tree, const std::string& path, const CFolderMessage& message)
 {
-    return dynamic_cast<CFileFolder&>(*tree.findFolder(path));
+    return dynamic_cast<CFileFolder&>(*tree.findFolder(path, message));
 }
 
 // The class name at the head of a record, up to its TAB, which is left in
@@ -224,7 +233,7 @@ void CFolderTree::applyRename(const CMessageRenameFolder& message)
 {
     const std::string name = message.getNewName();
     checkFolderName(name, false);
-    IFolder* folder = findFolder(message.getPath());
+    IFolder* folder = findFolder(message.getPath(), message);
     const std::string oldPath = IFolder::getPath(folder);
     folder->setName(name);
     // Meters below the folder now have another path: their parameters and
@@ -236,35 +245,36 @@ void CFolderTree::applyRename(const CMessageRenameFolder& message)
 
 void CFolderTree::applyDelete(const CMessageDeleteFolder& message)
 {
-    destroyFolder(findFolder(message.getPath()));
+    destroyFolder(findFolder(message.getPath(), message));
     broadcast(message);
     markDocumentModified();
 }
 
 void CFolderTree::applySelectionChange(const CMessageSelectionChangeFolder& message)
 {
-    current_ = findFolder(message.getPath());
+    current_ = findFolder(message.getPath(), message);
     broadcast(message);
 }
 
 void CFolderTree::applyExpand(const CMessageExpandFolder& message)
 {
-    findFolder(message.getPath())->setExpanded(message.getExpanded());
+    findFolder(message.getPath(), message)->setExpanded(message.getExpanded());
     broadcast(message);
 }
 
 void CFolderTree::applyCreate(const CMessageCreateFolder& message)
 {
     const std::string parentPath = message.getParentPath();
-    IFolder* parent = findFolder(parentPath);
+    IFolder* parent = findFolder(parentPath, message);
     if (!hasRoomBelow(*parent, 1))
         throw std::length_error(nestingRefusal());
     IFolder* created = IFolder::createUniqueChild(parent, message.getFolderClass(), message.getName());
     created->setParameterGroup(message.getParameterGroup());
     // The observers learn the class and the name actually given, not the
     // request, and no group.
-    const CMessageCreateFolder made(typeid(CFolderTree), typeid(*created), parentPath, created->getName(),
-                                    persona::CParameterGroup(-1));
+    const CMessageCreateFolder made =
+        aimedAt(parent, CMessageCreateFolder(typeid(CFolderTree), typeid(*created), parentPath, created->getName(),
+                                             persona::CParameterGroup(-1)));
     broadcast(made);
     markDocumentModified();
 }
@@ -276,7 +286,7 @@ void CFolderTree::applyAdd(const CMessageAddFolder& message)
     checkFolderName(name, false);
     if (folder == nullptr)
         throw std::invalid_argument("CFolderTree::notify -- no folder to add");
-    IFolder* parent = findFolder(message.getParentPath());
+    IFolder* parent = findFolder(message.getParentPath(), message);
     // A folder that already hangs in a tree has an owner: attaching it again
     // would give it two.
     const IFolder* oldParent = folder->getParent();
@@ -299,14 +309,14 @@ void CFolderTree::applyAdd(const CMessageAddFolder& message)
 
 void CFolderTree::applyAddLink(const CMessageFileFolderAddLink& message)
 {
-    fileFolderAt(*this, message.getPath()).addLink(message.getFilePath());
+    fileFolderAt(*this, message.getPath(), message).addLink(message.getFilePath());
     broadcast(message);
     markDocumentModified();
 }
 
 void CFolderTree::applyDeleteLink(const CMessageFileFolderDeleteLink& message)
 {
-    CFileFolder& folder = fileFolderAt(*this, message.getPath());
+    CFileFolder& folder = fileFolderAt(*this, message.getPath(), message);
     folder.deleteLink(static_cast<std::size_t>(folder.getIndex(message.getFilePath())));
     broadcast(message);
     markDocumentModified();
@@ -329,7 +339,7 @@ void CFolderTree::applyLoadProject(const CMessageLoadProject& message)
     busy.stop();
     broadcast(message);
     // Observers only: the tree made the new project folder current already.
-    broadcast(CMessageSelectionChangeFolder(typeid(CFolderTree), IFolder::getPath(project)));
+    broadcast(aimedAt(project, CMessageSelectionChangeFolder(typeid(CFolderTree), IFolder::getPath(project))));
 }
 
 bool CFolderTree::hasRoomBelow(const IFolder& parent, int height)
@@ -431,6 +441,19 @@ IFolder* CFolderTree::findFolder(const std::string& path, const IFolder* start) 
         foundByPath_.clear();
     foundByPath_.emplace(path, folder);
     return folder;
+}
+
+IFolder* CFolderTree::findFolder(const std::string& path, const CFolderMessage& message) const
+{
+    IFolder* target = message.getTarget();
+    if (target != nullptr && contains(target) && equalsIgnoreCase(IFolder::getPath(target), path))
+        return target;
+    return findFolder(path);
+}
+
+bool CFolderTree::contains(const IFolder* folder) const
+{
+    return folder != nullptr && holds(*root_, folder);
 }
 
 void CFolderTree::importFile(const std::string&)

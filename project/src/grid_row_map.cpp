@@ -20,14 +20,14 @@ CParameter* reachableParameter(IParameter& entry)
     }
 }
 
-CProjectDriveFolder* meterOf(CParameter& parameter)
+CProjectDriveFolder* meterOf(const CParameter& parameter)
 {
     IProxyFolderTree* tree = getProxyFolderTree();
-    if (tree == nullptr)
+    const CProperty* alias = parameter.findProperty("DRIVE ALIAS");
+    if (tree == nullptr || alias == nullptr)
         return nullptr;
     try {
-        const std::string alias = parameter.getProperty("DRIVE ALIAS", applicationLocale()).getString();
-        return dynamic_cast<CProjectDriveFolder*>(tree->findDeviceFolder(alias));
+        return dynamic_cast<CProjectDriveFolder*>(tree->findDeviceFolder(alias->getString()));
     } catch (const std::exception&) {
         return nullptr;
     }

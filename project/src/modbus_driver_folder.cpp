@@ -146,7 +146,8 @@ void CModbusDriverFolder::deleteChildrenThroughTree()
     CFolderTree& tree = getDocument().getFolderTree();
     while (!getChildren().empty()) {
         const std::size_t before = getChildren().size();
-        tree.notify(CMessageDeleteFolder(typeid(CModbusDriverFolder), getPath(getChildren().front())));
+        tree.notify(aimedAt(getChildren().front(),
+                            CMessageDeleteFolder(typeid(CModbusDriverFolder), getPath(getChildren().front()))));
         if (getChildren().size() >= before) // a child the tree cannot reach by its path
             destroyChild(this, getChildren().front());
     }

@@ -14,7 +14,10 @@
 #include "folder_record.h"
 #include "parameter_proxy.h"
 #include "record_io.h"
+#include "message_service.h"
 #include "setup_value_paste.h"
+#include "string_ids.h"
+#include "string_table.h"
 
 namespace gui {
 
@@ -162,10 +165,18 @@ void CParameterFolder::pasteFromClipboard(IRefreshableView& view)
         markDocumentModified();
     if (outcome.pasted)
         view.refreshView();
+    // Values matched by number across meter types: the closing line says so,
+    // under the reason a paste stopped or on its own.
+    const std::string foreign =
+        outcome.fromDeviceType.empty()
+            ? std::string()
+            : formatResourceString(str::kPastedAcrossDeviceTypes, {outcome.fromDeviceType, outcome.intoDeviceType});
     if (outcome.refusal)
-        throw CSetupValueRefused(std::move(*outcome.refusal));
+        throw CSetupValueRefused(std::move(*outcome.refusal), foreign);
     if (!outcome.error.empty())
-        throw std::runtime_error(outcome.error);
+        throw std::runtime_error(foreign.empty() ? outcome.error : outcome.error + "\n" + foreign);
+    if (!foreign.empty())
+        showMessage(foreign, MessageIcon::Information);
 }
 
 void CParameterFolder::shallowCopy(const IFolder& source)

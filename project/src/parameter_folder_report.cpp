@@ -10,6 +10,7 @@
 #include "parameter.h"
 #include "parameter_folder.h"
 #include "parameter_proxy.h"
+#include "project_drive_folder.h"
 #include "string_ids.h"
 #include "string_table.h"
 
@@ -57,6 +58,12 @@ void writeCaption(CEasyReport& report, const CParameterFolder& folder)
     report.atNewRow();
 }
 
+std::string meterNameOf(const CParameter& parameter)
+{
+    const CProjectDriveFolder* meter = meterOf(parameter);
+    return meter == nullptr ? loadResourceString(str::kNotAvailable) : meter->getName();
+}
+
 void writeRow(CEasyReport& report, CParameter& parameter, std::size_t columnCount)
 {
     const std::string cells[] = {
@@ -64,6 +71,7 @@ void writeRow(CEasyReport& report, CParameter& parameter, std::size_t columnCoun
         textOf(parameter, "Name", ""),
         textOf(parameter, "Setup 1", loadResourceString(str::kNotAvailable)),
         textOf(parameter, "Unit", ""),
+        columnCount > 4 ? meterNameOf(parameter) : std::string(),
     };
     for (std::size_t column = 0; column < columnCount && column < std::size(cells); ++column)
         report.writeColumn(static_cast<int>(column), cells[column]);
@@ -90,6 +98,17 @@ std::vector<ReportColumn> parameterReportColumns()
         {loadResourceString(str::kNameColumn), 0.3f, ReportAlignment::Left},
         {loadResourceString(str::kSetupColumn) + " 1", 0.3f, ReportAlignment::Left},
         {loadResourceString(str::kUnitColumn), 0.3f, ReportAlignment::Left},
+    };
+}
+
+std::vector<ReportColumn> parameterReportColumnsWithMeter()
+{
+    return {
+        {loadResourceString(str::kIdColumn), 0.09f, ReportAlignment::Left},
+        {loadResourceString(str::kNameColumn), 0.27f, ReportAlignment::Left},
+        {loadResourceString(str::kSetupColumn) + " 1", 0.22f, ReportAlignment::Left},
+        {loadResourceString(str::kUnitColumn), 0.14f, ReportAlignment::Left},
+        {loadResourceString(str::kDeviceNameHeader), 0.27f, ReportAlignment::Left},
     };
 }
 

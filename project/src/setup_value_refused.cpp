@@ -13,8 +13,9 @@ std::string SetupValueRefusal::describe() const
            "\" was refused.\n" + reason;
 }
 
-CSetupValueRefused::CSetupValueRefused(SetupValueRefusal refusal)
-    : std::range_error(refusal.describe()), refusal_(std::move(refusal))
+CSetupValueRefused::CSetupValueRefused(SetupValueRefusal refusal, const std::string& closingLine)
+    : std::range_error(closingLine.empty() ? refusal.describe() : refusal.describe() + "\n" + closingLine),
+      refusal_(std::move(refusal))
 {
 }
 

@@ -127,3 +127,26 @@ TEST(StringTable, UnknownIdGivesEmptyText)
 }
 
 } // namespace
+
+// Each "%s" takes the next text in turn; a text that holds "%s" itself is not
+// filled again, "%s" left over stay, and texts beyond the last "%s" are unused.
+TEST(StringTable, FormatFillsEachPlaceholderOnceInTurn)
+{
+    struct Case {
+        unsigned int id;
+        std::vector<std::string> texts;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {33065, {"Site"}, "Cannot rename Site. The folder with the same name already exists."},
+        {33065, {"%s"}, "Cannot rename %s. The folder with the same name already exists."},
+        {33065, {}, "Cannot rename %s. The folder with the same name already exists."},
+        {33065, {"A", "B"}, "Cannot rename A. The folder with the same name already exists."},
+        {33069, {"x.lnk"}, "x.lnk is a shortcut and cannot be linked."},
+        {0, {"lost"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(formatResourceString(c.id, c.texts), c.expected);
+    }
+}

@@ -19,6 +19,7 @@
 #include "command_ids.h"
 #include "document_shell.h"
 #include "fieldbus_driver.h"
+#include "fifo_reader_watch.h"
 #include "file_folder.h"
 #include "file_replace_writer.h"
 #include "folder_test_support.h"
@@ -333,6 +334,33 @@ TEST_F(DocumentTest, OpeningAFileThatCannotBeOpenedChangesNothing)
         ASSERT_EQ(messageCount(), shownBefore + 1);
         EXPECT_EQ(lastMessage(), "Failed to load '" + name + "'") << "the file's name only, not its directory";
         EXPECT_EQ(messages->shown().back().caption, "") << "the program's own name";
+    }
+}
+
+// A named pipe or a device is no project: it is refused before anything
+// opens it (a pipe nobody writes to would hold the open for good), with the
+// open-failure message and a line that says why, and the open project stays.
+TEST_F(DocumentTest, OpeningAPipeOrADeviceIsRefusedAtOnceAndKeepsTheProject)
+{
+    calvora::test::CFifoReaderWatch pipe((directory.path() / "plant.cvz").string());
+    addFolders("meters");
+    document->setPathName((directory.path() / "open.cvz").string());
+    const std::string before = project_test::describe(*document->getFolderTree().getRoot());
+    const struct {
+        std::string path;
+        std::string name;
+    } cases[] = {{pipe.path(), "plant.cvz"}, {"/dev/null", "null"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::size_t shownBefore = messageCount();
+        EXPECT_FALSE(document->onOpenDocument(c.path));
+        EXPECT_FALSE(pipe.readerWasStuck()) << "the pipe was opened";
+        EXPECT_EQ(project_test::describe(*document->getFolderTree().getRoot()), before);
+        EXPECT_TRUE(document->isModified());
+        EXPECT_EQ(document->getPathName(), (directory.path() / "open.cvz").string());
+        ASSERT_EQ(messageCount(), shownBefore + 1);
+        EXPECT_EQ(lastMessage(), "Failed to load '" + c.name +
+                                     "'\nIt is not a file: a named pipe or a device cannot be opened as a project.");
     }
 }
 

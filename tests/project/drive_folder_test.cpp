@@ -144,8 +144,10 @@ TEST(DriveFolder, GroupPlacementFollowsGroupNumbersAcrossGapsAndEqualNames)
         const char* locale;
         std::vector<std::string> names;
     };
-    for (const Case& c : {Case{"English", {"Main", "Outputs", "Main", "In Out"}},
-                          Case{"German", {"Haupt", "Ausgaenge", "Haupt", "Ein Aus"}}}) {
+    // A name an earlier group bears (letter case aside) is numbered: each
+    // group folder has a path of its own.
+    for (const Case& c : {Case{"English", {"Main", "Outputs", "Main (2)", "In Out"}},
+                          Case{"German", {"Haupt", "Ausgaenge", "Haupt (2)", "Ein Aus"}}}) {
         SCOPED_TRACE(c.locale);
         ApplicationLocaleScope locale(gui::makeLocale(c.locale));
         MeterProject p;
@@ -162,6 +164,22 @@ TEST(DriveFolder, GroupPlacementFollowsGroupNumbersAcrossGapsAndEqualNames)
             EXPECT_EQ(childFolder(all, i).getParameterGroup().getNumber(), numbers[i]) << i;
         }
     }
+}
+
+// Two groups whose names differ only in letter case: paths ignore case, so
+// the second folder is numbered and has a path of its own, and each holds
+// its own group's parameter.
+TEST(DriveFolder, GroupsWhoseNamesDifferOnlyInCaseGetFoldersOfTheirOwnPaths)
+{
+    MeterProject p;
+    CProjectDriveFolder& meter = p.addMeter("\\root\\Project", "Cases", "groups_case.dsc");
+    CParameterFolder& all = childFolder(meter, 0);
+    ASSERT_EQ(childNames(all), (std::vector<std::string>{"Flow", "FLOW (2)"}));
+    const std::string allPath = gui::IFolder::getPath(&all);
+    EXPECT_EQ(&p.folder(allPath + "\\Flow"), &childFolder(all, 0));
+    EXPECT_EQ(&p.folder(allPath + "\\flow (2)"), &childFolder(all, 1));
+    EXPECT_EQ(idsOf(childFolder(all, 0)), std::vector<std::string>{"1"});
+    EXPECT_EQ(idsOf(childFolder(all, 1)), std::vector<std::string>{"2"});
 }
 
 TEST(DriveFolder, DefaultColumnsWithAndWithoutADescription)

@@ -232,6 +232,42 @@ TEST(FolderReport, ProjectPrintEndsThePageBeforeEveryDeviceButTheFirst)
     EXPECT_EQ(printed.report.getPageCount(), 2);
 }
 
+// A folder of the project's own holding rows of several meters: each row
+// names its meter, and the folder starts a page of its own instead of
+// ending the last meter's page. A folder below a meter with rows of another
+// meter names them too.
+TEST(FolderReport, AFolderWithRowsOfSeveralMetersNamesTheMeterOnEachRow)
+{
+    MeterProject p;
+    CProjectDriveFolder& first = p.addMeter(kProject, "Meter 1", "korrin_mf10_v103.dsc");
+    CProjectDriveFolder& second = p.addMeter(kProject, "Meter 2", "korrin_mf10_v103.dsc");
+    auto& plant = dynamic_cast<gui::CCustomParameterFolder&>(
+        p.project.create(typeid(gui::CCustomParameterFolder), kProject, "Plant"));
+    plant.addParameter(std::make_unique<gui::CParameterProxy>(parameterWithId(first, "4")));
+    plant.addParameter(std::make_unique<gui::CParameterProxy>(parameterWithId(second, "4")));
+    auto& mixed = dynamic_cast<gui::CCustomParameterFolder&>(
+        p.project.create(typeid(gui::CCustomParameterFolder), kMeter, "Mixed"));
+    mixed.addParameter(std::make_unique<gui::CParameterProxy>(parameterWithId(second, "4")));
+
+    PrintedReport printed;
+    bool firstDevice = true;
+    gui::printFolders(*p.project.tree.getRoot(), printed.report, firstDevice);
+    const std::vector<Texts> pages = printed.pages();
+    ASSERT_EQ(pages.size(), 3u);
+    const Texts headings = {"ID", "Name", "Setup 1", "Unit", "Device Name"};
+    Texts mixedTable = {"Parameter Group: Mixed", ""};
+    mixedTable.insert(mixedTable.end(), headings.begin(), headings.end());
+    mixedTable.insert(mixedTable.end(), {"4", "Unit", "m3/h", "", "Meter 2"});
+    ASSERT_GE(pages[0].size(), mixedTable.size());
+    EXPECT_EQ(Texts(pages[0].end() - static_cast<std::ptrdiff_t>(mixedTable.size()), pages[0].end()), mixedTable)
+        << "below Meter 1, with a row of Meter 2";
+    EXPECT_EQ(pages[1].front(), "Meter: Meter 2") << "the project's own folder is not on this page";
+    Texts plantPage = {"Parameter Group: Plant", ""};
+    plantPage.insert(plantPage.end(), headings.begin(), headings.end());
+    plantPage.insert(plantPage.end(), {"4", "Unit", "m3/h", "", "Meter 1", "4", "Unit", "m3/h", "", "Meter 2"});
+    EXPECT_EQ(pages[2], plantPage);
+}
+
 TEST(FolderReport, ProjectPrintShowsARowWhoseMeterIsGoneAsItsGridDoes)
 {
     MeterProject p;

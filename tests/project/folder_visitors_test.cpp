@@ -133,6 +133,101 @@ TEST(DeleteVisitor, ADeviceFolderGoesWithItsSubtreeAndNothingRefersToFreedFolder
     visitor.onDelete(); // nothing to delete
 }
 
+// Two meters of one name side by side, as a project file may hold them: the
+// file opens with both, and Delete of the second takes the second, with its
+// own parameter folders, and leaves the first.
+TEST(DeleteVisitor, TheSecondOfTwoMetersOfOneNameGoesAndTheFirstStays)
+{
+    MessagesScope scope;
+    MeterProject p;
+    gui::CProjectDriveFolder& first = p.addMeter(kProject, "Meter", "korrin_mf32_v205.dsc", 5);
+    gui::CProjectDriveFolder& second = p.addMeter(kProject, "Meter", "korrin_mf32_v205.dsc", 7);
+    ASSERT_EQ(first.getChildren().size(), 1u);
+    ASSERT_EQ(second.getChildren().size(), 1u) << "the second meter's \"All Parameters\" went elsewhere";
+
+    std::ostringstream saved;
+    p.project.tree.saveProject(saved);
+    MeterProject reopened;
+    std::istringstream file(saved.str());
+    reopened.project.tree.loadProject(file);
+    EXPECT_EQ(project_test::describe(reopened.project.project()), project_test::describe(p.project.project()));
+
+    gui::CDeleteVisitor visitor(p.project.tree);
+    second.accept(visitor);
+    scope.messages->expect("Delete the meter \"Meter\" with all its folders?", gui::MessageAnswer::Yes);
+    visitor.onDelete();
+    ASSERT_EQ(p.project.project().getChildren().size(), 1u);
+    EXPECT_EQ(p.project.project().getChildren().front(), &first);
+    EXPECT_EQ(first.getDeviceAddress(), 5);
+    EXPECT_EQ(first.getChildren().size(), 1u);
+    EXPECT_EQ(p.project.tree.getCurrentFolder(), &p.project.project());
+}
+
+// A file folder with links and a parameter folder of the user's with
+// entries ask before they go, as a meter does (there is no Undo): No keeps
+// them whole, Yes takes them. Empty ones lose nothing and go at once.
+TEST(DeleteVisitor, FileAndParameterFoldersThatHoldSomethingAskFirst)
+{
+    project_test::TemporaryDirectory files;
+    const std::string meterPath = kProject + "\\A";
+    struct Case {
+        std::string parent;
+        std::string name;
+        std::string question; // empty: goes without one
+    };
+    const Case cases[] = {
+        {kProject, "Manuals", "Delete the file folder \"Manuals\" with its 2 links? The linked files themselves stay."},
+        {kProject, "Drawings", "Delete the file folder \"Drawings\" with its link? The linked files themselves stay."},
+        {meterPath, "Picks",
+         "Delete the parameter folder \"Picks\" with all it holds? The meter's parameters themselves stay."},
+        {meterPath, "Nested",
+         "Delete the parameter folder \"Nested\" with all it holds? The meter's parameters themselves stay."},
+        {kProject, "Empty links", ""},
+        {meterPath, "Empty picks", ""},
+    };
+    MessagesScope scope;
+    MeterProject p;
+    gui::CProjectDriveFolder& meter = p.addMeter(kProject, "A", "korrin_mf32_v205.dsc");
+    auto& manuals = dynamic_cast<gui::CFileFolder&>(p.project.create(typeid(gui::CFileFolder), kProject, "Manuals"));
+    manuals.addLink(files.file("a.pdf"));
+    manuals.addLink(files.file("b.pdf"));
+    dynamic_cast<gui::CFileFolder&>(p.project.create(typeid(gui::CFileFolder), kProject, "Drawings"))
+        .addLink(files.file("c.dwg"));
+    p.project.create(typeid(gui::CFileFolder), kProject, "Empty links");
+    auto& picks = dynamic_cast<gui::CCustomParameterFolder&>(
+        p.project.create(typeid(gui::CCustomParameterFolder), meterPath, "Picks"));
+    picks.addParameter(std::make_unique<gui::CParameterProxy>(*meter.findParameterID("12")));
+    p.project.create(typeid(gui::CCustomParameterFolder), meterPath, "Nested");
+    p.project.create(typeid(gui::CCustomParameterFolder), meterPath + "\\Nested", "Inner");
+    p.project.create(typeid(gui::CCustomParameterFolder), meterPath, "Empty picks");
+
+    gui::CDeleteVisitor visitor(p.project.tree);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.parent + "\\" + c.name;
+        IFolder* folder = &p.folder(path);
+        const std::size_t shownBefore = scope.messages->shown().size();
+        if (!c.question.empty()) {
+            const std::string before = project_test::describe(*p.project.tree.getRoot());
+            scope.messages->expect(c.question, gui::MessageAnswer::No);
+            folder->accept(visitor);
+            visitor.onDelete();
+            ASSERT_EQ(scope.messages->shown().size(), shownBefore + 1);
+            EXPECT_EQ(scope.messages->shown().back().text, c.question);
+            EXPECT_EQ(scope.messages->shown().back().caption, "Delete folder...");
+            EXPECT_EQ(scope.messages->shown().back().buttons, gui::MessageButtons::YesNo);
+            EXPECT_EQ(project_test::describe(*p.project.tree.getRoot()), before);
+            scope.messages->expect(c.question, gui::MessageAnswer::Yes);
+        }
+        folder->accept(visitor);
+        visitor.onDelete();
+        EXPECT_THROW(p.folder(path), std::logic_error);
+        EXPECT_EQ(scope.messages->shown().size(), shownBefore + (c.question.empty() ? 0 : 2));
+    }
+    EXPECT_EQ(scope.messages->pending(), 0u);
+    EXPECT_NO_THROW(meter.findParameterID("12")) << "the meter keeps its parameters";
+}
+
 TEST(DeleteVisitor, TheDeletableClassesFormOneTable)
 {
     struct Case {

@@ -36,6 +36,7 @@
 #include "command_router.h"
 #include "document.h"
 #include "fennick.h"
+#include "fifo_reader_watch.h"
 #include "file_dialog_service.h"
 #include "gui_test_helpers.h"
 #include "locale_factory.h"
@@ -400,8 +401,8 @@ TEST(SplashTest, TheEmbeddingAndAutomationSwitchesShowNone)
 
 // A project named on the command line that cannot be read: its message shows
 // over the main window, already on screen, with no splash over it, and the
-// first key answers it. A missing file ends the start; a damaged one leaves a
-// fresh project without a file.
+// first key answers it. A missing file or a named pipe ends the start; a
+// damaged one leaves a fresh project without a file.
 TEST(AppStartTest, AProjectOnTheCommandLineThatCannotBeReadSaysSoOverTheShownWindow)
 {
     QTemporaryDir scratch;
@@ -411,6 +412,8 @@ TEST(AppStartTest, AProjectOnTheCommandLineThatCannotBeReadSaysSoOverTheShownWin
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
         damaged.write("not a project\tat all\t");
     }
+    // Nobody writes to the pipe: an open of it would wait for good.
+    calvora::test::CFifoReaderWatch pipe(scratch.filePath("pipe.cvz").toStdString());
     struct Case {
         QString file;
         QString message;
@@ -418,6 +421,9 @@ TEST(AppStartTest, AProjectOnTheCommandLineThatCannotBeReadSaysSoOverTheShownWin
     };
     const Case cases[] = {
         {"missing.cvz", "Failed to load 'missing.cvz'", gui::CQuenfoldApp::StartResult::Failed},
+        {"pipe.cvz",
+         "Failed to load 'pipe.cvz'\nIt is not a file: a named pipe or a device cannot be opened as a project.",
+         gui::CQuenfoldApp::StartResult::Failed},
         {"damaged.cvz",
          "An error occured while loading the project file.  The version of the file may be incompatiable, or the "
          "file may be corrupt.",
@@ -446,6 +452,7 @@ TEST(AppStartTest, AProjectOnTheCommandLineThatCannotBeReadSaysSoOverTheShownWin
         EXPECT_TRUE(windowShown);
         EXPECT_FALSE(splashOver);
         EXPECT_FALSE(openAfterTheKey);
+        EXPECT_FALSE(pipe.readerWasStuck()) << "the pipe was opened";
         if (c.result == gui::CQuenfoldApp::StartResult::Running) {
             EXPECT_EQ(gui::getDocument().getPathName(), "");
         }

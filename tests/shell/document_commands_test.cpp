@@ -15,6 +15,7 @@
 #include "command_ids.h"
 #include "document.h"
 #include "document_modified.h"
+#include "fifo_reader_watch.h"
 #include "file_dialog_service.h"
 #include "message_service.h"
 #include "scripted_file_dialog_service.h"
@@ -127,6 +128,26 @@ TEST_F(DocumentCommandsTest, OpeningAnotherFileWithAModifiedProjectAsksToSaveFir
     EXPECT_EQ(gui::getDocument().getPathName(), other);
     EXPECT_FALSE(gui::getDocument().isModified());
     EXPECT_EQ(fileBytes(first), firstBytes);
+}
+
+// "Open..." of a named pipe nobody writes to: refused at once with the
+// open-failure message, and the open project stays as it was, changes and all.
+TEST_F(DocumentCommandsTest, OpeningANamedPipeIsRefusedAtOnceAndKeepsTheOpenProject)
+{
+    const std::string file = savedAndModified("plant.cvz");
+    calvora::test::CFifoReaderWatch pipe(path("feed.cvz"));
+
+    files->expectOpen(pipe.path());
+    messages->expect("Save changes to plant.cvz?", MessageAnswer::No);
+    messages->expect("Failed to load", MessageAnswer::Ok);
+    app->onFileOpen();
+    EXPECT_FALSE(pipe.readerWasStuck()) << "the pipe was opened";
+    EXPECT_EQ(gui::getDocument().getPathName(), file);
+    EXPECT_TRUE(gui::getDocument().isModified());
+    ASSERT_EQ(messages->shown().size(), 2U);
+    EXPECT_EQ(messages->shown()[1].text,
+              "Failed to load 'feed.cvz'\nIt is not a file: a named pipe or a device cannot be opened as a project.");
+    EXPECT_EQ(messages->shown()[1].icon, gui::MessageIcon::Warning);
 }
 
 TEST_F(DocumentCommandsTest, ADamagedFileSaysSoOnceAndLeavesAFreshProjectThatSaveNeverWritesOver)

@@ -407,6 +407,74 @@ TEST_F(ListWindowsTest, PrintHandsLpTheFileBehindTheEndOfItsOptions)
     EXPECT_EQ(file.readAll().toStdString(), "--\n" + dashed + "\n");
 }
 
+// A printing command that fails after it started (no printer, no default
+// destination) is not left unsaid: its own words and the file are shown.
+TEST_F(ListWindowsTest, APrintingCommandThatFailsSaysWhatItReported)
+{
+    const std::string manual = makeFile("manual.txt", 5);
+    link(manual);
+    const std::string printer = makeFile("fake-lp", 0);
+    std::ofstream(printer, std::ios::trunc)
+        << "#!/bin/sh\necho 'lp: Error - no default destination available.' >&2\nexit 1\n";
+    ASSERT_EQ(::chmod(printer.c_str(), 0700), 0);
+    gui::setFilePrintProgram(printer);
+    clickInTree(kFiles);
+    gui::CFileFolderWindow* files = fileWindow();
+    ASSERT_NE(files, nullptr);
+    files->selectRow(0);
+    messages->expect("The file could not be printed");
+    files->onPrint();
+    // Printing does not hold the program up: the failure comes when the
+    // command ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages->shown().empty(); }, 20000));
+    gui::setFilePrintProgram("lp");
+    ASSERT_EQ(messages->shown().size(), 1u);
+    EXPECT_EQ(messages->shown()[0].text,
+              "The file could not be printed. The printing command \"" + printer +
+                  "\" reported: lp: Error - no default destination available.\nFile: " + manual);
+    EXPECT_EQ(messages->shown()[0].icon, gui::MessageIcon::Warning);
+}
+
+// Two file folders of one name side by side: Insert Link on the second, the
+// one clicked, links into it, and deleting that link leaves the first's.
+TEST_F(ListWindowsTest, LinksGoToTheFileFolderTheUserChoseAmongNamesakes)
+{
+    const std::string manual = makeFile("manual.txt", 5);
+    link(manual);
+    addFolder(typeid(gui::CFileFolder), kProject, "Files");
+    auto* second = dynamic_cast<gui::CFileFolder*>(folder(kProject).getChildren().back());
+    ASSERT_NE(second, nullptr);
+    settle();
+    auto& first = dynamic_cast<gui::CFileFolder&>(folder(kFiles));
+    ASSERT_NE(second, &first);
+
+    QTreeWidgetItem* projectItem = treeItem(kProject);
+    QTreeWidgetItem* secondItem = projectItem->child(projectItem->childCount() - 1);
+    ASSERT_EQ(secondItem->text(0), "Files");
+    tree->scrollToItem(secondItem);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(secondItem).center());
+    settle();
+    ASSERT_EQ(document->getFolderTree().getCurrentFolder(), second);
+    const std::string drawing = makeFile("drawing.txt", 3);
+    dialogs->expectOpen(drawing);
+    tree->onInsertLink();
+    settle();
+    ASSERT_EQ(second->getLinkCount(), 1);
+    EXPECT_EQ(second->getLink(0), drawing);
+    ASSERT_EQ(first.getLinkCount(), 1);
+    EXPECT_EQ(first.getLink(0), manual);
+    gui::CFileFolderWindow* files = fileWindow();
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->model().rowCount(), 1);
+
+    files->selectRow(0);
+    EXPECT_TRUE(files->onCommand(gui::cmd::kDeleteLink));
+    settle();
+    EXPECT_EQ(second->getLinkCount(), 0);
+    ASSERT_EQ(first.getLinkCount(), 1);
+    EXPECT_EQ(first.getLink(0), manual);
+}
+
 TEST_F(ListWindowsTest, TheFileMenusWithAndWithoutASelection)
 {
     link(makeFile("one.txt", 3));

@@ -172,6 +172,87 @@ TEST_F(GridPasteRefusal, PasteIntoAnAllParametersGridSaysWhereParametersCanBePas
     EXPECT_EQ(modified.marks(), 0);
 }
 
+// A custom folder at project level has no meter whose parameters new rows
+// would stand for: the paste says where to paste instead, and changes nothing.
+TEST_F(GridPasteRefusal, PasteIntoAParameterFolderAtProjectLevelSaysWhereToPaste)
+{
+    gui::CProjectDriveFolder& second = project.addMeter("\\root\\Project", "Second", "request_matrix.dsc");
+    setup1(second, "11").setString("9");
+    auto& source =
+        show<gui::CProjectParameterFolderWindow>(project.parameterFolder("\\root\\Project\\Second\\All Parameters"));
+    source.selectCell(source.findRowById("11"), setupColumn(source), true);
+    ASSERT_TRUE(router.run(cmd::kCopy));
+
+    picks = &dynamic_cast<gui::CCustomParameterFolder&>(
+        *project.folder("\\root\\Project").createChild(typeid(gui::CCustomParameterFolder), "Loose picks"));
+    auto& grid = show<gui::CCustomParameterFolderWindow>(*picks);
+    project_test::DocumentModifiedRecorder modified;
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(messages->shown().size(), 1U);
+    EXPECT_EQ(messages->shown()[0].text,
+              "Parameters cannot be pasted into \"Loose picks\": it is not below a meter. Paste them into a parameter "
+              "folder of your own below a meter (New > Parameter Folder).");
+    EXPECT_TRUE(picks->getParameterList().empty());
+    EXPECT_EQ(grid.gridRowCount(), 1);
+    EXPECT_EQ(modified.marks(), 0);
+}
+
+// Values copied from a meter of another type go in by parameter number, as
+// between meters of one type, and the closing line names both types: after
+// a paste that ran through on its own, under the reason of one that stopped.
+TEST_F(GridPasteRefusal, APasteAcrossDeviceTypesNamesBothTypesInItsClosingLine)
+{
+    const std::string across = "The values were copied from a meter of type \"Other meter 2.05\" into one of type "
+                               "\"Sample meter 1.00\", by parameter number: check them, the same number may mean "
+                               "another parameter there.";
+    first = &project.addMeter("\\root\\Project", "First", "request_matrix.dsc");
+    gui::CProjectDriveFolder& other = project.addMeter(
+        "\\root\\Project", "Other",
+        persona::CFlowMeterPersonaDescriptor(project_test::descriptionDirectory() + "request_matrix.dsc", "",
+                                             "Other meter", "None", 9, 0, "Ostra Metering", "", 2, 5, 0, 0, 0, 0));
+    setup1(other, "10011").setString("6");
+    EXPECT_THROW(setup1(other, "11").setString("5000"), std::range_error);
+    setup1(other, "21").setString("9");
+    auto& source =
+        show<gui::CProjectParameterFolderWindow>(project.parameterFolder("\\root\\Project\\Other\\All Parameters"));
+    picks =
+        &dynamic_cast<gui::CCustomParameterFolder&>(*first->createChild(typeid(gui::CCustomParameterFolder), "Picks"));
+
+    source.selectCell(source.findRowById("21"), setupColumn(source), true);
+    ASSERT_TRUE(router.run(cmd::kCopy));
+    auto& grid = show<gui::CCustomParameterFolderWindow>(*picks);
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(messages->shown().size(), 1U);
+    EXPECT_EQ(messages->shown()[0].text, across);
+    EXPECT_EQ(setup1(*first, "21").getString(), "9");
+
+    router.setTargets({&source});
+    for (const char* id : {"11", "10011"}) // 21 is still selected
+        source.selectCell(source.findRowById(id), setupColumn(source), true);
+    ASSERT_TRUE(router.run(cmd::kCopy));
+    router.setTargets({&grid});
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(messages->shown().size(), 2U);
+    EXPECT_EQ(messages->shown()[1].text,
+              "Paste stopped at parameter 11 \"Access rw\", Setup 1: the value \"5000\" was refused.\n"
+              "Enter number between Max and Min limit.\n0 to 1000\n" +
+                  across);
+    EXPECT_EQ(setup1(*first, "10011").getString(), "6") << "what went in before stays";
+    EXPECT_NE(setup1(*first, "11").getString(), "5000");
+
+    // Between meters of one type nothing more is said.
+    gui::CProjectDriveFolder& twin = project.addMeter("\\root\\Project", "Twin", "request_matrix.dsc");
+    setup1(twin, "21").setString("3");
+    auto& twinSource =
+        show<gui::CProjectParameterFolderWindow>(project.parameterFolder("\\root\\Project\\Twin\\All Parameters"));
+    twinSource.selectCell(twinSource.findRowById("21"), setupColumn(twinSource), true);
+    ASSERT_TRUE(router.run(cmd::kCopy));
+    router.setTargets({&grid});
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(messages->shown().size(), 2U);
+    EXPECT_EQ(setup1(*first, "21").getString(), "3");
+}
+
 // A meter without the option module has none of its parameters: the paste
 // stops there as at a refused value, names the parameter and the meter, and
 // keeps what went in before.

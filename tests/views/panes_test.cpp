@@ -291,6 +291,53 @@ TEST_F(PaneWindowsTest, ARenameTypedInTheListReachesTreeAndModel)
     EXPECT_EQ(shown->model().item(1, 0)->text(), "Plant");
 }
 
+// Folders of one name side by side (a project file may hold them): a click,
+// a rename in the tree and a Delete in the list act on the folder the user
+// chose, never on its namesake before it.
+TEST_F(PaneWindowsTest, SiblingsOfOneNameAreEachTheFolderTheUserChose)
+{
+    const std::string site = kProject + std::string("\\Site");
+    gui::IFolder& first = folder(site);
+    addFolder(typeid(CGenericFolder), site, "North"); // only the first has a child
+    addFolder(typeid(CGenericFolder), kProject, "Site");
+    gui::IFolder* second = folder(kProject).getChildren().back();
+    addFolder(typeid(CGenericFolder), kProject, "Site");
+    gui::IFolder* third = folder(kProject).getChildren().back();
+    settle();
+    const std::vector<std::string> shown = {"Meter 1", "Site", "Manuals", "Modbus", "Favourites", "Site", "Site"};
+    ASSERT_EQ(treeChildren(kProject), shown);
+
+    QTreeWidgetItem* thirdItem = treeItem(kProject)->child(6);
+    tree->scrollToItem(thirdItem);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(thirdItem).center());
+    settle();
+    EXPECT_EQ(document->getFolderTree().getCurrentFolder(), third);
+    EXPECT_EQ(tree->currentItem(), thirdItem);
+    tree->onRename();
+    commitEditor("Depot");
+    EXPECT_EQ(first.getName(), "Site");
+    EXPECT_EQ(second->getName(), "Site");
+    EXPECT_EQ(third->getName(), "Depot");
+    EXPECT_EQ(treeChildren(kProject),
+              (std::vector<std::string>{"Meter 1", "Site", "Manuals", "Modbus", "Favourites", "Site", "Depot"}));
+
+    clickInTree(kProject);
+    auto* list = dynamic_cast<gui::CGenericFolderWindow*>(pane->getActiveFolderView());
+    ASSERT_NE(list, nullptr);
+    list->currentView()->setFocus();
+    list->selectRow(5); // the second "Site", empty: it goes without a question
+    settle();
+    QTest::keyClick(list->currentView(), Qt::Key_Delete);
+    settle();
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_EQ(treeChildren(kProject),
+              (std::vector<std::string>{"Meter 1", "Site", "Manuals", "Modbus", "Favourites", "Depot"}));
+    ASSERT_EQ(folder(kProject).getChildren().size(), 6u);
+    EXPECT_EQ(folder(kProject).getChildren()[1], &first);
+    EXPECT_EQ(folder(kProject).getChildren()[5], third);
+    EXPECT_EQ(treeChildren(site), (std::vector<std::string>{"North"}));
+}
+
 TEST_F(PaneWindowsTest, FoldersThatKeepTheirNamesGreyRenameAndRefuseIt)
 {
     addFolder(typeid(gui::CModbusDriverFolder), kProject + std::string("\\Site"), "Bus");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace gui {
@@ -10,7 +11,11 @@ namespace gui {
 /// read, 33135 nothing could open or print it (no program for its type, no
 /// "lp"). Printing runs "lp -- <file>".
 unsigned int openFileLink(const std::string& path);
-unsigned int printFileLink(const std::string& path);
+/// Printing goes on after the return, without holding the program up; when
+/// the printing command then fails (no printer, no default destination),
+/// `onFailure` is called once, on this thread, with a line that names the
+/// command and says what it reported.
+unsigned int printFileLink(const std::string& path, std::function<void(const std::string& reason)> onFailure = nullptr);
 
 /// The program that prints a file ("lp"); tests name another.
 void setFilePrintProgram(std::string program);

@@ -33,10 +33,12 @@ enum class RenameOutcome {
     RefusedName,
 };
 
-/// Runs the rename rules on a label edit: shows the refusal, or sends the
-/// rename message from `sender` to the tree. The folder is not touched after
-/// the message went out.
-RenameOutcome renameFolderFromLabel(CFolderTree& tree, const std::type_info& sender, const std::string& path,
+/// Runs the rename rules on a label edit of `folder` (null or no longer in
+/// the tree: nothing to rename): shows the refusal, or sends the rename
+/// message from `sender` to the tree, aimed at that folder and not at a
+/// sibling of the same name. The folder is not touched after the message
+/// went out.
+RenameOutcome renameFolderFromLabel(CFolderTree& tree, const std::type_info& sender, IFolder* folder,
                                     const std::string& name);
 
 } // namespace gui

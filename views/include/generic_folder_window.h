@@ -29,6 +29,8 @@ public:
     /// The folder path of an entry: the listed folder's path, "\" and the
     /// entry's text.
     std::string getEntryPath(int row) const;
+    /// The folder a row shows, null when it is gone since the list was filled.
+    IFolder* getEntryFolder(int row) const;
     /// The paths of the selected entries in list order.
     std::vector<std::string> getSelectedFolderPaths() const;
     /// The selected sub-folders in list order, each looked up from the root;
@@ -53,7 +55,7 @@ protected:
 
 private:
     bool commitRename(const QModelIndex& index, const QString& text);
-    void reopenEditor(const std::string& path);
+    void reopenEditor(const IFolder* folder);
 
     IFolder* folder_ = nullptr;
 };

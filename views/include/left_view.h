@@ -12,6 +12,8 @@ class QMenu;
 namespace gui {
 
 class CCommandRouter;
+class CFolderMessage;
+class CMessageCreateFolder;
 class CQuenfoldDoc;
 class IFolder;
 
@@ -43,6 +45,9 @@ public:
     /// The item of a folder path, null when none matches (or the path names
     /// no level below the root).
     QTreeWidgetItem* findFolderItem(const std::string& path) const;
+    /// The item that shows `folder` itself (compared, never followed), null
+    /// when none does: siblings of one name have an item each.
+    QTreeWidgetItem* findItemOf(const IFolder* folder) const;
     void rebuildTree();
 
     void setCommandRouter(CCommandRouter* router) { router_ = router; }
@@ -73,14 +78,17 @@ private:
     IFolder* folderOfItem(const QTreeWidgetItem* item) const;
     void addFolderItems(IFolder* folder, QTreeWidgetItem* parent);
     QTreeWidgetItem* makeItem(IFolder* folder, QTreeWidgetItem* parent);
-    void insertCreatedItem(const std::string& parentPath, const std::string& name);
+    /// The item a message's path stands for: that of its target folder when
+    /// an item shows it, else the item of the path.
+    QTreeWidgetItem* itemFor(const std::string& path, const CFolderMessage& message) const;
+    void insertCreatedItem(const CMessageCreateFolder& message);
     /// Selects the item without telling the tree (it already knows).
     void selectQuietly(QTreeWidgetItem* item);
     void showOpenIcon(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void onCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void onExpandedChanged(QTreeWidgetItem* item, bool expanded);
     bool commitRename(const QModelIndex& index, const QString& text);
-    void reopenEditor(const std::string& path);
+    void reopenEditor(const IFolder* folder);
     void showFolderMenu(const QPoint& globalPosition);
     void tabToRightPane();
 

@@ -161,7 +161,13 @@ void CFileFolderWindow::onOpen()
 
 void CFileFolderWindow::onPrint()
 {
-    runOnSelected(printFileLink);
+    for (const std::string& path : getSelectedPaths()) {
+        const auto showFailure = [path](const std::string& reason) {
+            showMessage(reason + "\n" + kFileLine + path, MessageIcon::Warning);
+        };
+        if (const unsigned int failure = printFileLink(path, showFailure); failure != 0)
+            showMessage(loadResourceString(failure) + "\n" + kFileLine + path, MessageIcon::Warning);
+    }
 }
 
 void CFileFolderWindow::onDelete()
@@ -173,7 +179,7 @@ void CFileFolderWindow::onDelete()
     const std::string folderPath = IFolder::getPath(folder_);
     std::vector<CMessageFileFolderDeleteLink> messages;
     for (const std::string& path : getSelectedPaths())
-        messages.emplace_back(typeid(CFileFolderWindow), folderPath, path);
+        messages.push_back(aimedAt(folder_, CMessageFileFolderDeleteLink(typeid(CFileFolderWindow), folderPath, path)));
     CFolderTree& tree = document().getFolderTree();
     for (const CMessageFileFolderDeleteLink& message : messages)
         tree.notify(message);
@@ -182,7 +188,7 @@ void CFileFolderWindow::onDelete()
 void CFileFolderWindow::onInsertLink()
 {
     if (folder_ != nullptr)
-        insertFileLinks(document().getFolderTree(), typeid(CFileFolderWindow), IFolder::getPath(folder_));
+        insertFileLinks(document().getFolderTree(), typeid(CFileFolderWindow), *folder_);
 }
 
 void CFileFolderWindow::onDoubleClick(int)

@@ -1,5 +1,6 @@
 #include "file_link_shell.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
@@ -9,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "string_ids.h"
+#include "string_table.h"
 
 namespace gui {
 namespace {
@@ -34,6 +36,17 @@ unsigned int checkFile(const std::string& path)
     return 0;
 }
 
+// What the user learns of a printing command that failed: its name and its
+// own last words, or its exit code when it said nothing.
+std::string printFailureLine(const std::string& program, int exitCode, QProcess::ExitStatus status,
+                             const QByteArray& output)
+{
+    std::string said = output.trimmed().toStdString();
+    if (said.empty())
+        said = status == QProcess::NormalExit ? "exit code " + std::to_string(exitCode) : "it ended abnormally";
+    return formatResourceString(str::kPrintCommandFailed, {program, said});
+}
+
 } // namespace
 
 unsigned int openFileLink(const std::string& path)
@@ -44,15 +57,31 @@ unsigned int openFileLink(const std::string& path)
                                                                                         : str::kFileCannotBeLaunched;
 }
 
-unsigned int printFileLink(const std::string& path)
+unsigned int printFileLink(const std::string& path, std::function<void(const std::string& reason)> onFailure)
 {
     if (const unsigned int refusal = checkFile(path); refusal != 0)
         return refusal;
     // The path is one argument of its own, never read by a shell, and "--"
     // before it: whatever it holds, it is never taken for an option.
-    const bool started =
-        QProcess::startDetached(QString::fromStdString(printProgram()), {"--", QString::fromStdString(path)});
-    return started ? 0 : str::kFileCannotBeLaunched;
+    const std::string program = printProgram();
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start(QString::fromStdString(program), {"--", QString::fromStdString(path)});
+    if (!process->waitForStarted()) {
+        process->deleteLater();
+        return str::kFileCannotBeLaunched;
+    }
+    // The printing command queues the file and ends; what it says when it
+    // cannot is all the user learns of the failure.
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, program, onFailure = std::move(onFailure)](int exitCode, QProcess::ExitStatus status) {
+                         const bool failed = status != QProcess::NormalExit || exitCode != 0;
+                         if (failed && onFailure)
+                             onFailure(printFailureLine(program, exitCode, status, process->readAll()));
+                         process->deleteLater();
+                     });
+    return 0;
 }
 
 void setFilePrintProgram(std::string program)

@@ -26,15 +26,6 @@ bool hasRefusedCharacter(const std::string& name)
     return false;
 }
 
-std::string formatted(unsigned int textId, const std::string& name)
-{
-    const std::string pattern = loadResourceString(textId);
-    const std::size_t at = pattern.find("%s");
-    if (at == std::string::npos)
-        return pattern;
-    return pattern.substr(0, at) + name + pattern.substr(at + 2);
-}
-
 } // namespace
 
 bool isRenamableFolder(const IFolder& folder)
@@ -56,15 +47,11 @@ unsigned int folderRenameRefusal(const IFolder& folder, const std::string& name)
     return 0;
 }
 
-RenameOutcome renameFolderFromLabel(CFolderTree& tree, const std::type_info& sender, const std::string& path,
+RenameOutcome renameFolderFromLabel(CFolderTree& tree, const std::type_info& sender, IFolder* folder,
                                     const std::string& name)
 {
-    IFolder* folder = nullptr;
-    try {
-        folder = tree.findFolder(path);
-    } catch (const std::logic_error&) {
+    if (!tree.contains(folder))
         return RenameOutcome::RefusedClass;
-    }
     if (name == folder->getName())
         return RenameOutcome::Unchanged;
     if (!isRenamableFolder(*folder)) {
@@ -72,11 +59,11 @@ RenameOutcome renameFolderFromLabel(CFolderTree& tree, const std::type_info& sen
         return RenameOutcome::RefusedClass;
     }
     if (const unsigned int refusal = folderRenameRefusal(*folder, name); refusal != 0) {
-        showMessage(formatted(refusal, name), MessageIcon::Error);
+        showMessage(formatResourceString(refusal, {name}), MessageIcon::Error);
         return RenameOutcome::RefusedName;
     }
     try {
-        tree.notify(CMessageRenameFolder(sender, path, name));
+        tree.notify(aimedAt(folder, CMessageRenameFolder(sender, IFolder::getPath(folder), name)));
     } catch (const std::invalid_argument&) {
         showMessage(loadResourceString(str::kEnterValidNameText), MessageIcon::Error);
         return RenameOutcome::RefusedName;

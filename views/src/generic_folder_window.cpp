@@ -28,6 +28,12 @@
 #include "project_folder.h"
 
 namespace gui {
+namespace {
+
+// The child folder a row shows, as a number: siblings may share a name.
+constexpr int kFolderRole = Qt::UserRole + 1;
+
+} // namespace
 
 CGenericFolderWindow::CGenericFolderWindow()
 {
@@ -59,8 +65,19 @@ void CGenericFolderWindow::refreshView()
         auto* item = new QStandardItem(images->getIcon(images->getFolderImages(child).first),
                                        QString::fromStdString(child->getName()));
         item->setEditable(true);
+        item->setData(QVariant::fromValue(reinterpret_cast<quintptr>(child)), kFolderRole);
         model().setItem(row++, 0, item);
     }
+}
+
+IFolder* CGenericFolderWindow::getEntryFolder(int row) const
+{
+    const QStandardItem* item = model().item(row, 0);
+    if (folder_ == nullptr || item == nullptr)
+        return nullptr;
+    // Followed only once the tree says it holds that folder.
+    auto* folder = reinterpret_cast<IFolder*>(item->data(kFolderRole).value<quintptr>());
+    return document().getFolderTree().contains(folder) ? folder : nullptr;
 }
 
 std::string CGenericFolderWindow::getEntryPath(int row) const
@@ -82,14 +99,9 @@ std::vector<std::string> CGenericFolderWindow::getSelectedFolderPaths() const
 std::vector<IFolder*> CGenericFolderWindow::getSelectedFolders() const
 {
     std::vector<IFolder*> folders;
-    CFolderTree& tree = document().getFolderTree();
-    for (const std::string& path : getSelectedFolderPaths()) {
-        try {
-            folders.push_back(tree.findFolder(path));
-        } catch (const std::logic_error&) {
-            // Gone since the list was filled: nothing to act on.
-        }
-    }
+    for (const int row : getSelectedRows())
+        if (IFolder* folder = getEntryFolder(row)) // else gone since the list was filled
+            folders.push_back(folder);
     return folders;
 }
 
@@ -154,7 +166,7 @@ void CGenericFolderWindow::openEntry(int row)
     CFolderTree& tree = document().getFolderTree();
     // The tree selects the folder and the right pane replaces this window:
     // nothing here touches it afterwards.
-    tree.notify(CMessageSelectionChangeFolder(typeid(CGenericFolderWindow), path));
+    tree.notify(aimedAt(getEntryFolder(row), CMessageSelectionChangeFolder(typeid(CGenericFolderWindow), path)));
 }
 
 void CGenericFolderWindow::onDoubleClick(int row)
@@ -209,15 +221,15 @@ bool CGenericFolderWindow::commitRename(const QModelIndex& index, const QString&
 {
     if (folder_ == nullptr || !index.isValid())
         return false;
-    const std::string path = getEntryPath(index.row());
+    IFolder* folder = getEntryFolder(index.row());
     const std::string name = text.toStdString();
     CFolderTree& tree = document().getFolderTree();
-    switch (renameFolderFromLabel(tree, typeid(CGenericFolderWindow), path, name)) {
+    switch (renameFolderFromLabel(tree, typeid(CGenericFolderWindow), folder, name)) {
     case RenameOutcome::Unchanged:
     case RenameOutcome::Renamed:
         return true;
     case RenameOutcome::RefusedName:
-        reopenEditor(path);
+        reopenEditor(folder);
         return false;
     case RenameOutcome::RefusedClass:
         return false;
@@ -225,12 +237,12 @@ bool CGenericFolderWindow::commitRename(const QModelIndex& index, const QString&
     return false;
 }
 
-void CGenericFolderWindow::reopenEditor(const std::string& path)
+void CGenericFolderWindow::reopenEditor(const IFolder* folder)
 {
     // The editor is still closing now; it opens again once that is done.
-    QTimer::singleShot(0, this, [this, path] {
+    QTimer::singleShot(0, this, [this, folder] {
         for (int row = 0; row < model().rowCount(); ++row) {
-            if (getEntryPath(row) == path) {
+            if (getEntryFolder(row) == folder) {
                 selectRow(row);
                 currentView()->edit(model().index(row, 0));
                 return;
@@ -280,7 +292,8 @@ void CGenericFolderWindow::onPaste()
         services->activateLeftView();
     // Selecting the folder again shows the pasted folders; it replaces this
     // window, so nothing here touches it afterwards.
-    tree.notify(CMessageSelectionChangeFolder(typeid(CGenericFolderWindow), IFolder::getPath(current)));
+    tree.notify(
+        aimedAt(current, CMessageSelectionChangeFolder(typeid(CGenericFolderWindow), IFolder::getPath(current))));
 }
 
 } // namespace gui

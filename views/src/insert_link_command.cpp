@@ -18,16 +18,14 @@ namespace {
 
 void showRefusal(unsigned int textId, const std::string& path)
 {
-    std::string text = loadResourceString(textId);
-    if (const std::size_t at = text.find("%s"); at != std::string::npos)
-        text.replace(at, 2, path);
-    showMessage(text);
+    showMessage(formatResourceString(textId, {path}));
 }
 
 } // namespace
 
-void insertFileLinks(CFolderTree& tree, const std::type_info& sender, const std::string& folderPath)
+void insertFileLinks(CFolderTree& tree, const std::type_info& sender, IFolder& folder)
 {
+    const std::string folderPath = IFolder::getPath(&folder);
     FileDialogRequest request;
     request.title = loadResourceString(str::kInsertLinkTitleText);
     request.filter = loadResourceString(str::kAllFilesText) + " (*.*)|*.*||";
@@ -36,7 +34,7 @@ void insertFileLinks(CFolderTree& tree, const std::type_info& sender, const std:
         return;
     for (const std::string& path : *paths) {
         try {
-            tree.notify(CMessageFileFolderAddLink(sender, folderPath, path));
+            tree.notify(aimedAt(&folder, CMessageFileFolderAddLink(sender, folderPath, path)));
         } catch (const std::runtime_error&) {
             showRefusal(str::kAlreadyLinkedText, path);
         } catch (const CFileFolderShortcutException&) {

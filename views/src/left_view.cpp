@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <typeinfo>
@@ -49,6 +51,14 @@ namespace {
 
 constexpr int kClosedImageRole = Qt::UserRole;
 constexpr int kOpenImageRole = Qt::UserRole + 1;
+// The folder an item shows, as a number: siblings may share a name, so the
+// item's text and path cannot tell which folder it is.
+constexpr int kFolderRole = Qt::UserRole + 2;
+
+quintptr folderKey(const IFolder* folder)
+{
+    return reinterpret_cast<quintptr>(folder);
+}
 
 CLeftView*& currentTreeView()
 {
@@ -140,10 +150,8 @@ void CLeftView::initialUpdate()
         document_.getFolderTree().attach(this);
         attached_ = true;
     }
-    IFolder* folder = document_.getFolderTree().getCurrentFolder();
-    if (folder != nullptr)
-        if (QTreeWidgetItem* item = findFolderItem(IFolder::getPath(folder)))
-            setCurrentItem(item);
+    if (QTreeWidgetItem* item = findItemOf(document_.getFolderTree().getCurrentFolder()))
+        setCurrentItem(item);
 }
 
 std::string CLeftView::getItemPath(const QTreeWidgetItem* item)
@@ -179,6 +187,23 @@ QTreeWidgetItem* CLeftView::findFolderItem(const std::string& path) const
     return found;
 }
 
+QTreeWidgetItem* CLeftView::findItemOf(const IFolder* folder) const
+{
+    if (folder == nullptr)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(const_cast<CLeftView*>(this)); *it != nullptr; ++it)
+        if ((*it)->data(0, kFolderRole).value<quintptr>() == folderKey(folder))
+            return *it;
+    return nullptr;
+}
+
+QTreeWidgetItem* CLeftView::itemFor(const std::string& path, const CFolderMessage& message) const
+{
+    if (QTreeWidgetItem* item = findItemOf(message.getTarget()))
+        return item;
+    return findFolderItem(path);
+}
+
 QTreeWidgetItem* CLeftView::makeItem(IFolder* folder, QTreeWidgetItem* parent)
 {
     CFolderImageList* images = CFolderImageList::getInstance();
@@ -187,6 +212,7 @@ QTreeWidgetItem* CLeftView::makeItem(IFolder* folder, QTreeWidgetItem* parent)
     item->setText(0, QString::fromStdString(folder->getName()));
     item->setData(0, kClosedImageRole, closedImage);
     item->setData(0, kOpenImageRole, openImage);
+    item->setData(0, kFolderRole, QVariant::fromValue(folderKey(folder)));
     item->setIcon(0, images->getIcon(closedImage));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
     return item;
@@ -209,9 +235,8 @@ void CLeftView::rebuildTree()
     clear();
     if (IFolder* root = document_.getFolderTree().getRoot())
         addFolderItems(root, nullptr);
-    if (IFolder* folder = document_.getFolderTree().getCurrentFolder())
-        if (QTreeWidgetItem* item = findFolderItem(IFolder::getPath(folder)))
-            setCurrentItem(item);
+    if (QTreeWidgetItem* item = findItemOf(document_.getFolderTree().getCurrentFolder()))
+        setCurrentItem(item);
     setUpdatesEnabled(true);
     --quiet_;
 }
@@ -223,12 +248,20 @@ void CLeftView::selectQuietly(QTreeWidgetItem* item)
     --quiet_;
 }
 
-void CLeftView::insertCreatedItem(const std::string& parentPath, const std::string& name)
+void CLeftView::insertCreatedItem(const CMessageCreateFolder& message)
 {
-    IFolder* folder = document_.getFolderTree().findFolder(parentPath + "\\" + name);
-    QTreeWidgetItem* parent = findFolderItem(parentPath);
+    CFolderTree& tree = document_.getFolderTree();
+    IFolder* parentFolder = tree.findFolder(message.getParentPath(), message);
+    QTreeWidgetItem* parent = itemFor(message.getParentPath(), message);
+    // The new folder is the parent's last child of that name: a sibling
+    // created earlier may bear it too.
+    const std::vector<IFolder*>& children = parentFolder->getChildren();
+    const auto made = std::find_if(children.rbegin(), children.rend(),
+                                   [&](const IFolder* child) { return child->getName() == message.getName(); });
+    if (made == children.rend())
+        return;
     ++quiet_;
-    makeItem(folder, parent);
+    makeItem(*made, parent);
     --quiet_;
 }
 
@@ -237,10 +270,10 @@ void CLeftView::update(const IMessage& message)
     if (const auto* rename = exactly<CMessageRenameFolder>(message)) {
         if (*rename->getSender() == typeid(CLeftView))
             return;
-        if (QTreeWidgetItem* item = findFolderItem(rename->getPath()))
+        if (QTreeWidgetItem* item = itemFor(rename->getPath(), *rename))
             item->setText(0, QString::fromStdString(rename->getNewName()));
     } else if (const auto* deletion = exactly<CMessageDeleteFolder>(message)) {
-        if (QTreeWidgetItem* item = findFolderItem(deletion->getPath())) {
+        if (QTreeWidgetItem* item = itemFor(deletion->getPath(), *deletion)) {
             ++quiet_;
             delete item;
             --quiet_;
@@ -249,27 +282,25 @@ void CLeftView::update(const IMessage& message)
         if (view->getPane() != 0)
             setFocus();
     } else if (const auto* selection = exactly<CMessageSelectionChangeFolder>(message)) {
-        if (QTreeWidgetItem* item = findFolderItem(selection->getPath()))
+        if (QTreeWidgetItem* item = itemFor(selection->getPath(), *selection))
             selectQuietly(item);
         setFocus();
     } else if (const auto* expand = exactly<CMessageExpandFolder>(message)) {
         if (*expand->getSender() == typeid(CLeftView))
             return;
-        if (QTreeWidgetItem* item = findFolderItem(expand->getPath())) {
+        if (QTreeWidgetItem* item = itemFor(expand->getPath(), *expand)) {
             ++quiet_;
             item->setExpanded(expand->getExpanded());
             --quiet_;
         }
     } else if (const auto* create = exactly<CMessageCreateFolder>(message)) {
-        insertCreatedItem(create->getParentPath(), create->getName());
+        insertCreatedItem(*create);
     } else if (const auto* add = exactly<CMessageAddFolder>(message)) {
-        insertCreatedItem(add->getParentPath(), add->getName());
-        IFolder* folder = document_.getFolderTree().findFolder(add->getParentPath() + "\\" + add->getName());
-        if (QTreeWidgetItem* item = findFolderItem(IFolder::getPath(folder))) {
-            ++quiet_;
-            addFolderItems(folder, item);
-            --quiet_;
-        }
+        IFolder* folder = add->getFolder();
+        ++quiet_;
+        QTreeWidgetItem* item = makeItem(folder, itemFor(add->getParentPath(), *add));
+        addFolderItems(folder, item);
+        --quiet_;
     } else if (exactly<CMessageLoadProject>(message) != nullptr || exactly<CMessageImport>(message) != nullptr) {
         rebuildTree();
     }
@@ -290,7 +321,10 @@ void CLeftView::onCurrentItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* 
     if (quiet_ > 0 || current == nullptr)
         return;
     const std::string path = getItemPath(current);
-    guarded([&] { document_.getFolderTree().notify(CMessageSelectionChangeFolder(typeid(CLeftView), path)); });
+    IFolder* folder = folderOfItem(current);
+    guarded([&] {
+        document_.getFolderTree().notify(aimedAt(folder, CMessageSelectionChangeFolder(typeid(CLeftView), path)));
+    });
 }
 
 void CLeftView::onExpandedChanged(QTreeWidgetItem* item, bool expanded)
@@ -298,7 +332,10 @@ void CLeftView::onExpandedChanged(QTreeWidgetItem* item, bool expanded)
     if (quiet_ > 0)
         return;
     const std::string path = getItemPath(item);
-    guarded([&] { document_.getFolderTree().notify(CMessageExpandFolder(typeid(CLeftView), path, expanded)); });
+    IFolder* folder = folderOfItem(item);
+    guarded([&] {
+        document_.getFolderTree().notify(aimedAt(folder, CMessageExpandFolder(typeid(CLeftView), path, expanded)));
+    });
 }
 
 IFolder* CLeftView::currentFolder() const
@@ -310,11 +347,9 @@ IFolder* CLeftView::folderOfItem(const QTreeWidgetItem* item) const
 {
     if (item == nullptr)
         return nullptr;
-    try {
-        return document_.getFolderTree().findFolder(getItemPath(item));
-    } catch (const std::logic_error&) {
-        return nullptr;
-    }
+    // The pointer is followed only once the tree says it holds that folder.
+    auto* folder = reinterpret_cast<IFolder*>(item->data(0, kFolderRole).value<quintptr>());
+    return document_.getFolderTree().contains(folder) ? folder : nullptr;
 }
 
 bool CLeftView::onCommand(CommandId id)
@@ -402,7 +437,8 @@ void CLeftView::onPaste()
         container->pasteFolders(*folder);
     }
     rebuildTree();
-    document_.getFolderTree().notify(CMessageSelectionChangeFolder(typeid(CLeftView), IFolder::getPath(folder)));
+    document_.getFolderTree().notify(
+        aimedAt(folder, CMessageSelectionChangeFolder(typeid(CLeftView), IFolder::getPath(folder))));
 }
 
 void CLeftView::onRename()
@@ -415,7 +451,7 @@ void CLeftView::onInsertLink()
 {
     IFolder* folder = currentFolder();
     if (isExactly(folder, CFileFolder::kClassName))
-        insertFileLinks(document_.getFolderTree(), typeid(CLeftView), IFolder::getPath(folder));
+        insertFileLinks(document_.getFolderTree(), typeid(CLeftView), *folder);
 }
 
 void CLeftView::onProperties()
@@ -431,13 +467,13 @@ bool CLeftView::commitRename(const QModelIndex& index, const QString& text)
     const QTreeWidgetItem* item = itemFromIndex(index);
     if (item == nullptr)
         return false;
-    const std::string path = getItemPath(item);
-    switch (renameFolderFromLabel(document_.getFolderTree(), typeid(CLeftView), path, text.toStdString())) {
+    IFolder* folder = folderOfItem(item);
+    switch (renameFolderFromLabel(document_.getFolderTree(), typeid(CLeftView), folder, text.toStdString())) {
     case RenameOutcome::Unchanged:
     case RenameOutcome::Renamed:
         return true;
     case RenameOutcome::RefusedName:
-        reopenEditor(path);
+        reopenEditor(folder);
         return false;
     case RenameOutcome::RefusedClass:
         return false;
@@ -445,11 +481,11 @@ bool CLeftView::commitRename(const QModelIndex& index, const QString& text)
     return false;
 }
 
-void CLeftView::reopenEditor(const std::string& path)
+void CLeftView::reopenEditor(const IFolder* folder)
 {
     // The refused editor is still closing; the next one opens after it.
-    QTimer::singleShot(0, this, [this, path] {
-        if (QTreeWidgetItem* item = findFolderItem(path))
+    QTimer::singleShot(0, this, [this, folder] {
+        if (QTreeWidgetItem* item = findItemOf(folder))
             editItem(item, 0);
     });
 }

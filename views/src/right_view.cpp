@@ -110,10 +110,11 @@ void CRightView::update(const IMessage& message)
     CFolderTree& tree = document_.getFolderTree();
     if (const auto* selection = exactly<CMessageSelectionChangeFolder>(message)) {
         // The folder the message names, found from the root: after a load the
-        // tree's folders are new ones.
+        // tree's folders are new ones. Its target, when it names one, tells
+        // it from a sibling of the same name.
         IFolder* folder = nullptr;
         try {
-            folder = tree.findFolder(selection->getPath());
+            folder = tree.findFolder(selection->getPath(), *selection);
         } catch (const std::logic_error&) {
             folder = nullptr;
         }
@@ -250,16 +251,13 @@ bool CRightView::onCommand(CommandId id)
 {
     if (activeView_ && activeWindow_ != nullptr) {
         if (auto* list = dynamic_cast<CGenericFolderWindow*>(activeView_.get())) {
-            // Paths first: a command may replace the list on the way.
-            const std::vector<std::string> paths = list->getSelectedFolderPaths();
+            // The folders first: a command may replace the list on the way,
+            // or delete a folder of the list, which is then passed over.
+            const std::vector<IFolder*> folders = list->getSelectedFolders();
             bool handled = false;
-            for (const std::string& path : paths) {
-                IFolder* folder = nullptr;
-                try {
-                    folder = document_.getFolderTree().findFolder(path);
-                } catch (const std::logic_error&) {
+            for (IFolder* folder : folders) {
+                if (!document_.getFolderTree().contains(folder))
                     continue;
-                }
                 document_.visitFolder(folder);
                 handled = document_.routeToVisitors(id) || handled;
             }
