@@ -222,6 +222,9 @@ void CWriteParameterVisitor::receive(const IMessage& message)
     if (window == nullptr || response->succeeded()) {
         CParameterUpdater::update(*response);
     } else {
+        // A value that was not sent says why.
+        if (const std::string refusal = response->getRefusal(); !refusal.empty())
+            window->addMessage(refusal);
         window->addMessage(
             formatLine(str::kWriteFailedLine, response->getParameterNumber(), response->getDeviceAddress()));
         if (response->getResultCode() == kIllegalDataAddress)
