@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "application_locale.h"
+#include "setup_value_paste.h"
 #include "meter_test_support.h"
 #include "typed_value_check.h"
 
@@ -451,6 +452,25 @@ TEST_F(TypedValueProperty, AZeroScaleShowsNoNumber)
         EXPECT_NE(verdict.message.find(target.step ? "parameter 1" : "its description"), std::string::npos)
             << verdict.message;
     }
+}
+
+// A paste carries the copied number and gets the answer typing it would.
+TEST_F(TypedValueProperty, APastedNumberOffTheStepsIsRefusedAndNothingIsStored)
+{
+    gui::CParameter& trim = parameterOf(targets()[10]);   // x 1
+    gui::CParameter& cutOff = parameterOf(targets()[12]); // x 10 + 3
+    setup1(cutOff).setInt(53);
+    setup1(trim).setInt(44);
+    gui::SetupPasteOutcome outcome =
+        gui::tryPasteSetupValues(gui::identitySetupMap(), {1}, trim, cutOff, gui::applicationLocale());
+    ASSERT_TRUE(outcome.refusal.has_value());
+    EXPECT_EQ(outcome.refusal->reason, "The parameter cannot hold 44 exactly. Nearest values: 43 or 53.");
+    EXPECT_EQ(setup1(cutOff).getInt(), 53);
+
+    setup1(trim).setInt(43);
+    outcome = gui::tryPasteSetupValues(gui::identitySetupMap(), {1}, trim, cutOff, gui::applicationLocale());
+    EXPECT_FALSE(outcome.refusal.has_value());
+    EXPECT_EQ(setup1(cutOff).getInt(), 43);
 }
 
 } // namespace
