@@ -313,9 +313,8 @@ template <class Value>
 TypedValueReading readWithin(const CProperty& setup, const Value& value, std::string_view text, TypedNumberKind kind,
                              TypedValue (*make)(double))
 {
-    if (hasZeroScale(value))
-        return {TypedValueVerdict::refuse(fillInTexts(loadResourceString(str::kZeroScaleEdit), {scaleSourceOf(value)})),
-                {}};
+    if (const std::optional<std::string> refusal = refusalOfEveryText(setup))
+        return {TypedValueVerdict::refuse(*refusal), {}};
     auto minimum = value.getMinimum();
     auto maximum = value.getMaximum();
     if constexpr (std::is_same_v<Value, CPropertyTotalTypeValue>)
@@ -497,6 +496,10 @@ TypedValueReading readTypedValue(IParameter& parameter, CProperty& setup, const 
 std::string heldValueText(const CProperty& property)
 {
     const IPropertyValue* value = property.peekValue();
+    // A zero scale holds no number: the text saying so goes with a paste,
+    // which no number's rule takes.
+    if (value != nullptr && hasZeroScale(*value))
+        return property.getString();
     if (exactly<CPropertyIntValue>(value) != nullptr)
         return formatSigned(property.getInt());
     if (exactly<CPropertyDWordValue>(value) != nullptr)
@@ -506,6 +509,14 @@ std::string heldValueText(const CProperty& property)
     if (exactly<CPropertyDoubleValue>(value) != nullptr || exactly<CPropertyTotalTypeValue>(value) != nullptr)
         return shortestText(property.getDouble());
     return property.getString();
+}
+
+std::optional<std::string> refusalOfEveryText(const CProperty& setup)
+{
+    const IPropertyValue* value = setup.peekValue();
+    if (value == nullptr || !hasZeroScale(*value))
+        return std::nullopt;
+    return fillInTexts(loadResourceString(str::kZeroScaleEdit), {scaleSourceOf(*value)});
 }
 
 TypedValueVerdict checkTypedValue(IParameter& parameter, CProperty& setup, const std::string& text)

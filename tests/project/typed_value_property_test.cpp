@@ -471,6 +471,15 @@ TEST_F(TypedValueProperty, APastedNumberOffTheStepsIsRefusedAndNothingIsStored)
     outcome = gui::tryPasteSetupValues(gui::identitySetupMap(), {1}, trim, cutOff, gui::applicationLocale());
     EXPECT_FALSE(outcome.refusal.has_value());
     EXPECT_EQ(setup1(cutOff).getInt(), 43);
+
+    // A value with a zero scale holds no number to carry: its offset is not
+    // pasted as if it were one.
+    gui::CParameter& zeroScaled = parameterOf(targets()[14]);
+    setup1(trim).setInt(7);
+    outcome = gui::tryPasteSetupValues(gui::identitySetupMap(), {1}, zeroScaled, trim, gui::applicationLocale());
+    ASSERT_TRUE(outcome.refusal.has_value());
+    EXPECT_EQ(outcome.refusal->reason, "Enter only numeric values.");
+    EXPECT_EQ(setup1(trim).getInt(), 7);
 }
 
 } // namespace

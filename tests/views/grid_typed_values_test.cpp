@@ -549,12 +549,30 @@ TEST_F(GridScaledValues, AZeroScaleShowsNoNumberAndTakesNoEdit)
     constexpr const char* kLinked = "This value cannot be set: its scale factor (parameter 1) is 0.";
     constexpr const char* kConstant = "This value cannot be set: its scale factor (its description) is 0.";
     const Case cases[] = {
-        {"14", "13", {nullptr, kLinked}, "13", {nullptr, kLinked}},
-        {"14", "3", {nullptr, kLinked}, "3", {nullptr, kLinked}},
-        {"13", "100", {nullptr, kConstant}, "100", {nullptr, kConstant}},
+        {"14", "13", {nullptr, kLinked}, nullptr, {}},
+        {"14", "3", {nullptr, kLinked}, nullptr, {}},
+        {"13", "100", {nullptr, kConstant}, nullptr, {}},
     };
     runCases(cases, Path::InPlace);
-    runCases(cases, Path::Dialog);
+    // No editor dialog opens: it could only show a number the value does
+    // not hold.
+    for (const auto& [id, message] : {std::pair{"14", kLinked}, std::pair{"13", kConstant}}) {
+        SCOPED_TRACE(id);
+        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages->answerAll(gui::MessageAnswer::Ok);
+        gui::setMessageService(messages);
+        project_test::DocumentModifiedRecorder modified;
+        grid.setInlineEdit(false);
+        grid.setCurrentCell(rowOf(id) - 1, setup1Column);
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ASSERT_EQ(messages->shown().size(), 1U);
+        EXPECT_EQ(messages->shown()[0].text, message);
+        EXPECT_EQ(grid.getCellText(rowOf(id), setup1Column), "Cannot be shown with a zero scale");
+        EXPECT_EQ(modified.marks(), 0);
+    }
 
     // A step of 2.5 reads as 2: the odd numbers, offset 3.
     setup1("1").setFloat(2.5F);

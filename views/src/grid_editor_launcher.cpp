@@ -428,6 +428,13 @@ bool CGridEditorLauncher::editInDialogUnguarded(int row, int column, int charact
         return false;
     }
     CProperty& held = parameter->getProperty(setupProperty(setup), loc);
+    // A setup that takes no text opens no editor, which could only show a
+    // number the setup does not hold.
+    if (const std::optional<std::string> refusal = refusalOfEveryText(held)) {
+        showMessage(*refusal);
+        grid_.setFocus();
+        return false;
+    }
     // The editors the user types into apply the rule at OK and stay open
     // on a refusal; what it accepted there is what is stored.
     std::optional<TypedValue> accepted;
