@@ -34,7 +34,7 @@ constexpr StringEntry kStrings[] = {
     {33072, "Error setting value!"},
     {33094, " Error reading Parameter Number %d Setup %d from Drive %d"},
     {33199, "Error writing parameter number %d for device %d"},
-    {39591, "Cannot be shown with a zero scale"},
+    {39591, "Not shown: scale 0"},
     {39592, "This value cannot be set: its scale factor (%s) is 0."},
     {39593, "The parameter cannot hold %s exactly. Nearest values: %s."},
     {39594, "Error reading parameter number %s: its scale factor (%s) is 0, so the value read was not stored."},

@@ -184,7 +184,7 @@ TEST(IntValue, ZeroScaleStoresZeroAndSaysItCannotBeShown)
     EXPECT_EQ(value.getRawValue(), 0);
     value = 2.5;
     EXPECT_EQ(value.getRawValue(), 0);
-    EXPECT_EQ(static_cast<std::string>(value), "Cannot be shown with a zero scale");
+    EXPECT_EQ(static_cast<std::string>(value), "Not shown: scale 0");
 }
 
 TEST(IntValue, ArithmeticAtTheEdgesOfThe32BitRangeWrapsWithoutOverflow)

@@ -28,7 +28,7 @@
 namespace project_test {
 namespace {
 
-constexpr const char* kZeroScaleCell = "Cannot be shown with a zero scale";
+constexpr const char* kZeroScaleCell = "Not shown: scale 0";
 
 enum class Kind {
     Signed,   // sint16, sint32, uint8, uint16

@@ -544,8 +544,8 @@ TEST_F(GridScaledValues, AZeroScaleShowsNoNumberAndTakesNoEdit)
 {
     setup1("1").setFloat(0.5F); // "Step", read as a whole number: 0
     grid.refreshView();
-    EXPECT_EQ(grid.getCellText(rowOf("14"), setup1Column), "Cannot be shown with a zero scale");
-    EXPECT_EQ(grid.getCellText(rowOf("13"), setup1Column), "Cannot be shown with a zero scale");
+    EXPECT_EQ(grid.getCellText(rowOf("14"), setup1Column), "Not shown: scale 0");
+    EXPECT_EQ(grid.getCellText(rowOf("13"), setup1Column), "Not shown: scale 0");
     constexpr const char* kLinked = "This value cannot be set: its scale factor (parameter 1) is 0.";
     constexpr const char* kConstant = "This value cannot be set: its scale factor (its description) is 0.";
     const Case cases[] = {
@@ -570,7 +570,7 @@ TEST_F(GridScaledValues, AZeroScaleShowsNoNumberAndTakesNoEdit)
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         ASSERT_EQ(messages->shown().size(), 1U);
         EXPECT_EQ(messages->shown()[0].text, message);
-        EXPECT_EQ(grid.getCellText(rowOf(id), setup1Column), "Cannot be shown with a zero scale");
+        EXPECT_EQ(grid.getCellText(rowOf(id), setup1Column), "Not shown: scale 0");
         EXPECT_EQ(modified.marks(), 0);
     }
 

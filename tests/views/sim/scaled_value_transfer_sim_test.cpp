@@ -165,14 +165,14 @@ TEST_F(ScaledValueTransfer, AZeroScaleShowsNoNumberTakesNoReadAndSendsNothing)
 {
     setup1("1").setFloat(0.5F); // "Step": read as a whole number, 0
     grid->populateGrid();
-    EXPECT_EQ(cell("14"), "Cannot be shown with a zero scale");
+    EXPECT_EQ(cell("14"), "Not shown: scale 0");
 
     sim->setHolding(kUnit, kFlowRegister, {13});
     transfer("14", false);
     ASSERT_EQ(messages().size(), 1U);
     EXPECT_EQ(messages()[0], "Error reading parameter number 14: its scale factor (parameter 1) is 0, so the value "
                              "read was not stored.");
-    EXPECT_EQ(cell("14"), "Cannot be shown with a zero scale");
+    EXPECT_EQ(cell("14"), "Not shown: scale 0");
 
     sim->setHolding(kUnit, kFlowRegister, {77});
     sim->clearLog();
