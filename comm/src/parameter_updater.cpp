@@ -167,13 +167,18 @@ void storeIntoEverySetup(gui::IParameter& parameter, const std::string& id, cons
                          const std::locale& locale, const ReadReporters& report)
 {
     try {
+        // Every setup is asked before any is stored: one that cannot hold the
+        // number stores it in none.
+        for (int setup = 1; !isText && setup <= kSetupCount; ++setup) {
+            if (parameter.hasProperty(setupName(setup)))
+                refuseNumberNotHeld(parameter.getProperty(setupName(setup), locale), lowSixtyFourBits(value), id);
+        }
         for (int setup = 1; setup <= kSetupCount; ++setup) {
             assignValue(parameter.getProperty(setupName(setup), locale), value, isText, id);
         }
         for (int setup = 1; setup <= kSetupCount; ++setup)
             clearReadRequired(parameter, setup);
     } catch (const RefusedRead& refusal) {
-        // Refused at the first setup: every setup holds the same value.
         reportRefusal(parameter, refusal, report.showMessage, report.refusedRead);
     } catch (...) {
         // The first missing setup ends the step; what was stored before it stays.
