@@ -632,6 +632,37 @@ TEST_F(VisitorSimTest, ANumberOffAScaledValuesStepsIsAFailedReadAndNothingIsStor
         ADD_FAILURE() << "unexpected box: " << box.text;
 }
 
+// With its scale at 0.5, read as the whole number 0, Flow holds no number:
+// Write to Device sends the others and not Flow, and says why.
+TEST_F(VisitorSimTest, AValueWhoseScaleReadsZeroIsNotWrittenAndTheWriteSaysWhy)
+{
+    gui::CProjectDriveFolder& linked = addLinkedMeter();
+    gui::CReadParameterVisitor reader;
+    linked.accept(reader);
+    reader.onReadFromDevice();
+    linked.findParameterID("5")->getProperty("Setup 1", std::locale::classic()).setFloat(0.5F);
+    sim->setHolding(kLinkedUnit, kFlowRegister, {77});
+    sim->clearLog();
+
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    linked.accept(writer);
+    writer.onWriteToDevice();
+    const auto log = sim->requestLog();
+    // A request's register address follows its unit and function code.
+    const auto toFlow = [](const auto& request) {
+        return request.raw.size() > 3 && ((request.raw[2] << 8) | request.raw[3]) == kFlowRegister;
+    };
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), toFlow)) << "Flow went to the meter";
+    EXPECT_FALSE(log.empty()) << "the other values are written";
+    EXPECT_EQ(sim->holding(kLinkedUnit, kFlowRegister, 1), (std::vector<uint16_t>{77}));
+    ASSERT_EQ(windows.count(), 2u);
+    EXPECT_EQ(windows.record(1).messages,
+              (std::vector<std::string>{"Parameter number 10 was not written: its scale factor (parameter 5) is 0.",
+                                        "Error writing parameter number 10 for device 9"}));
+    for (const auto& box : messages->shown())
+        ADD_FAILURE() << "unexpected box: " << box.text;
+}
+
 TEST_F(VisitorSimTest, ExceptionTwoOnAWriteLogsTheFailureAndHintsAtThePassword)
 {
     meter->getPersona().setLimitsRead(true);
