@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "receiver_handle.h"
 
@@ -11,6 +12,11 @@ namespace comm {
 /// value's 64-bit conversion (integers as their value, a float32 as its bit
 /// pattern in the low half, a float64 or total as the bits of its double)
 /// and as text (for texts, dates and settling dates). A plain value.
+/// The result code of a write answered without a word on the line, because
+/// its item carried a refusal (getRefusal); the response's error text is
+/// the refusal.
+inline constexpr std::int32_t kWriteRefusedBeforeSending = -2;
+
 class CModbusParameterWriteRequestItem {
 public:
     /// The fields in their order:
@@ -40,6 +46,12 @@ public:
     std::int64_t getValue() const { return value_; }
     const std::string& getValueText() const { return valueText_; }
 
+    /// Why the value must not be sent (a value that cannot say what it
+    /// holds); empty for a value to send. A refused item is answered as a
+    /// failed write with this text, without a word on the line.
+    const std::string& getRefusal() const { return refusal_; }
+    void setRefusal(std::string refusal) { refusal_ = std::move(refusal); }
+
 private:
     std::string alias_;
     std::uint8_t deviceAddress_;
@@ -51,6 +63,7 @@ private:
     std::int32_t dataType_;
     std::int64_t value_;
     std::string valueText_;
+    std::string refusal_;
 };
 
 } // namespace comm

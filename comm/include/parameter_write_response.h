@@ -40,6 +40,14 @@ public:
     /// The final result code of the write (0 on success).
     std::int32_t getResultCode() const { return resultCode_; }
     void setResultCode(std::int32_t resultCode) { resultCode_ = resultCode; }
+    /// Why the value was not sent (the error text without its newline) for a
+    /// write refused before sending; empty for any other response.
+    std::string getRefusal() const
+    {
+        if (resultCode_ != kWriteRefusedBeforeSending || errorText_.empty())
+            return {};
+        return errorText_.back() == '\n' ? errorText_.substr(0, errorText_.size() - 1) : errorText_;
+    }
 
 private:
     std::string alias_;

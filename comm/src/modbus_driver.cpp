@@ -7,6 +7,9 @@
 #include <utility>
 
 #include "application_locale.h"
+#include "scaled_integer_steps.h"
+#include "string_ids.h"
+#include "string_table.h"
 #include "modbus_transport.h"
 #include "number_text.h"
 #include "observer.h"
@@ -109,9 +112,15 @@ CModbusParameterWriteRequestItem CModbusDriver::makeWriteItem(std::uint8_t devic
     const std::int64_t value = setupProperty.getInt64();
     std::string valueText = setupProperty.getString();
     std::string alias = parameter.getProperty("DRIVE ALIAS", locale).getString();
-    return CModbusParameterWriteRequestItem(
+    CModbusParameterWriteRequestItem item(
         std::move(alias), deviceAddress, registerNumber, parameterNumber, static_cast<std::uint8_t>(request.getSetup()),
         static_cast<std::uint16_t>(subIndex), handle, parameter.getDataType(), value, std::move(valueText));
+    // With a zero scale the value would send its offset as if that were
+    // what it holds.
+    const gui::IPropertyValue* held = setupProperty.peekValue();
+    if (held != nullptr && gui::hasZeroScale(*held))
+        item.setRefusal(formatResourceString(gui::str::kZeroScaleWrite, {id, gui::scaleSourceOf(*held)}));
+    return item;
 }
 
 void CModbusDriver::readParameter(std::uint8_t deviceAddress, ReceiverHandle handle,

@@ -514,6 +514,11 @@ bool CModbusTransport::handOverInterruptedLink(CLinkLease::Hold& hold, std::stop
 std::optional<CParameterWriteResponse> CModbusTransport::performWrite(const CModbusParameterWriteRequestItem& item,
                                                                       CLinkLease::Hold& hold, std::stop_token stop)
 {
+    if (!item.getRefusal().empty()) {
+        CParameterWriteResponse refused(item, *m_pSender, false, item.getRefusal() + "\n");
+        refused.setResultCode(kWriteRefusedBeforeSending);
+        return refused;
+    }
     const std::optional<int> code = attemptWithRetries([&] { return writeOnce(item); }, hold, stop);
     if (!code)
         return std::nullopt;

@@ -2,16 +2,19 @@
 
 #include <cctype>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "application_locale.h"
+#include "scaled_integer_steps.h"
 
 namespace {
 
 constexpr const char* kFactorySetup = "Factory Setup";
 constexpr const char* kFactoryDefaultRead = "Factory Default Read";
 constexpr const char* kLimitCaption = "Max Min error...";
+constexpr const char* kRefusedReadCaption = "Read error";
 constexpr int kSetupCount = 4;
 
 std::string setupName(int setup)
@@ -26,6 +29,12 @@ std::string idText(std::int32_t parameterNumber, std::int32_t subIndex)
         id += '.' + std::to_string(subIndex);
     return id;
 }
+
+/// Where a read's failures go: the box, and the failure list of a read.
+struct ReadReporters {
+    const comm::MessageBoxCallback& showMessage;
+    const CParameterUpdater::RefusedReadCallback& refusedRead;
+};
 
 std::string limitMessage(const std::string& id)
 {
@@ -54,13 +63,44 @@ std::int64_t lowSixtyFourBits(const std::string& text)
     return static_cast<std::int64_t>(value);
 }
 
-void assignValue(gui::CProperty& property, const std::string& value, bool isText)
+/// Thrown where a number read cannot be stored: nothing was stored, and the
+/// read is reported as failed with the reason.
+class RefusedRead : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// A number an integer value cannot hold exactly (off its steps, or with a
+/// zero scale) is refused before anything is stored: storing it would keep
+/// another number than the meter holds.
+void refuseNumberNotHeld(const gui::CProperty& property, std::int64_t number, const std::string& id)
+{
+    const gui::IPropertyValue* value = property.peekValue();
+    if (value == nullptr)
+        return;
+    if (const std::optional<std::string> refusal = gui::refusalOfReadNumber(*value, number, id))
+        throw RefusedRead(*refusal);
+}
+
+void assignValue(gui::CProperty& property, const std::string& value, bool isText, const std::string& id)
 {
     if (isText) {
         property.setString(value);
     } else {
-        property.setInt64(lowSixtyFourBits(value));
+        const std::int64_t number = lowSixtyFourBits(value);
+        refuseNumberNotHeld(property, number, id);
+        property.setInt64(number);
     }
+}
+
+void reportRefusal(gui::IParameter& parameter, const RefusedRead& refusal, const comm::MessageBoxCallback& showMessage,
+                   const CParameterUpdater::RefusedReadCallback& reportRefusedRead)
+{
+    parameter.setSynchronized(false);
+    if (reportRefusedRead)
+        reportRefusedRead(refusal.what());
+    else if (showMessage)
+        showMessage(refusal.what(), kRefusedReadCaption);
 }
 
 void clearReadRequired(gui::IParameter& parameter, int setup)
@@ -86,19 +126,23 @@ gui::CParameterProxy findParameter(const std::string& alias, const std::string& 
     return proxy;
 }
 
-void storeFactoryValue(gui::IParameter& parameter, const std::string& value, bool isText, const std::locale& locale)
+void storeFactoryValue(gui::IParameter& parameter, const std::string& id, const std::string& value, bool isText,
+                       const std::locale& locale, const ReadReporters& report)
 {
     try {
-        assignValue(parameter.getProperty(kFactorySetup, locale), value, isText);
+        assignValue(parameter.getProperty(kFactorySetup, locale), value, isText, id);
         parameter.getProperty(kFactoryDefaultRead, locale).setInt(1);
+    } catch (const RefusedRead& refusal) {
+        reportRefusal(parameter, refusal, report.showMessage, report.refusedRead);
     } catch (...) {
         // A rejected factory value is not reported: the in-step flag stays set.
     }
 }
 
 void storeSetupValue(gui::IParameter& parameter, int setup, const std::string& id, const std::string& value,
-                     bool isText, const std::locale& locale, const comm::MessageBoxCallback& showMessage)
+                     bool isText, const std::locale& locale, const ReadReporters& report)
 {
+    const comm::MessageBoxCallback& showMessage = report.showMessage;
     try {
         if (isText) {
             try {
@@ -107,9 +151,11 @@ void storeSetupValue(gui::IParameter& parameter, int setup, const std::string& i
                 // A text the value class rejects stays as the class left it.
             }
         } else {
-            parameter.getProperty(setupName(setup), locale).setInt64(lowSixtyFourBits(value));
+            assignValue(parameter.getProperty(setupName(setup), locale), value, false, id);
         }
         clearReadRequired(parameter, setup);
+    } catch (const RefusedRead& refusal) {
+        reportRefusal(parameter, refusal, showMessage, report.refusedRead);
     } catch (...) {
         parameter.setSynchronized(false);
         if (showMessage)
@@ -117,14 +163,23 @@ void storeSetupValue(gui::IParameter& parameter, int setup, const std::string& i
     }
 }
 
-void storeIntoEverySetup(gui::IParameter& parameter, const std::string& value, bool isText, const std::locale& locale)
+void storeIntoEverySetup(gui::IParameter& parameter, const std::string& id, const std::string& value, bool isText,
+                         const std::locale& locale, const ReadReporters& report)
 {
     try {
+        // Every setup is asked before any is stored: one that cannot hold the
+        // number stores it in none.
+        for (int setup = 1; !isText && setup <= kSetupCount; ++setup) {
+            if (parameter.hasProperty(setupName(setup)))
+                refuseNumberNotHeld(parameter.getProperty(setupName(setup), locale), lowSixtyFourBits(value), id);
+        }
         for (int setup = 1; setup <= kSetupCount; ++setup) {
-            assignValue(parameter.getProperty(setupName(setup), locale), value, isText);
+            assignValue(parameter.getProperty(setupName(setup), locale), value, isText, id);
         }
         for (int setup = 1; setup <= kSetupCount; ++setup)
             clearReadRequired(parameter, setup);
+    } catch (const RefusedRead& refusal) {
+        reportRefusal(parameter, refusal, report.showMessage, report.refusedRead);
     } catch (...) {
         // The first missing setup ends the step; what was stored before it stays.
     }
@@ -133,8 +188,10 @@ void storeIntoEverySetup(gui::IParameter& parameter, const std::string& value, b
 } // namespace
 
 gui::CParameterProxy CParameterUpdater::update(const comm::CParameterReadResponse& response,
-                                               const comm::MessageBoxCallback& showMessage)
+                                               const comm::MessageBoxCallback& showMessage,
+                                               const RefusedReadCallback& reportRefusedRead)
 {
+    const ReadReporters report{showMessage, reportRefusedRead};
     const std::string id = idText(response.getParameterNumber(), response.getSubIndex());
     bool found = false;
     gui::CParameterProxy proxy = findParameter(response.getAlias(), id, found);
@@ -146,11 +203,11 @@ gui::CParameterProxy CParameterUpdater::update(const comm::CParameterReadRespons
     const std::string value = response.getValueText();
     const int setup = response.getSetup();
     if (setup == 0) {
-        storeFactoryValue(proxy, value, response.isText(), locale);
+        storeFactoryValue(proxy, id, value, response.isText(), locale, report);
     } else if (proxy.hasSetups()) {
-        storeSetupValue(proxy, setup, id, value, response.isText(), locale, showMessage);
+        storeSetupValue(proxy, setup, id, value, response.isText(), locale, report);
     } else {
-        storeIntoEverySetup(proxy, value, response.isText(), locale);
+        storeIntoEverySetup(proxy, id, value, response.isText(), locale, report);
     }
     return proxy;
 }

@@ -41,7 +41,8 @@ public:
     void store(std::ostream& os, std::locale loc) override;
     void load(std::istream& is, std::locale loc) override;
 
-    /// "%lu" of the shown number.
+    /// "%lu" of the shown number; with a zero scale, which shows no number,
+    /// the text saying so (string kZeroScaleCell).
     operator std::string() const override;
     /// The shown number's 32-bit pattern, signed.
     operator int() const override;

@@ -47,7 +47,8 @@ public:
     void store(std::ostream& os, std::locale loc) override;
     void load(std::istream& is, std::locale loc) override;
 
-    /// "%d" of the shown number.
+    /// "%d" of the shown number; with a zero scale, which shows no number,
+    /// the text saying so (string kZeroScaleCell).
     operator std::string() const override;
     operator int() const override;
     operator float() const override;

@@ -90,6 +90,16 @@ constexpr unsigned int kPageWord = 33165;        // "Page" of the page numbers
 // Editing a value.
 constexpr unsigned int kErrorSettingValue = 33072;
 
+// Values a scaled integer cannot hold, and settling dates; each "%s" is
+// filled in by formatResourceString (string_table.h).
+constexpr unsigned int kZeroScaleCell = 39591;    // a cell of a value whose scale factor is 0
+constexpr unsigned int kZeroScaleEdit = 39592;    // "%s" where the scale factor comes from
+constexpr unsigned int kNotHeldExactly = 39593;   // "%s" the number, "%s" the numbers next to it
+constexpr unsigned int kZeroScaleRead = 39594;    // "%s" parameter ID, "%s" scale source
+constexpr unsigned int kReadOffStep = 39595;      // "%s" ID, "%s" value, "%s" step, "%s" nearest
+constexpr unsigned int kZeroScaleWrite = 39596;   // "%s" parameter ID, "%s" scale source
+constexpr unsigned int kSettlingDateForm = 39597; // a settling date that names no day of the year
+
 // Export parameters command.
 constexpr unsigned int kNoFolderToExport = 33204;
 

@@ -7,6 +7,8 @@
 #include "record_io.h"
 #include "scaled_number.h"
 #include "scaled_value_errors.h"
+#include "string_ids.h"
+#include "string_table.h"
 
 namespace gui {
 
@@ -59,6 +61,10 @@ void CPropertyDWordValue::assignChecked(DWORD a, const char* rangeError)
 
 CPropertyDWordValue::operator std::string() const
 {
+    // With a zero scale every raw number shows the offset, which is no
+    // value of the meter's: the text says so instead.
+    if (range_.scale() == 0)
+        return loadResourceString(str::kZeroScaleCell);
     return formatUnsigned(shown());
 }
 

@@ -8,6 +8,8 @@
 #include "record_io.h"
 #include "scaled_number.h"
 #include "scaled_value_errors.h"
+#include "string_ids.h"
+#include "string_table.h"
 
 namespace gui {
 
@@ -68,6 +70,10 @@ void CPropertyIntValue::assignChecked(std::int64_t compared, int shownValue, con
 
 CPropertyIntValue::operator std::string() const
 {
+    // With a zero scale every raw number shows the offset, which is no
+    // value of the meter's: the text says so instead.
+    if (range_.scale() == 0)
+        return loadResourceString(str::kZeroScaleCell);
     return formatSigned(shown());
 }
 

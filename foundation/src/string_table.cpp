@@ -33,6 +33,15 @@ constexpr StringEntry kStrings[] = {
     {33072, "Error setting value!"},
     {33094, " Error reading Parameter Number %d Setup %d from Drive %d"},
     {33199, "Error writing parameter number %d for device %d"},
+    {39591, "Not shown: scale 0"},
+    {39592, "This value cannot be set: its scale factor (%s) is 0."},
+    {39593, "The parameter cannot hold %s exactly. Nearest values: %s."},
+    {39594, "Error reading parameter number %s: its scale factor (%s) is 0, so the value read was not stored."},
+    {39595, "Error reading parameter number %s: the value %s read is not on its steps of %s (nearest: %s), so it was "
+            "not stored."},
+    {39596, "Parameter number %s was not written: its scale factor (%s) is 0."},
+    {39597, "Enter a day and a month such as \"15. June\" (\"Marts\" for March, February with 29 days), or a date "
+            "from 2000-01-01T00:00:00 to 2037-12-31T23:59:59."},
 
     // Parameter grids: reading and writing selected cells.
     {32958, "Reading from device . . ."},

@@ -76,9 +76,10 @@ std::string splitNumberedToken(std::string& list, std::string_view separator, st
 
 /// The text that replaces a "min" of "-" for a block of the given data type:
 /// "0" for coil, uint8, uint16, uint32 and date; "-32768" for sint16;
-/// "-2147483648" for sint32; minus the largest float32 or float64 (as "%e"
-/// text, e.g. "-3.402823e+38") for float32, float64 and totaltype. Any other
-/// data type gives `value` back unchanged.
+/// "-2147483648" for sint32; minus the largest float32 or float64 (in
+/// exponent form with every digit it needs, "-3.4028234663852886e+38") for
+/// float32, float64 and totaltype. Any other data type gives `value` back
+/// unchanged.
 std::string defaultMinForDatatype(const std::string& value, const std::string& datatype);
 
 /// As defaultMinForDatatype for "max": "1" for coil, "255", "65535",

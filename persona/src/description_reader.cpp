@@ -62,10 +62,14 @@ void appendEnumItems(std::vector<CEnumItem>& target, std::string list)
 template <typename Float>
 std::string largestAsExponentText()
 {
-    // "%e" layout without the process locale: six digits after the point.
+    // Exponent form without the process locale, with every digit the
+    // number needs: six digits after the point would round the largest
+    // value down, and refuse the type's own limit. Written as a double, so
+    // that the text reads back as that very number also as a double.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::numeric_limits<Float>::max(),
-                                      std::chars_format::scientific, 6);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(std::numeric_limits<Float>::max()),
+                      std::chars_format::scientific);
     return std::string(buffer, result.ptr);
 }
 

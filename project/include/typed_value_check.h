@@ -52,10 +52,13 @@ struct TypedNumberReading {
 ///   ("12a", "1;2"): "Enter only numeric values."
 /// - a "," ("12,5"): "Enter only numeric values." and a line saying to use
 ///   "." as the decimal point;
-/// - a text with no number at its head ("", "+-"), a number beyond a limit
-///   or beyond what the kind can hold ("1e999", "-1e-999"): "Enter number
-///   between Max and Min limit.", then `limitsLine` on a line of its own when
-///   it is not empty;
+/// - an empty text (or blanks only), a number beyond a limit or beyond what
+///   the kind can hold ("1e999", "-1e-999", and a number below the kind's
+///   normal range, which a project file keeps as 0): "Enter number between
+///   Max and Min limit.", then `limitsLine` on a line of its own when it is
+///   not empty;
+/// - any other text with no number at its head ("+-5", "--5", a minus sign
+///   that is not "-", a no-break space): "Enter only numeric values.";
 /// - a number followed by more ("1.2.3", "5 5", and "3.5" or "1e3" for an
 ///   integer): "Enter only numeric values."
 TypedNumberReading readTypedNumberWithin(std::string_view text, TypedNumberKind kind, std::optional<double> minimum,
@@ -138,14 +141,23 @@ struct TypedValueReading {
 /// property's value:
 /// - integer, unsigned, float, double and totaliser values:
 ///   readTypedNumberWithin with the value's own minimum and maximum
-///   (getMinimum / getMaximum, which follow limit links), the limits line
-///   showing them as the value's text does;
+///   (getMinimum / getMaximum, which follow limit links; a total's also
+///   narrowed to the shown numbers whose raw whole part its registers
+///   carry, 32 bits), the limits line naming whole numbers exactly and real
+///   ones as the value's text does, or in their short form when that is
+///   too long for a message. Then the number must be one the value shows
+///   after storing it: a scaled whole number off the steps of its scale is
+///   refused naming the nearest numbers it holds ("The parameter cannot
+///   hold 44 exactly. Nearest values: 43 or 53."), a real number the
+///   scaling moves beyond its kind's rounding likewise; a scaled whole
+///   number whose scale factor reads 0 takes no text (refusalOfEveryText);
 /// - text values: trimmedTypedText, then checkTypedText with the
 ///   parameter's "Max" (no "Max": no limit);
 /// - date values: a real date and time of day written "YYYY-MM-DDThh:mm:ss";
 ///   settling dates also as "<day>. <month name>" (a day of that month, 29
 ///   for February); bit values: "0" or "1". Other texts are refused with
-///   "Error setting value!", as the value itself refuses what it cannot read.
+///   "Error setting value!", as the value itself refuses what it cannot
+///   read; a settling date with a message naming the forms it takes.
 ///   A date of a year outside kFirstTypedYear to kLastTypedYear is refused
 ///   with "Enter a date from 2000-01-01T00:00:00 to 2037-12-31T23:59:59.";
 /// - other values (enumerations): the text as typed; the value refuses a
@@ -160,6 +172,12 @@ TypedValueReading readTypedValue(IParameter& parameter, CProperty& setup, const 
 /// back as the same number of its type ("1e-07", "1.23456789"), never the
 /// rounded text the cell shows; any other value its text.
 std::string heldValueText(const CProperty& property);
+
+/// Why `setup` takes no typed value whatever the text: a scaled whole
+/// number whose scale factor reads 0 ("This value cannot be set: its scale
+/// factor (parameter 11) is 0."). None for a setup that may take a text;
+/// readTypedValue refuses every text of such a setup with this message.
+std::optional<std::string> refusalOfEveryText(const CProperty& setup);
 
 /// readTypedValue's verdict.
 TypedValueVerdict checkTypedValue(IParameter& parameter, CProperty& setup, const std::string& text);

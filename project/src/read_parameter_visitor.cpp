@@ -160,8 +160,16 @@ void CReadParameterVisitor::receive(const IMessage& message)
         if (--failuresLeft_ < 1)
             failuresLeft_ = failureCountSetting();
     } else if (grid == nullptr) {
-        CParameterUpdater::update(*response, [](const std::string& text, const std::string& caption) {
+        const auto showBox = [](const std::string& text, const std::string& caption) {
             showMessage(text, MessageIcon::Error, MessageButtons::Ok, caption);
+        };
+        // A value the parameter cannot hold is a failed read of it.
+        CParameterUpdater::update(*response, showBox, [this, window, &showBox](const std::string& reason) {
+            readFailed_ = true;
+            if (window != nullptr)
+                window->addMessage(reason);
+            else
+                showBox(reason, {});
         });
     }
     responseArrived(response->succeeded());

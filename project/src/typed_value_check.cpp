@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <type_traits>
@@ -25,6 +26,7 @@
 #include "string_ids.h"
 #include "string_table.h"
 #include "typed_number.h"
+#include "scaled_integer_steps.h"
 
 namespace gui {
 
@@ -79,13 +81,22 @@ ReadNumber readNumber(std::string_view text, TypedNumberKind kind)
         return {integer.status, static_cast<double>(integer.value)};
     }
     const TypedReal real = readTypedReal(text);
-    if (real.status != TypedNumberStatus::Number || kind == TypedNumberKind::Double)
+    if (real.status != TypedNumberStatus::Number)
+        return {real.status, real.value};
+    // A number below the normal range keeps fewer digits than it shows, and
+    // a project file keeps it as 0: beyond what the value can hold.
+    if (real.value != 0 && !std::isnormal(real.value))
+        return {TypedNumberStatus::OutOfRange, 0};
+    if (kind == TypedNumberKind::Double)
         return {real.status, real.value};
     const float single = static_cast<float>(real.value);
     // Beyond the float range, or so small that float holds it with fewer
     // digits than it shows (down to 0).
     const double difference = std::fabs(static_cast<double>(single) - real.value);
-    if (!std::isfinite(single) || difference > std::fabs(real.value) * kSinglePrecision)
+    // A float below its normal range is also lost in a project file, which
+    // keeps it as 0.
+    if (!std::isfinite(single) || difference > std::fabs(real.value) * kSinglePrecision ||
+        (single != 0 && !std::isnormal(single)))
         return {TypedNumberStatus::OutOfRange, 0};
     return {TypedNumberStatus::Number, static_cast<double>(single)};
 }
@@ -179,13 +190,25 @@ TypedValueReading readDate(const std::string& text, bool settling)
     if (isIsoDateTime(text))
         return isTypedYear(yearOf(text)) ? textOrRefused(true, text)
                                          : TypedValueReading{TypedValueVerdict::refuse(kDateOutsideYears), {}};
-    return textOrRefused(settling && isSettlingDate(text), text);
+    if (settling && !isSettlingDate(text))
+        return {TypedValueVerdict::refuse(loadResourceString(str::kSettlingDateForm)), {}};
+    return textOrRefused(settling, text);
 }
 
 template <class Value>
 const Value* exactly(const IPropertyValue* value)
 {
     return value != nullptr && typeid(*value) == typeid(Value) ? static_cast<const Value*>(value) : nullptr;
+}
+
+/// The fewest digits that read back as the same number of its type, fixed
+/// where that is as short as the exponent form ("-16777217", "1e-07").
+template <class Real>
+std::string shortestText(Real number)
+{
+    std::array<char, 64> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
+    return std::string(buffer.data(), result.ptr);
 }
 
 /// A limit as the cell would show it: the text of a copy of the setup
@@ -195,11 +218,7 @@ std::string shownAs(const CProperty& setup, Number limit)
 {
     try {
         CProperty probe(setup);
-        if constexpr (std::is_same_v<Number, int>)
-            probe.setInt(limit);
-        else if constexpr (std::is_same_v<Number, DWORD>)
-            probe.setDWord(limit);
-        else if constexpr (std::is_same_v<Number, float>)
+        if constexpr (std::is_same_v<Number, float>)
             probe.setFloat(limit);
         else
             probe.setDouble(limit);
@@ -209,18 +228,114 @@ std::string shownAs(const CProperty& setup, Number limit)
     }
 }
 
+// Longer than this, a limits line would not fit a message box: the limits
+// are then given in their short form ("1.7976931348623157e+308").
+constexpr std::size_t kLongestLimitsLine = 48;
+
+/// The limits line of a refusal. Whole numbers exactly as they are (a
+/// scaled integer's cell could show only the steps near them); real
+/// numbers as the cell shows them, or in their short form when that is too
+/// long.
+template <class Number>
+std::string limitsLineFor(const CProperty& setup, Number minimum, Number maximum)
+{
+    if constexpr (std::is_integral_v<Number>) {
+        return limitsLineOf(std::to_string(minimum), std::to_string(maximum));
+    } else {
+        std::string line = limitsLineOf(shownAs(setup, minimum), shownAs(setup, maximum));
+        if (line.size() > kLongestLimitsLine)
+            line = limitsLineOf(shortestText(minimum), shortestText(maximum));
+        return line;
+    }
+}
+
+/// A total travels as a 32-bit whole part and a fraction of its raw number:
+/// its limits are also those of the shown numbers whose raw whole part fits.
+void narrowToCarriedTotals(const CPropertyTotalTypeValue& total, double& minimum, double& maximum)
+{
+    const double scale = linkNumber(total.links().scale, 1.0);
+    const double offset = linkNumber(total.links().offset, 0.0);
+    if (scale == 0)
+        return; // the value refuses every number itself
+    const double lowest = static_cast<double>(std::numeric_limits<std::int32_t>::min()) * scale + offset;
+    const double highest = static_cast<double>(std::numeric_limits<std::int32_t>::max()) * scale + offset;
+    minimum = std::max(minimum, std::min(lowest, highest));
+    maximum = std::min(maximum, std::max(lowest, highest));
+}
+
+TypedValueVerdict refusedAsOutsideLimits(const std::string& limitsLine)
+{
+    return TypedValueVerdict::refuse(kOutsideLimits + ("\n" + limitsLine));
+}
+
+TypedValueVerdict refusedAsNotHeld(const std::string& number, const std::string& nearest)
+{
+    return TypedValueVerdict::refuse(formatResourceString(str::kNotHeldExactly, {number, nearest}));
+}
+
+/// Whether a whole number is one the scaled integer shows after storing
+/// it; refused naming the numbers next to it that it can hold.
+TypedValueVerdict checkHeldWhole(const IPropertyValue& value, double number, std::int64_t minimum, std::int64_t maximum,
+                                 const std::string& limitsLine)
+{
+    const auto whole = static_cast<std::int64_t>(number);
+    if (holdsExactly(value, whole))
+        return TypedValueVerdict::accept();
+    const std::vector<std::int64_t> nearest = nearestHeldNumbers(value, whole, minimum, maximum);
+    if (nearest.empty())
+        return refusedAsOutsideLimits(limitsLine);
+    return refusedAsNotHeld(formatSigned(whole), alternativesText(nearest));
+}
+
+/// Whether a real number is one the value shows after storing it, within
+/// the rounding of its kind's arithmetic (raw × scale + offset).
+TypedValueVerdict checkHeldReal(const CProperty& setup, const TypedValue& typed, double number, TypedNumberKind kind,
+                                double offset, const std::string& limitsLine)
+{
+    CProperty probe(setup);
+    try {
+        typed.storeInto(probe);
+    } catch (const std::range_error&) {
+        return TypedValueVerdict::accept(); // the store itself refuses it
+    }
+    const double held = kind == TypedNumberKind::Single ? static_cast<double>(probe.getFloat()) : probe.getDouble();
+    if (!std::isfinite(held))
+        return refusedAsOutsideLimits(limitsLine);
+    const double epsilon = kind == TypedNumberKind::Single ? std::numeric_limits<float>::epsilon()
+                                                           : std::numeric_limits<double>::epsilon();
+    const double rounding = 4 * epsilon * (std::fabs(number) + 2 * std::fabs(offset));
+    if (std::fabs(held - number) <= rounding)
+        return TypedValueVerdict::accept();
+    return refusedAsNotHeld(shortestText(number), heldValueText(probe));
+}
+
 template <class Value>
 TypedValueReading readWithin(const CProperty& setup, const Value& value, std::string_view text, TypedNumberKind kind,
                              TypedValue (*make)(double))
 {
-    const auto minimum = value.getMinimum();
-    const auto maximum = value.getMaximum();
+    if (const std::optional<std::string> refusal = refusalOfEveryText(setup))
+        return {TypedValueVerdict::refuse(*refusal), {}};
+    auto minimum = value.getMinimum();
+    auto maximum = value.getMaximum();
+    if constexpr (std::is_same_v<Value, CPropertyTotalTypeValue>)
+        narrowToCarriedTotals(value, minimum, maximum);
+    const std::string line = limitsLineFor(setup, minimum, maximum);
     const TypedNumberReading number =
-        readTypedNumberWithin(text, kind, static_cast<double>(minimum), static_cast<double>(maximum),
-                              limitsLineOf(shownAs(setup, minimum), shownAs(setup, maximum)));
+        readTypedNumberWithin(text, kind, static_cast<double>(minimum), static_cast<double>(maximum), line);
     if (!number.verdict.accepted)
         return {number.verdict, {}};
-    return {number.verdict, make(number.number)};
+    TypedValue typed = make(number.number);
+    // What the value shows once it stored the number must be that number.
+    TypedValueVerdict held;
+    if constexpr (std::is_integral_v<decltype(minimum)>) {
+        held = checkHeldWhole(value, number.number, minimum, maximum, line);
+    } else {
+        const double offset = linkNumber(value.links().offset, 0.0);
+        held = checkHeldReal(setup, typed, number.number, kind, offset, line);
+    }
+    if (!held.accepted)
+        return {held, {}};
+    return {number.verdict, std::move(typed)};
 }
 
 TypedValue makeSigned(double number)
@@ -258,16 +373,6 @@ int textMaximumOf(IParameter& parameter)
     }
 }
 
-/// The fewest digits that read back as the same number of its type, fixed
-/// where that is as short as the exponent form ("-16777217", "1e-07").
-template <class Real>
-std::string shortestText(Real number)
-{
-    std::array<char, 64> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
-    return std::string(buffer.data(), result.ptr);
-}
-
 } // namespace
 
 TypedNumberReading readTypedNumberWithin(std::string_view text, TypedNumberKind kind, std::optional<double> minimum,
@@ -281,10 +386,14 @@ TypedNumberReading readTypedNumberWithin(std::string_view text, TypedNumberKind 
         return refuse(std::string(kNotNumeric) + "\n" + kUseDecimalPoint);
     if (hasRefusedCharacter(text))
         return refuse(kNotNumeric);
-    // No number at all is the limits' refusal, as the editor always gave it;
-    // a number followed by more is a text the value would read differently.
-    if (!beginsWithNumber(text))
+    // An empty text is the limits' refusal, as the editor always gave it;
+    // any other text without a number at its head (a sign that is no ASCII
+    // minus, a no-break space, two signs) is not a number.
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
         return outsideLimits();
+    // A number followed by more is a text the value would read differently.
+    if (!beginsWithNumber(text))
+        return refuse(kNotNumeric);
     const ReadNumber number = readNumber(text, kind);
     if (number.status == TypedNumberStatus::NotANumber)
         return refuse(kNotNumeric);
@@ -387,6 +496,10 @@ TypedValueReading readTypedValue(IParameter& parameter, CProperty& setup, const 
 std::string heldValueText(const CProperty& property)
 {
     const IPropertyValue* value = property.peekValue();
+    // A zero scale holds no number: the text saying so goes with a paste,
+    // which no number's rule takes.
+    if (value != nullptr && hasZeroScale(*value))
+        return property.getString();
     if (exactly<CPropertyIntValue>(value) != nullptr)
         return formatSigned(property.getInt());
     if (exactly<CPropertyDWordValue>(value) != nullptr)
@@ -396,6 +509,14 @@ std::string heldValueText(const CProperty& property)
     if (exactly<CPropertyDoubleValue>(value) != nullptr || exactly<CPropertyTotalTypeValue>(value) != nullptr)
         return shortestText(property.getDouble());
     return property.getString();
+}
+
+std::optional<std::string> refusalOfEveryText(const CProperty& setup)
+{
+    const IPropertyValue* value = setup.peekValue();
+    if (value == nullptr || !hasZeroScale(*value))
+        return std::nullopt;
+    return formatResourceString(str::kZeroScaleEdit, {scaleSourceOf(*value)});
 }
 
 TypedValueVerdict checkTypedValue(IParameter& parameter, CProperty& setup, const std::string& text)

@@ -264,6 +264,9 @@ void CWriteParameterVisitor::receive(const IMessage& message)
     if (window == nullptr || response->succeeded()) {
         CParameterUpdater::update(*response);
     } else {
+        // A value that was not sent says why.
+        if (const std::string refusal = response->getRefusal(); !refusal.empty())
+            window->addMessage(refusal);
         const std::optional<std::string> line =
             failureLine(formatLine(str::kWriteFailedLine, response->getParameterNumber(), response->getDeviceAddress()),
                         response->getErrorText());

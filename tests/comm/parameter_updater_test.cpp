@@ -328,4 +328,54 @@ TEST_F(ParameterUpdaterTest, ASuccessfulWriteSetsTheParameterInStepAndNothingEls
     EXPECT_EQ(proxy.getId(), "123");
 }
 
+// A whole number scaled by 10 with an offset of 3 holds 43 and 53, not 44:
+// a read of 44 is a failed read of the parameter, in every setup it would
+// go to, and nothing is stored.
+TEST_F(ParameterUpdaterTest, ANumberOffTheScaleStepsIsAFailedReadAndNothingIsStored)
+{
+    const auto scaledBy = [](const std::string& name, int raw) {
+        auto value = std::make_unique<gui::CPropertyIntValue>(
+            raw, std::make_shared<gui::CPropertyIntValue>(-32768), std::make_shared<gui::CPropertyIntValue>(32767),
+            std::make_shared<gui::CPropertyIntValue>(10), std::make_shared<gui::CPropertyIntValue>(3));
+        return gui::CProperty(name, std::move(value), 1, true);
+    };
+    struct Case {
+        int number; // each case its own parameter
+        int setup;
+        bool hasSetups;
+        const char* property;
+    };
+    for (const Case c :
+         {Case{123, 1, true, "Setup 1"}, Case{124, 0, true, "Factory Setup"}, Case{125, 2, false, "Setup 1"}}) {
+        SCOPED_TRACE(c.property);
+        messages.clear();
+        std::vector<std::string> refused;
+        gui::CParameter& parameter = add(numericParameter(std::to_string(c.number), 4, c.hasSetups));
+        for (const char* name : {"Factory Setup", "Setup 1", "Setup 2", "Setup 3", "Setup 4"})
+            parameter.getProperty(name, locale()) = scaledBy(name, 5); // shows 53
+        parameter.setSynchronized(true);
+        ReadValueBuffer buffer;
+        buffer.value = 44;
+        const comm::CModbusParameterReadRequestItem item(kMeterPath, 1, 0, c.number, 400001, c.setup, 0, 0,
+                                                         gui::CParameter::kSint16);
+        const comm::CParameterReadResponse response(item, buffer, typeid(Transport), true, "No error\n");
+        CParameterUpdater::update(
+            response,
+            [this](const std::string& text, const std::string& caption) { messages.emplace_back(text, caption); },
+            [&refused](const std::string& reason) { refused.push_back(reason); });
+        const std::string expected = "Error reading parameter number " + std::to_string(c.number) +
+                                     ": the value 44 read is not on its steps of 10 (nearest: 43 or 53), so it was "
+                                     "not stored.";
+        EXPECT_EQ(refused, std::vector<std::string>{expected});
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(intOf(parameter, c.property), 53);
+        EXPECT_EQ(intOf(parameter, "Setup 2"), 53);
+        EXPECT_FALSE(parameter.isSynchronized());
+        if (c.setup == 0)
+            EXPECT_EQ(intOf(parameter, "Factory Default Read"), 0);
+        else
+            EXPECT_TRUE(readRequired(parameter, 1));
+    }
+}
+
 } // namespace

@@ -112,6 +112,7 @@ TEST(DWordValue, ZeroScaleStoresZero)
     EXPECT_EQ(static_cast<DWORD>(value), 5U);
     value = 1000;
     EXPECT_EQ(value.getRawValue(), 0U);
+    EXPECT_EQ(static_cast<std::string>(value), "Not shown: scale 0");
 }
 
 TEST(DWordValue, OutOfRangeStoresThenThrowsTheTextOfTheArgumentType)

@@ -172,7 +172,9 @@ TEST(IntValue, LimitLinksOfEveryNumericClassGiveTheirNumber)
     }
 }
 
-TEST(IntValue, ZeroScaleStoresZeroAndShowsTheOffset)
+// The assignments keep storing 0; the text no longer passes the offset off
+// as the value.
+TEST(IntValue, ZeroScaleStoresZeroAndSaysItCannotBeShown)
 {
     auto value = scaled(9, 0, 5);
     EXPECT_EQ(static_cast<int>(value), 5);
@@ -182,7 +184,7 @@ TEST(IntValue, ZeroScaleStoresZeroAndShowsTheOffset)
     EXPECT_EQ(value.getRawValue(), 0);
     value = 2.5;
     EXPECT_EQ(value.getRawValue(), 0);
-    EXPECT_EQ(static_cast<std::string>(value), "5");
+    EXPECT_EQ(static_cast<std::string>(value), "Not shown: scale 0");
 }
 
 TEST(IntValue, ArithmeticAtTheEdgesOfThe32BitRangeWrapsWithoutOverflow)

@@ -92,7 +92,7 @@ TEST_F(DescriptionFile, MeterDescriptionIsReadCompletely)
     EXPECT_EQ(block(meter, "51").enumItems, (std::vector<CEnumItem>{{"Normal", 1}, {"Simulation", 5}, {"Service", 6}}));
     EXPECT_EQ(block(meter, "12").min, "0");
     EXPECT_EQ(block(meter, "12").max, "65535");
-    EXPECT_EQ(block(meter, "30").max, "1.797693e+308");
+    EXPECT_EQ(block(meter, "30").max, "1.7976931348623157e+308");
     EXPECT_EQ(block(meter, "50").max, "");
     EXPECT_EQ(block(meter, "33").min, "-");
     EXPECT_EQ(block(meter, "42").format, "binary");

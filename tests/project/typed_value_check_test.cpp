@@ -30,6 +30,8 @@ constexpr const char* kNotAValue = "Error setting value!";
 constexpr const char* kUseDecimalPoint = "Enter only numeric values.\nUse \".\" as the decimal point.";
 constexpr const char* kControlCharacter = "Enter no control characters (such as a tab or a line end).";
 constexpr const char* kDateYears = "Enter a date from 2000-01-01T00:00:00 to 2037-12-31T23:59:59.";
+constexpr const char* kSettlingDateForm = "Enter a day and a month such as \"15. June\" (\"Marts\" for March, February "
+                                          "with 29 days), or a date from 2000-01-01T00:00:00 to 2037-12-31T23:59:59.";
 
 /// The limits refusal with the line naming the limits as the cell shows them.
 std::string limits(const std::string& line)
@@ -146,8 +148,10 @@ TEST_F(SampleMeter, ATypedTextIsStoredAsTypedOrRefusedWithTheEditorsMessage)
         // "Settling date": a day of a month, February with 29 days.
         {"23", "29. February", "29. February", {}},
         {"23", "31. Marts", "31. Marts", {}},
-        {"23", "31. April", nullptr, kNotAValue},
-        {"23", "June", nullptr, kNotAValue},
+        {"23", "31. April", nullptr, kSettlingDateForm},
+        {"23", "June", nullptr, kSettlingDateForm},
+        {"23", "15. March", nullptr, kSettlingDateForm},
+        {"23", "31. February", nullptr, kSettlingDateForm},
         // "Alarm": a bit.
         {"34", "0", "0", {}},
         {"34", "1", "1", {}},
@@ -198,8 +202,19 @@ TEST(TypedNumberCheck, NumberKindsAndLimits)
     const Case cases[] = {
         {"1e3", TypedNumberKind::Double, 0.0, 10000.0, nullptr},
         {"1e3", TypedNumberKind::Integer, 0.0, 10000.0, kNotNumeric},
-        {"+-", TypedNumberKind::Integer, 0.0, 100.0, kLimits},
-        {"-", TypedNumberKind::Double, {}, {}, kLimits},
+        // Signs without a number are not a number; only a text of blanks
+        // or nothing is the limits' refusal, as the editor gives it.
+        {"+-", TypedNumberKind::Integer, 0.0, 100.0, kNotNumeric},
+        {"-", TypedNumberKind::Double, {}, {}, kNotNumeric},
+        {"  ", TypedNumberKind::Double, {}, {}, kLimits},
+        {"\xE2\x88\x92"
+         "5",
+         TypedNumberKind::Integer, -10.0, 10.0, kNotNumeric},
+        {"\xC2\xA0"
+         "5",
+         TypedNumberKind::Double, -10.0, 10.0, kNotNumeric},
+        {"--5", TypedNumberKind::Integer, -10.0, 10.0, kNotNumeric},
+        {"+-5", TypedNumberKind::Double, -10.0, 10.0, kNotNumeric},
         {"1;2", TypedNumberKind::Integer, {}, {}, kNotNumeric},
         // A single-precision value holds 0.1 as 0.100000001: typing the
         // limit's own text is within it.

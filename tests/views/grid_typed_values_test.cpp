@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cfloat>
 #include <memory>
 #include <string>
 
@@ -314,7 +315,8 @@ TEST_F(GridTypedValues, ControlCharactersPastedIntoEitherEditorAreRefused)
 TEST_F(GridTypedValues, SettlingDatesTypedInPlaceMustNameARealDay)
 {
     // "23" "Settling date", shown as "<day>. <month>" ("Marts" for March).
-    constexpr const char* kRefused = "Error setting value!";
+    constexpr const char* kRefused = "Enter a day and a month such as \"15. June\" (\"Marts\" for March, February with "
+                                     "29 days), or a date from 2000-01-01T00:00:00 to 2037-12-31T23:59:59.";
     constexpr const char* kYears = "Enter a date from 2000-01-01T00:00:00 to 2037-12-31T23:59:59.";
     const Case cases[] = {
         {"23", "29. February", {"29. February", nullptr}, nullptr, {}},
@@ -499,6 +501,140 @@ TEST_F(GridTypedValues, AMaskedCellTakesNoEditInEitherMode)
     EXPECT_EQ(grid.getCellText(row, setup1Column), "********");
     EXPECT_EQ(modified.marks(), 0);
     EXPECT_TRUE(messages->shown().empty());
+}
+
+} // namespace
+
+namespace {
+
+/// A meter of whole numbers scaled by constant factors and by a linked
+/// "Step", and of real values without limits of their own.
+class GridScaledValues : public TypedValueGrid {
+protected:
+    GridScaledValues() : TypedValueGrid(project_test::sampleDescriptor("scaled_values.dsc")) {}
+};
+
+TEST_F(GridScaledValues, AWholeNumberOffTheScaleStepsIsRefusedNamingTheNearestItHolds)
+{
+    // "12" "Cut-off": raw x 10 + 3, from -32768 to 32767. "11" "Pulse
+    // width": raw x 4, from 0 to 65535.
+    constexpr const char* kNot44 = "The parameter cannot hold 44 exactly. Nearest values: 43 or 53.";
+    constexpr const char* kNot15 = "The parameter cannot hold 15 exactly. Nearest values: 13 or 23.";
+    constexpr const char* kNotMinus15 = "The parameter cannot hold -15 exactly. Nearest values: -17 or -7.";
+    constexpr const char* kNot5 = "The parameter cannot hold 5 exactly. Nearest values: 4 or 8.";
+    constexpr const char* kNotMaximum = "The parameter cannot hold 32767 exactly. Nearest values: 32763.";
+    constexpr const char* kLimits = "Enter number between Max and Min limit.\n-32768 to 32767";
+    const Case cases[] = {
+        {"12", "43", {"43", nullptr, 43}, "43", {"43", nullptr, 43}},
+        {"12", "-7", {"-7", nullptr, -7}, "-7", {"-7", nullptr, -7}},
+        {"12", "44", {nullptr, kNot44}, "44", {nullptr, kNot44}},
+        {"12", "15", {nullptr, kNot15}, "15", {nullptr, kNot15}},
+        {"12", "-15", {nullptr, kNotMinus15}, "-15", {nullptr, kNotMinus15}},
+        {"12", "32767", {nullptr, kNotMaximum}, "32767", {nullptr, kNotMaximum}},
+        // The limits are named as they are, not as steps near them.
+        {"12", "32768", {nullptr, kLimits}, nullptr, {}},
+        {"11", "8", {"8", nullptr, 8}, "8", {"8", nullptr, 8}},
+        {"11", "5", {nullptr, kNot5}, "5", {nullptr, kNot5}},
+    };
+    runCases(cases, Path::InPlace);
+    runCases(cases, Path::Dialog);
+}
+
+TEST_F(GridScaledValues, AZeroScaleShowsNoNumberAndTakesNoEdit)
+{
+    setup1("1").setFloat(0.5F); // "Step", read as a whole number: 0
+    grid.refreshView();
+    EXPECT_EQ(grid.getCellText(rowOf("14"), setup1Column), "Not shown: scale 0");
+    EXPECT_EQ(grid.getCellText(rowOf("13"), setup1Column), "Not shown: scale 0");
+    constexpr const char* kLinked = "This value cannot be set: its scale factor (parameter 1) is 0.";
+    constexpr const char* kConstant = "This value cannot be set: its scale factor (its description) is 0.";
+    const Case cases[] = {
+        {"14", "13", {nullptr, kLinked}, nullptr, {}},
+        {"14", "3", {nullptr, kLinked}, nullptr, {}},
+        {"13", "100", {nullptr, kConstant}, nullptr, {}},
+    };
+    runCases(cases, Path::InPlace);
+    // No editor dialog opens: it could only show a number the value does
+    // not hold.
+    for (const auto& [id, message] : {std::pair{"14", kLinked}, std::pair{"13", kConstant}}) {
+        SCOPED_TRACE(id);
+        messages = std::make_shared<testing_support::CScriptedMessageService>();
+        messages->answerAll(gui::MessageAnswer::Ok);
+        gui::setMessageService(messages);
+        project_test::DocumentModifiedRecorder modified;
+        grid.setInlineEdit(false);
+        grid.setCurrentCell(rowOf(id) - 1, setup1Column);
+        grid.setFocus();
+        QTest::keyClick(&grid, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        ASSERT_EQ(messages->shown().size(), 1U);
+        EXPECT_EQ(messages->shown()[0].text, message);
+        EXPECT_EQ(grid.getCellText(rowOf(id), setup1Column), "Not shown: scale 0");
+        EXPECT_EQ(modified.marks(), 0);
+    }
+
+    // A step of 2.5 reads as 2: the odd numbers, offset 3.
+    setup1("1").setFloat(2.5F);
+    grid.refreshView();
+    const Case odd[] = {
+        {"14", "13", {"13", nullptr, 13}, "13", {"13", nullptr, 13}},
+        {"14", "8", {nullptr, "The parameter cannot hold 8 exactly. Nearest values: 7 or 9."}, nullptr, {}},
+    };
+    runCases(odd, Path::InPlace);
+}
+
+TEST_F(GridScaledValues, RealValuesTakeTheirTypesLimitsAndNameThemShortly)
+{
+    // "21" a float, "22" a double and "20" a total without limits of their
+    // own; a total's registers carry a 32-bit whole part.
+    constexpr const char* kDoubleLimits =
+        "Enter number between Max and Min limit.\n-1.7976931348623157e+308 to 1.7976931348623157e+308";
+    constexpr const char* kTotalLimits =
+        "Enter number between Max and Min limit.\n-2147483648.000000 to 2147483647.000000";
+    const Case cases[] = {
+        // The editor dialog keeps its field within the limits it shows
+        // while the text is typed: these are typed in place only.
+        {"21",
+         "3.4028235e38",
+         {"340282300000000000000000000000000000000", nullptr, static_cast<double>(FLT_MAX)},
+         nullptr,
+         {}},
+        {"22", "1e999", {nullptr, kDoubleLimits}, nullptr, {}},
+        {"20", "1e300", {nullptr, kTotalLimits}, "1e300", {nullptr, kTotalLimits}},
+        {"20", "2147483647", {"2147483647.000000", nullptr, 2147483647.0}, nullptr, {}},
+        {"20", "-2147483648", {"-2147483648.000000", nullptr, -2147483648.0}, nullptr, {}},
+    };
+    runCases(cases, Path::InPlace);
+    runCases(cases, Path::Dialog);
+
+    // The largest double is within its limits.
+    typeInPlace("22", "1.7976931348623157e308");
+    EXPECT_EQ(setup1("22").getDouble(), DBL_MAX);
+}
+
+TEST_F(GridScaledValues, OkOnTheValueHeldMarksNothing)
+{
+    gui::CParameter& trim = meter.findParameterID("10")->getParameter();
+    setup1("10").setInt(7);
+    trim.setSynchronized(true);
+    grid.refreshView();
+    const QColor black(0, 0, 0);
+    ASSERT_EQ(grid.getCellTextColour(rowOf("10"), setup1Column), black);
+    project_test::DocumentModifiedRecorder modified;
+    typeInDialog("10", "7");
+    EXPECT_EQ(dialogShows, "7");
+    EXPECT_TRUE(messages->shown().empty());
+    EXPECT_TRUE(trim.isSynchronized()) << "nothing changed, nothing to write";
+    EXPECT_EQ(grid.getCellTextColour(rowOf("10"), setup1Column), black);
+    EXPECT_EQ(modified.marks(), 0);
+
+    // A new value is out of step, as before.
+    typeInDialog("10", "8");
+    EXPECT_EQ(setup1("10").getInt(), 8);
+    EXPECT_FALSE(trim.isSynchronized());
+    EXPECT_EQ(grid.getCellTextColour(rowOf("10"), setup1Column), QColor(255, 0, 0));
+    EXPECT_GT(modified.marks(), 0);
 }
 
 } // namespace

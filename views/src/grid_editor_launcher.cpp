@@ -428,6 +428,13 @@ bool CGridEditorLauncher::editInDialogUnguarded(int row, int column, int charact
         return false;
     }
     CProperty& held = parameter->getProperty(setupProperty(setup), loc);
+    // A setup that takes no text opens no editor, which could only show a
+    // number the setup does not hold.
+    if (const std::optional<std::string> refusal = refusalOfEveryText(held)) {
+        showMessage(*refusal);
+        grid_.setFocus();
+        return false;
+    }
     // The editors the user types into apply the rule at OK and stay open
     // on a refusal; what it accepted there is what is stored.
     std::optional<TypedValue> accepted;
@@ -498,11 +505,14 @@ void CGridEditorLauncher::endInPlaceEditUnguarded(int row, int column, const std
 
 void CGridEditorLauncher::storeEdit(CParameter& parameter, int row, int column, const TypedValue& value)
 {
+    const std::string edited = setupProperty(setupOfHeading(grid_.getHeadingText(column)));
+    const CProperty before(parameter.getProperty(edited, applicationLocale()));
     grid_.onCellEdited(row, column, value);
     grid_.refillCell(row, column);
-    // Out of step once stored: a store that fails leaves the parameter as
-    // it was.
-    showOutOfStep(parameter, row, column);
+    // Out of step once a new value is stored: a store that fails, or OK on
+    // the value the parameter holds, leaves the parameter as it was.
+    if (!holdsSameValue(before, parameter.getProperty(edited, applicationLocale())))
+        showOutOfStep(parameter, row, column);
     CParameterFolderWindow::refillCellsFollowing(grid_, parameter);
 }
 

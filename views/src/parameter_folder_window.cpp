@@ -720,9 +720,16 @@ void CParameterFolderWindow::applyReadResponse(const comm::CParameterReadRespons
         }
         return;
     }
+    const auto showBox = [](const std::string& text, const std::string& caption) {
+        showMessage(text, MessageIcon::Error, MessageButtons::Ok, caption);
+    };
+    // A value the parameter cannot hold is a failed read of it.
     const CParameterProxy updated =
-        CParameterUpdater::update(response, [](const std::string& text, const std::string& caption) {
-            showMessage(text, MessageIcon::Error, MessageButtons::Ok, caption);
+        CParameterUpdater::update(response, showBox, [this, &showBox](const std::string& reason) {
+            if (progress_)
+                progress_->addMessage(reason);
+            else
+                showBox(reason, {});
         });
     for (const int row : rowsOfResponse(updated))
         showReadValue(*rows_.parameterOf(row), row, response.getSetup());
@@ -767,6 +774,9 @@ void CParameterFolderWindow::applyWriteResponse(const comm::CParameterWriteRespo
         if (progress_) {
             const std::string line =
                 formatted(str::kWriteFailedText, {response.getParameterNumber(), response.getDeviceAddress()});
+            // A value that was not sent says why.
+            if (const std::string refusal = response.getRefusal(); !refusal.empty())
+                progress_->addMessage(refusal);
             if (response.getResultCode() == 2) {
                 try {
                     progress_->setHint(loadResourceString(str::kPasswordHint));

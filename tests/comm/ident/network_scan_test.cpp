@@ -68,7 +68,7 @@ protected:
                      events_.push_back(call("cancel scan reads"));
                  },
                  [this](comm::ReceiverHandle handle) { events_.push_back(call("cancel", handle)); },
-                 [this] { events_.push_back(call("close")); }},
+                 [this] { events_.push_back(call("close")); }, [] { return std::optional<std::string>(); }},
                 [this](const std::string& text) { events_.push_back(box(text)); })
     {
     }

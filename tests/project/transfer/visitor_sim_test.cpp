@@ -187,6 +187,18 @@ protected:
     {
         return parameter(id).getProperty("Setup 1", std::locale::classic()).getString();
     }
+    // A second meter of "linked_scale.dsc": its Flow (10) shows raw ×
+    // Scale (5, a float32 of 10) + Offset (6, a uint32 of 3), on the
+    // simulator's unit kLinkedUnit, register kFlowRegister.
+    static constexpr int kLinkedUnit = 9;
+    static constexpr int kFlowRegister = 10;
+    gui::CProjectDriveFolder& addLinkedMeter()
+    {
+        const char* const file = "linked_scale.dsc";
+        sim->loadMap(kLinkedUnit, project_test::descriptionDirectory() + file, "none");
+        return project.addMeter("\\root\\Project", "Linked", file, kLinkedUnit);
+    }
+
     int countFunction(int function)
     {
         const auto log = sim->requestLog();
@@ -773,14 +785,9 @@ TEST_F(VisitorSimTest, ModeZeroWithNothingChangedSendsNothingAndSaysWhy)
 
 TEST_F(VisitorSimTest, AnIntegerScaledByFloatAndUnsignedParametersTravelsAsItsShownNumber)
 {
-    // Flow (10) shows raw × Scale (5, a float32 of 10) + Offset (6, a uint32
-    // of 3). The meter's register holds the number shown; the value keeps it
+    // The meter's register holds the number shown; the value keeps it
     // unscaled.
-    constexpr int kLinkedUnit = 9;
-    constexpr int kFlowRegister = 10;
-    const char* const file = "linked_scale.dsc";
-    sim->loadMap(kLinkedUnit, project_test::descriptionDirectory() + file, "none");
-    gui::CProjectDriveFolder& linked = project.addMeter("\\root\\Project", "Linked", file, kLinkedUnit);
+    gui::CProjectDriveFolder& linked = addLinkedMeter();
     const auto setup = [&linked](const char* id) -> gui::CProperty& {
         return linked.findParameterID(id)->getProperty("Setup 1", std::locale::classic());
     };
@@ -816,6 +823,62 @@ TEST_F(VisitorSimTest, AnIntegerScaledByFloatAndUnsignedParametersTravelsAsItsSh
 
     for (std::size_t i = 0; i < windows.count(); ++i)
         EXPECT_TRUE(windows.record(i).messages.empty()) << windows.record(i).messages.front();
+    for (const auto& box : messages->shown())
+        ADD_FAILURE() << "unexpected box: " << box.text;
+}
+
+// A number the scaled Flow cannot hold (404 with a scale of 10 and an
+// offset of 3) is a failed read of it: listed with the value and the step,
+// nothing stored, and a read with a failure leaves the limits unmarked.
+TEST_F(VisitorSimTest, ANumberOffAScaledValuesStepsIsAFailedReadAndNothingIsStored)
+{
+    gui::CProjectDriveFolder& linked = addLinkedMeter();
+    gui::CProperty& flow = linked.findParameterID("10")->getProperty("Setup 1", std::locale::classic());
+    flow.setInt(503);
+    sim->setHolding(kLinkedUnit, kFlowRegister, {404});
+
+    gui::CReadParameterVisitor reader;
+    linked.accept(reader);
+    reader.onReadFromDevice();
+    ASSERT_EQ(windows.count(), 1u);
+    EXPECT_EQ(
+        windows.record(0).messages,
+        std::vector<std::string>{"Error reading parameter number 10: the value 404 read is not on its steps of 10 "
+                                 "(nearest: 403 or 413), so it was not stored."});
+    EXPECT_EQ(flow.getString(), "503");
+    EXPECT_FALSE(linked.findParameterID("10")->getParameter().isSynchronized());
+    EXPECT_FALSE(linked.getPersona().getLimitsRead());
+    for (const auto& box : messages->shown())
+        ADD_FAILURE() << "unexpected box: " << box.text;
+}
+
+// With its scale at 0.5, read as the whole number 0, Flow holds no number:
+// Write to Device sends the others and not Flow, and says why.
+TEST_F(VisitorSimTest, AValueWhoseScaleReadsZeroIsNotWrittenAndTheWriteSaysWhy)
+{
+    gui::CProjectDriveFolder& linked = addLinkedMeter();
+    gui::CReadParameterVisitor reader;
+    linked.accept(reader);
+    reader.onReadFromDevice();
+    linked.findParameterID("5")->getProperty("Setup 1", std::locale::classic()).setFloat(0.5F);
+    sim->setHolding(kLinkedUnit, kFlowRegister, {77});
+    sim->clearLog();
+
+    gui::CWriteParameterVisitor writer([] { return 1; });
+    linked.accept(writer);
+    writer.onWriteToDevice();
+    const auto log = sim->requestLog();
+    // A request's register address follows its unit and function code.
+    const auto toFlow = [](const auto& request) {
+        return request.raw.size() > 3 && ((request.raw[2] << 8) | request.raw[3]) == kFlowRegister;
+    };
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), toFlow)) << "Flow went to the meter";
+    EXPECT_FALSE(log.empty()) << "the other values are written";
+    EXPECT_EQ(sim->holding(kLinkedUnit, kFlowRegister, 1), (std::vector<uint16_t>{77}));
+    ASSERT_EQ(windows.count(), 2u);
+    EXPECT_EQ(windows.record(1).messages,
+              (std::vector<std::string>{"Parameter number 10 was not written: its scale factor (parameter 5) is 0.",
+                                        "Error writing parameter number 10 for device 9"}));
     for (const auto& box : messages->shown())
         ADD_FAILURE() << "unexpected box: " << box.text;
 }

@@ -256,7 +256,9 @@ TEST_F(NumberEditorTest, OkRefusesWhatIsNoNumberWithinTheLimits)
         {"a letter", [](auto& d) { fillInt(d, 5, 0, 100); }, "12a", "Enter only numeric values."},
         {"a sign", [](auto& d) { fillInt(d, 5, 0, 100); }, "1;2", "Enter only numeric values."},
         {"empty", [](auto& d) { fillInt(d, 5, 0, 100); }, "", kLimits0To100},
-        {"no number", [](auto& d) { fillInt(d, 5, 0, 100); }, "+-", kLimits0To100},
+        // Signs without a number are not a number; only an empty text is
+        // refused with the limits.
+        {"no number", [](auto& d) { fillInt(d, 5, 0, 100); }, "+-", "Enter only numeric values."},
         {"opened beyond the maximum", [](auto& d) { fillInt(d, 150, 0, 100); }, nullptr, kLimits0To100},
         {"int above maximum", [](auto& d) { fillInt(d, 50, 0, 100); }, "150", kLimits0To100},
         {"int below minimum", [](auto& d) { fillInt(d, 50, 0, 100); }, "-5", kLimits0To100},

@@ -182,6 +182,10 @@ inline const Case kWideFloatCases[] = {
 /// place.
 inline constexpr const char* kDateYears = "Enter a date from 2000-01-01T00:00:00 to 2037-12-31T23:59:59.";
 inline constexpr const char* kNoValue = "Error setting value!";
+/// A settling date that names no day of the year.
+inline constexpr const char* kSettlingDateForm =
+    "Enter a day and a month such as \"15. June\" (\"Marts\" for March, February with 29 days), or a date from "
+    "2000-01-01T00:00:00 to 2037-12-31T23:59:59.";
 inline const Case kDateCases[] = {
     {"7", "1969-12-31T23:59:59", {nullptr, kDateYears}, "2000-12-31T23:59:59", {"2000-12-31T23:59:59", nullptr}},
     {"7", "2038-01-19T03:14:08", {nullptr, kDateYears}, "2037-01-19T03:14:08", {"2037-01-19T03:14:08", nullptr}},
@@ -211,8 +215,8 @@ inline const Case kSettlingDateCases[] = {
     {"8", "2037-12-31T23:59:59", {"31. December", nullptr}, "31. December", {"31. December", nullptr}},
     {"8", "1999-12-31T00:00:00", {nullptr, kDateYears}, "31. December", {"31. December", nullptr}},
     {"8", "2038-01-19T03:14:08", {nullptr, kDateYears}, "19. January", {"19. January", nullptr}},
-    {"8", "30. February", {nullptr, kNoValue}, nullptr, {}},
-    {"8", "", {nullptr, kNoValue}, nullptr, {}},
+    {"8", "30. February", {nullptr, kSettlingDateForm}, nullptr, {}},
+    {"8", "", {nullptr, kSettlingDateForm}, nullptr, {}},
 };
 
 /// "9" "Simulation": a bit. Its editor offers the items "0" and "1".
