@@ -22,9 +22,6 @@
 namespace gui {
 namespace {
 
-constexpr int kLoads = 5; // and a first one before counting
-constexpr int kNamesPerLoad = 100000;
-
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kOwnAllocator = true; // the sanitizer's allocator keeps freed memory on purpose
 #elif defined(__has_feature)
@@ -36,6 +33,11 @@ constexpr bool kOwnAllocator = false;
 #else
 constexpr bool kOwnAllocator = false;
 #endif
+
+constexpr int kLoads = 5; // and a first one before counting
+// Under a sanitizer only the texts held are counted, not the memory: a tenth
+// of the names shows that as well, in a tenth of the time.
+constexpr int kNamesPerLoad = kOwnAllocator ? 10000 : 100000;
 
 // Resident memory of this process, after the allocator has given back the
 // pages it keeps free: what is counted is what something still holds.
