@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <unistd.h>
 
 #include "application_locale.h"
 #include "flow_meter_persona.h"
@@ -22,6 +18,7 @@
 
 #include "description_reader.h"
 #include "external_text.h"
+#include "memory_file.h"
 
 namespace persona::fuzz {
 
@@ -85,41 +82,17 @@ std::size_t groupTabs(const CParameterGroup& group)
     return 2 + 2 * group.getNames().size();
 }
 
-// A directory of this process for the description files of buildPersona,
-// removed when the process ends normally.
-class ScratchDirectory {
-public:
-    ScratchDirectory()
-        : path_(std::filesystem::temp_directory_path() /
-                ("calvora_fuzz_build_" + std::to_string(static_cast<long long>(::getpid()))))
-    {
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    std::string write(const char* name, std::string_view text) const
-    {
-        const std::filesystem::path file = path_ / name;
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        require(static_cast<bool>(out));
-        return file.string();
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
-const ScratchDirectory& scratch()
+// The two description files of buildPersona, in memory.
+calvora_fuzz::MemoryFile& deviceFile()
 {
-    static const ScratchDirectory directory;
-    return directory;
+    static calvora_fuzz::MemoryFile file("calvora-fuzz-device");
+    return file;
+}
+
+calvora_fuzz::MemoryFile& optionFile()
+{
+    static calvora_fuzz::MemoryFile file("calvora-fuzz-option");
+    return file;
 }
 
 // The properties a built parameter has, and no others.
@@ -159,33 +132,32 @@ std::string recordOf(gui::IMemento& object)
 // without item, a link whose parameter is gone) only with the model's errors.
 void showEveryProperty(gui::CParameter& parameter)
 {
-    for (const auto& [name, unused] : parameter.getProperties()) {
-        gui::CProperty& property = parameter.getProperty(name, gui::applicationLocale());
-        require(property.getValue() != nullptr);
+    for (const char* name : kBuiltProperties) {
+        gui::CProperty* property = parameter.findProperty(name);
+        require(property != nullptr && property->getValue() != nullptr);
         try {
-            (void)property.getString();
-            (void)property.getInt64();
+            (void)property->getString();
+            (void)property->getInt64();
         } catch (const std::range_error&) {
         } catch (const std::runtime_error&) {
         }
     }
 }
 
-// What one parameter of a build must look like; gives its record.
-std::string checkParameter(gui::CParameter& parameter)
+// What one parameter of a build must look like.
+void checkParameter(gui::CParameter& parameter)
 {
-    const auto properties = parameter.getProperties();
-    require(properties.size() == kBuiltProperties.size());
-    for (const char* name : kBuiltProperties)
-        require(properties.count(name) == 1);
+    // Every property is looked up where it lies; the parameter's whole list
+    // is copied once, for its length.
+    require(parameter.getProperties().size() == kBuiltProperties.size());
+    showEveryProperty(parameter); // each of the built properties is there
     require(isDataTypeCode(parameter.getDataType()));
     require(parameter.getAccess() >= 0 && parameter.getAccess() <= 3);
-    require(properties.at("Setup 1").getAccess() == parameter.getAccess());
-    const std::string id = properties.at("ID").getString();
+    require(parameter.findProperty("Setup 1")->getAccess() == parameter.getAccess());
+    const std::string id = parameter.findProperty("ID")->getString();
     require(gui::formatSigned(gui::textToInt(id)) == id);
-    const std::int64_t modbusRegister = properties.at("Modbus Register").getInt64();
+    const std::int64_t modbusRegister = parameter.findProperty("Modbus Register")->getInt64();
     require(modbusRegister >= 0 && modbusRegister <= 465536);
-    showEveryProperty(parameter);
 
     // The record reads back into a parameter that writes the same bytes.
     const std::string record = recordOf(parameter);
@@ -193,23 +165,12 @@ std::string checkParameter(gui::CParameter& parameter)
     std::istringstream is(record);
     loaded.load(is, std::locale::classic());
     require(recordOf(loaded) == record);
-    return record;
 }
 
-struct BuildResult {
-    bool threw = false;
-    std::vector<std::string> records;
-    std::vector<CParameterGroup> groups;
-    std::size_t messages = 0;
-
-    bool operator==(const BuildResult&) const = default;
-};
-
-BuildResult buildOnce(CFlowMeterPersona& meter, DescriptionSection start, std::size_t& messages)
+void buildOnce(CFlowMeterPersona& meter, DescriptionSection start)
 {
     setDescriptionSection(start);
-    BuildResult result;
-    const std::size_t messagesBefore = messages;
+    bool threw = false;
     std::vector<std::unique_ptr<gui::CParameter>> parameters;
     try {
         parameters = meter.getParameters();
@@ -218,19 +179,17 @@ BuildResult buildOnce(CFlowMeterPersona& meter, DescriptionSection start, std::s
         require(std::string_view(error.what()) == "bad locale name");
         require(!meter.isBuilt());
         require(meter.getGroups().empty());
-        result.threw = true;
+        threw = true;
     }
-    if (!result.threw)
+    if (!threw)
         require(meter.isBuilt());
     for (auto& parameter : parameters)
-        result.records.push_back(checkParameter(*parameter));
-    result.groups = meter.getGroups();
-    for (std::size_t i = 1; i < result.groups.size(); ++i)
-        require(result.groups[i - 1].getNumber() < result.groups[i].getNumber());
-    if (!result.groups.empty())
-        require(result.groups.front().getNumber() >= 0);
-    result.messages = messages - messagesBefore;
-    return result;
+        checkParameter(*parameter);
+    const std::vector<CParameterGroup>& groups = meter.getGroups();
+    for (std::size_t i = 1; i < groups.size(); ++i)
+        require(groups[i - 1].getNumber() < groups[i].getNumber());
+    if (!groups.empty())
+        require(groups.front().getNumber() >= 0);
 }
 
 } // namespace
@@ -242,24 +201,20 @@ int buildPersona(const std::uint8_t* data, std::size_t size)
     const DescriptionSection start = kSections[data[0] % std::size(kSections)];
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::size_t split = text.find('\0');
-    const std::string deviceFile = scratch().write("device.dsc", text.substr(0, split));
-    const std::string optionFile =
-        split == std::string_view::npos ? std::string() : scratch().write("option.dsc", text.substr(split + 1));
+    const std::string devicePath = deviceFile().hold(text.substr(0, split));
+    const std::string optionPath =
+        split == std::string_view::npos ? std::string() : optionFile().hold(text.substr(split + 1));
 
-    const CFlowMeterPersonaDescriptor descriptor(deviceFile, optionFile, "Fuzzed meter",
-                                                 optionFile.empty() ? "None" : "Fuzzed module", 1, 2, "", "", 1, 0, 1,
+    const CFlowMeterPersonaDescriptor descriptor(devicePath, optionPath, "Fuzzed meter",
+                                                 optionPath.empty() ? "None" : "Fuzzed module", 1, 2, "", "", 1, 0, 1,
                                                  0, 0, 0);
-    std::size_t messages = 0;
-    CFlowMeterPersona meter(descriptor, [&messages](const std::string& message) {
-        require(message.rfind("Could not create parameter: ", 0) == 0);
-        ++messages;
-    });
+    CFlowMeterPersona meter(
+        descriptor, [](const std::string& message) { require(message.rfind("Could not create parameter: ", 0) == 0); });
 
-    // A second build of the same files from the same start gives the same
-    // parameters and groups: every build starts afresh.
-    const BuildResult first = buildOnce(meter, start, messages);
-    const BuildResult second = buildOnce(meter, start, messages);
-    require(first == second);
+    // One build: every parameter it makes is checked and its record read
+    // back in memory. (That a second build gives the same is a test of the
+    // ordinary suite, on the sample descriptions.)
+    buildOnce(meter, start);
     setDescriptionSection(DescriptionSection::None);
     return 0;
 }

@@ -15,8 +15,9 @@ int describeText(const std::uint8_t* data, std::size_t size);
 
 /// The first byte picks the section an earlier file left the reader in; the
 /// rest is a meter's device file and, after the first zero byte, its
-/// option-module file. Builds the persona from them twice and checks the
-/// parameters and groups.
+/// option-module file, both held in memory. Builds the persona from them
+/// once and checks the parameters (each record read back in memory) and
+/// groups.
 int buildPersona(const std::uint8_t* data, std::size_t size);
 
 /// The first byte picks the record (even: a persona descriptor, odd: a

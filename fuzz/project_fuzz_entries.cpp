@@ -1,14 +1,18 @@
 #include "project_fuzz_entries.h"
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "file_folder.h"
 #include "folder_tree.h"
 #include "generic_folder.h"
+#include "memory_file.h"
 #include "project_folder.h"
+#include "record_file_buffer.h"
 
 namespace gui::fuzz {
 namespace {
@@ -52,16 +56,23 @@ std::string saved(CFolderTree& tree)
     return os.str();
 }
 
-} // namespace
+// What a load came to: the saved bytes of the tree it made, or none when
+// the file was refused (and the tree is checked to be as it was).
+struct LoadOutcome {
+    bool loaded = false;
+    std::string savedBytes;
+    std::string shape;
 
-int loadProjectFile(const std::uint8_t* data, std::size_t size)
+    bool operator==(const LoadOutcome&) const = default;
+};
+
+LoadOutcome loadFrom(std::istream& is)
 {
     CFolderTree tree;
     makeProject(tree);
     const std::string before = shape(*tree.getRoot());
     const IFolder* current = tree.getCurrentFolder();
 
-    std::istringstream is(std::string(reinterpret_cast<const char*>(data), size));
     IFolder* project = nullptr;
     try {
         project = tree.loadProject(is);
@@ -71,7 +82,7 @@ int loadProjectFile(const std::uint8_t* data, std::size_t size)
     if (project == nullptr) {
         require(shape(*tree.getRoot()) == before);
         require(tree.getCurrentFolder() == current);
-        return 0;
+        return {};
     }
     require(tree.getCurrentFolder() == project);
     require(tree.getRoot()->getChildren().size() == 1 && tree.getRoot()->getChildren().front() == project);
@@ -83,6 +94,28 @@ int loadProjectFile(const std::uint8_t* data, std::size_t size)
     again.loadProject(copy);
     require(shape(*again.getRoot()) == shape(*tree.getRoot()));
     require(saved(again) == first);
+    return {true, first, shape(*tree.getRoot())};
+}
+
+} // namespace
+
+int loadProjectFile(const std::uint8_t* data, std::size_t size)
+{
+    std::istringstream stream(std::string(reinterpret_cast<const char*>(data), size));
+    const LoadOutcome fromStream = loadFrom(stream);
+
+    // The program opens a project through its file buffer. A window of a
+    // few dozen bytes, its size drawn from the input, puts fields, counts
+    // and records across the window's edges and makes the readers' seeks
+    // leave it.
+    static calvora_fuzz::MemoryFile file("calvora-fuzz-project");
+    const std::string path = file.hold(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::size_t block = 1 + size % 61;
+    const std::size_t lookBehind = 1 + (size / 61) % 23;
+    CRecordFileBuffer buffer(path, block, lookBehind);
+    require(buffer.isOpen());
+    std::istream fromFile(&buffer);
+    require(loadFrom(fromFile) == fromStream);
     return 0;
 }
 

@@ -15,6 +15,7 @@ cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
+# Only the threaded tests run under ThreadSanitizer: only they are built.
 cmake --preset tsan
-cmake --build --preset tsan -j "$jobs"
+cmake --build --preset tsan -j "$jobs" --target calvora_thread_tests
 ctest --preset tsan -j "$jobs" -L threads

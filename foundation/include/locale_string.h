@@ -8,11 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "interned_text.h"
+
 namespace persona {
 
 /// A text in one language: the name of its locale ("English", as the
 /// description files give it) and the text. The locale name is one shared
-/// copy per distinct name (a project holds a few, in every text).
+/// copy per distinct name while texts use it (a project holds a few, in
+/// every text).
 ///
 /// Record: locale name TAB, text TAB. Before writing, every TAB in the text
 /// is replaced by a blank, in the object too. A part of the records of the
@@ -26,7 +29,7 @@ public:
     void store(std::ostream& os, std::locale loc);
     void load(std::istream& is, std::locale loc);
 
-    const std::string& getLocaleName() const { return *localeName_; }
+    const std::string& getLocaleName() const { return localeName_.text(); }
     const std::string& getText() const { return text_; }
     void setText(std::string text) { text_ = std::move(text); }
 
@@ -36,7 +39,7 @@ public:
     }
 
 private:
-    const std::string* localeName_; // interned: equal names, equal pointers
+    gui::CInternedText localeName_; // equal names, equal handles
     std::string text_;
 };
 

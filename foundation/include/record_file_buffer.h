@@ -19,6 +19,10 @@ class CRecordFileBuffer final : public std::streambuf {
 public:
     /// Opens `path` for reading; isOpen() tells whether it could.
     explicit CRecordFileBuffer(const std::string& path);
+    /// The same, reading `block` bytes at a time and keeping `lookBehind`
+    /// bytes before the read position when the window moves (both at least
+    /// 1): a small window lets tests put every field across its edges.
+    CRecordFileBuffer(const std::string& path, std::size_t block, std::size_t lookBehind);
     ~CRecordFileBuffer() override;
     CRecordFileBuffer(const CRecordFileBuffer&) = delete;
     CRecordFileBuffer& operator=(const CRecordFileBuffer&) = delete;
@@ -56,6 +60,8 @@ private:
     // as the file has them; keeps some bytes already read before it.
     void fill(std::size_t count);
 
+    std::size_t block_;
+    std::size_t lookBehind_;
     int fd_ = -1;
     std::size_t fileSize_ = 0;
     std::vector<char> bytes_;

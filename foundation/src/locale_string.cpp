@@ -17,17 +17,17 @@ constexpr std::uint32_t kUsualLanguages = 4;
 
 } // namespace
 
-CLocaleString::CLocaleString() : localeName_(&gui::internedText({})) {}
+CLocaleString::CLocaleString() = default;
 
 CLocaleString::CLocaleString(std::string_view localeName, std::string text)
-    : localeName_(&gui::internedText(localeName)), text_(std::move(text))
+    : localeName_(localeName), text_(std::move(text))
 {
 }
 
 void CLocaleString::store(std::ostream& os, std::locale)
 {
     gui::replaceTabs(text_);
-    gui::writeField(os, *localeName_);
+    gui::writeField(os, localeName_.text());
     gui::writeField(os, text_);
 }
 
@@ -35,7 +35,7 @@ void CLocaleString::load(std::istream& is, std::locale)
 {
     const std::string localeName = gui::readField(is, "CLocaleString");
     std::string text = gui::readField(is, "CLocaleString");
-    localeName_ = &gui::internedText(localeName);
+    localeName_ = gui::CInternedText(localeName);
     text_ = std::move(text);
 }
 

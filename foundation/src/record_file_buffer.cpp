@@ -19,7 +19,10 @@ constexpr std::size_t kLookBehind = std::size_t{64} << 10;
 
 } // namespace
 
-CRecordFileBuffer::CRecordFileBuffer(const std::string& path)
+CRecordFileBuffer::CRecordFileBuffer(const std::string& path) : CRecordFileBuffer(path, kBlock, kLookBehind) {}
+
+CRecordFileBuffer::CRecordFileBuffer(const std::string& path, std::size_t block, std::size_t lookBehind)
+    : block_(std::max<std::size_t>(block, 1)), lookBehind_(std::max<std::size_t>(lookBehind, 1))
 {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
@@ -29,7 +32,7 @@ CRecordFileBuffer::CRecordFileBuffer(const std::string& path)
     }
     if (fd_ >= 0)
         fileSize_ = static_cast<std::size_t>(status.st_size);
-    bytes_.resize(kBlock + kLookBehind);
+    bytes_.resize(block_ + lookBehind_);
     setg(bytes_.data(), bytes_.data(), bytes_.data());
 }
 
@@ -55,7 +58,7 @@ void CRecordFileBuffer::fill(std::size_t count)
         filled_ = 0;
     } else if (at + count > windowStart_ + bytes_.size()) {
         // Slide: keep what lies shortly before the position, drop the rest.
-        const std::size_t keepFrom = std::max(windowStart_, at > kLookBehind ? at - kLookBehind : std::size_t{0});
+        const std::size_t keepFrom = std::max(windowStart_, at > lookBehind_ ? at - lookBehind_ : std::size_t{0});
         const std::size_t dropped = keepFrom - windowStart_;
         std::memmove(bytes_.data(), bytes_.data() + dropped, filled_ - dropped);
         filled_ -= dropped;
@@ -117,7 +120,7 @@ CRecordFileBuffer::int_type CRecordFileBuffer::underflow()
 {
     if (!detached_ && gptr() < egptr())
         return traits_type::to_int_type(*gptr());
-    fill(kBlock);
+    fill(block_);
     return gptr() < egptr() ? traits_type::to_int_type(*gptr()) : traits_type::eof();
 }
 

@@ -6,7 +6,7 @@
 #include <exception>
 #include <limits>
 #include <map>
-#include <set>
+#include <optional>
 #include <utility>
 
 #include "flow_meter_persona.h"
@@ -168,66 +168,130 @@ std::vector<std::string> CParameterBlockBuilder::referencedIds(const CParameterB
     return ids;
 }
 
-std::vector<CParameterBlockBuilder::Built>
-CParameterBlockBuilder::makeParameters(const std::vector<CParameterBlock>& blocks)
-{
-    std::vector<Built> results(blocks.size());
-    std::vector<bool> made(blocks.size(), false);
-    std::vector<std::string> ids;
-    ids.reserve(blocks.size());
-    // The blocks not yet made, by the ID their parameter would be found under.
-    std::map<std::string, std::set<std::size_t>> unmade;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        ids.push_back(blocks[i].decimalId());
-        unmade[ids.back()].insert(i);
+namespace {
+
+// The order in which makeParameters makes the blocks, worked out as the
+// blocks are made: a block becomes ready once the first block of its own ID
+// is made and every ID it links to is found, or has no block left that could
+// make it. Each block is looked at again only when a block of an ID it waits
+// for is made, and then only when that could change its answer, so a build
+// costs time in proportion to its blocks and links, whatever their order.
+class CBuildSchedule {
+public:
+    explicit CBuildSchedule(const std::vector<CParameterBlock>& blocks) : made_(blocks.size(), false)
+    {
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            ids_.push_back(blocks[i].decimalId());
+            idsOfBlocks_[ids_.back()].blocks.push_back(i);
+        }
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            std::vector<std::string> links = CParameterBlockBuilder::referencedIds(blocks[i]);
+            std::sort(links.begin(), links.end());
+            links.erase(std::unique(links.begin(), links.end()), links.end());
+            for (const std::string& id : links) {
+                const auto known = idsOfBlocks_.find(id);
+                if (known != idsOfBlocks_.end())
+                    known->second.waiting.push_back(i);
+            }
+            links_.push_back(std::move(links));
+        }
+        for (auto& entry : idsOfBlocks_)
+            entry.second.unmade = entry.second.blocks.size();
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            candidates_.push_back(i);
     }
 
-    const auto make = [&](std::size_t i) {
-        try {
-            results[i].parameter = makeParameter(blocks[i]);
-            if (results[i].parameter)
-                remember(*results[i].parameter);
-        } catch (...) {
-            results[i].parameter.reset();
-            results[i].failed = true;
+    // The next block to make: a ready one, or when none is (links in a
+    // circle) the first block not yet made. None when all are made.
+    std::optional<std::size_t> next(const CParameterBlockBuilder& builder)
+    {
+        while (!candidates_.empty()) {
+            const std::size_t i = candidates_.back();
+            candidates_.pop_back();
+            if (!made_[i] && isReady(i, builder))
+                return i;
         }
-        made[i] = true;
-        unmade[ids[i]].erase(i);
+        while (firstUnmade_ < made_.size() && made_[firstUnmade_])
+            ++firstUnmade_;
+        if (firstUnmade_ == made_.size())
+            return std::nullopt;
+        return firstUnmade_;
+    }
+
+    // Block `i` is made; `found` tells whether its ID is found from now on
+    // (its parameter, or one made before under that ID).
+    void markMade(std::size_t i, bool found)
+    {
+        made_[i] = true;
+        IdBlocks& own = idsOfBlocks_[ids_[i]];
+        --own.unmade;
+        ++own.nextToMake;
+        if (own.nextToMake < own.blocks.size())
+            candidates_.push_back(own.blocks[own.nextToMake]);
+        // Waiting blocks can only change their answer when the ID is found,
+        // or when at most one block of it (perhaps the waiting block's own)
+        // is left to make.
+        if ((found && !own.announcedFound) || own.unmade <= 1) {
+            own.announcedFound = own.announcedFound || found;
+            candidates_.insert(candidates_.end(), own.waiting.begin(), own.waiting.end());
+            if (own.unmade == 0 || own.announcedFound)
+                own.waiting.clear(); // their answer for this ID cannot change again
+        }
+    }
+
+private:
+    struct IdBlocks {
+        std::vector<std::size_t> blocks;  // in their order
+        std::vector<std::size_t> waiting; // blocks that link to this ID
+        std::size_t nextToMake = 0;       // blocks of the ID are made in order
+        std::size_t unmade = 0;
+        bool announcedFound = false;
     };
-    // A block is made once the first block of its own ID is made and every
-    // ID it links to is found, or has no block left that could make it.
-    const auto ready = [&](std::size_t i) {
-        if (*unmade[ids[i]].begin() != i)
+
+    bool isReady(std::size_t i, const CParameterBlockBuilder& builder) const
+    {
+        const IdBlocks& own = idsOfBlocks_.at(ids_[i]);
+        if (own.blocks[own.nextToMake] != i)
             return false;
-        for (const std::string& id : referencedIds(blocks[i])) {
-            if (findParameter(id) != nullptr)
+        for (const std::string& id : links_[i]) {
+            if (builder.findParameter(id) != nullptr)
                 continue;
-            const auto waiting = unmade.find(id);
-            if (waiting == unmade.end())
+            const auto known = idsOfBlocks_.find(id);
+            if (known == idsOfBlocks_.end())
                 continue;
-            const std::size_t others = waiting->second.size() - waiting->second.count(i);
+            const std::size_t others = known->second.unmade - (id == ids_[i] ? 1 : 0);
             if (others > 0)
                 return false;
         }
         return true;
-    };
+    }
 
-    std::size_t remaining = blocks.size();
-    while (remaining > 0) {
-        bool progress = false;
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            if (!made[i] && ready(i)) {
-                make(i);
-                --remaining;
-                progress = true;
-            }
+    std::vector<bool> made_;
+    std::vector<std::string> ids_;
+    std::vector<std::vector<std::string>> links_;
+    std::map<std::string, IdBlocks> idsOfBlocks_;
+    std::vector<std::size_t> candidates_;
+    std::size_t firstUnmade_ = 0;
+};
+
+} // namespace
+
+std::vector<CParameterBlockBuilder::Built>
+CParameterBlockBuilder::makeParameters(const std::vector<CParameterBlock>& blocks)
+{
+    std::vector<Built> results(blocks.size());
+    CBuildSchedule schedule(blocks);
+    while (const std::optional<std::size_t> next = schedule.next(*this)) {
+        Built& result = results[*next];
+        try {
+            result.parameter = makeParameter(blocks[*next]);
+            if (result.parameter)
+                remember(*result.parameter);
+        } catch (...) {
+            result.parameter.reset();
+            result.failed = true;
         }
-        if (!progress) {
-            // Links in a circle: the first block left is made as it stands.
-            const auto first = std::find(made.begin(), made.end(), false);
-            make(static_cast<std::size_t>(first - made.begin()));
-            --remaining;
-        }
+        schedule.markMade(*next, findParameter(blocks[*next].decimalId()) != nullptr);
     }
     return results;
 }

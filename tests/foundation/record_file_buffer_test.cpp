@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "property.h"
@@ -149,12 +150,24 @@ TEST_F(RecordFileBufferTest, TheFieldReadersReadAndRefuseAsOverAnyStream)
             return refusal.empty() ? read : refusal;
         };
         std::istringstream stream(c.bytes);
-        CRecordFileBuffer buffer(write(c.bytes));
-        std::istream file(&buffer);
         const std::string shown = c.bytes.substr(0, 20);
         EXPECT_EQ(outcome(stream), c.expected) << shown;
-        EXPECT_EQ(outcome(file), c.expected) << shown;
-        EXPECT_EQ(file.fail(), stream.fail()) << shown;
+        const std::string path = write(c.bytes);
+        {
+            CRecordFileBuffer buffer(path);
+            std::istream file(&buffer);
+            EXPECT_EQ(outcome(file), c.expected) << shown;
+            EXPECT_EQ(file.fail(), stream.fail()) << shown;
+        }
+        // Windows of a few bytes: every field crosses their edges.
+        for (const auto& [block, lookBehind] : {std::pair<std::size_t, std::size_t>{1, 1}, {3, 2}, {7, 5}}) {
+            if (c.bytes.size() > 4096 && block < 7)
+                continue; // a byte at a time through a mebibyte says nothing more
+            CRecordFileBuffer buffer(path, block, lookBehind);
+            std::istream file(&buffer);
+            EXPECT_EQ(outcome(file), c.expected) << shown << " window " << block << "+" << lookBehind;
+            EXPECT_EQ(file.fail(), stream.fail()) << shown << " window " << block << "+" << lookBehind;
+        }
     }
 }
 

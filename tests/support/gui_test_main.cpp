@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -24,13 +25,23 @@
 
 namespace {
 
+constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu";
+
 // The system's matching rules (generic families such as "monospace"), with
-// every font refused but those of the DejaVu folder.
+// every font refused but those of the DejaVu folder. False, with the reason
+// on the error stream, when they cannot be used.
 bool useOnlyDejaVuFonts(const std::string& folder)
 {
-    const char* const dejavu = "/usr/share/fonts/truetype/dejavu";
-    if (!std::filesystem::is_directory(dejavu))
+    // The folder can be pointed elsewhere to check this very refusal.
+    const char* const chosen = std::getenv("CALVORA_TEST_FONT_FOLDER");
+    const char* const dejavu = chosen != nullptr ? chosen : kDejaVuFolder;
+    if (!std::filesystem::exists(std::filesystem::path(dejavu) / "DejaVuSans.ttf")) {
+        std::cerr << "The GUI tests measure text in the DejaVu fonts only (DejaVu Sans, Serif and Sans Mono in "
+                  << dejavu
+                  << "), and they are not installed.\nInstall them with: sudo apt-get install fonts-dejavu-core "
+                     "(scripts/install-deps.sh installs everything the tests need).\n";
         return false;
+    }
     const std::string file = folder + "/fonts.conf";
     std::ofstream conf(file);
     conf << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n<fontconfig>\n"
@@ -43,8 +54,10 @@ bool useOnlyDejaVuFonts(const std::string& folder)
          << "  <cachedir>" << folder << "/fontconfig-cache</cachedir>\n"
          << "</fontconfig>\n";
     conf.close();
-    if (!conf)
+    if (!conf) {
+        std::cerr << "Could not write the tests' font configuration " << file << ".\n";
         return false;
+    }
     setenv("FONTCONFIG_FILE", file.c_str(), 1);
     return true;
 }
@@ -56,8 +69,11 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir settingsHome;
-    if (!settingsHome.isValid())
+    if (!settingsHome.isValid()) {
+        std::cerr << "Could not make a temporary folder for the tests' settings: "
+                  << settingsHome.errorString().toStdString() << "\n";
         return 2;
+    }
     // Other programs the tests start find their settings here too.
     setenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit().constData(), 1);
     setenv("XDG_CONFIG_DIRS", (settingsHome.path() + "/xdg-system").toLocal8Bit().constData(), 1);
