@@ -1,12 +1,18 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "message_service.h"
 #include "selected_cell_requests.h"
 #include "setup_parameter.h"
+
+namespace comm {
+class IParameterResponse;
+}
 
 namespace gui {
 
@@ -63,5 +69,23 @@ struct SelectedWriteRules {
 /// password ends the whole command, and nothing is sent.
 std::optional<std::vector<CSetupParameter>> prepareSelectedWrite(std::vector<MeterWrite> meters,
                                                                  const SelectedWriteRules& rules);
+
+/// Whether the configuration codes a write carries (addAccessRequests puts
+/// one ahead of each flow meter's cells) reached their meters.
+class CCodeWriteTally {
+public:
+    /// Notes the code requests among `requests`.
+    explicit CCodeWriteTally(std::vector<CSetupParameter>& requests);
+    /// A write response of the run: a success of a code request confirms it.
+    void onWriteResponse(const comm::IParameterResponse& response);
+    /// Nothing when the write carries no code; else whether every meter
+    /// confirmed its code.
+    std::optional<bool> codeSent() const;
+
+private:
+    using CodeKey = std::pair<int, int>; ///< device address, parameter number
+    std::set<CodeKey> codes_;
+    std::set<CodeKey> confirmed_;
+};
 
 } // namespace gui

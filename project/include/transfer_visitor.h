@@ -48,6 +48,29 @@ public:
     /// The device folder at or above `folder`, or null.
     static CProjectDriveFolder* deviceFolderOf(IFolder* folder);
 
+    /// How a run ended, for the closing lines.
+    struct RunOutcome {
+        bool stopped = false;    ///< the user pressed "Stop"
+        bool portFailed = false; ///< a port failed and its requests were dropped
+        int total = 0;           ///< requests of the run
+        int succeeded = 0;       ///< requests the meters confirmed
+    };
+    static RunOutcome outcomeOf(const CTransferRun& run);
+    /// The closing lines of a run the user stopped or whose port failed:
+    /// "Operation canceled by the user." after a Stop, then how many
+    /// parameters were read (written) and how many not, and for a write that
+    /// carried a configuration code whether it reached the meter (`codeSent`;
+    /// nothing when it carried none). No line for a run that went to its end.
+    static std::vector<std::string> interruptedRunLines(const RunOutcome& outcome, bool forWrite,
+                                                        std::optional<bool> codeSent);
+    /// When the port of the batch answering in `run` has failed (its device
+    /// file is gone or cannot be written): `line` (the system's own text),
+    /// then which meter, port and address and why; the driver's requests of
+    /// `handle` are dropped and the run passes over its later batches.
+    /// Nothing when the port may still serve.
+    static std::optional<std::string> portFailureLine(CTransferRun& run, comm::ReceiverHandle handle,
+                                                      const std::string& line);
+
 protected:
     CTransferVisitor();
 
@@ -79,13 +102,6 @@ protected:
     /// tried and listed again: later failures on it give no line (nothing).
     std::optional<std::string> failureLine(const std::string& line, const std::string& errorText);
 
-    /// How a run ended, for the closing lines.
-    struct RunOutcome {
-        bool stopped = false;    ///< the user pressed "Stop"
-        bool portFailed = false; ///< a port failed and its requests were dropped
-        int total = 0;           ///< requests of the run
-        int succeeded = 0;       ///< requests the meters confirmed
-    };
     /// Called once when the run is over, before the window is finished:
     /// adds the lines the user must read. True keeps the window open even
     /// when the user chose to close it when the work is finished.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "command_ids.h"
@@ -177,12 +178,10 @@ void CReadParameterVisitor::receive(const IMessage& message)
 
 bool CReadParameterVisitor::reportRunOver(IProgressWindow& window, const RunOutcome& outcome)
 {
-    if (!outcome.stopped && !outcome.portFailed)
-        return false;
-    if (outcome.stopped)
-        window.addMessage(loadResourceString(str::kCancelledByUser));
-    window.addMessage(formatLine(str::kReadCountLine, outcome.succeeded, outcome.total - outcome.succeeded));
-    return true;
+    const std::vector<std::string> lines = interruptedRunLines(outcome, false, std::nullopt);
+    for (const std::string& line : lines)
+        window.addMessage(line);
+    return !lines.empty();
 }
 
 } // namespace gui

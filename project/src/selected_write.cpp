@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <locale>
 #include <stdexcept>
 
 #include "application_locale.h"
 #include "flow_meter_persona.h"
+#include "grid_row_map.h"
+#include "parameter_response.h"
 #include "password_entry.h"
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
@@ -139,6 +142,36 @@ std::optional<std::vector<CSetupParameter>> prepareSelectedWrite(std::vector<Met
             requests.push_back(std::move(cell));
     }
     return requests;
+}
+
+CCodeWriteTally::CCodeWriteTally(std::vector<CSetupParameter>& requests)
+{
+    const std::locale classic = std::locale::classic();
+    for (CSetupParameter& request : requests) {
+        CParameter& parameter = request.getParameter();
+        const CProjectDriveFolder* meter = meterOf(parameter);
+        if (meter == nullptr || !meter->isFlowMeter())
+            continue;
+        const persona::CFlowMeterPersona& persona = meter->getPersona();
+        const int number = std::atoi(parameter.getProperty("ID", classic).getString().c_str());
+        if (persona.hasCode() && !persona.getCodeValue().empty() &&
+            std::atoi(persona.getCodeParameterId().c_str()) == number)
+            codes_.insert({parameter.getDeviceAddress(), number});
+    }
+}
+
+void CCodeWriteTally::onWriteResponse(const comm::IParameterResponse& response)
+{
+    const CodeKey key{response.getDeviceAddress(), response.getParameterNumber()};
+    if (response.succeeded() && codes_.count(key) != 0)
+        confirmed_.insert(key);
+}
+
+std::optional<bool> CCodeWriteTally::codeSent() const
+{
+    if (codes_.empty())
+        return std::nullopt;
+    return confirmed_.size() == codes_.size();
 }
 
 } // namespace gui

@@ -1,6 +1,7 @@
 #include "transfer_visitor.h"
 
 #include <cctype>
+#include <cstdio>
 #include <stdexcept>
 
 #include "custom_parameter_folder.h"
@@ -160,8 +161,7 @@ void CTransferVisitor::wake()
     window_->setPosition(run_->total() > 0 ? run_->handled() : 1);
     if (run_->isOver() && !finished_) {
         finished_ = true;
-        const RunOutcome outcome{run_->isStopped(), run_->hasAbandonedDriver(), run_->total(), run_->succeeded()};
-        if (reportRunOver(*window_, outcome))
+        if (reportRunOver(*window_, outcomeOf(*run_)))
             window_->finishAndStayOpen();
         else
             window_->finish();
@@ -204,22 +204,61 @@ std::string meterPlaceText(CSetupParameter& request)
     return "\"" + meter->getName() + "\", " + place;
 }
 
+std::string countLine(unsigned int id, int done, int notDone)
+{
+    const std::string format = loadResourceString(id);
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format.c_str(), done, notDone);
+    return buffer;
+}
+
 } // namespace
+
+CTransferVisitor::RunOutcome CTransferVisitor::outcomeOf(const CTransferRun& run)
+{
+    return {run.isStopped(), run.hasAbandonedDriver(), run.total(), run.succeeded()};
+}
+
+std::vector<std::string> CTransferVisitor::interruptedRunLines(const RunOutcome& outcome, bool forWrite,
+                                                               std::optional<bool> codeSent)
+{
+    std::vector<std::string> lines;
+    if (!outcome.stopped && !outcome.portFailed)
+        return lines;
+    if (outcome.stopped)
+        lines.push_back(loadResourceString(str::kCancelledByUser));
+    const int notDone = outcome.total - outcome.succeeded;
+    lines.push_back(countLine(forWrite ? str::kWriteCountLine : str::kReadCountLine, outcome.succeeded, notDone));
+    if (forWrite && codeSent)
+        lines.push_back(loadResourceString(*codeSent ? str::kCodeSentLine : str::kCodeNotSentLine));
+    return lines;
+}
+
+std::optional<std::string> CTransferVisitor::portFailureLine(CTransferRun& run, comm::ReceiverHandle handle,
+                                                             const std::string& line)
+{
+    CSetupParameter* batch = run.batchRequest();
+    if (batch == nullptr)
+        return std::nullopt;
+    const int driverId = batch->getParameter().getDriverId();
+    const std::optional<std::string> portFailure = comm::portFailureReason(driverId);
+    if (!portFailure)
+        return std::nullopt;
+    std::string text = line + ": " + meterPlaceText(*batch) + ": " + *portFailure;
+    run.abandonDriver(driverId, transferDriver(driverId).cancelRequests(handle));
+    return text;
+}
 
 std::optional<std::string> CTransferVisitor::failureLine(const std::string& line, const std::string& errorText)
 {
     CSetupParameter* batch = run_ ? run_->batchRequest() : nullptr;
     if (batch == nullptr)
         return line;
-    const int driverId = batch->getParameter().getDriverId();
-    if (run_->isDriverAbandoned(driverId))
+    if (run_->isDriverAbandoned(batch->getParameter().getDriverId()))
         return std::nullopt; // its reason was said once
-    const std::optional<std::string> portFailure = comm::portFailureReason(driverId);
-    const std::string reason = portFailure ? *portFailure : withoutTrailingNewlines(errorText);
-    std::string text = line + ": " + meterPlaceText(*batch) + ": " + reason;
-    if (portFailure)
-        run_->abandonDriver(driverId, transferDriver(driverId).cancelRequests(handle_));
-    return text;
+    if (std::optional<std::string> portFailed = portFailureLine(*run_, handle_, line))
+        return portFailed;
+    return line + ": " + meterPlaceText(*batch) + ": " + withoutTrailingNewlines(errorText);
 }
 
 } // namespace gui

@@ -217,11 +217,9 @@ bool CWriteParameterVisitor::reportRunOver(IProgressWindow& window, const RunOut
 {
     const int notWritten = outcome.total - outcome.succeeded;
     if (outcome.stopped || outcome.portFailed) {
-        if (outcome.stopped)
-            window.addMessage(loadResourceString(str::kCancelledByUser));
-        window.addMessage(formatLine(str::kWriteCountLine, outcome.succeeded, notWritten));
-        if (hasCodeRequest_)
-            window.addMessage(loadResourceString(codeConfirmed_ ? str::kCodeSentLine : str::kCodeNotSentLine));
+        const std::optional<bool> codeSent = hasCodeRequest_ ? std::optional<bool>(codeConfirmed_) : std::nullopt;
+        for (const std::string& line : interruptedRunLines(outcome, true, codeSent))
+            window.addMessage(line);
         return true;
     }
     if (mode_ != 0) {

@@ -20,6 +20,7 @@
 namespace comm {
 class CParameterReadResponse;
 class CParameterWriteResponse;
+class IParameterResponse;
 } // namespace comm
 
 namespace gui {
@@ -150,6 +151,10 @@ public:
     std::string getHeadingText(int column) const override;
 
 protected:
+    /// The line a failed read or write of the grid adds to the progress
+    /// window (after the result's own text, for a read).
+    static std::string failedRequestLine(const comm::IParameterResponse& response);
+
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

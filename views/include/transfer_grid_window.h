@@ -15,8 +15,13 @@
 
 class QMenu;
 
+namespace comm {
+class IParameterResponse;
+}
+
 namespace gui {
 
+class CCodeWriteTally;
 class CCommandRouter;
 class CProjectDriveFolder;
 class CTransferRun;
@@ -113,15 +118,23 @@ private:
     void runTransfer(const std::string& title, std::vector<CSetupParameter> requests, bool forWrite,
                      const std::vector<std::string>& lines, std::vector<std::string> doneLines);
     void wake();
-    /// Cancels the requests still queued and ends the window with the
-    /// cancel line instead of the done lines.
-    void stopTransfer(IProgressWindow& window);
+    /// Cancels the requests still queued; once a request already on the
+    /// line has answered, the window ends with the cancel line and the
+    /// count of what was done instead of the done lines.
+    void stopTransfer();
+    /// A failed request on a port that failed (its device file gone or not
+    /// writable): the reason with port, address and meter, said once in
+    /// place of the failure lines; that port's remaining requests are
+    /// dropped, and its later failures say nothing. False for any other
+    /// response.
+    bool sayPortFailure(const comm::IParameterResponse& response);
     CCommandRouter* router() const;
 
     CParameterFolder* folder_ = nullptr;
     comm::ReceiverHandle handle_;
     CCommandRouter* router_ = nullptr;
     std::unique_ptr<CTransferRun> run_;
+    std::unique_ptr<CCodeWriteTally> codes_; ///< the configuration codes a write carries
     bool forWrite_ = false;
     bool finished_ = false;
     std::vector<std::string> doneLines_;

@@ -710,13 +710,20 @@ void CParameterFolderWindow::showSetupCell(CParameter& parameter, int row, int c
         setCellBackground(row, column, kReadOnlyBackground);
 }
 
+std::string CParameterFolderWindow::failedRequestLine(const comm::IParameterResponse& response)
+{
+    if (dynamic_cast<const comm::CParameterReadResponse*>(&response) != nullptr)
+        return formatted(str::kReadFailedText,
+                         {response.getParameterNumber(), response.getSetup(), response.getDeviceAddress()});
+    return formatted(str::kWriteFailedText, {response.getParameterNumber(), response.getDeviceAddress()});
+}
+
 void CParameterFolderWindow::applyReadResponse(const comm::CParameterReadResponse& response)
 {
     if (!response.succeeded()) {
         if (progress_) {
             progress_->addMessage(response.getErrorText());
-            progress_->addMessage(formatted(str::kReadFailedText, {response.getParameterNumber(), response.getSetup(),
-                                                                   response.getDeviceAddress()}));
+            progress_->addMessage(failedRequestLine(response));
         }
         return;
     }
@@ -772,8 +779,7 @@ void CParameterFolderWindow::applyWriteResponse(const comm::CParameterWriteRespo
 {
     if (!response.succeeded()) {
         if (progress_) {
-            const std::string line =
-                formatted(str::kWriteFailedText, {response.getParameterNumber(), response.getDeviceAddress()});
+            const std::string line = failedRequestLine(response);
             // A value that was not sent says why.
             if (const std::string refusal = response.getRefusal(); !refusal.empty())
                 progress_->addMessage(refusal);

@@ -82,8 +82,10 @@ void CTransferGridWindow::releaseFolder()
     CParameterFolderWindow::releaseFolder();
     // The requests name parameters of the folder: none may go out once the
     // folder may be gone, and no answer finds a cell any more.
-    if (IProgressWindow* window = getProgressWindow(); run_ && window != nullptr && !run_->isStopped())
-        stopTransfer(*window);
+    if (run_ && getProgressWindow() != nullptr && !run_->isStopped()) {
+        stopTransfer();
+        wake();
+    }
     folder_ = nullptr;
 }
 
@@ -108,12 +110,32 @@ CProjectDriveFolder* CTransferGridWindow::getDeviceFolder() const
 
 void CTransferGridWindow::receive(const IMessage& message)
 {
-    CParameterFolderWindow::receive(message);
     const auto* response = dynamic_cast<const comm::IParameterResponse*>(&message);
-    if (run_ && response != nullptr && response->getReceiverHandle() == handle_) {
-        run_->onResponse();
+    const bool ofRun = run_ && response != nullptr && response->getReceiverHandle() == handle_;
+    if (!ofRun || !sayPortFailure(*response))
+        CParameterFolderWindow::receive(message);
+    if (ofRun) {
+        if (codes_)
+            codes_->onWriteResponse(*response);
+        run_->onResponse(response->succeeded());
         wake();
     }
+}
+
+bool CTransferGridWindow::sayPortFailure(const comm::IParameterResponse& response)
+{
+    CSetupParameter* batch = run_->batchRequest();
+    if (response.succeeded() || batch == nullptr)
+        return false;
+    if (run_->isDriverAbandoned(batch->getParameter().getDriverId()))
+        return true; // its reason was said once
+    const std::optional<std::string> line =
+        CTransferVisitor::portFailureLine(*run_, handle_, failedRequestLine(response));
+    if (!line)
+        return false;
+    if (IProgressWindow* window = getProgressWindow())
+        window->addMessage(*line);
+    return true;
 }
 
 // ---- commands --------------------------------------------------------------
@@ -253,6 +275,7 @@ void CTransferGridWindow::runTransfer(const std::string& title, std::vector<CSet
         return;
     forWrite_ = forWrite;
     finished_ = false;
+    codes_ = forWrite ? std::make_unique<CCodeWriteTally>(requests) : nullptr;
     doneLines_ = std::move(doneLines);
     const comm::ReceiverHandle handle = handle_;
     auto queue = [forWrite, handle](const CSetupParameter& request) {
@@ -279,22 +302,16 @@ void CTransferGridWindow::runTransfer(const std::string& title, std::vector<CSet
     wake();
     pump->run(*window, [this] { wake(); });
     run_.reset();
+    codes_.reset();
     closeProgress();
 }
 
-void CTransferGridWindow::stopTransfer(IProgressWindow& window)
+void CTransferGridWindow::stopTransfer()
 {
     // The drivers count what they dropped under their own locks: a request
     // the worker took meanwhile is answered, one they removed never is.
     const int cancelled = transferDriver(0).cancelRequests(handle_) + transferDriver(1).cancelRequests(handle_);
     run_->stop(cancelled);
-    // A stopped transfer is not reported as done. It ends here: a request
-    // already on the line may still answer, but nothing more is sent.
-    if (!finished_) {
-        finished_ = true;
-        window.addMessage(loadResourceString(str::kCancelledByUser));
-        window.finish();
-    }
 }
 
 void CTransferGridWindow::wake()
@@ -303,10 +320,20 @@ void CTransferGridWindow::wake()
     if (!run_ || window == nullptr)
         return;
     if (window->isStopRequested() && !run_->isStopped())
-        stopTransfer(*window);
+        stopTransfer();
     window->setPosition(run_->total() > 0 ? run_->handled() : 1);
     if (run_->isOver() && !finished_) {
         finished_ = true;
+        // A stopped run, or one whose port failed, is not reported as done:
+        // the user reads what was done and what not.
+        const std::vector<std::string> closing = CTransferVisitor::interruptedRunLines(
+            CTransferVisitor::outcomeOf(*run_), forWrite_, codes_ ? codes_->codeSent() : std::nullopt);
+        if (!closing.empty()) {
+            for (const std::string& line : closing)
+                window->addMessage(line);
+            window->finishAndStayOpen();
+            return;
+        }
         for (const std::string& line : doneLines_)
             window->addMessage(line);
         window->finish();

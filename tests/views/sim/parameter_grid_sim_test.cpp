@@ -16,8 +16,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -39,6 +43,7 @@
 #include "message_service.h"
 #include "meter_simulator.h"
 #include "meter_test_support.h"
+#include "parameter_response.h"
 #include "password_entry.h"
 #include "progress_dlg.h"
 #include "qt_transfer_pump.h"
@@ -104,6 +109,9 @@ public:
     }
 
     bool pressDone = true;
+    /// When set, "Done" is pressed only once the lines shown satisfy it
+    /// ("Stop" itself turns the button into "Done").
+    std::function<bool(const std::vector<std::string>&)> closeWhen;
     /// The next dialog is saved under this name when its "Done" is pressed.
     QString screenshot;
     std::vector<ProgressRecord> records;
@@ -115,7 +123,7 @@ private:
         if (dialog == nullptr || !pressDone)
             return;
         QPushButton* pushed = button(*dialog);
-        if (pushed != nullptr && pushed->text() == "Done") {
+        if (pushed != nullptr && pushed->text() == "Done" && (!closeWhen || closeWhen(linesOf(*dialog)))) {
             records.push_back({dialog->windowTitle().toStdString(), linesOf(*dialog)});
             if (!screenshot.isEmpty())
                 testing_support::saveScreenshot(dialog, std::exchange(screenshot, QString()));
@@ -782,4 +790,234 @@ TEST_F(GridSimTest, ReadSelectedShowsItsWindowWhileASlowMeterIsAskedAndStopEndsI
     gui::CTransferIdentification::joinStopped();
     EXPECT_EQ(countFunction(17), 1);
     EXPECT_EQ(countFunction(3), 0) << "a read went out after Stop";
+}
+
+namespace {
+
+/// A grid that lets the test act right after each response of its own
+/// transfer was handled, and counts them as they come.
+template <class Grid>
+class ResponseCountingGrid : public Grid {
+public:
+    void receive(const gui::IMessage& message) override
+    {
+        Grid::receive(message);
+        const auto* response = dynamic_cast<const comm::IParameterResponse*>(&message);
+        if (response == nullptr || response->getReceiverHandle() != this->getHandle())
+            return;
+        ++responses;
+        (response->succeeded() ? succeeded : failed) += 1;
+        if (afterResponse)
+            afterResponse(responses);
+    }
+
+    int responses = 0;
+    int succeeded = 0;
+    int failed = 0;
+    std::function<void(int)> afterResponse;
+};
+
+/// The COM name of the tests points at a link to the simulator's
+/// pseudo-terminal: removing the link is the adapter's device file going.
+class AdapterLink {
+public:
+    explicit AdapterLink(const std::string& target) : path_("/tmp/calvora-grid-adapter-" + std::to_string(::getpid()))
+    {
+        ::unlink(path_.c_str());
+        ok_ = ::symlink(target.c_str(), path_.c_str()) == 0;
+        ::setenv(("FENNICK_COM" + std::to_string(kComPort)).c_str(), path_.c_str(), 1);
+    }
+    ~AdapterLink() { ::unlink(path_.c_str()); }
+    AdapterLink(const AdapterLink&) = delete;
+    AdapterLink& operator=(const AdapterLink&) = delete;
+
+    bool ok() const { return ok_; }
+    const std::string& path() const { return path_; }
+    void unplug() const { ::unlink(path_.c_str()); }
+
+private:
+    std::string path_;
+    bool ok_ = false;
+};
+
+const std::vector<std::string> kWrittenIds = {"22", "41", "43", "51", "23", "40", "12"};
+
+std::vector<std::string> lastLines(const std::vector<std::string>& lines, std::size_t count)
+{
+    if (lines.size() < count)
+        return lines;
+    return {lines.end() - static_cast<std::ptrdiff_t>(count), lines.end()};
+}
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+/// A stopped transfer's window is closed once it said what it did, or
+/// once it ended on the cancel line alone.
+bool stoppedRunSaidItsEnd(const std::vector<std::string>& lines)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& line) {
+                           return endsWith(line, " were not written.") || endsWith(line, " were not read.");
+                       }) ||
+           (!lines.empty() && lines.back() == "Operation canceled by the user.");
+}
+
+} // namespace
+
+// The user stops Write Selected in the middle: the window says so, counts
+// what reached the meter and what not, and whether the configuration code
+// (the first request of a grid's write) was taken; the code's own failure
+// makes it "not sent".
+TEST_F(GridSimTest, StopInTheMiddleOfWriteSelectedCountsWhatWasWrittenAndSaysWhetherTheCodeWent)
+{
+    meter->getPersona().setLimitsRead(true);
+    auto* counting = show<ResponseCountingGrid<gui::CProjectParameterFolderWindow>>(*folder);
+    gui::setProgressWindowFactory(gui::CProgressDlg::factoryFor(counting));
+    password.answers = {std::string("k9x")};
+    selectSetup1(*counting, kWrittenIds);
+    // The whole write first: what the bus carries is every request of it.
+    fromCellMenu(*counting, "Write Selected Params ...");
+    const int total = static_cast<int>(writeStarts().size());
+    ASSERT_GE(total, 6);
+    ASSERT_EQ(writeStarts().front(), kCodeRegister);
+
+    for (const bool codeRefused : {false, true}) {
+        SCOPED_TRACE(codeRefused ? "the meter refuses the code" : "the meter takes the code");
+        sim->clearLog();
+        if (codeRefused)
+            sim->injectFaultAt(kCodeRegister, "exception", 1, 4);
+        progress.records.clear();
+        counting->responses = counting->succeeded = counting->failed = 0;
+        progress.closeWhen = stoppedRunSaidItsEnd;
+        counting->afterResponse = [&](int responses) {
+            if (responses == 3)
+                QTest::mouseClick(ProgressWatcher::button(*progress.open()), Qt::LeftButton); // "Stop"
+        };
+        selectSetup1(*counting, kWrittenIds);
+        fromCellMenu(*counting, "Write Selected Params ...");
+        counting->afterResponse = nullptr;
+
+        ASSERT_EQ(progress.records.size(), 1u);
+        const auto& lines = progress.records[0].lines;
+        const int written = counting->succeeded;
+        EXPECT_LT(counting->responses, total) << "Stop came after the last request";
+        EXPECT_EQ(written, static_cast<int>(writeStarts().size()) - (codeRefused ? 1 : 0))
+            << "a write the meter took is not counted";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Writing done"), 0);
+        EXPECT_EQ(lastLines(lines, 3),
+                  (std::vector<std::string>{"Operation canceled by the user.",
+                                            std::to_string(written) + " parameters were written, " +
+                                                std::to_string(total - written) + " were not written.",
+                                            codeRefused ? "The configuration code was not sent."
+                                                        : "The configuration code was sent."}));
+        EXPECT_FALSE(counting->isTransferRunning());
+    }
+}
+
+TEST_F(GridSimTest, StopInTheMiddleOfReadSelectedCountsWhatWasRead)
+{
+    const std::vector<std::string> ids = {"22", "41", "42", "43", "51", "23", "40", "12"};
+    auto* pasted = pasteIntoNewCustomGrid(ids);
+    auto& custom = dynamic_cast<gui::CCustomParameterFolder&>(*pasted->getFolder());
+    auto* counting = show<ResponseCountingGrid<gui::CCustomParameterFolderWindow>>(custom);
+    gui::setProgressWindowFactory(gui::CProgressDlg::factoryFor(counting));
+    sim->clearLog();
+    progress.closeWhen = stoppedRunSaidItsEnd;
+    counting->afterResponse = [&](int responses) {
+        if (responses == 2)
+            QTest::mouseClick(ProgressWatcher::button(*progress.open()), Qt::LeftButton); // "Stop"
+    };
+    selectSetup1(*counting, ids);
+    fromCellMenu(*counting, "Read Selected Params ...");
+
+    ASSERT_EQ(progress.records.size(), 1u);
+    const int read = counting->succeeded;
+    EXPECT_GE(read, 2);
+    EXPECT_LT(counting->responses, static_cast<int>(ids.size())) << "Stop came after the last request";
+    EXPECT_EQ(progress.records[0].lines,
+              (std::vector<std::string>{"Operation canceled by the user.",
+                                        std::to_string(read) + " parameters were read, " +
+                                            std::to_string(static_cast<int>(ids.size()) - read) + " were not read."}));
+}
+
+// The adapter unplugged in the middle of Write Selected: one line with the
+// reason, the meter, the port and the address; no other request of the
+// port is tried (none fails after it); the count and the code line close.
+TEST_F(GridSimTest, APortGoneInTheMiddleOfWriteSelectedIsSaidOnceWithTheCount)
+{
+    const AdapterLink link(sim->ptyPath());
+    ASSERT_TRUE(link.ok());
+    meter->getPersona().setLimitsRead(true);
+    auto* counting = show<ResponseCountingGrid<gui::CProjectParameterFolderWindow>>(*folder);
+    gui::setProgressWindowFactory(gui::CProgressDlg::factoryFor(counting));
+    password.answers = {std::string("k9x")};
+    selectSetup1(*counting, kWrittenIds);
+    fromCellMenu(*counting, "Write Selected Params ...");
+    const int total = static_cast<int>(writeStarts().size());
+    ASSERT_GE(total, 6);
+
+    progress.records.clear();
+    progress.screenshot = "grid_write_port_gone";
+    counting->responses = counting->succeeded = counting->failed = 0;
+    counting->afterResponse = [&](int responses) {
+        if (responses == 2) {
+            link.unplug();
+            sim.reset(); // its pseudo-terminal closes: the line is dead
+        }
+    };
+    selectSetup1(*counting, kWrittenIds);
+    fromCellMenu(*counting, "Write Selected Params ...");
+
+    ASSERT_EQ(progress.records.size(), 1u);
+    const auto& lines = progress.records[0].lines;
+    EXPECT_EQ(counting->failed, 1) << "a request went out on the failed port";
+    const int written = counting->succeeded;
+    EXPECT_GE(written, 2);
+    EXPECT_LT(written, total);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("Error writing parameter number ", 0), 0u) << lines[0];
+    EXPECT_TRUE(endsWith(lines[0], " for device 5: \"Meter 1\", port COM12 (" + link.path() +
+                                       "), address 5: the device file " + link.path() + " does not exist"))
+        << lines[0];
+    EXPECT_EQ(lines[1], std::to_string(written) + " parameters were written, " + std::to_string(total - written) +
+                            " were not written.");
+    EXPECT_EQ(lines[2], "The configuration code was sent.");
+    EXPECT_FALSE(counting->isTransferRunning());
+    EXPECT_EQ(comm::CDriverManager::instance().getRtuDriver().getPendingWriteCount(counting->getHandle()), 0);
+}
+
+TEST_F(GridSimTest, APortGoneInTheMiddleOfReadSelectedIsSaidOnceWithTheCount)
+{
+    const AdapterLink link(sim->ptyPath());
+    ASSERT_TRUE(link.ok());
+    const std::vector<std::string> ids = {"22", "41", "42", "43", "51", "23", "40", "12"};
+    auto* pasted = pasteIntoNewCustomGrid(ids);
+    auto& custom = dynamic_cast<gui::CCustomParameterFolder&>(*pasted->getFolder());
+    auto* counting = show<ResponseCountingGrid<gui::CCustomParameterFolderWindow>>(custom);
+    gui::setProgressWindowFactory(gui::CProgressDlg::factoryFor(counting));
+    counting->afterResponse = [&](int responses) {
+        if (responses == 2) {
+            link.unplug();
+            sim.reset();
+        }
+    };
+    selectSetup1(*counting, ids);
+    fromCellMenu(*counting, "Read Selected Params ...");
+
+    ASSERT_EQ(progress.records.size(), 1u);
+    const auto& lines = progress.records[0].lines;
+    EXPECT_EQ(counting->failed, 1) << "a request went out on the failed port";
+    const int read = counting->succeeded;
+    EXPECT_GE(read, 2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind(" Error reading Parameter Number ", 0), 0u) << lines[0];
+    EXPECT_TRUE(endsWith(lines[0], " from Drive 5: \"Meter 1\", port COM12 (" + link.path() +
+                                       "), address 5: the device file " + link.path() + " does not exist"))
+        << lines[0];
+    EXPECT_EQ(lines[1], std::to_string(read) + " parameters were read, " +
+                            std::to_string(static_cast<int>(ids.size()) - read) + " were not read.");
+    EXPECT_FALSE(counting->isTransferRunning());
 }
