@@ -410,6 +410,13 @@ std::string shownWindows()
     return shown;
 }
 
+// No dialog and no menu open.
+bool isIdle()
+{
+    return QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr &&
+           e2e::shownProgressDialog() == nullptr;
+}
+
 class ProgramUserClickTest : public testing::TestWithParam<Flow> {};
 
 TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
@@ -425,47 +432,58 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
     }
     e2e::XInput input;
     Seen seen;
+    std::size_t requestsBefore = 0;
+    Answerer answerer(input, flow, seen,
+                      [&] { return sim->requestLog().size() > requestsBefore + kStopAfterRequests; });
+    int closedBefore = 0;
     bool meterMade = false;
     bool nextCommandWorked = false;
-    const int code = e2e::runProgram(
-        [&] {
-            e2e::dismissSplash();
-            std::size_t requestsBefore = 0;
-            Answerer answerer(input, flow, seen,
-                              [&] { return sim->requestLog().size() > requestsBefore + kStopAfterRequests; });
-            if (!newMeter) {
-                // The meter to work on, made from the menu bar.
-                ASSERT_NO_FATAL_FAILURE(clickMenuBar(input, {"Edit", "New", "Flow Meter"}));
-                ASSERT_TRUE(e2e::waitUntil([&] { return answerer.progressClosed() == 1; }, 30000))
-                    << "the meter to work on was not made";
-            }
-            const int closedBefore = answerer.progressClosed();
-            requestsBefore = sim->requestLog().size();
-            answerer.startFlow();
-            if (flow.end != End::ClickDone && flow.end != End::ReturnOnDone)
-                sim->injectFault("delay", kSlowReplies, kSlowReplyMs);
-            ASSERT_NO_FATAL_FAILURE(startCommand(input, flow));
-            const bool reads = flow.command != Command::NewMeterManual;
-            ASSERT_TRUE(e2e::waitUntil(
-                [&] {
-                    return (!reads || answerer.progressClosed() > closedBefore) && hasFolder(kMeterPath) &&
-                           QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr;
-                },
-                60000))
-                << "the command did not end; " << shownWindows();
-            meterMade = true;
-            sim->clearFaults();
-            e2e::checkScreenshot(e2e::mainWindow(), QString("user_click_%1_after").arg(flow.name));
-
-            // The next command: Read from Device from the menu bar.
-            const int closedAfter = answerer.progressClosed();
-            ASSERT_NO_FATAL_FAILURE(leftClickTreeItem(input, kMeterPath));
-            ASSERT_NO_FATAL_FAILURE(clickMenuBar(input, {"Tools", "Read from Device"}));
-            nextCommandWorked = e2e::waitUntil([&] { return answerer.progressClosed() > closedAfter; }, 30000);
-        },
-        {}, 150000);
+    std::string lastShown;
+    const bool reads = flow.command != Command::NewMeterManual;
+    // Each step's last click is handled by the program's main loop with no
+    // code of the test below it, as a person's click is.
+    std::vector<e2e::Step> steps;
+    steps.push_back({"start", [] { e2e::dismissSplash(); }, [] { return true; }});
+    if (!newMeter) {
+        steps.push_back({"the meter to work on, made from the menu bar",
+                         [&] {
+                             clickMenuBar(input, {"Edit", "New", "Flow Meter"});
+                         },
+                         [&] { return answerer.progressClosed() == 1 && isIdle(); }});
+    }
+    steps.push_back({"the command",
+                     [&] {
+                         closedBefore = answerer.progressClosed();
+                         requestsBefore = sim->requestLog().size();
+                         answerer.startFlow();
+                         if (flow.end != End::ClickDone && flow.end != End::ReturnOnDone)
+                             sim->injectFault("delay", kSlowReplies, kSlowReplyMs);
+                         startCommand(input, flow);
+                     },
+                     [&] {
+                         meterMade =
+                             (!reads || answerer.progressClosed() > closedBefore) && hasFolder(kMeterPath) && isIdle();
+                         if (!meterMade)
+                             lastShown = shownWindows();
+                         return meterMade;
+                     },
+                     60000});
+    int closedAfter = 0;
+    steps.push_back({"the next command: Read from Device from the menu bar",
+                     [&] {
+                         sim->clearFaults();
+                         e2e::checkScreenshot(e2e::mainWindow(), QString("user_click_%1_after").arg(flow.name));
+                         closedAfter = answerer.progressClosed();
+                         leftClickTreeItem(input, kMeterPath);
+                         clickMenuBar(input, {"Tools", "Read from Device"});
+                     },
+                     [&] {
+                         nextCommandWorked = answerer.progressClosed() > closedAfter && isIdle();
+                         return nextCommandWorked;
+                     }});
+    const int code = e2e::runProgramSteps(std::move(steps), {}, 150000);
+    EXPECT_TRUE(meterMade) << "the command did not end; on screen: " << lastShown;
     EXPECT_EQ(code, 0);
-    EXPECT_TRUE(meterMade);
     EXPECT_TRUE(nextCommandWorked) << "the next command did not run to its end";
     if (newMeter) {
         EXPECT_TRUE(seen.meterDialog);
