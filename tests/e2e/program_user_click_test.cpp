@@ -21,7 +21,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -417,6 +419,36 @@ bool isIdle()
            e2e::shownProgressDialog() == nullptr;
 }
 
+// Watches every menu that shows: one freed while a nested event loop runs
+// (a dialog's, a transfer's) is freed below the handlers that loop runs
+// in, the menu's own among them. Qt is not built with the sanitizers, so
+// its writes into such a menu go unseen; this sees the free itself.
+class MenuFreeWatch : public QObject {
+public:
+    MenuFreeWatch() { qApp->installEventFilter(this); }
+    ~MenuFreeWatch() override { qApp->removeEventFilter(this); }
+    int freedInNestedLoop() const { return freedInNestedLoop_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QMenu*>(watched) != nullptr && !watched_.contains(watched)) {
+            watched_.insert(watched);
+            connect(watched, &QObject::destroyed, this, [this](QObject* menu) {
+                watched_.remove(menu);
+                if (QThread::currentThread()->loopLevel() > kMainLoopLevel)
+                    ++freedInNestedLoop_;
+            });
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kMainLoopLevel = 1;
+    QSet<QObject*> watched_;
+    int freedInNestedLoop_ = 0;
+};
+
 class ProgramUserClickTest : public testing::TestWithParam<Flow> {};
 
 TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
@@ -481,7 +513,9 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
                          nextCommandWorked = answerer.progressClosed() > closedAfter && isIdle();
                          return nextCommandWorked;
                      }});
+    MenuFreeWatch menus;
     const int code = e2e::runProgramSteps(std::move(steps), {}, 150000);
+    EXPECT_EQ(menus.freedInNestedLoop(), 0) << "a menu was freed inside a nested event loop";
     EXPECT_TRUE(meterMade) << "the command did not end; on screen: " << lastShown;
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(nextCommandWorked) << "the next command did not run to its end";
