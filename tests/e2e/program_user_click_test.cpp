@@ -419,15 +419,17 @@ bool isIdle()
            e2e::shownProgressDialog() == nullptr;
 }
 
-// Watches every menu that shows: one freed while a nested event loop runs
-// (a dialog's, a transfer's) is freed below the handlers that loop runs
-// in, the menu's own among them. Qt is not built with the sanitizers, so
-// its writes into such a menu go unseen; this sees the free itself.
+// Watches every menu that shows: one freed while a window of a command is
+// on screen, or inside a nested event loop, is freed while the command it
+// started may still run below in its handler (a status report's repaint
+// turns the event loop, a dialog runs its own). Qt is not built with the
+// sanitizers, so its writes into such a menu afterwards go unseen; this
+// sees the free itself.
 class MenuFreeWatch : public QObject {
 public:
     MenuFreeWatch() { qApp->installEventFilter(this); }
     ~MenuFreeWatch() override { qApp->removeEventFilter(this); }
-    int freedInNestedLoop() const { return freedInNestedLoop_; }
+    int freedUnderCommand() const { return freedUnderCommand_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -436,17 +438,24 @@ protected:
             watched_.insert(watched);
             connect(watched, &QObject::destroyed, this, [this](QObject* menu) {
                 watched_.remove(menu);
-                if (QThread::currentThread()->loopLevel() > kMainLoopLevel)
-                    ++freedInNestedLoop_;
+                if (QThread::currentThread()->loopLevel() > kMainLoopLevel || commandWindowShown())
+                    ++freedUnderCommand_;
             });
         }
         return false;
     }
 
 private:
+    // A window of a command on screen: the command that the menu started may
+    // still be below on the stack.
+    static bool commandWindowShown()
+    {
+        return QApplication::activeModalWidget() != nullptr || e2e::shownProgressDialog() != nullptr ||
+               shownStatusReport() != nullptr;
+    }
     static constexpr int kMainLoopLevel = 1;
     QSet<QObject*> watched_;
-    int freedInNestedLoop_ = 0;
+    int freedUnderCommand_ = 0;
 };
 
 class ProgramUserClickTest : public testing::TestWithParam<Flow> {};
@@ -515,7 +524,7 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
                      }});
     MenuFreeWatch menus;
     const int code = e2e::runProgramSteps(std::move(steps), {}, 150000);
-    EXPECT_EQ(menus.freedInNestedLoop(), 0) << "a menu was freed inside a nested event loop";
+    EXPECT_EQ(menus.freedUnderCommand(), 0) << "a menu was freed while the command it started ran";
     EXPECT_TRUE(meterMade) << "the command did not end; on screen: " << lastShown;
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(nextCommandWorked) << "the next command did not run to its end";
