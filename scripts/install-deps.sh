@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libmodbus-dev nlohmann-json3-dev python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll socat
   xvfb xauth qt6-qpa-plugins libxcb1-dev binutils locales clang-format-14
-  fonts-dejavu-core poppler-utils
+  fonts-dejavu-core poppler-utils xdotool
 )
 
 missing=()

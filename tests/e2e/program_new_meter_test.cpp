@@ -31,6 +31,7 @@
 #include "progress_dlg.h"
 #include "project_drive_folder.h"
 #include "qsettings_store.h"
+#include "x_input.h"
 
 namespace {
 
@@ -112,12 +113,15 @@ TEST(ProgramNewMeterTest, AnAutomaticNewMeterOverInfraredReadsTheSimulatorsValue
                 20000);
             // The command pumps the transfer until the progress window closes.
             bool finished = false;
+            e2e::XInput input;
             onProgressFinished([&](gui::CProgressDlg* progress) {
                 finished = true;
                 e2e::checkScreenshot(progress, "new_meter_read");
                 auto* done = progress->findChild<QPushButton*>("stopButton");
                 ASSERT_NE(done, nullptr);
-                QTest::mouseClick(done, Qt::LeftButton);
+                // A real click: press, release and what follows come from
+                // the X server, each in its own turn of the event loop.
+                input.click(done);
             });
             e2e::chooseMenu({"Edit", "New", "Flow Meter"});
             EXPECT_TRUE(finished) << "no read progress";

@@ -49,31 +49,84 @@ QAction* findAction(const QList<QAction*>& actions, const QString& text)
     return nullptr;
 }
 
-// Runs the script once the program's event loop turns with its main window
+// Runs begin once the program's event loop turns with its main window
 // shown (start-up may turn the loop before that).
-void startWhenRunning(const std::function<void()>& script)
+void startWhenRunning(const std::function<void()>& begin)
 {
-    QTimer::singleShot(10, qApp, [script] {
+    QTimer::singleShot(10, qApp, [begin] {
         QWidget* window = mainWindow();
         if (QThread::currentThread()->loopLevel() < 1 || window == nullptr || !window->isVisible()) {
-            startWhenRunning(script);
+            startWhenRunning(begin);
             return;
         }
-        script();
-        if (mainWindow() != nullptr)
-            QCoreApplication::exit(0);
+        begin();
     });
 }
 
-} // namespace
+// The level of the program's main event loop.
+constexpr int kMainLoopLevel = 1;
 
-int runProgram(const std::function<void()>& script, const QStringList& arguments, int limitMs)
+// Runs the steps one after the other from the main event loop (see
+// runProgramSteps); ends the loop after the last or at a failure.
+class StepRunner : public QObject {
+public:
+    explicit StepRunner(std::vector<Step> steps) : steps_(std::move(steps))
+    {
+        connect(&timer_, &QTimer::timeout, this, [this] { turn(); });
+    }
+    void start() { timer_.start(20); }
+
+private:
+    void turn()
+    {
+        // Only the main loop moves on: a condition that holds inside a
+        // command's nested loop is not the end of the step.
+        if (QThread::currentThread()->loopLevel() != kMainLoopLevel)
+            return;
+        if (next_ == steps_.size()) {
+            finish(0);
+            return;
+        }
+        Step& step = steps_[next_];
+        if (!started_) {
+            started_ = true;
+            clock_.start();
+            step.action();
+            if (testing::Test::HasFatalFailure())
+                finish(4);
+            return;
+        }
+        if (step.done()) {
+            ++next_;
+            started_ = false;
+            return;
+        }
+        if (clock_.elapsed() > step.timeoutMs) {
+            ADD_FAILURE() << "step \"" << step.name << "\" did not end within " << step.timeoutMs << " ms";
+            finish(5);
+        }
+    }
+    void finish(int code)
+    {
+        timer_.stop();
+        if (mainWindow() != nullptr)
+            QCoreApplication::exit(code);
+    }
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    bool started_ = false;
+    QElapsedTimer clock_;
+    QTimer timer_;
+};
+
+int runWithWatchdog(const std::function<void()>& begin, const QStringList& arguments, int limitMs)
 {
     gui::CQuenfoldApp::Options options = gui::programOptions();
     // As if the test ran from the program's own directory: the installed
     // sample descriptions are beside it.
     options.programDirectory = QStringLiteral(CALVORA_PROGRAM_DIR);
-    startWhenRunning(script);
+    startWhenRunning(begin);
     QTimer watchdog;
     watchdog.setSingleShot(true);
     QObject::connect(&watchdog, &QTimer::timeout, [limitMs] {
@@ -95,6 +148,25 @@ int runProgram(const std::function<void()>& script, const QStringList& arguments
     });
     watchdog.start(limitMs);
     return gui::runProgram(std::move(options), QStringList{"calvora"} + arguments);
+}
+
+} // namespace
+
+int runProgram(const std::function<void()>& script, const QStringList& arguments, int limitMs)
+{
+    return runWithWatchdog(
+        [script] {
+            script();
+            if (mainWindow() != nullptr)
+                QCoreApplication::exit(0);
+        },
+        arguments, limitMs);
+}
+
+int runProgramSteps(std::vector<Step> steps, const QStringList& arguments, int limitMs)
+{
+    StepRunner runner(std::move(steps));
+    return runWithWatchdog([&runner] { runner.start(); }, arguments, limitMs);
 }
 
 QWidget* mainWindow()

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -32,6 +33,24 @@ namespace e2e {
 /// program finds the sample descriptions the build installed beside the
 /// `calvora` executable. Returns the program's exit code.
 int runProgram(const std::function<void()>& script, const QStringList& arguments = {}, int limitMs = 120000);
+
+/// One step of runProgramSteps: what it does, and when it is over.
+struct Step {
+    std::string name;
+    std::function<void()> action;
+    std::function<bool()> done;
+    int timeoutMs = 30000;
+};
+
+/// Runs the program like runProgram and drives it in steps from its main
+/// event loop: each step's action runs from a timer of the main loop and
+/// returns at once; the events it causes (real input, see XInput) are then
+/// handled by the main loop itself with none of the test's code on the
+/// stack, as a user's are; the next step starts once done() holds at the
+/// main loop's level. A step that does not end within its timeoutMs, or
+/// whose action fails fatally, fails the test and ends the program. Returns
+/// the program's exit code (0 after the last step).
+int runProgramSteps(std::vector<Step> steps, const QStringList& arguments = {}, int limitMs = 120000);
 
 /// The program's main window while it runs, else null.
 QWidget* mainWindow();

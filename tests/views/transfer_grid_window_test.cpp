@@ -189,7 +189,7 @@ TEST_F(GridWindowTest, ReadAndWriteSelectedFollowTheSelection)
     }
 }
 
-TEST_F(GridWindowTest, TheMenusHoldTheRoutersActionsInOrder)
+TEST_F(GridWindowTest, TheMenusHoldTheRoutersCommandsInOrder)
 {
     std::unique_ptr<QMenu> header(gui::makeGridContextMenu(gui::kGridHeaderMenu, router, nullptr));
     std::unique_ptr<QMenu> cell(gui::makeGridContextMenu(gui::kGridCellMenu, router, nullptr));
@@ -220,7 +220,8 @@ TEST_F(GridWindowTest, TheMenusHoldTheRoutersActionsInOrder)
         for (int i = 0; i < actions.size(); ++i) {
             EXPECT_EQ(captionOf(actions[i]), (*items)[i].second);
             if ((*items)[i].first != 0) {
-                EXPECT_EQ(actions[i], router.action((*items)[i].first)) << (*items)[i].second;
+                EXPECT_EQ(actions[i]->property("commandId").toUInt(), (*items)[i].first) << (*items)[i].second;
+                EXPECT_EQ(actions[i]->isEnabled(), router.action((*items)[i].first)->isEnabled()) << (*items)[i].second;
             }
         }
     }
@@ -765,12 +766,17 @@ TEST_F(GridWindowTest, CustomizeColumnsFromTheHeaderMenuReordersTheModelAndTheGr
             if (action->text() == "Customize Columns ...")
                 customize = action;
         ASSERT_NE(customize, nullptr);
-        testing_support::onNextModal([act](QWidget* modal) {
+        bool answered = false;
+        testing_support::onNextModal([act, &answered](QWidget* modal) {
+            answered = true;
             auto* dialog = qobject_cast<gui::CColumnDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
             act(*dialog);
         });
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(customize).center());
+        // The command runs from the event loop once the menu has closed.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return answered && QApplication::activeModalWidget() == nullptr; }, 5000))
+            << "Customize Columns did not run";
     };
 
     // Cancel after changes: model and modified flag untouched.

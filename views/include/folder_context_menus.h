@@ -23,10 +23,11 @@ CMenuModel driverFolderMenu();   // 211
 /// the menu's "New" item (the new-folder visitor's choice).
 void applyNewFolderPopup(CMenuModel& menu, IFolder& folder);
 
-/// A QMenu of the model whose commands run through the router: every item
-/// carries its command id (property "commandId") and is enabled when the
-/// model does not grey it and the router's targets enable it now. Without a
-/// router only the model's greying counts and the items run nothing. The
+/// A QMenu of the model: every item carries its command id (property
+/// "commandId") and is enabled when the model does not grey it and the
+/// router's targets enable it now. Without a router only the model's greying
+/// counts. The items run nothing by themselves: popUpContextMenu
+/// (context_menu_popup.h) shows the menu and runs the command chosen. The
 /// menu belongs to `parent`.
 QMenu* buildContextMenu(const CMenuModel& model, CCommandRouter* router, QWidget* parent);
 

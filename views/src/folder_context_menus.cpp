@@ -41,10 +41,6 @@ void addItems(QMenu& menu, const CMenuModel& model, CCommandRouter* router)
         if (router != nullptr && enabled)
             enabled = router->action(entry.id)->isEnabled();
         action->setEnabled(enabled);
-        if (router != nullptr) {
-            const CommandId id = entry.id;
-            QObject::connect(action, &QAction::triggered, router, [router, id] { router->run(id); });
-        }
     }
 }
 

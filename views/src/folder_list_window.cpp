@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
+#include "context_menu_popup.h"
 #include "document.h"
 #include "main_frame_services.h"
 #include "message_selection_view.h"
@@ -167,8 +168,7 @@ void CFolderListWindow::showContextMenu(const QPoint& globalPosition)
         return;
     // The menu may outlive this window: a command it runs can replace it.
     menu->setParent(nullptr, menu->windowFlags());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(globalPosition);
+    popUpContextMenu(menu, commandRouter(), globalPosition);
 }
 
 bool CFolderListWindow::eventFilter(QObject* watched, QEvent* event)

@@ -4,6 +4,7 @@
 
 #include "command_ids.h"
 #include "command_router.h"
+#include "folder_context_menus.h"
 
 namespace gui {
 
@@ -37,14 +38,11 @@ constexpr MenuItem kCellItems[] = {
 template <std::size_t N>
 QMenu* fill(const MenuItem (&items)[N], const char* title, CCommandRouter& router, QWidget* owner)
 {
-    auto* menu = new QMenu(QString::fromLatin1(title), owner);
-    for (const MenuItem& item : items) {
-        if (item.id == 0)
-            menu->addSeparator();
-        else
-            menu->addAction(router.action(item.id, QString::fromLatin1(item.text)));
-    }
-    router.watchMenu(menu);
+    CMenuModel model;
+    for (const MenuItem& item : items)
+        model.push_back(item.id == 0 ? CMenuItem::makeSeparator() : CMenuItem::command(item.text, item.id));
+    QMenu* menu = buildContextMenu(model, &router, owner);
+    menu->setTitle(QString::fromLatin1(title));
     return menu;
 }
 

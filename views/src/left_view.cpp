@@ -17,6 +17,7 @@
 #include "busy_animation_scope.h"
 #include "command_ids.h"
 #include "command_router.h"
+#include "context_menu_popup.h"
 #include "copy_paste_clipboard.h"
 #include "copy_paste_folder_container.h"
 #include "device_properties.h"
@@ -504,11 +505,8 @@ QMenu* CLeftView::makeFolderMenu()
 
 void CLeftView::showFolderMenu(const QPoint& globalPosition)
 {
-    QMenu* menu = makeFolderMenu();
-    if (menu == nullptr)
-        return;
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(globalPosition);
+    if (QMenu* menu = makeFolderMenu())
+        popUpContextMenu(menu, router_, globalPosition);
 }
 
 void CLeftView::tabToRightPane()

@@ -16,6 +16,7 @@
 #include "application_locale.h"
 #include "command_ids.h"
 #include "command_router.h"
+#include "context_menu_popup.h"
 #include "document.h"
 #include "document_modified.h"
 #include "fieldbus_driver.h"
@@ -401,8 +402,7 @@ QMenu* CTransferGridWindow::showContextMenu(int row, int column, const QPoint& g
     if (row == 0)
         setClickedColumn(column);
     QMenu* menu = makeGridContextMenu(row == 0 ? kGridHeaderMenu : kGridCellMenu, *commands, window());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(globalPos);
+    popUpContextMenu(menu, commands, globalPos);
     return menu;
 }
 

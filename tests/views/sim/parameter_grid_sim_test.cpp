@@ -291,6 +291,8 @@ protected:
             if (action->text().toStdString() == item) {
                 ASSERT_TRUE(action->isEnabled()) << item;
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                // The command runs from the event loop once the menu has closed.
+                QCoreApplication::processEvents();
                 return;
             }
         }
