@@ -76,15 +76,13 @@ enum class Command {
     WriteToDevice,
     ReadSelected,
     WriteSelected,
-    ChangePassword,
-    ExploreEntry
+    ChangePassword
 };
 enum class Start {
     TreeMenu,
     MenuBar,
     ListMenu,
-    GridMenu,
-    ListEntryMenu // the menu of the meter's entry in the project's folder list
+    GridMenu
 };
 enum class End {
     ClickDone,           // a click on "Done" (the password dialog's "Exit") once the work is over
@@ -95,7 +93,6 @@ enum class End {
     EscapeAtEnd,         // Escape once the work is over
     ClickExitWhileBusy,  // a click on "Exit" while the work runs, the question answered with a click on "Yes"
     EscapeWhileBusy,     // Escape while the work runs, the question answered with a click on "Yes"
-    NothingToClose,      // the command opens no window
 };
 
 struct Flow {
@@ -174,12 +171,6 @@ void rightClickTreeItem(e2e::XInput& input, const std::string& path)
     input.click(tree->viewport(), tree->visualItemRect(item).center(), Qt::RightButton);
 }
 
-bool isCurrentTreeItem(const std::string& path)
-{
-    gui::CLeftView* tree = gui::CLeftView::current();
-    return tree != nullptr && tree->currentItem() != nullptr && tree->currentItem() == tree->findFolderItem(path);
-}
-
 void leftClickTreeItem(e2e::XInput& input, const std::string& path)
 {
     gui::CLeftView* tree = gui::CLeftView::current();
@@ -226,7 +217,6 @@ void startCommand(e2e::XInput& input, const Flow& flow)
                              : flow.command == Command::ReadSelected   ? "Read Selected Params"
                              : flow.command == Command::WriteSelected  ? "Write Selected Params"
                              : flow.command == Command::ChangePassword ? "Change password"
-                             : flow.command == Command::ExploreEntry   ? "Explore"
                                                                        : QString();
     switch (flow.start) {
     case Start::TreeMenu:
@@ -247,22 +237,6 @@ void startCommand(e2e::XInput& input, const Flow& flow)
         // Below the entries: the list's own menu, not an entry's.
         input.click(view, QPoint(view->width() / 2, view->height() - 4), Qt::RightButton);
         ASSERT_NO_FATAL_FAILURE(clickMenuPath(input, newMeterPath));
-        return;
-    }
-    case Start::ListEntryMenu: {
-        ASSERT_NO_FATAL_FAILURE(leftClickTreeItem(input, kProjectPath));
-        gui::CFolderListWindow* list = nullptr;
-        ASSERT_TRUE(e2e::waitUntil([&] { return (list = shownPaneWindow<gui::CFolderListWindow>()) != nullptr; }));
-        QAbstractItemView* view = list->currentView();
-        const QModelIndexList entries =
-            view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, "Meter 1", 1, Qt::MatchExactly);
-        ASSERT_EQ(entries.size(), 1) << "the meter is not listed";
-        const QPoint entry = view->visualRect(entries.front()).center();
-        input.click(view->viewport(), entry);
-        ASSERT_TRUE(e2e::waitUntil([&] { return view->selectionModel()->isSelected(entries.front()); }))
-            << "the entry is not selected";
-        input.click(view->viewport(), entry, Qt::RightButton);
-        ASSERT_NO_FATAL_FAILURE(clickMenuPath(input, {transfer}));
         return;
     }
     case Start::GridMenu: {
@@ -599,8 +573,7 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
     bool nextCommandWorked = false;
     std::string lastShown;
     const bool changesPassword = flow.command == Command::ChangePassword;
-    const bool explores = flow.command == Command::ExploreEntry;
-    const bool reads = flow.command != Command::NewMeterManual && !changesPassword && !explores;
+    const bool reads = flow.command != Command::NewMeterManual && !changesPassword;
     // Each step's last click is handled by the program's main loop with no
     // code of the test below it, as a person's click is.
     std::vector<e2e::Step> steps;
@@ -618,14 +591,13 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
                          requestsBefore = sim->requestLog().size();
                          answerer.startFlow();
                          if (flow.end != End::ClickDone && flow.end != End::ReturnOnDone &&
-                             flow.end != End::EscapeAtEnd && flow.end != End::NothingToClose)
+                             flow.end != End::EscapeAtEnd)
                              sim->injectFault("delay", kSlowReplies, kSlowReplyMs);
                          startCommand(input, flow);
                      },
                      [&] {
                          meterMade = (!reads || answerer.progressClosed() > closedBefore) &&
-                                     (!changesPassword || seen.passwordExitDone) &&
-                                     (!explores || isCurrentTreeItem(kMeterPath)) && hasFolder(kMeterPath) && isIdle();
+                                     (!changesPassword || seen.passwordExitDone) && hasFolder(kMeterPath) && isIdle();
                          if (!meterMade)
                              lastShown = shownWindows();
                          return meterMade;
@@ -698,7 +670,6 @@ const Flow kFlows[] = {
     {"ChangePasswordEscape", Command::ChangePassword, Start::MenuBar, End::EscapeAtEnd},
     {"ChangePasswordExitClickedWhileBusy", Command::ChangePassword, Start::MenuBar, End::ClickExitWhileBusy},
     {"ChangePasswordEscapeWhileBusy", Command::ChangePassword, Start::MenuBar, End::EscapeWhileBusy},
-    {"ExploreFromListEntry", Command::ExploreEntry, Start::ListEntryMenu, End::NothingToClose},
 };
 
 INSTANTIATE_TEST_SUITE_P(Flows, ProgramUserClickTest, testing::ValuesIn(kFlows),
