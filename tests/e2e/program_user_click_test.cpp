@@ -2,7 +2,9 @@
 // clicks and keys made by the X server: from the tree's context menu, the
 // menu bar, a folder list's and a grid's context menu; their progress
 // windows closed with a click on "Done" or with Return, at the end or after
-// "Stop". A command that runs a nested event loop (a dialog, a transfer)
+// "Stop"; the access-password change closed with "Exit" or Escape once the
+// meter took the new password, or while it talks to the meter (the question
+// whether to exit answered "Yes"). A command that runs a nested event loop (a dialog, a transfer)
 // from a menu must leave the program running, and its next command must
 // work.
 
@@ -18,7 +20,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -41,6 +45,7 @@
 #include "meter_simulator.h"
 #include "new_flow_meter_dlg.h"
 #include "parameter_folder_window.h"
+#include "password_change_dlg.h"
 #include "password_dlg.h"
 #include "program_run.h"
 #include "progress_dlg.h"
@@ -54,6 +59,9 @@ constexpr const char* kProjectPath = "\\root\\Project";
 constexpr const char* kMeterPath = "\\root\\Project\\Meter 1";
 constexpr const char* kFlowGroupPath = "\\root\\Project\\Meter 1\\All Parameters\\Flow";
 constexpr const char* kPassword = "4711";
+constexpr const char* kNewPassword = "0815";
+constexpr const char* kPasswordChanged = "Successfully changed.";
+constexpr const char* kExitQuestion = "Calvora is updating password on FlowMeter,\nDo you want to exit it?";
 // Every request answered this late: a read long enough to be stopped, or
 // to close the status report while it runs.
 constexpr int kSlowReplyMs = 150;
@@ -67,7 +75,8 @@ enum class Command {
     ReadFromDevice,
     WriteToDevice,
     ReadSelected,
-    WriteSelected
+    WriteSelected,
+    ChangePassword
 };
 enum class Start {
     TreeMenu,
@@ -76,11 +85,14 @@ enum class Start {
     GridMenu
 };
 enum class End {
-    ClickDone,           // a click on "Done" once the work is over
+    ClickDone,           // a click on "Done" (the password dialog's "Exit") once the work is over
     ReturnOnDone,        // Return once the work is over
     ClickStopThenDone,   // a click on "Stop" while it runs, then on "Done"
     ClickStopThenReturn, // a click on "Stop" while it runs, then Return
     StatusClosedReading, // the status report closed while the read runs, then "Done" clicked
+    EscapeAtEnd,         // Escape once the work is over
+    ClickExitWhileBusy,  // a click on "Exit" while the work runs, the question answered with a click on "Yes"
+    EscapeWhileBusy,     // Escape while the work runs, the question answered with a click on "Yes"
 };
 
 struct Flow {
@@ -200,11 +212,12 @@ void startCommand(e2e::XInput& input, const Flow& flow)
 {
     const bool newMeter = flow.command == Command::NewMeterAutomatic || flow.command == Command::NewMeterManual;
     const QStringList newMeterPath{"New", "Flow Meter"};
-    const QString transfer = flow.command == Command::ReadFromDevice  ? "Read from Device"
-                             : flow.command == Command::WriteToDevice ? "Write to Device"
-                             : flow.command == Command::ReadSelected  ? "Read Selected Params"
-                             : flow.command == Command::WriteSelected ? "Write Selected Params"
-                                                                      : QString();
+    const QString transfer = flow.command == Command::ReadFromDevice   ? "Read from Device"
+                             : flow.command == Command::WriteToDevice  ? "Write to Device"
+                             : flow.command == Command::ReadSelected   ? "Read Selected Params"
+                             : flow.command == Command::WriteSelected  ? "Write Selected Params"
+                             : flow.command == Command::ChangePassword ? "Change password"
+                                                                       : QString();
     switch (flow.start) {
     case Start::TreeMenu:
         ASSERT_NO_FATAL_FAILURE(rightClickTreeItem(input, newMeter ? kProjectPath : kMeterPath));
@@ -255,6 +268,12 @@ struct Seen {
     bool statusClosedWhileReading = false;
     bool stopped = false;
     int progressClosed = 0;
+    bool passwordUpdateClicked = false;
+    bool passwordExitAsked = false;
+    bool passwordExitDone = false; // "Exit" clicked or Escape pressed
+    bool passwordDialogClosed = false;
+    // The password dialog's status when it was closed.
+    std::string passwordStatus;
     std::vector<std::string> messages;
 };
 
@@ -316,9 +335,16 @@ private:
             waitGone(password);
             return;
         }
+        if (auto* change = qobject_cast<gui::CPasswordChangeDlg*>(modal); isOnScreen(change)) {
+            answerPasswordChange(*change, end);
+            return;
+        }
         if (auto* box = qobject_cast<QMessageBox*>(modal); isOnScreen(box)) {
             QAbstractButton* yes = box->button(QMessageBox::Yes);
             if (box->text().contains("limits") && yes != nullptr) {
+                input_.click(yes);
+            } else if (box->text() == kExitQuestion && exitWhileBusy(end) && yes != nullptr) {
+                seen_.passwordExitAsked = true;
                 input_.click(yes);
             } else {
                 seen_.messages.push_back(box->text().toStdString());
@@ -359,6 +385,61 @@ private:
         }
         if (waitGone(progress))
             ++seen_.progressClosed;
+    }
+
+    static bool exitWhileBusy(End end) { return end == End::ClickExitWhileBusy || end == End::EscapeWhileBusy; }
+
+    static QString statusOf(QWidget& dialog) { return dialog.findChild<QPlainTextEdit*>("status")->toPlainText(); }
+
+    static QLineEdit* edit(QWidget& dialog, const char* name) { return dialog.findChild<QLineEdit*>(name); }
+
+    void typeInto(QLineEdit* edit, const QString& text)
+    {
+        input_.click(edit);
+        edit->selectAll();
+        input_.type(text);
+        e2e::waitUntil([&] { return edit->text() == text; });
+    }
+
+    // The old password, the new one twice and a click on "Update"; then the
+    // dialog closed as the flow says, while the meter is still being talked
+    // to or once it took the new password.
+    void answerPasswordChange(gui::CPasswordChangeDlg& dialog, End end)
+    {
+        auto* exit = dialog.findChild<QPushButton*>("exit");
+        const QString status = statusOf(dialog);
+        if (!seen_.passwordUpdateClicked) {
+            typeInto(edit(dialog, "oldPassword"), kPassword);
+            typeInto(edit(dialog, "newPassword"), kNewPassword);
+            typeInto(edit(dialog, "verifyPassword"), kNewPassword);
+            input_.click(dialog.findChild<QPushButton*>("update"));
+            seen_.passwordUpdateClicked = true;
+            e2e::waitUntil([&] { return dialog.isUpdating() || !statusOf(dialog).isEmpty(); });
+            return;
+        }
+        // Waiting for the question whether to exit, or for the dialog to go.
+        if (seen_.passwordExitDone)
+            return;
+        const bool busy = dialog.isUpdating() && dialog.findChild<QProgressBar*>("progress")->value() < 100;
+        if (exitWhileBusy(end)) {
+            if (!busy)
+                return;
+        } else if (dialog.isUpdating() || status.isEmpty() || status.startsWith("Updating")) {
+            return;
+        }
+        e2e::checkScreenshot(&dialog, QString("user_click_%1_password").arg(flow_.name));
+        seen_.passwordStatus = status.toStdString();
+        if (end == End::ClickDone || end == End::ClickExitWhileBusy) {
+            input_.click(exit);
+        } else {
+            input_.key(&dialog, "Escape");
+        }
+        seen_.passwordExitDone = true;
+        // The question whether to exit comes up while it runs: answered on
+        // the next turn.
+        if (exitWhileBusy(end))
+            return;
+        seen_.passwordDialogClosed = waitGone(&dialog);
     }
 
     void answerNewMeter(gui::CNewFlowMeterDlg& dialog)
@@ -458,6 +539,17 @@ private:
     int freedUnderCommand_ = 0;
 };
 
+// Whether a write to the meter carried text.
+bool meterGotText(calvora::test::MeterSimulator& sim, const std::string& text)
+{
+    for (const auto& request : sim.requestLog()) {
+        const std::string raw(request.raw.begin(), request.raw.end());
+        if (request.function == 16 && raw.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 class ProgramUserClickTest : public testing::TestWithParam<Flow> {};
 
 TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
@@ -480,7 +572,8 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
     bool meterMade = false;
     bool nextCommandWorked = false;
     std::string lastShown;
-    const bool reads = flow.command != Command::NewMeterManual;
+    const bool changesPassword = flow.command == Command::ChangePassword;
+    const bool reads = flow.command != Command::NewMeterManual && !changesPassword;
     // Each step's last click is handled by the program's main loop with no
     // code of the test below it, as a person's click is.
     std::vector<e2e::Step> steps;
@@ -497,13 +590,14 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
                          closedBefore = answerer.progressClosed();
                          requestsBefore = sim->requestLog().size();
                          answerer.startFlow();
-                         if (flow.end != End::ClickDone && flow.end != End::ReturnOnDone)
+                         if (flow.end != End::ClickDone && flow.end != End::ReturnOnDone &&
+                             flow.end != End::EscapeAtEnd)
                              sim->injectFault("delay", kSlowReplies, kSlowReplyMs);
                          startCommand(input, flow);
                      },
                      [&] {
-                         meterMade =
-                             (!reads || answerer.progressClosed() > closedBefore) && hasFolder(kMeterPath) && isIdle();
+                         meterMade = (!reads || answerer.progressClosed() > closedBefore) &&
+                                     (!changesPassword || seen.passwordExitDone) && hasFolder(kMeterPath) && isIdle();
                          if (!meterMade)
                              lastShown = shownWindows();
                          return meterMade;
@@ -540,6 +634,16 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
     if (flow.end == End::ClickStopThenDone || flow.end == End::ClickStopThenReturn) {
         EXPECT_TRUE(seen.stopped) << "the work ended before Stop was clicked";
     }
+    if (changesPassword) {
+        EXPECT_TRUE(seen.passwordUpdateClicked);
+        if (flow.end == End::ClickExitWhileBusy || flow.end == End::EscapeWhileBusy) {
+            EXPECT_TRUE(seen.passwordExitAsked) << "the change ended before the dialog was closed";
+        } else {
+            EXPECT_TRUE(seen.passwordDialogClosed);
+            EXPECT_EQ(seen.passwordStatus, kPasswordChanged);
+            EXPECT_TRUE(meterGotText(*sim, kNewPassword)) << "the meter was not sent the new password";
+        }
+    }
     EXPECT_TRUE(seen.messages.empty()) << seen.messages.front();
 }
 
@@ -562,6 +666,10 @@ const Flow kFlows[] = {
     {"ReadSelectedFromGridDoneClicked", Command::ReadSelected, Start::GridMenu, End::ClickDone},
     {"WriteSelectedFromGridDoneClicked", Command::WriteSelected, Start::GridMenu, End::ClickDone},
     {"WriteSelectedFromGridReturn", Command::WriteSelected, Start::GridMenu, End::ReturnOnDone},
+    {"ChangePasswordExitClicked", Command::ChangePassword, Start::MenuBar, End::ClickDone},
+    {"ChangePasswordEscape", Command::ChangePassword, Start::MenuBar, End::EscapeAtEnd},
+    {"ChangePasswordExitClickedWhileBusy", Command::ChangePassword, Start::MenuBar, End::ClickExitWhileBusy},
+    {"ChangePasswordEscapeWhileBusy", Command::ChangePassword, Start::MenuBar, End::EscapeWhileBusy},
 };
 
 INSTANTIATE_TEST_SUITE_P(Flows, ProgramUserClickTest, testing::ValuesIn(kFlows),
