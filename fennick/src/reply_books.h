@@ -29,9 +29,12 @@ namespace fennick {
 //
 // A request whose normal reply would also answer an earlier open entry of
 // another request would lose its reply to that entry whenever the earlier
-// one was never answered; the transaction therefore first asks the meter
-// something whose reply no open entry could produce (see probeFunction):
-// that reply shows the meter has worked off everything before it.
+// one was never answered, and the next such request would lose its reply to
+// this one. The transaction therefore first asks the meter something whose
+// reply no open entry could produce (see probeFunction): that reply shows
+// the meter has worked off everything before it. Waiting for the earlier
+// entry instead would cost up to its whole window when the meter never got
+// it (a stopped request, a request lost to noise).
 //
 // The books do no I/O and never allocate: they keep a fixed number of
 // entries, and a full book drops its oldest entry.

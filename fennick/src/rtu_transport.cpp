@@ -100,12 +100,7 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
     if (!waitForTurnToSend()) {
         return endWithoutReply();
     }
-    bool settled = true;
-    {
-        const std::lock_guard lock(books_->mutex);
-        settled = !books_->books.hasLookAlike(sender_, request_.data(), Clock::now());
-    }
-    if (!settled && !(settleEarlierLookAlikes() && waitForTurnToSend())) {
+    if (heldRequestHasLookAlike(sender_, request_) && !(settleEarlierLookAlikes() && waitForTurnToSend())) {
         return endWithoutReply();
     }
     const Outcome outcome = exchange(requestLength + kCrcLength, expectedLength + kCrcLength);
@@ -166,13 +161,14 @@ bool RtuTransport::settleEarlierLookAlikes()
     appendCrc16(request_.data(), static_cast<std::size_t>(probeLength));
     sender_ = nextSender();
     probing_ = true;
+    start_ = Clock::now(); // the probe has a time-out of its own
     (void)exchange(probeLength + kCrcLength, expectedLength + kCrcLength);
     probing_ = false;
     request_ = heldRequest_;
     sender_ = heldSender_;
     std::memset(reply_.data(), 0, reply_.size());
     lineBytes_ = 0;
-    if (stop_.isRaised() || heldRequestHasLookAlike()) {
+    if (stop_.isRaised() || heldRequestHasLookAlike(heldSender_, heldRequest_)) {
         return false;
     }
     start_ = Clock::now(); // the request's own time-out starts when it may go out
@@ -241,7 +237,7 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
                 outcome.ownReply = heard == Heard::OwnReply;
                 return outcome;
             case Heard::AnotherEntrys:
-                if (probing_ && !heldRequestHasLookAlike()) {
+                if (probing_ && !heldRequestHasLookAlike(heldSender_, heldRequest_)) {
                     return outcome; // what the probe was for is done
                 }
                 // This request's own reply may follow.
@@ -312,10 +308,11 @@ void RtuTransport::settleUnit()
     books_->books.settleUnit(request_[0], lastActivity_);
 }
 
-bool RtuTransport::heldRequestHasLookAlike() const
+bool RtuTransport::heldRequestHasLookAlike(ReplyBooks::Sender sender,
+                                           const std::array<std::uint8_t, kRequestSize>& request) const
 {
     const std::lock_guard lock(books_->mutex);
-    return books_->books.hasLookAlike(heldSender_, heldRequest_.data(), Clock::now());
+    return books_->books.hasLookAlike(sender, request.data(), Clock::now());
 }
 
 bool RtuTransport::unitHasOpenEntries() const

@@ -101,9 +101,11 @@ private:
     // The meter answered the request under way, but not with a frame that
     // answers an entry: every entry of its unit sent before is done with.
     void settleUnit();
-    // While the meter is asked before the request: true when an open entry
-    // still has replies that look like the request's.
-    bool heldRequestHasLookAlike() const;
+    // True when an open entry of another sender has replies that look like
+    // the normal reply of request.
+    bool heldRequestHasLookAlike(ReplyBooks::Sender sender,
+                                 const std::array<std::uint8_t, kRequestSize>& request) const;
+
     // Bytes heard while no request waited for a reply (before a send, during
     // a pause, behind a reply): kept until the line is quiet, then read as
     // frames and given to the books, so a late reply that comes then still
