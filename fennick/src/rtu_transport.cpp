@@ -237,10 +237,9 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
                 outcome.ownReply = heard == Heard::OwnReply;
                 return outcome;
             case Heard::AnotherEntrys:
-                if (probing_ && !heldRequestHasLookAlike(heldSender_, heldRequest_)) {
-                    return outcome; // what the probe was for is done
-                }
-                // This request's own reply may follow.
+                // This request's own reply may follow. (A probe waits for
+                // its own too, even when the entry it asks past was just
+                // answered: the meter owes that reply before the next one.)
                 keepBytesBehindFrame(length);
                 continue;
             case Heard::Spoilt:
