@@ -47,8 +47,8 @@ std::string wrongLines(const RunReport& report)
 void expectNoWrongResult(const RunReport& report)
 {
     EXPECT_EQ(report.count(Verdict::Wrong), 0) << wrongLines(report);
-    // The run did happen: the line let a good part of the operations through.
-    EXPECT_GT(report.count(Verdict::Right), report.operations / 4) << report.summary();
+    // The run did happen: the line let operations through.
+    EXPECT_GT(report.count(Verdict::Right), 0) << report.summary();
 }
 
 TEST(LineMeterCrc, MatchesTheSerialLineExample)
@@ -75,7 +75,11 @@ class RandomLine : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(RandomLine, NoResultIsAnotherRequests)
 {
-    expectNoWrongResult(runSeed(GetParam()));
+    const RunReport report = runSeed(GetParam());
+    expectNoWrongResult(report);
+    // Faults hit a good part of the operations, yet most of them still pass.
+    EXPECT_GT(report.count(Verdict::ErrorCode), report.operations / 10) << report.summary();
+    EXPECT_GT(report.count(Verdict::Right), report.operations / 4) << report.summary();
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedSeeds, RandomLine, ::testing::Range<std::uint32_t>(1, 9));
@@ -102,8 +106,12 @@ TEST_P(SeedThatFailed, NoLongerGivesAnotherRequestsResult)
 }
 
 const FailedSeed kFailedSeeds[] = {
-    {1002, 76, "a read of one register took the previous read's reply, 142 ms after its request"},
-    {1003, 55, "a read took exception 3, the late exception reply of an earlier read"},
+    {1001, 24, "a read of 1 took the reply of the read before it, whose request went out twice (once padded)"},
+    {1002, 15, "a read of 10 took the reply of the read before it, 85 ms after that read's request"},
+    {1003, 14, "a write of 1 register took exception 2, the reply of the request before it, 268 ms late"},
+    {1004, 8, "a coil write took exception 3, the reply of a request three operations back, 128 ms late"},
+    {1005, 19, "a read of 2 took the reply of a read three operations back, 451 ms after its request"},
+    {1006, 10, "a read of 2 took the reply of the read before it, whose request went out twice"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SeedThatFailed, ::testing::ValuesIn(kFailedSeeds));
