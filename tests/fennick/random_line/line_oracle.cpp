@@ -183,6 +183,9 @@ std::string Operation::text() const
     } else {
         out << "coil " << address << (coilOn ? " on" : " off");
     }
+    if (stopped) {
+        out << ", stopped";
+    }
     return out.str();
 }
 
@@ -192,7 +195,7 @@ std::string RunReport::summary() const
     out << "seed " << seed << ": " << operations << " operations in " << seconds << " s, " << requestsHeard
         << " requests heard; right " << count(Verdict::Right) << ", error codes " << count(Verdict::ErrorCode)
         << ", WRONG " << count(Verdict::Wrong) << ", wrong beyond window " << count(Verdict::WrongBeyondWindow)
-        << "; replies beyond window " << repliesBeyondWindow << "; results";
+        << "; replies beyond window " << repliesBeyondWindow << "; stops " << stops << "; results";
     for (const auto& [result, n] : results) {
         out << ' ' << result << ':' << n;
     }

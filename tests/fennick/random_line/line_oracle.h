@@ -32,6 +32,7 @@ struct Operation {
     int count = 1;
     std::vector<std::uint16_t> written;
     bool coilOn = false;
+    bool stopped = false; // another thread stops it at a drawn moment
 
     // The request frame the meter hears for it, without CRC.
     Bytes request() const;
@@ -61,6 +62,7 @@ struct RunReport {
     std::map<int, int> results;  // result code -> how many
     int requestsHeard = 0;       // by the meter, copies included
     int repliesBeyondWindow = 0; // replies the meter sent later than the window
+    int stops = 0;               // operations another thread stopped
     double seconds = 0;
     std::vector<std::string> wrongDetails; // one line for each wrong result
     int count(Verdict verdict) const

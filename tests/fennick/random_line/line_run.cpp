@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <random>
 #include <sstream>
 
@@ -150,6 +154,76 @@ private:
     int writtenCounter_ = 0;
 };
 
+// Stops the transaction under way from another thread, as closing the
+// program or a link does, at the moment an operation's draw asks for.
+class Stopper {
+public:
+    explicit Stopper(int id) : id_(id), thread_([this] { run(); }) {}
+    ~Stopper()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            quitting_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    Stopper(const Stopper&) = delete;
+    Stopper& operator=(const Stopper&) = delete;
+
+    void arm(Clock::time_point at)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            at_ = at;
+            armed_ = true;
+        }
+        changed_.notify_all();
+    }
+    // A stop that has not gone yet never goes; one under way is waited for.
+    void disarm()
+    {
+        const std::lock_guard lock(mutex_);
+        armed_ = false;
+    }
+
+private:
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        while (!quitting_) {
+            if (!armed_) {
+                changed_.wait(lock);
+            } else if (Clock::now() < at_) {
+                changed_.wait_until(lock, at_);
+            } else {
+                armed_ = false;
+                modbus_stopTransaction(id_);
+            }
+        }
+    }
+
+    int id_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Clock::time_point at_{};
+    bool armed_ = false;
+    bool quitting_ = false;
+    std::thread thread_;
+};
+
+// When, if at all, an operation is stopped: drawn apart from the operations
+// and the meter, so a seed draws the same of them with stops or without.
+std::optional<microseconds> drawStop(const RunSettings& settings, const Timing& timing, int operation)
+{
+    std::seed_seq seeds{settings.seed, static_cast<std::uint32_t>(operation), 0x5709U};
+    std::mt19937 random(seeds);
+    if (!chance(random, settings.stopChance)) {
+        return std::nullopt;
+    }
+    return between(random, microseconds(0), timing.timeOut * 3 / 2);
+}
+
 Outcome perform(int id, const Operation& operation, LineMeter& meter)
 {
     Outcome outcome;
@@ -213,10 +287,20 @@ RunReport runRandomLine(const RunSettings& settings)
     std::vector<Operation> operations;
     std::vector<Outcome> outcomes;
     const Clock::time_point start = Clock::now();
-    for (int k = 0; k < settings.operations; ++k) {
-        operations.push_back(drawer.next());
-        operationUnderWay.store(k);
-        outcomes.push_back(perform(id, operations.back(), meter));
+    {
+        Stopper stopper(id);
+        for (int k = 0; k < settings.operations; ++k) {
+            operations.push_back(drawer.next());
+            operationUnderWay.store(k);
+            const std::optional<microseconds> stop = settings.cleanLine ? std::nullopt : drawStop(settings, timing, k);
+            if (stop) {
+                operations.back().stopped = true;
+                ++report.stops;
+                stopper.arm(Clock::now() + *stop);
+            }
+            outcomes.push_back(perform(id, operations.back(), meter));
+            stopper.disarm();
+        }
     }
     report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     modbus_closeConnection(id);

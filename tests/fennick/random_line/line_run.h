@@ -19,6 +19,8 @@ struct RunSettings {
     // time-outs: the library pairs replies that come within it.
     double windowTimeOuts = 3.5;
     int comPort = 40;
+    // How many operations another thread stops while they run.
+    double stopChance = 0.04;
     // A meter that answers every request promptly and intact: for checking the harness.
     bool cleanLine = false;
 };
