@@ -57,15 +57,6 @@ ReplyBooks::Sender ReplyBooks::take(const std::uint8_t* frame, int length, Clock
     return sender;
 }
 
-void ReplyBooks::settleUnit(std::uint8_t unit, Clock::time_point at)
-{
-    for (Entry& entry : entries_) {
-        if (entry.order != 0 && entry.request[0] == unit && entry.sent <= at) {
-            entry = Entry{};
-        }
-    }
-}
-
 bool ReplyBooks::hasLookAlike(Sender sender, const std::uint8_t* request, Clock::time_point now) const
 {
     return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& entry) {

@@ -23,9 +23,9 @@ namespace fennick {
 // - so the request under way gets a frame only when no earlier entry of its
 //   unit could have produced it;
 // - a frame of another unit touches only that unit's entries;
-// - spoilt bytes (bad CRC, cut short) are no frame and answer nothing;
-// - a frame of the unit asked that answers none of its entries is that
-//   request's bad answer (settleUnit).
+// - spoilt bytes (bad CRC, cut short) are no frame and answer nothing, and
+//   a frame that answers no open entry settles nothing (it may be a reply
+//   later than its window, or the request's bad answer).
 //
 // A request whose normal reply would also answer an earlier open entry of
 // another request would lose its reply to that entry whenever the earlier
@@ -60,12 +60,6 @@ public:
     // A good frame (slave address and PDU, no CRC) that came at `at`: the
     // sender of the entry it answers, kNobody when it answers none.
     Sender take(const std::uint8_t* frame, int length, Clock::time_point at);
-
-    // A good frame of `unit` that came at `at` and answers none of its
-    // entries, while a request to that unit waited for its reply: the
-    // meter's (bad) answer to that request, so every entry of the unit sent
-    // before it is done with.
-    void settleUnit(std::uint8_t unit, Clock::time_point at);
 
     // True when an open entry of another sender has normal replies that
     // would also answer `request`.

@@ -267,9 +267,6 @@ RtuTransport::Heard RtuTransport::hearFrame(int sendLength, int replyLength, Clo
         return Heard::Nothing;
     }
     if (length == kOversized) {
-        if (reply_[0] == request_[0]) {
-            settleUnit(); // the meter answered, with more than a frame holds
-        }
         return Heard::Oversized;
     }
     if (!isGoodFrame(length)) {
@@ -280,9 +277,9 @@ RtuTransport::Heard RtuTransport::hearFrame(int sendLength, int replyLength, Clo
         return Heard::OwnReply;
     }
     if (sender == ReplyBooks::kNobody) {
-        if (reply_[0] == request_[0]) {
-            settleUnit(); // this request's bad answer
-        }
+        // This request's bad answer, or a reply later than its window: it
+        // settles nothing, as an entry whose reply is still to come must
+        // not lose it.
         return Heard::Unclaimed;
     }
     return Heard::AnotherEntrys;
@@ -298,13 +295,6 @@ ReplyBooks::Sender RtuTransport::assign(const std::uint8_t* frame, int length, C
 {
     const std::lock_guard lock(books_->mutex);
     return books_->books.take(frame, length, at);
-}
-
-void RtuTransport::settleUnit()
-{
-    // In order, every request of the unit sent before the answer is done with.
-    const std::lock_guard lock(books_->mutex);
-    books_->books.settleUnit(request_[0], lastActivity_);
 }
 
 bool RtuTransport::heldRequestHasLookAlike(ReplyBooks::Sender sender,

@@ -98,9 +98,6 @@ private:
     void noteSent(int requestLength);
     ReplyBooks::Sender assign(const std::uint8_t* frame, int length, Clock::time_point at);
     bool unitHasOpenEntries() const;
-    // The meter answered the request under way, but not with a frame that
-    // answers an entry: every entry of its unit sent before is done with.
-    void settleUnit();
     // True when an open entry of another sender has replies that look like
     // the normal reply of request.
     bool heldRequestHasLookAlike(ReplyBooks::Sender sender,

@@ -151,15 +151,16 @@ TEST(ReplyBooks, AskingWithAFunctionNoOpenEntryUses)
     EXPECT_EQ(books.probeFunction(1, t0), 0);
 }
 
-TEST(ReplyBooks, ABadAnswerOfTheUnitSettlesWhatWasSentBeforeIt)
+TEST(ReplyBooks, AFrameThatAnswersNoEntrySettlesNothing)
 {
     ReplyBooks books;
     const auto t0 = ReplyBooks::Clock::now();
     books.sent(1, kRead2At10.data(), 6, t0, kTimeOut);
-    books.sent(2, kUnit2Read2At10.data(), 6, t0, kTimeOut);
-    books.settleUnit(1, t0 + milliseconds(20));
-    EXPECT_FALSE(books.hasOpen(1, t0 + milliseconds(20)));
-    EXPECT_TRUE(books.hasOpen(2, t0 + milliseconds(20)));
+    // A write acknowledgement nobody on the books asked for (a reply later
+    // than its window): the read's own reply still comes after it.
+    EXPECT_EQ(books.take(kWriteAckAt10.data(), 6, t0 + milliseconds(20)), ReplyBooks::kNobody);
+    EXPECT_TRUE(books.hasOpen(1, t0 + milliseconds(20)));
+    EXPECT_EQ(books.take(kValues2.data(), 7, t0 + milliseconds(300)), 1U);
 }
 
 TEST(ReplyBooks, AFullBookForgetsItsOldestEntryAndNeverAllocates)
