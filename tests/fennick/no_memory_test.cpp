@@ -105,6 +105,8 @@ TEST_F(NoMemory, EachFunctionGivesItsOwnErrorCodeAndTheConnectionGoesOn)
         const Outcome outcome = withoutMemory(c.call);
         if (c.allocates) {
             EXPECT_GT(outcome.refused, 0) << c.what << " allocated nothing: the case tests nothing";
+        } else {
+            EXPECT_EQ(outcome.refused, 0) << c.what << " needed memory once its request was built";
         }
         EXPECT_EQ(outcome.result, c.expected) << c.what;
         uint16_t value = 0;
