@@ -83,9 +83,18 @@ private:
         Clock::time_point windowEnd{};
     };
     bool isOpen(const Entry& entry, Clock::time_point now) const { return entry.order != 0 && now < entry.windowEnd; }
-    Entry& freeSlot();
+    // A slot that holds no open entry, else the oldest entry's.
+    Entry& freeSlot(Clock::time_point now);
+    // The slots in use lie below inUse_: a healthy line uses the first
+    // slot alone, so each look at the books is a look at one entry.
+    const Entry* begin() const { return entries_.data(); }
+    const Entry* end() const { return entries_.data() + inUse_; }
+    Entry* begin() { return entries_.data(); }
+    Entry* end() { return entries_.data() + inUse_; }
+    void dropFreeSlotsAtTheEnd();
 
     std::array<Entry, kCapacity> entries_{};
+    std::size_t inUse_ = 0;
     std::uint64_t nextOrder_ = 1;
 };
 
