@@ -100,8 +100,14 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
     if (!waitForTurnToSend()) {
         return endWithoutReply();
     }
-    if (heldRequestHasLookAlike(sender_, request_) && !(settleEarlierLookAlikes() && waitForTurnToSend())) {
-        return endWithoutReply();
+    if (heldRequestHasLookAlike(sender_, request_)) {
+        const int asked = settleEarlierLookAlikes();
+        if (asked == FENNICK_FRAME_ERROR) {
+            return asked; // the meter answers with frames that match nothing asked
+        }
+        if (asked != FENNICK_OK || !waitForTurnToSend()) {
+            return endWithoutReply();
+        }
     }
     const Outcome outcome = exchange(requestLength + kCrcLength, expectedLength + kCrcLength);
     if (stop_.isRaised()) {
@@ -133,7 +139,7 @@ int RtuTransport::endWithoutReply()
     return FENNICK_TIMEOUT;
 }
 
-bool RtuTransport::settleEarlierLookAlikes()
+int RtuTransport::settleEarlierLookAlikes()
 {
     const std::uint8_t unit = request_[0];
     std::uint8_t function = 0;
@@ -144,7 +150,7 @@ bool RtuTransport::settleEarlierLookAlikes()
     if (function == 0) {
         // Nothing is left to ask with: the request goes out, and the books
         // still keep a reply of an earlier entry from it.
-        return true;
+        return FENNICK_OK;
     }
     heldRequest_ = request_;
     heldSender_ = sender_;
@@ -162,17 +168,23 @@ bool RtuTransport::settleEarlierLookAlikes()
     sender_ = nextSender();
     probing_ = true;
     start_ = Clock::now(); // the probe has a time-out of its own
-    (void)exchange(probeLength + kCrcLength, expectedLength + kCrcLength);
+    const Outcome outcome = exchange(probeLength + kCrcLength, expectedLength + kCrcLength);
     probing_ = false;
     request_ = heldRequest_;
     sender_ = heldSender_;
     std::memset(reply_.data(), 0, reply_.size());
     lineBytes_ = 0;
-    if (stop_.isRaised() || heldRequestHasLookAlike(heldSender_, heldRequest_)) {
-        return false;
+    if (stop_.isRaised()) {
+        return FENNICK_TIMEOUT;
+    }
+    if (heldRequestHasLookAlike(heldSender_, heldRequest_)) {
+        // A frame that answers nothing asked (another unit's address, a
+        // byte count no frame holds) is the meter's bad answer; silence is
+        // a time-out.
+        return (outcome.length > 0 && !outcome.ownReply) || outcome.oversized ? FENNICK_FRAME_ERROR : FENNICK_TIMEOUT;
     }
     start_ = Clock::now(); // the request's own time-out starts when it may go out
-    return true;
+    return FENNICK_OK;
 }
 
 bool RtuTransport::waitForTurnToSend()

@@ -87,9 +87,10 @@ private:
     Heard hearFrame(int sendLength, int replyLength, Clock::time_point deadline, bool echoPossible, int& length);
     // Before a request whose reply looks like an open entry's: asks the
     // meter with a short request that no open entry's reply looks like and
-    // takes its reply, which settles every entry before it. False when no
-    // reply came by the deadline (or stopped).
-    bool settleEarlierLookAlikes();
+    // takes its reply, which settles every entry before it. 0 when settled;
+    // 1005 when the meter answered with a frame that answers nothing asked;
+    // 1000 when nothing came by the deadline (or stopped).
+    int settleEarlierLookAlikes();
     // Reports a transaction that got no reply: at its deadline, 1000.
     int endWithoutReply();
 
