@@ -47,7 +47,7 @@
  * TimeOut (or a stop) may still be answered, and a busy meter then answers the
  * requests queued behind it, in order. Every request sent (a request sent
  * again after a spoilt reply too) stays on the books of its unit until a
- * frame answers it or four TimeOuts after its send have passed, also across
+ * frame answers it or eight TimeOuts after its send have passed, also across
  * closing and opening the port. A frame answers the earliest request on the
  * books of its unit that it could answer (the same function or its
  * exception, a read's byte count, a write's address and quantity or value),
@@ -61,7 +61,7 @@
  * books; the request then goes out with a TimeOut of its own. After a stop
  * or a late reply, a healthy meter thus costs one more short exchange for
  * the next such request, and nothing for the ones after it. What RTU still
- * cannot tell apart: a reply later than four TimeOuts after its request, or
+ * cannot tell apart: a reply later than eight TimeOuts after its request, or
  * a meter that answers a request a second time, looks like the reply of a
  * later request of the same shape; keep the time-out above the meter's
  * slowest answer.

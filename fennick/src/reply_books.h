@@ -46,8 +46,13 @@ public:
     static constexpr Sender kNobody = 0;
 
     // A reply is paired with its request up to this many time-outs after the
-    // send; a later one is beyond what the line can tell apart.
-    static constexpr int kWindowTimeOuts = 4;
+    // send; a later one is beyond what the line can tell apart, and may be
+    // paired with a later entry, which then loses its own reply to the next
+    // request. A long window costs a healthy line nothing (the meter's answer
+    // to the question asked before a look-alike request settles the books at
+    // once) and keeps a slow meter's backlog of late replies, each a little
+    // later than the one before, from spilling onto later requests.
+    static constexpr int kWindowTimeOuts = 8;
     static constexpr std::size_t kCapacity = 128;
     // Bytes of a request that say which replies could answer it: the unit,
     // the function, and the address and quantity or value.

@@ -112,6 +112,9 @@ const FailedSeed kFailedSeeds[] = {
     {1004, 8, "a coil write took exception 3, the reply of a request three operations back, 128 ms late"},
     {1005, 19, "a read of 2 took the reply of a read three operations back, 451 ms after its request"},
     {1006, 10, "a read of 2 took the reply of the read before it, whose request went out twice"},
+    {117, 178,
+     "a read of 2 took exception 2, the reply of a read of 10 four operations back, 332 ms late, after two "
+     "replies later than their window had been given to that read and the one before it"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SeedThatFailed, ::testing::ValuesIn(kFailedSeeds));
