@@ -1,16 +1,15 @@
 // The library against a meter of our own whose behaviour for every request is
 // drawn from a seed: late, spoilt, dropped and exception replies, noise and a
-// stranger's frames on the line, two units asked in turn. Whatever the line
-// does, a read may return 0 only with its own registers' values, a write
-// only once the meter applied it, and an exception only the one the meter
-// answered this request with.
+// stranger's frames on the line, two units asked in turn, transactions
+// stopped from another thread. Whatever the line does, a read may return 0
+// only with its own registers' values, a write only once the meter applied
+// it, and an exception only the one the meter answered this request with.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "fennick.h"
 #include "line_meter.h"
 #include "line_run.h"
 
