@@ -337,6 +337,8 @@ void LineMeter::answer(std::size_t entry)
         frame = framed(served.reply);
         plan = served.plan;
     }
+    // Noted just before the last bytes go: the library may have them, and
+    // have returned, before this thread runs again.
     const auto noteReplied = [this, entry] {
         const std::lock_guard lock(mutex_);
         log_[entry].replied = true;
@@ -359,8 +361,8 @@ void LineMeter::answer(std::size_t entry)
         // The pause counts from when the first piece really went out.
         const std::lock_guard lock(mutex_);
         schedule(Clock::now() + kSplitPause, [this, tail, noteReplied] {
-            writeToLine(tail);
             noteReplied();
+            writeToLine(tail);
         });
         return;
     }
@@ -371,8 +373,8 @@ void LineMeter::answer(std::size_t entry)
         frame.insert(frame.begin(), plan.extraBytes.begin(), plan.extraBytes.end());
         break;
     }
-    writeToLine(frame);
     noteReplied();
+    writeToLine(frame);
 }
 
 void LineMeter::writeToLine(const Bytes& bytes)

@@ -73,8 +73,8 @@ struct Served {
     std::vector<std::uint16_t> values; // what a read answered
     int exceptionCode = 0;
     Bytes reply;                   // the reply frame as it should be, without CRC
-    bool replied = false;          // its last byte is on the line
-    Clock::time_point repliedAt{}; // when its last byte went out
+    bool replied = false;          // its last bytes went onto the line
+    Clock::time_point repliedAt{}; // just before they did
     std::uint8_t function() const { return request.size() > 1 ? request[1] : 0; }
 };
 

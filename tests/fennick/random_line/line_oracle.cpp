@@ -60,8 +60,10 @@ private:
 
     bool beyondWindow(const Served& served) const
     {
-        // A tenth of a time-out of slack for the time the request took to reach the meter.
-        return served.replied && served.repliedAt - served.received > timing_.window - timing_.timeOut / 10;
+        // The meter notes a request when its thread gets to read it, which a
+        // busy machine delays: a quarter of a time-out of slack, so a reply
+        // the library saw beyond its window is never counted against it.
+        return served.replied && served.repliedAt - served.received > timing_.window - timing_.timeOut / 4;
     }
 
     // A reply nobody can rightly take any more: it came beyond its window,

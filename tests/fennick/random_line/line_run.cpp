@@ -135,13 +135,27 @@ public:
             operation.function = kWriteCoil;
             operation.coilOn = chance(random_, 0.5);
         }
-        const int lastAddress = operation.function == kWriteCoil ? 99 : 500 - operation.count;
-        operation.address = std::uniform_int_distribution<int>(0, lastAddress)(random_);
+        operation.address = drawAddress(operation);
         previous_ = operation;
         return operation;
     }
 
 private:
+    // Writes keep to a few places, so that two writes of the same address and
+    // quantity (or the same coil and state) get acknowledgements that look
+    // alike; reads spread out, so that values tell them apart.
+    int drawAddress(const Operation& operation)
+    {
+        static constexpr int kWritePlaces[] = {100, 200, 300};
+        if (operation.function == kWriteCoil) {
+            return static_cast<int>(random_() % 4);
+        }
+        if (operation.function == kWriteMultiple && chance(random_, 0.6)) {
+            return kWritePlaces[random_() % 3];
+        }
+        return std::uniform_int_distribution<int>(0, 500 - operation.count)(random_);
+    }
+
     // Written values stay apart from the values the meter starts with.
     std::uint16_t nextWrittenValue()
     {

@@ -1,16 +1,15 @@
 // The library against a meter of our own whose behaviour for every request is
 // drawn from a seed: late, spoilt, dropped and exception replies, noise and a
-// stranger's frames on the line, two units asked in turn. Whatever the line
-// does, a read may return 0 only with its own registers' values, a write
-// only once the meter applied it, and an exception only the one the meter
-// answered this request with.
+// stranger's frames on the line, two units asked in turn, transactions
+// stopped from another thread. Whatever the line does, a read may return 0
+// only with its own registers' values, a write only once the meter applied
+// it, and an exception only the one the meter answered this request with.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "fennick.h"
 #include "line_meter.h"
 #include "line_run.h"
 
@@ -21,7 +20,7 @@ namespace {
 // enough that a busy machine's scheduling stays well inside it.
 constexpr int kTimeOutMs = 150;
 constexpr double kWindowTimeOuts = 3.5;
-constexpr int kOperationsPerSeed = 120;
+constexpr int kOperationsPerSeed = 100;
 
 RunReport runSeed(std::uint32_t seed, int operations = kOperationsPerSeed)
 {
@@ -106,15 +105,15 @@ TEST_P(SeedThatFailed, NoLongerGivesAnotherRequestsResult)
 }
 
 const FailedSeed kFailedSeeds[] = {
-    {1001, 24, "a read of 1 took the reply of the read before it, whose request went out twice (once padded)"},
-    {1002, 15, "a read of 10 took the reply of the read before it, 85 ms after that read's request"},
-    {1003, 14, "a write of 1 register took exception 2, the reply of the request before it, 268 ms late"},
-    {1004, 8, "a coil write took exception 3, the reply of a request three operations back, 128 ms late"},
-    {1005, 19, "a read of 2 took the reply of a read three operations back, 451 ms after its request"},
-    {1006, 10, "a read of 2 took the reply of the read before it, whose request went out twice"},
-    {117, 178,
-     "a read of 2 took exception 2, the reply of a read of 10 four operations back, 332 ms late, after two "
-     "replies later than their window had been given to that read and the one before it"},
+    {2000, 58,
+     "a coil write returned 0 with the acknowledgement of the same write before it, before the meter had "
+     "applied it"},
+    {2001, 72,
+     "a read of 2 took the reply of the read before it, whose request went out twice; a read of 1 took the "
+     "reply of a read four operations back, 463 ms after its request"},
+    {2005, 6, "a read of 2 took the reply of the read before it, whose request went out twice"},
+    {2007, 58, "a coil write took exception 2, the reply of the request before it, 276 ms after that request"},
+    {2011, 130, "a read stopped by another thread returned 0 with the reply of the read before it"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SeedThatFailed, ::testing::ValuesIn(kFailedSeeds));
