@@ -45,28 +45,26 @@
  *
  * Late replies: a request that went out and was not answered before its
  * TimeOut (or a stop) may still be answered, and a busy meter then answers the
- * requests queued behind it, in order. Such a request stays on the books of
- * its unit (also across closing and opening the port) until a reply comes that
- * can only be a later request's. While a unit has requests on its books, a
- * frame of that unit that does not echo the request under way is dropped as
- * late, and so is a frame of another unit that has requests on its books;
- * requests to other units are never delayed. A request whose normal reply
- * would echo the same as the reply of a request on the books (same function
- * and byte count; a write of the same address and quantity or value) is sent
- * only once the line has been quiet for two TimeOuts, which takes the books of
- * that unit off; a request equal to the last one on the books goes at once,
- * since either reply carries what it asks for. When every request on the
- * books of the unit was stopped (or sent after a stopped one), such a request
- * does not wait: it goes out, and the first reply that answers it settles the
- * earliest request on the books that could have sent that reply (with all
- * before it); it then goes out again and takes its own reply. A healthy meter
- * thus costs one more exchange per such read after a stop, never a TimeOut,
- * until a reply clears the books. A reply that came within the
- * TimeOut but was spoilt (bad CRC, cut short, garbage) shows the meter
- * answered and puts nothing on the books. What RTU still cannot tell apart: a
- * reply later than three TimeOuts after its request, or a meter that answers a
- * request a second time, looks like the reply of a later request of the same
- * shape; keep the time-out above the meter's slowest answer.
+ * requests queued behind it, in order. Every request sent (a request sent
+ * again after a spoilt reply too) stays on the books of its unit until a
+ * frame answers it or eight TimeOuts after its send have passed, also across
+ * closing and opening the port. A frame answers the earliest request on the
+ * books of its unit that it could answer (the same function or its
+ * exception, a read's byte count, a write's address and quantity or value),
+ * which settles every request of that unit sent before it; so a request gets
+ * a frame only when no earlier request of its unit could have sent it. A
+ * frame of another unit touches only that unit's books; spoilt bytes answer
+ * nothing. A request whose normal reply would look like that of a request on
+ * the books first asks the meter one short read that no request on the
+ * books could have a reply like (a register or coil at the request's
+ * address, or the slave id) and waits for its reply, which settles the
+ * books; the request then goes out with a TimeOut of its own. After a stop
+ * or a late reply, a healthy meter thus costs one more short exchange for
+ * the next such request, and nothing for the ones after it. What RTU still
+ * cannot tell apart: a reply later than eight TimeOuts after its request, or
+ * a meter that answers a request a second time, looks like the reply of a
+ * later request of the same shape; keep the time-out above the meter's
+ * slowest answer.
  *
  * Serial port mapping: COM<n> opens the path chosen for it with
  * modbus_setComPortPath, else the path in the environment variable
@@ -105,8 +103,9 @@ extern "C" {
 #define FENNICK_TIMEOUT 1000              /* no valid reply before the time-out */
 #define FENNICK_UNSUPPORTED_FUNCTION 1001 /* has a text; never returned */
 #define FENNICK_CHECKSUM_ERROR 1002       /* has a text; never returned (bad CRCs are retried) */
-#define FENNICK_READ_ERROR 1003           /* read refused before any transfer (bad length or count, NULL pointer) */
-#define FENNICK_WRITE_ERROR 1004 /* write refused before any transfer (bad text, date, count, total, NULL pointer) */
+#define FENNICK_READ_ERROR 1003 /* read refused before any transfer (bad length or count, NULL pointer, no memory) */
+/* write refused before any transfer (bad text, date, count, total, NULL pointer, no memory) */
+#define FENNICK_WRITE_ERROR 1004
 #define FENNICK_FRAME_ERROR 1005 /* the reply does not match the request */
 #define FENNICK_NOT_OPEN 1006    /* modbus_closeConnection of an id that is not open */
 #define FENNICK_NO_MEMORY 2000   /* _modbus_readHoldingRegisters only */
@@ -244,9 +243,10 @@ FENNICK_API int32_t modbus_closeConnection(int32_t id);
  * transaction that the thread which used the connection last starts on it
  * does, before it sends anything (a transaction of another thread is not
  * stopped). Several calls before a transaction ends stop that one
- * transaction. A stopped transaction whose request went out puts the request
- * on its unit's books (serial line) or shuts the infrared link down (1110
- * until reopened), as a time-out does. Returns 0, or -1 when the id is not open (also when another
+ * transaction, also while its request is being sent (the bytes not yet on
+ * the line are dropped). A stopped transaction whose request went out leaves
+ * the request on its unit's books (serial line) or shuts the infrared link
+ * down (1110 until reopened), as a time-out does. Returns 0, or -1 when the id is not open (also when another
  * thread closes it at the same time; an id closed and opened again in
  * between names the new connection). */
 FENNICK_API int32_t modbus_stopTransaction(int32_t id);

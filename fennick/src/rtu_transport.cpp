@@ -1,6 +1,10 @@
 #include "rtu_transport.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
+#include <map>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -14,8 +18,6 @@ namespace {
 
 constexpr int kHeaderLength = 3; // address, function, byte count or exception code
 constexpr int kCrcLength = 2;
-// A unit's books keep this many unanswered requests; older ones drop off.
-constexpr std::size_t kMostUnanswered = 16;
 
 // One character on the line: start bit, eight data bits, the parity bit
 // unless there is none, and one or two stop bits.
@@ -27,68 +29,61 @@ std::chrono::nanoseconds characterTimeOf(const ModbusRtuSettings& settings)
 
 } // namespace
 
-// The books of every port whose last connection closed: a late reply does
-// not care that the connection it was meant for was closed and a new one
-// opened.
-class LineBooks {
-public:
-    static LineBooks& instance()
+struct RtuTransport::LineBooks {
+    std::mutex mutex;
+    ReplyBooks books;
+
+    // The books of a port's device, made at its first open and kept for the
+    // life of the library: closing a connection allocates nothing. A device
+    // node made anew under the same path (a pseudo-terminal's name taken
+    // again, an adapter plugged in again) is another line, with books of
+    // its own.
+    static std::shared_ptr<LineBooks> of(const std::string& path)
     {
-        static LineBooks books;
+        static std::mutex registryMutex;
+        static std::map<std::string, std::shared_ptr<LineBooks>> registry;
+        std::string key = path;
+        struct stat node {};
+        if (::stat(path.c_str(), &node) == 0) {
+            key += ':' + std::to_string(node.st_rdev) + ':' + std::to_string(node.st_ctim.tv_sec) + '.' +
+                   std::to_string(node.st_ctim.tv_nsec);
+        }
+        const std::lock_guard lock(registryMutex);
+        std::shared_ptr<LineBooks>& books = registry[key];
+        if (!books) {
+            books = std::make_shared<LineBooks>();
+        }
         return books;
     }
-    RtuTransport::LineState take(const std::string& path)
-    {
-        const std::lock_guard lock(mutex_);
-        const auto it = lines_.find(path);
-        if (it == lines_.end()) {
-            return {};
-        }
-        RtuTransport::LineState state = std::move(it->second);
-        lines_.erase(it);
-        return state;
-    }
-    void keep(const std::string& path, RtuTransport::LineState state)
-    {
-        const std::lock_guard lock(mutex_);
-        lines_[path] = std::move(state);
-    }
-
-private:
-    std::mutex mutex_;
-    std::map<std::string, RtuTransport::LineState> lines_;
 };
+
+namespace {
+
+// Every request of the library has a number of its own, whatever its connection.
+ReplyBooks::Sender nextSender()
+{
+    static std::atomic<ReplyBooks::Sender> last{ReplyBooks::kNobody};
+    return ++last;
+}
+
+} // namespace
 
 std::unique_ptr<RtuTransport> RtuTransport::open(const ModbusRtuSettings& settings)
 {
-    std::string path = SerialPort::pathOfComPort(settings.ComPort);
-    std::unique_ptr<RtuTransport> transport(new RtuTransport(settings, path));
+    const std::string path = SerialPort::pathOfComPort(settings.ComPort);
+    std::unique_ptr<RtuTransport> transport(new RtuTransport(settings, LineBooks::of(path)));
     if (!transport->port_.open(path, settings)) {
         return nullptr;
     }
     transport->port_.setWakeFd(transport->stop_.fd());
     transport->listeningSince_ = Clock::now();
-    transport->line_ = LineBooks::instance().take(path);
-    if (Clock::now() - transport->line_.lastActivity >= transport->line_.booksTimeout * kQuietTimeOutsForLateReplies) {
-        // A closed port keeps nothing that arrives: the late replies of the
-        // books came and went while nobody listened.
-        transport->line_.unanswered.clear();
-        transport->line_.settledByAsking.clear();
-    }
     return transport;
 }
 
-RtuTransport::RtuTransport(const ModbusRtuSettings& settings, std::string path)
-    : path_(std::move(path)), timeout_(std::max(settings.TimeOut, 0)),
+RtuTransport::RtuTransport(const ModbusRtuSettings& settings, std::shared_ptr<LineBooks> books)
+    : books_(std::move(books)), timeout_(std::max(settings.TimeOut, 0)),
       silentPeriod_(std::max(settings.SilentPeriod, 0)), characterTime_(characterTimeOf(settings))
 {
-}
-
-RtuTransport::~RtuTransport()
-{
-    if (port_.isOpen() && !line_.unanswered.empty()) {
-        LineBooks::instance().keep(path_, std::move(line_));
-    }
 }
 
 int RtuTransport::transact(int requestLength, int expectedLength, int& received)
@@ -100,42 +95,28 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
     }
     makeTimedWaitsPrecise();
     appendCrc16(request_.data(), static_cast<std::size_t>(requestLength));
-    const std::uint8_t unit = request_[0];
-    if (mustLetLateRepliesPass(requestLength) && line_.settledByAsking.count(unit) == 0 && !letLateRepliesPass()) {
-        if (stop_.isRaised()) {
-            stop_.clear();
-        }
-        return FENNICK_TIMEOUT; // nothing went out
-    }
-    const bool unitWasSuspect = hasUnanswered(unit);
+    sender_ = nextSender();
     start_ = Clock::now();
-    Outcome outcome;
-    for (;;) {
-        // Only stopped requests are left whose replies look like this one's.
-        const bool askingToSettle = mustLetLateRepliesPass(requestLength);
-        outcome = exchange(requestLength + kCrcLength, expectedLength + kCrcLength);
-        if (!askingToSettle || outcome.length == 0 || stop_.isRaised()) {
-            break;
-        }
-        settleEarliestThatCouldHaveSentReply();
-        putOnBooks(requestLength, Unanswered::Stopped);
+    if (!waitForTurnToSend()) {
+        return endWithoutReply();
     }
-    if (stop_.isRaised()) {
-        stop_.clear();
-        std::memset(reply_.data(), 0, reply_.size());
-        if (outcome.sent && !outcome.answered) {
-            putOnBooks(requestLength, Unanswered::Stopped);
+    if (heldRequestHasLookAlike(sender_, request_)) {
+        const int asked = settleEarlierLookAlikes();
+        if (asked == FENNICK_FRAME_ERROR) {
+            return asked; // the meter answers with frames that match nothing asked
         }
-        return FENNICK_TIMEOUT;
+        if (asked != FENNICK_OK || !waitForTurnToSend()) {
+            return endWithoutReply();
+        }
+    }
+    const Outcome outcome = exchange(requestLength + kCrcLength, expectedLength + kCrcLength);
+    if (stop_.isRaised()) {
+        return endWithoutReply();
     }
     if (outcome.length > 0) {
         received = outcome.length - kCrcLength;
-        if (mightBeLate()) {
-            settleEarliestThatCouldHaveSentReply();
-            putOnBooks(requestLength, Unanswered::ReplyMayBeLate);
-        } else {
-            clearBooks(unit); // a meter answers in order: nothing earlier is still to come
-        }
+        // What came behind the reply is read as frames before the next send.
+        hear(reply_.data() + outcome.length, lineBytes_ - outcome.length);
         // Beyond the reply's own bytes the frame reads as zeros: its CRC and
         // whatever came behind it.
         std::fill(reply_.begin() + received, reply_.end(), std::uint8_t{0});
@@ -145,37 +126,90 @@ int RtuTransport::transact(int requestLength, int expectedLength, int& received)
     if (outcome.oversized) {
         return FENNICK_FRAME_ERROR; // the meter answered, with more than a frame holds
     }
-    // A request that went out and was not answered may still be; a spoilt
-    // reply shows the meter answered, unless an earlier reply may have been it.
-    if (outcome.sent && (!outcome.answered || unitWasSuspect)) {
-        putOnBooks(requestLength, Unanswered::TimedOut);
-    }
-    // A time-out is reported at the deadline, not before it.
-    if (stop_.sleepUntil(start_ + timeout_)) {
+    return endWithoutReply();
+}
+
+int RtuTransport::endWithoutReply()
+{
+    std::memset(reply_.data(), 0, reply_.size());
+    // A time-out is reported at the deadline, not before it; a stop at once.
+    if (stop_.isRaised() || stop_.sleepUntil(start_ + timeout_)) {
         stop_.clear();
     }
     return FENNICK_TIMEOUT;
+}
+
+int RtuTransport::settleEarlierLookAlikes()
+{
+    const std::uint8_t unit = request_[0];
+    std::uint8_t function = 0;
+    {
+        const std::lock_guard lock(books_->mutex);
+        function = books_->books.probeFunction(unit, Clock::now());
+    }
+    if (function == 0) {
+        // Nothing is left to ask with: the request goes out, and the books
+        // still keep a reply of an earlier entry from it.
+        return FENNICK_OK;
+    }
+    heldRequest_ = request_;
+    heldSender_ = sender_;
+    // One register or coil at the request's own address, or the slave id.
+    int probeLength = 2;
+    int expectedLength = kMaxFrameLength;
+    if (function != kReportSlaveId) {
+        request_[4] = 0;
+        request_[5] = 1;
+        probeLength = 6;
+        expectedLength = function == kReadCoils ? 4 : 5;
+    }
+    request_[1] = function;
+    appendCrc16(request_.data(), static_cast<std::size_t>(probeLength));
+    sender_ = nextSender();
+    probing_ = true;
+    start_ = Clock::now(); // the probe has a time-out of its own
+    const Outcome outcome = exchange(probeLength + kCrcLength, expectedLength + kCrcLength);
+    probing_ = false;
+    request_ = heldRequest_;
+    sender_ = heldSender_;
+    std::memset(reply_.data(), 0, reply_.size());
+    lineBytes_ = 0;
+    if (stop_.isRaised()) {
+        return FENNICK_TIMEOUT;
+    }
+    if (heldRequestHasLookAlike(heldSender_, heldRequest_)) {
+        // A frame that answers nothing asked (another unit's address, a
+        // byte count no frame holds) is the meter's bad answer; silence is
+        // a time-out.
+        return (outcome.length > 0 && !outcome.ownReply) || outcome.oversized ? FENNICK_FRAME_ERROR : FENNICK_TIMEOUT;
+    }
+    start_ = Clock::now(); // the request's own time-out starts when it may go out
+    return FENNICK_OK;
+}
+
+bool RtuTransport::waitForTurnToSend()
+{
+    const Clock::time_point deadline = start_ + timeout_;
+    if (silentPeriod_ >= timeout_) {
+        return false; // no moment is left to send in
+    }
+    if (unitHasOpenEntries() || copyTakenAsReply_) {
+        // A late reply may be on the line just now (or the meter's own reply
+        // behind the copy taken for it, which was the line's echo): let it
+        // pass, and be read, before this request goes out, rather than talk
+        // over it.
+        waitForQuietLine(kReplyGap, deadline);
+    }
+    // The line did not go quiet in time, or stopped: false.
+    return waitForSilentPeriod(deadline);
 }
 
 RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
 {
     Outcome outcome;
     const Clock::time_point deadline = start_ + timeout_;
-    if (silentPeriod_ >= timeout_) {
-        return outcome; // no moment is left to send in
-    }
-    if (hasUnanswered(request_[0]) || copyTakenAsReply_) {
-        // Its late reply may be on the line just now (or the meter's own
-        // reply behind the copy taken for it, which was the line's echo):
-        // let it pass before this request goes out, rather than talk over it.
-        waitForQuietLine(kReplyGap, deadline);
-    }
-    if (!waitForSilentPeriod(deadline)) {
-        return outcome; // the line did not go quiet in time, or stopped
-    }
     // The meter needs 3.5 characters of quiet to see the end of a frame (and
-    // the silent period) before it is asked again. A spoilt reply costs no
-    // more than that once, since the meter has answered; a meter that keeps
+    // the silent period) before it is asked again. A meter that keeps
     // sending spoilt replies is asked at growing pauses, so that one with a
     // bad transceiver is never flooded.
     const Clock::duration endOfFrame =
@@ -187,6 +221,9 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
         lineBytes_ = 0;
         copyTakenAsReply_ = false;
         if (!sendRequest(sendLength, deadline)) {
+            if (stop_.isRaised()) {
+                return outcome;
+            }
             // Pace the retries of a failing port.
             stop_.sleepUntil(std::min(deadline, Clock::now() + kReplyGap));
             if (!waitForSilentPeriod(deadline)) {
@@ -195,32 +232,35 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
             continue;
         }
         outcome.sent = true;
-        outcome.answered = false;
         bool echoPossible = true;
         for (;;) {
-            const int got = receiveFrame(sendLength, replyLength, deadline, echoPossible);
+            int length = 0;
+            const Heard heard = hearFrame(sendLength, replyLength, deadline, echoPossible, length);
             echoPossible = false;
-            if (got == 0 || stop_.isRaised()) {
-                return outcome; // nothing came before the deadline: sending again would only talk over a slow meter
-            }
-            if (got == kOversized) {
-                outcome.answered = true;
+            switch (heard) {
+            case Heard::Nothing:
+                return outcome; // sending again would only talk over a slow meter
+            case Heard::Oversized:
                 outcome.oversized = true;
                 return outcome;
-            }
-            if (!isGoodFrame(got)) {
-                outcome.answered = true;
+            case Heard::OwnReply:
+            case Heard::Unclaimed:
+                outcome.length = length;
+                outcome.ownReply = heard == Heard::OwnReply;
+                return outcome;
+            case Heard::AnotherEntrys:
+                // This request's own reply may follow. (A probe waits for
+                // its own too, even when the entry it asks past was just
+                // answered: the meter owes that reply before the next one.)
+                keepBytesBehindFrame(length);
+                continue;
+            case Heard::Spoilt:
                 break;
             }
-            if (!isLateFrame(got)) {
-                outcome.answered = true;
-                outcome.length = got;
-                return outcome;
-            }
-            // An earlier request's late reply: this request's own may follow.
-            keepBytesBehindFrame(got);
+            break;
         }
-        // A short or spoilt reply: ask again once the meter has finished talking.
+        // A short or spoilt reply answers nothing: ask again once the meter
+        // has finished talking.
         if (!waitForQuietLine(std::max(endOfFrame, resendPause), deadline)) {
             return outcome;
         }
@@ -231,117 +271,84 @@ RtuTransport::Outcome RtuTransport::exchange(int sendLength, int replyLength)
     return outcome;
 }
 
-bool RtuTransport::hasUnanswered(std::uint8_t unit) const
+RtuTransport::Heard RtuTransport::hearFrame(int sendLength, int replyLength, Clock::time_point deadline,
+                                            bool echoPossible, int& length)
 {
-    return line_.unanswered.count(unit) != 0;
-}
-
-bool RtuTransport::isLateFrame(int length) const
-{
-    const std::uint8_t unit = reply_[0];
-    if (unit != request_[0]) {
-        return hasUnanswered(unit);
+    length = receiveFrame(sendLength, replyLength, deadline, echoPossible);
+    if (length == 0 || stop_.isRaised()) {
+        return Heard::Nothing;
     }
-    return hasUnanswered(unit) && !answersRequest(request_.data(), reply_.data(), length - kCrcLength);
-}
-
-bool RtuTransport::mightBeLate() const
-{
-    const auto it = line_.unanswered.find(request_[0]);
-    if (it == line_.unanswered.end() || reply_[0] != request_[0]) {
-        return false;
+    if (length == kOversized) {
+        return Heard::Oversized;
     }
-    return std::any_of(it->second.begin(), it->second.end(),
-                       [this](const std::vector<std::uint8_t>& earlier) { return couldHaveSentReply(earlier); });
-}
-
-bool RtuTransport::couldHaveSentReply(const std::vector<std::uint8_t>& earlier) const
-{
-    const bool exception = (reply_[1] & kExceptionBit) != 0;
-    return exception ? earlier[1] == request_[1] : repliesLookAlike(earlier.data(), request_.data());
-}
-
-void RtuTransport::settleEarliestThatCouldHaveSentReply()
-{
-    auto& books = line_.unanswered[request_[0]];
-    const auto earliest = std::find_if(books.begin(), books.end(), [this](const std::vector<std::uint8_t>& earlier) {
-        return couldHaveSentReply(earlier);
-    });
-    books.erase(books.begin(), earliest == books.end() ? earliest : earliest + 1);
-    if (books.empty()) {
-        line_.unanswered.erase(request_[0]);
+    if (!isGoodFrame(length)) {
+        return Heard::Spoilt;
     }
+    const ReplyBooks::Sender sender = assign(reply_.data(), length - kCrcLength, lastActivity_);
+    if (sender == sender_) {
+        return Heard::OwnReply;
+    }
+    if (sender == ReplyBooks::kNobody) {
+        // This request's bad answer, or a reply later than its window: it
+        // settles nothing, as an entry whose reply is still to come must
+        // not lose it.
+        return Heard::Unclaimed;
+    }
+    return Heard::AnotherEntrys;
 }
 
-bool RtuTransport::mustLetLateRepliesPass(int requestLength) const
+void RtuTransport::noteSent(int requestLength)
 {
-    const auto it = line_.unanswered.find(request_[0]);
-    if (it == line_.unanswered.end()) {
-        return false;
+    const std::lock_guard lock(books_->mutex);
+    books_->books.sent(sender_, request_.data(), requestLength, lastActivity_, timeout_);
+}
+
+ReplyBooks::Sender RtuTransport::assign(const std::uint8_t* frame, int length, Clock::time_point at)
+{
+    const std::lock_guard lock(books_->mutex);
+    return books_->books.take(frame, length, at);
+}
+
+bool RtuTransport::heldRequestHasLookAlike(ReplyBooks::Sender sender,
+                                           const std::array<std::uint8_t, kRequestSize>& request) const
+{
+    const std::lock_guard lock(books_->mutex);
+    return books_->books.hasLookAlike(sender, request.data(), Clock::now());
+}
+
+bool RtuTransport::unitHasOpenEntries() const
+{
+    const std::lock_guard lock(books_->mutex);
+    return books_->books.hasOpen(request_[0], Clock::now());
+}
+
+void RtuTransport::hear(const std::uint8_t* data, int n)
+{
+    if (n <= 0) {
+        return;
     }
-    const auto sameRequest = [&](const std::vector<std::uint8_t>& earlier) {
-        return static_cast<int>(earlier.size()) == requestLength &&
-               std::memcmp(earlier.data(), request_.data(), earlier.size()) == 0;
-    };
-    const auto& books = it->second;
-    for (std::size_t i = 0; i < books.size(); ++i) {
-        if (!repliesLookAlike(books[i].data(), request_.data())) {
-            continue;
+    if (heardLength_ + n > static_cast<int>(heard_.size())) {
+        heardLength_ = 0; // more than a frame without a quiet moment: no frame of use
+        n = std::min(n, static_cast<int>(heard_.size()));
+    }
+    std::memcpy(heard_.data() + heardLength_, data, static_cast<std::size_t>(n));
+    heardLength_ += n;
+}
+
+void RtuTransport::settleHeardFrames()
+{
+    int at = 0;
+    while (heardLength_ - at >= kHeaderLength) {
+        const std::uint8_t* frame = heard_.data() + at;
+        const int length = replyLengthFromHeader(frame, heardLength_ - at);
+        if (length <= 0 || length > kMaxFrameLength || at + length + kCrcLength > heardLength_ ||
+            !hasValidCrc16(frame, static_cast<std::size_t>(length + kCrcLength))) {
+            break; // spoilt bytes answer nothing
         }
-        // The same request, with nothing else asked after it: whichever of
-        // the two replies comes, it carries what this request asks for.
-        const bool sameAndLast = std::all_of(books.begin() + static_cast<std::ptrdiff_t>(i), books.end(), sameRequest);
-        if (!sameAndLast) {
-            return true;
-        }
+        assign(frame, length, lastActivity_);
+        at += length + kCrcLength;
     }
-    return false;
-}
-
-bool RtuTransport::letLateRepliesPass()
-{
-    const Clock::time_point limit = Clock::now() + line_.booksTimeout * kQuietWaitTimeOuts;
-    std::array<std::uint8_t, kReplySize> scratch{};
-    for (;;) {
-        const Clock::time_point quietUntil = line_.lastActivity + line_.booksTimeout * kQuietTimeOutsForLateReplies;
-        const Clock::time_point now = Clock::now();
-        if (now >= quietUntil) {
-            break;
-        }
-        if (now >= limit) {
-            return false;
-        }
-        const int n = readLine(scratch.data(), scratch.size(), std::min(quietUntil, limit));
-        if (n < 0 || stop_.isRaised()) {
-            return false;
-        }
-    }
-    // Quiet long enough: the replies given up on are not coming.
-    clearBooks(request_[0]);
-    return true;
-}
-
-void RtuTransport::putOnBooks(int requestLength, Unanswered why)
-{
-    const std::uint8_t unit = request_[0];
-    if (why == Unanswered::TimedOut) {
-        line_.settledByAsking.erase(unit);
-    } else if (why == Unanswered::Stopped && !hasUnanswered(unit)) {
-        line_.settledByAsking.insert(unit);
-    }
-    auto& books = line_.unanswered[unit];
-    books.emplace_back(request_.begin(), request_.begin() + requestLength);
-    if (books.size() > kMostUnanswered) {
-        books.erase(books.begin());
-    }
-    line_.lastActivity = std::max(line_.lastActivity, Clock::now());
-    line_.booksTimeout = timeout_;
-}
-
-void RtuTransport::clearBooks(std::uint8_t unit)
-{
-    line_.unanswered.erase(unit);
-    line_.settledByAsking.erase(unit);
+    heardLength_ = 0;
 }
 
 bool RtuTransport::isGoodFrame(int length) const
@@ -353,7 +360,7 @@ bool RtuTransport::waitForSilentPeriod(Clock::time_point deadline)
 {
     std::array<std::uint8_t, kReplySize> scratch{};
     for (;;) {
-        const Clock::time_point quietUntil = std::max(line_.lastActivity, listeningSince_) + silentPeriod_;
+        const Clock::time_point quietUntil = std::max(lastActivity_, listeningSince_) + silentPeriod_;
         if (quietUntil > deadline || Clock::now() > deadline) {
             return false;
         }
@@ -365,8 +372,10 @@ bool RtuTransport::waitForSilentPeriod(Clock::time_point deadline)
             return false;
         }
         if (n == 0) {
+            settleHeardFrames();
             return true; // quiet, and nothing waits on the line
         }
+        hear(scratch.data(), n);
     }
 }
 
@@ -374,15 +383,18 @@ bool RtuTransport::sendRequest(int sendLength, Clock::time_point deadline)
 {
     port_.setRts(true);
     const bool written = port_.writeAll(request_.data(), static_cast<std::size_t>(sendLength), deadline);
+    bool drained = false;
     if (written) {
-        port_.drain();
-        line_.lastActivity = Clock::now(); // our last byte is on the line
+        drained = port_.drain(deadline, characterTime_);
+        lastActivity_ = Clock::now(); // our last byte is on the line
+        // Even a request cut short by a stop may have reached the meter.
+        noteSent(sendLength - kCrcLength);
     } else {
         // What did go out is no request; the rest must not follow the next one.
         port_.discardBuffers();
     }
     port_.setRts(false);
-    return written;
+    return written && drained;
 }
 
 int RtuTransport::frameLength(int have, int replyLength) const
@@ -422,7 +434,7 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
         if (have >= target) {
             return have;
         }
-        const Clock::time_point until = have == 0 ? deadline : std::min(deadline, line_.lastActivity + kReplyGap);
+        const Clock::time_point until = have == 0 ? deadline : std::min(deadline, lastActivity_ + kReplyGap);
         int n = 0;
         if (have > 0 && sleepWhileBytesAreDue(bytesDue(length, target, replyLength) - have, until)) {
             // What came during the sleep is taken even when the sleep ran
@@ -452,7 +464,7 @@ int RtuTransport::receiveFrame(int sendLength, int replyLength, Clock::time_poin
         const int behind = port_.readAvailable(frame + have, reply_.size() - static_cast<std::size_t>(have));
         if (behind > 0) {
             have += behind;
-            line_.lastActivity = Clock::now();
+            lastActivity_ = Clock::now();
         }
         const bool moreFollowed = have > sendLength && frame[sendLength] == request_[0];
         if (!isEcho(sendLength, replyLength, moreFollowed)) {
@@ -489,7 +501,7 @@ int RtuTransport::takeAvailable(std::uint8_t* data, std::size_t max)
 {
     const int n = port_.readAvailable(data, max);
     if (n > 0) {
-        line_.lastActivity = Clock::now();
+        lastActivity_ = Clock::now();
     }
     return std::max(n, 0);
 }
@@ -501,7 +513,7 @@ bool RtuTransport::sleepWhileBytesAreDue(int count, Clock::time_point until)
     if (count <= 1) {
         return false;
     }
-    stop_.sleepUntil(std::min(until, line_.lastActivity + characterTime_ * (count - 1)));
+    stop_.sleepUntil(std::min(until, lastActivity_ + characterTime_ * (count - 1)));
     return true;
 }
 
@@ -526,11 +538,14 @@ bool RtuTransport::waitForQuietLine(Clock::duration quiet, Clock::time_point dea
         const Clock::time_point until = std::min(deadline, Clock::now() + quiet);
         const int n = readLine(scratch.data(), scratch.size(), until);
         if (n == 0) {
+            settleHeardFrames();
             return until < deadline;
         }
         if (n < 0) {
+            heardLength_ = 0;
             return false;
         }
+        hear(scratch.data(), n);
     }
 }
 
@@ -538,7 +553,7 @@ int RtuTransport::readLine(std::uint8_t* data, std::size_t max, Clock::time_poin
 {
     const int n = port_.readSome(data, max, deadline);
     if (n > 0) {
-        line_.lastActivity = Clock::now();
+        lastActivity_ = Clock::now();
     }
     return n;
 }

@@ -2,13 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
-#include <string>
-#include <vector>
 
 #include "fennick.h"
+#include "reply_books.h"
 #include "serial_port.h"
 #include "transport.h"
 
@@ -20,38 +17,19 @@ namespace fennick {
 // passed. The request is sent again only after a reply came and was bad, once
 // the line has been quiet for the end of a frame (and at growing pauses when
 // bad replies go on), so that the master never talks over the meter nor
-// floods it. A reply frame
-// is as long as its header says, so a frame that follows it at once, or
-// bytes an adapter puts behind it, are no part of it.
+// floods it. A reply frame is as long as its header says, so a frame that
+// follows it at once, or bytes an adapter puts behind it, are no part of it.
 //
-// Late replies: a request that went out and got no answer before its
-// time-out (or a stop) may still be answered, and a busy meter then answers
-// the requests queued behind it, in order. Such a request stays on the books
-// of its unit until a reply that can only be the answer of a later request
-// comes. While a unit has such requests:
-// - a frame of that unit that does not answer the request under way (another
-//   count, function, address or value) is a late reply and is dropped, and
-//   so is a frame of another unit that has unanswered requests;
-// - a request whose normal reply would look like the reply of an unanswered
-//   one (same function and byte count; a write with the same address and
-//   quantity or value) is sent only once the line has been quiet for two
-//   time-outs, after which those requests are taken as never to be answered.
-//   A request equal to the last unanswered one needs no wait: either reply
-//   carries the same registers;
-// - a reply that might still be a late one keeps the unit's books open.
-// Requests to other units are never delayed. A reply that came but was
-// spoilt (bad CRC, cut short, garbage) shows the meter answered: it puts
-// nothing on the books.
-//
-// A request that was stopped tells nothing of the meter's pace, and a
-// healthy meter answers at once, so a look-alike request after it does not
-// wait for quiet: it is sent, and the first frame that answers it settles the
-// earliest unanswered request that could have sent that frame (a meter
-// answers in order, so that one and all before it are done with); the
-// request is then sent again and its reply taken. Until a reply clears the
-// books, each further look-alike request pays that one extra exchange. A
-// request that timed out shows a meter slower than the time-out, where asking
-// again only adds to its queue: look-alike requests wait for quiet.
+// Which request a frame answers is the reply books' rule (reply_books.h):
+// every request sent is an entry of its unit until a frame answers it or its
+// window is over, and a frame answers the earliest entry that it could
+// answer. The books belong to the port's device, so they outlive the
+// connection: a late reply does not care that the connection it was meant
+// for was closed and a new one opened. A request whose normal reply would
+// also answer an earlier open entry first asks the meter something no open
+// entry's reply looks like (one short read); its reply shows that the meter
+// has worked off everything before it, and the request then goes out with
+// its own time-out.
 class RtuTransport : public Transport {
 public:
     using Clock = SerialPort::Clock;
@@ -64,20 +42,11 @@ public:
     // further one for twice as long as the one before.
     static constexpr int kQuickResends = 3;
     static constexpr std::chrono::milliseconds kFirstResendPause{8};
-    // A request whose reply looks like an unanswered one's goes out once the
-    // line has been quiet for this many time-outs: a busy meter's late reply
-    // comes within them.
-    static constexpr int kQuietTimeOutsForLateReplies = 2;
-    // A line that does not go quiet so within this many time-outs gives 1000
-    // without sending.
-    static constexpr int kQuietWaitTimeOuts = 6;
 
     // Opens COM<settings.ComPort>; nullptr when the port cannot be opened or configured.
     static std::unique_ptr<RtuTransport> open(const ModbusRtuSettings& settings);
 
-    // Leaves the books of the line for the next connection on the same port
-    // (the worker closes and reopens between batches).
-    ~RtuTransport() override;
+    ~RtuTransport() override = default;
     RtuTransport(const RtuTransport&) = delete;
     RtuTransport& operator=(const RtuTransport&) = delete;
 
@@ -85,61 +54,62 @@ public:
     // stopped from another thread) or 1005 (a reply longer than any frame).
     int transact(int requestLength, int expectedLength, int& received) override;
 
-    // What a line remembers between connections: per unit, the requests
-    // that went out and were not answered (oldest first), and when the line
-    // last showed activity.
-    struct LineState {
-        std::map<std::uint8_t, std::vector<std::vector<std::uint8_t>>> unanswered;
-        // Units whose unanswered requests were all stopped (or sent again
-        // after a stopped one): a look-alike request settles them by asking.
-        std::set<std::uint8_t> settledByAsking;
-        Clock::time_point lastActivity{};
-        // The time-out the requests on the books waited for: their late
-        // replies come within two of it.
-        std::chrono::milliseconds booksTimeout{0};
-    };
+    // The books of a port's device, shared by every connection to it.
+    struct LineBooks;
 
 private:
-    RtuTransport(const ModbusRtuSettings& settings, std::string path);
+    RtuTransport(const ModbusRtuSettings& settings, std::shared_ptr<LineBooks> books);
 
     // How an exchange ended.
     struct Outcome {
         bool sent = false;     // a request went out
-        bool answered = false; // bytes came in answer to the last one sent
-        int length = 0;        // the good frame in reply() (CRC included), or 0
+        int length = 0;        // a good frame in reply() (CRC included), or 0
+        bool ownReply = false; // the books gave that frame to this request
         bool oversized = false;
     };
+    // Waits until the line is quiet for the silent period (first letting a
+    // late reply of the unit pass, and reading it); false when no moment is
+    // left before the deadline, or stopped.
+    bool waitForTurnToSend();
+    // After the turn to send: the steps of one request: send, wait for the first byte and read the
+    // frame (receiveFrame), check it, and assign it by the books; again after
+    // a spoilt reply.
     Outcome exchange(int sendLength, int replyLength);
-
-    // True when a frame (CRC included) in reply() is no answer to the request
-    // under way but a late reply to an unanswered request.
-    bool isLateFrame(int length) const;
-    // True when the reply taken might be an earlier request's late reply.
-    bool mightBeLate() const;
-    // True when an unanswered request of this unit has replies that look
-    // like this request's (and is not the same request, last on the books).
-    bool mustLetLateRepliesPass(int requestLength) const;
-    // Waits until the line has been quiet for two time-outs; false when
-    // stopped, or when the line does not go quiet in time.
-    bool letLateRepliesPass();
-    // Why a request goes on the books: no reply came within its time-out
-    // (the meter may be slower than that), a stop ended it, or its reply
-    // may have been an earlier request's.
-    enum class Unanswered {
-        TimedOut,
-        Stopped,
-        ReplyMayBeLate
+    // What became of one frame read after a send.
+    enum class Heard {
+        Nothing,      // nothing came by the deadline (or stopped)
+        Spoilt,       // bad CRC, cut short, garbage
+        Oversized,    // a header whose byte count no frame holds
+        OwnReply,     // the books give it to this request
+        Unclaimed,    // a good frame that answers no entry: this request's bad reply
+        AnotherEntrys // an earlier entry's reply, or another unit's: listen on
     };
-    void putOnBooks(int requestLength, Unanswered why);
-    // The reply in reply() came from the request under way or from an
-    // unanswered one that could have sent it: the earliest such one and all
-    // before it will not be answered any more.
-    void settleEarliestThatCouldHaveSentReply();
-    // True when the unanswered request `earlier` could have sent the reply in reply().
-    bool couldHaveSentReply(const std::vector<std::uint8_t>& earlier) const;
-    void clearBooks(std::uint8_t unit);
-    bool hasUnanswered(std::uint8_t unit) const;
+    Heard hearFrame(int sendLength, int replyLength, Clock::time_point deadline, bool echoPossible, int& length);
+    // Before a request whose reply looks like an open entry's: asks the
+    // meter with a short request that no open entry's reply looks like and
+    // takes its reply, which settles every entry before it. 0 when settled;
+    // 1005 when the meter answered with a frame that answers nothing asked;
+    // 1000 when nothing came by the deadline (or stopped).
+    int settleEarlierLookAlikes();
+    // Reports a transaction that got no reply: at its deadline, 1000.
+    int endWithoutReply();
+
     bool isGoodFrame(int length) const;
+    // The books, each under the line's lock.
+    void noteSent(int requestLength);
+    ReplyBooks::Sender assign(const std::uint8_t* frame, int length, Clock::time_point at);
+    bool unitHasOpenEntries() const;
+    // True when an open entry of another sender has replies that look like
+    // the normal reply of request.
+    bool heldRequestHasLookAlike(ReplyBooks::Sender sender,
+                                 const std::array<std::uint8_t, kRequestSize>& request) const;
+
+    // Bytes heard while no request waited for a reply (before a send, during
+    // a pause, behind a reply): kept until the line is quiet, then read as
+    // frames and given to the books, so a late reply that comes then still
+    // answers its entry.
+    void hear(const std::uint8_t* data, int n);
+    void settleHeardFrames();
 
     // Waits until the line has been quiet for the silent period since its
     // last byte, the meter's or ours (since the port was opened, when it has
@@ -191,7 +161,12 @@ private:
     // The port's reads, noting the time of every byte.
     int readLine(std::uint8_t* data, std::size_t max, Clock::time_point deadline);
 
-    std::string path_; // the port's device: the books outlive the connection
+    std::shared_ptr<LineBooks> books_;
+    ReplyBooks::Sender sender_ = ReplyBooks::kNobody; // the request under way
+    // The request held back while the meter is asked before it.
+    bool probing_ = false;
+    std::array<std::uint8_t, kRequestSize> heldRequest_{};
+    ReplyBooks::Sender heldSender_ = ReplyBooks::kNobody;
     SerialPort port_;
     std::chrono::milliseconds timeout_;
     std::chrono::milliseconds silentPeriod_;
@@ -200,7 +175,10 @@ private:
     // When the port was opened: what the line carried before is unknown, so
     // the quiet before the first request counts from here at the earliest.
     Clock::time_point listeningSince_{};
-    LineState line_;
+    // When the line last carried a byte, the meter's or ours.
+    Clock::time_point lastActivity_{};
+    std::array<std::uint8_t, kReplySize> heard_{};
+    int heardLength_ = 0;
     // Bytes read into reply() in this exchange: the frame and what came
     // behind it.
     int lineBytes_ = 0;

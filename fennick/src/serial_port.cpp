@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -209,13 +210,33 @@ bool SerialPort::writeAll(const std::uint8_t* data, std::size_t len, Clock::time
     return true;
 }
 
-void SerialPort::drain()
+bool SerialPort::drain(Clock::time_point deadline, Clock::duration characterTime)
 {
     if (!hasModemLines_) {
-        return; // waiting for transmit-empty only serves the RTS switch-over
+        return true; // waiting for transmit-empty only serves the RTS switch-over
     }
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) {
+            break;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            (void)::tcflush(fd_, TCOFLUSH);
+            return false;
+        }
+        // Never a blocking tcdrain over many bytes: at 1,200 baud a long
+        // request takes seconds, and a stop must end it at once.
+        (void)pollUntil(-1, 0, std::min(deadline, now + characterTime * queued), wakeFd_);
+        if (wakeFd_ >= 0 && (pollUntil(wakeFd_, POLLIN, now) & POLLIN) != 0) {
+            (void)::tcflush(fd_, TCOFLUSH);
+            return false;
+        }
+    }
+    // The queue is empty: what is left is the character in the transmitter.
     while (::tcdrain(fd_) != 0 && errno == EINTR) {
     }
+    return true;
 }
 
 int SerialPort::readSome(std::uint8_t* data, std::size_t max, Clock::time_point deadline)

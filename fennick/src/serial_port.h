@@ -44,7 +44,11 @@ public:
     bool writeAll(const std::uint8_t* data, std::size_t len, Clock::time_point deadline);
     // Waits until the bytes written have left the port, so that RTS drops
     // after the last bit (nothing to wait for on a port without modem lines).
-    void drain();
+    // The wait sleeps for as long as the queued bytes take at one character
+    // each and looks again, so it ends when woken or at the deadline; then
+    // the bytes not yet sent are dropped, so no rest of the request follows
+    // later, and the result is false.
+    bool drain(Clock::time_point deadline, Clock::duration characterTime);
     // Reads at most max bytes, waiting until some arrive or the deadline passes.
     // Returns the count (0 at the deadline or when woken) or -1 when the line fails.
     int readSome(std::uint8_t* data, std::size_t max, Clock::time_point deadline);

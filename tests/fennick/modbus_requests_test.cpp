@@ -14,9 +14,23 @@ using std::chrono::milliseconds;
 using ModbusRequests = PtyConnection;
 
 // A handler that answers every request with the same frame (CRC added).
-PtyResponder::Handler answer(const Bytes& frame)
+// The far end answers every request with frame, except a read of one coil
+// or register of another function than the one under test (that of frame
+// unless given), which it answers as a meter would: the library asks such a
+// thing before a request whose reply would look like that of a request
+// still unanswered.
+PtyResponder::Handler answer(const Bytes& frame, int functionUnderTest = -1)
 {
-    return [frame](const Bytes&) { return PtyResponder::Reply{withCrc(frame)}; };
+    const int underTest = functionUnderTest >= 0 ? functionUnderTest : (frame.size() > 1 ? (frame[1] & 0x7F) : -1);
+    return [frame, underTest](const Bytes& request) {
+        const bool oneItemRead =
+            request.size() == 8 && (request[1] == 0x01 || request[1] == 0x03) && request[4] == 0 && request[5] == 1;
+        if (oneItemRead && request[1] != underTest) {
+            return PtyResponder::Reply{request[1] == 0x01 ? withCrc({request[0], 0x01, 0x01, 0x00})
+                                                          : withCrc({request[0], 0x03, 0x02, 0x00, 0x00})};
+        }
+        return PtyResponder::Reply{withCrc(frame)};
+    };
 }
 
 TEST_F(ModbusRequests, ReplyFromAnotherSlaveIsAFrameErrorAndNothingIsCopied)
@@ -71,7 +85,7 @@ TEST_F(ModbusRequests, ReadCoilTakesBitZeroAndLeavesTheValueAloneOnAWrongReply)
     responder_.setHandler(answer({0x01, 0x01, 0x02, 0x03, 0x00}));
     EXPECT_EQ(modbus_readCoil(id_, 1, 9, &coil), FENNICK_FRAME_ERROR);
     EXPECT_EQ(coil, 7);
-    responder_.setHandler(answer({0x01, 0x02, 0x01, 0x01}));
+    responder_.setHandler(answer({0x01, 0x02, 0x01, 0x01}, 0x01));
     EXPECT_EQ(modbus_readCoil(id_, 1, 9, &coil), FENNICK_FRAME_ERROR);
     EXPECT_EQ(coil, 7);
 }
@@ -120,7 +134,7 @@ TEST_F(ModbusRequests, ReadHoldingRegistersLeavesTheArrayUntouchedOnAnyError)
         {"exception 2", {0x01, 0x83, 0x02}, FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS},
     };
     for (const Case& c : cases) {
-        responder_.setHandler(answer(c.reply));
+        responder_.setHandler(answer(c.reply, 0x03));
         uint16_t values[2] = {0xAAAA, 0xBBBB};
         EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 0, 2, values), c.result) << c.what;
         EXPECT_EQ(values[0], 0xAAAA) << c.what;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -75,34 +77,84 @@ TEST_F(NoMemory, EachFunctionGivesItsOwnErrorCodeAndTheConnectionGoesOn)
     // memory.
     const std::string longPath = "/dev/" + std::string(200, 'x');
     const ModbusRtuSettings settings = fennick_test::rtuSettings(1, 200);
+    // A transfer needs no memory once its request is built: it gives the
+    // code of what happened on the line (unit 7 is silent), never the
+    // "refused before any transfer" code of a request that went out.
     const struct {
         const char* what;
         std::function<int32_t()> call;
         int32_t expected;
+        bool allocates;
     } cases[] = {
         {"a read",
          [&] {
              uint16_t value = 0;
              return modbus_readHoldingRegisters(id_, 7, 10, 1, &value);
          },
-         FENNICK_READ_ERROR},
+         FENNICK_TIMEOUT, false},
         {"a write",
          [&] {
              const uint16_t value = 1;
              return modbus_writeHoldingRegisters(id_, 7, 10, 1, &value);
          },
-         FENNICK_WRITE_ERROR},
-        {"an open", [&] { return modbus_openRtuConnection(&settings); }, FENNICK_INVALID_CONNECTION},
-        {"a port path", [&] { return modbus_setComPortPath(2, longPath.c_str()); }, FENNICK_INVALID_CONNECTION},
+         FENNICK_TIMEOUT, false},
+        {"an open", [&] { return modbus_openRtuConnection(&settings); }, FENNICK_INVALID_CONNECTION, true},
+        {"a port path", [&] { return modbus_setComPortPath(2, longPath.c_str()); }, FENNICK_INVALID_CONNECTION, true},
     };
     for (const auto& c : cases) {
         const Outcome outcome = withoutMemory(c.call);
-        EXPECT_GT(outcome.refused, 0) << c.what << " allocated nothing: the case tests nothing";
+        if (c.allocates) {
+            EXPECT_GT(outcome.refused, 0) << c.what << " allocated nothing: the case tests nothing";
+        } else {
+            EXPECT_EQ(outcome.refused, 0) << c.what << " needed memory once its request was built";
+        }
         EXPECT_EQ(outcome.result, c.expected) << c.what;
         uint16_t value = 0;
         EXPECT_EQ(modbus_readHoldingRegisters(id_, 1, 10, 1, &value), FENNICK_OK) << "after " << c.what;
         EXPECT_EQ(value, 4321) << "after " << c.what;
     }
+}
+
+// A connection whose line has a request on its books (its reply comes
+// late) is closed while no memory can be had: the close succeeds, the
+// process lives on, and the books outlive it: on the connection opened
+// next, a read of the same shape does not take the late reply.
+TEST(NoMemoryOnClose, TheBooksSurviveAndTheLateReplyIsNotTakenByTheNextConnection)
+{
+    auto meter = std::make_shared<fennick_test::RegisterSlave>(7);
+    meter->setRegister(10, 0x1010);
+    meter->setRegister(20, 0x2020);
+    auto late = std::make_shared<std::atomic<bool>>(true);
+    fennick_test::PtyResponder responder([meter, late](const fennick_test::Bytes& request) {
+        fennick_test::PtyResponder::Reply reply = (*meter)(request);
+        if (late->exchange(false)) {
+            reply.delay = std::chrono::milliseconds(400);
+        }
+        return reply;
+    });
+    responder.exportAsComPort(1);
+    const ModbusRtuSettings settings = fennick_test::rtuSettings(1, 250);
+    int32_t id = modbus_openRtuConnection(&settings);
+    ASSERT_GT(id, 0);
+    uint16_t value = 0;
+    ASSERT_EQ(modbus_readHoldingRegisters(id, 7, 10, 1, &value), FENNICK_TIMEOUT);
+
+    const Outcome closed = withoutMemory([&] { return modbus_closeConnection(id); });
+    EXPECT_EQ(closed.result, FENNICK_OK);
+
+    id = modbus_openRtuConnection(&settings);
+    ASSERT_GT(id, 0);
+    value = 0;
+    const int32_t rc = modbus_readHoldingRegisters(id, 7, 20, 1, &value);
+    if (rc == FENNICK_OK) {
+        EXPECT_EQ(value, 0x2020) << "the read took the late reply of the read before the close";
+    } else {
+        EXPECT_EQ(rc, FENNICK_TIMEOUT);
+    }
+    value = 0;
+    EXPECT_EQ(modbus_readHoldingRegisters(id, 7, 20, 1, &value), FENNICK_OK);
+    EXPECT_EQ(value, 0x2020);
+    EXPECT_EQ(modbus_closeConnection(id), FENNICK_OK);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -57,13 +58,57 @@ struct Request {
     int receiver = 0;
 };
 
+/// One step of the line's misbehaviour: the faults it injects together fall
+/// on the same request.
+using FaultStep = std::function<void(MeterSimulator&)>;
+
+FaultStep fault(const std::string& kind, int param)
+{
+    return [kind, param](MeterSimulator& sim) { sim.injectFault(kind, 1, param); };
+}
+
+/// A reply later than the time-out that also arrives spoilt: the meter still
+/// sends it, and the bytes of a late reply must never be taken as the answer
+/// to the request under way.
+FaultStep lateAnd(int delayMs, const std::string& kind, int param)
+{
+    return [=](MeterSimulator& sim) {
+        sim.injectFault("delay", 1, delayMs);
+        sim.injectFault(kind, 1, param);
+    };
+}
+
+/// A late reply in two pieces further apart than a reply may pause.
+FaultStep lateAndSplitAboveTheGap(int delayMs)
+{
+    return [=](MeterSimulator& sim) {
+        sim.injectFault("delay", 1, delayMs);
+        sim.injectSplitReply(1, 2, 80);
+    };
+}
+
 /// Every fault kind of the simulator, with a parameter that makes it bite;
-/// replies later than the time-out among them, which the meter still sends.
-const std::vector<std::pair<std::string, int>> kFaults = {
-    {"bad_crc", 0}, {"truncate", 3}, {"extra_byte", 0}, {"delay", kTimeOutMs / 3},
-    {"silence", 0}, {"delay", 320},  {"exception", 4},  {"other_address", 9},
-    {"garbage", 4}, {"delay", 520},  {"split", 3},      {"drop", 0},
-    {"delay", 720},
+/// replies later than the time-out among them, which the meter still sends,
+/// some of them spoilt as well.
+const std::vector<FaultStep> kFaults = {
+    fault("bad_crc", 0),
+    fault("truncate", 3),
+    fault("extra_byte", 0),
+    fault("delay", kTimeOutMs / 3),
+    fault("silence", 0),
+    fault("delay", 320),
+    fault("exception", 4),
+    fault("other_address", 9),
+    fault("garbage", 4),
+    fault("delay", 520),
+    fault("split", 3),
+    fault("drop", 0),
+    fault("delay", 720),
+    lateAnd(400, "bad_crc", 0),
+    lateAndSplitAboveTheGap(350),
+    lateAnd(450, "exception", 4),
+    lateAnd(380, "truncate", 3),
+    lateAnd(500, "garbage", 3),
 };
 
 class StressTest : public ::testing::Test {
@@ -72,6 +117,10 @@ protected:
     {
         m_pSim = std::make_unique<MeterSimulator>();
         m_pSim->exportAsComPort(kComPort);
+        // A meter that keeps reading the line while it works and answers every
+        // request it heard, in order: a late reply is followed by the replies
+        // to the requests that came meanwhile.
+        m_pSim->setBusy(true);
         auto store = std::make_shared<gui::CMemorySettingsStore>();
         store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
         store->writeProfileInt("Pirnet Settings", "BaudRate", 115200);
@@ -124,9 +173,11 @@ protected:
                 ++count[i];
                 const Request& request = requests[i];
                 EXPECT_EQ(response.isRead, !request.isWrite) << "request " << i;
-                if (response.isRead && response.success) {
-                    EXPECT_EQ(response.valueText, std::to_string(valueOfRegister(request.address)))
-                        << "read " << i << " of register " << request.address << " carries another value";
+                if (response.isRead && response.success &&
+                    response.valueText != std::to_string(valueOfRegister(request.address))) {
+                    ++m_wrongValues;
+                    ADD_FAILURE() << "read " << i << " of register " << request.address
+                                  << " succeeded with another value: " << response.valueText;
                 }
             }
         }
@@ -135,6 +186,28 @@ protected:
         return count;
     }
 
+    /// Checks, as each write's response comes, that a write that succeeded is
+    /// in the meter already: an acknowledgement taken from another write's
+    /// reply comes before the meter applied this one (or it never does).
+    void checkWritesAsTheyCome(const std::vector<Request>& requests)
+    {
+        for (const auto& receiver : m_receivers) {
+            receiver->onReceive = [this, &requests](const ReceivedResponse& response) {
+                const int i = response.parameterNumber;
+                if (response.isRead || !response.success || i < 0 || i >= static_cast<int>(requests.size()))
+                    return;
+                const std::vector<std::uint16_t> held = m_pSim->holding(1, requests[i].address, 1);
+                if (held != std::vector<std::uint16_t>{valueOfWrite(i)}) {
+                    ++m_wrongValues;
+                    ADD_FAILURE() << "write " << i << " of register " << requests[i].address
+                                  << " succeeded before the meter had applied it";
+                }
+            };
+        }
+    }
+
+    /// Successful responses with another request's value or acknowledgement.
+    int m_wrongValues = 0;
     std::unique_ptr<MeterSimulator> m_pSim;
     std::shared_ptr<FakeUiThread> m_pUi;
     std::unique_ptr<comm::CDriverManager> m_pManager;
@@ -173,11 +246,11 @@ TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversC
         for (const auto& receiver : m_receivers)
             delivered += static_cast<int>(receiver->received.size());
         while (faultsInjected <= delivered / kFaultEvery) {
-            const auto& [name, param] = kFaults[faultsInjected % kFaults.size()];
-            m_pSim->injectFault(name, 1, param);
+            kFaults[faultsInjected % kFaults.size()](*m_pSim);
             ++faultsInjected;
         }
     };
+    checkWritesAsTheyCome(requests);
     injectAsTheRunGoes();
     std::thread canceller([&] {
         for (const int r : cancelled) {
@@ -228,9 +301,11 @@ TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversC
             }
         }
     }
-    std::printf("stress: %d requests, %d faults injected, %d responses (%d failed), %zu receivers cancelled, %.1f s\n",
-                kRequests, faultsInjected, succeeded + failed, failed, cancelled.size(),
+    std::printf("stress: %d requests, %d faults injected, %d responses (%d failed, %d successful with another "
+                "request's value), %zu receivers cancelled, %.1f s\n",
+                kRequests, faultsInjected, succeeded + failed, failed, m_wrongValues, cancelled.size(),
                 std::chrono::duration<double>(Clock::now() - start).count());
+    EXPECT_EQ(m_wrongValues, 0) << "successful responses carried another request's value or acknowledgement";
     EXPECT_GT(failed, 0) << "the injected faults never made a request fail";
     EXPECT_GT(succeeded, failed);
 }

@@ -220,7 +220,15 @@ TEST_P(RetryTest, FollowsTheRetryRules)
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
     pumpUntil([&] { return receiver.received.size() == 1; });
 
-    EXPECT_EQ(loggedFunctions(), std::vector<int>(c.attempts, kReadHolding));
+    // Every attempt puts one request on the line: the read, or, while an
+    // earlier read of the same shape may still be answered, the one-item
+    // read (of another function) that the library asks before it.
+    const std::vector<int> functions = loggedFunctions();
+    ASSERT_EQ(functions.size(), c.attempts);
+    EXPECT_EQ(functions.front(), kReadHolding);
+    for (const int function : functions) {
+        EXPECT_TRUE(function == kReadHolding || function == 0x01 || function == 0x11) << function;
+    }
     EXPECT_EQ(receiver.received[0].success, c.success);
     EXPECT_EQ(receiver.received[0].errorText, c.errorText);
     EXPECT_EQ(receiver.received[0].valueText, c.success ? "7" : "");

@@ -65,17 +65,25 @@ TEST_P(SimFault, GivesItsResultCodeAndTheNextTransactionSucceeds)
     // attempt of the first transaction is too.
     const Bytes first = withCrc({0x01, 0x03, 0x00, 0x00, 0x00, 0x02});
     const Bytes second = withCrc({0x01, 0x03, 0x00, 0x32, 0x00, 0x02});
+    // When the first request may still be answered, the second (whose reply
+    // would look the same) is preceded by one short read of another
+    // function, whose reply shows the meter has worked off the first.
+    const Bytes readCoilAt50 = withCrc({0x01, 0x01, 0x00, 0x32, 0x00, 0x01});
     int attempts = 0;
+    int askedBefore = 0;
     bool secondSeen = false;
     for (const Bytes& frame : received()) {
         if (frame == first) {
             EXPECT_FALSE(secondSeen) << "an attempt of the first transaction came after the second request";
             ++attempts;
+        } else if (frame == readCoilAt50 && !secondSeen) {
+            ++askedBefore;
         } else {
-            EXPECT_EQ(frame, second) << "only the two requests went out";
+            EXPECT_EQ(frame, second) << "only the two requests (and one short read before the second) went out";
             secondSeen = true;
         }
     }
+    EXPECT_LE(askedBefore, 1) << "the meter is asked once before the second request";
     EXPECT_TRUE(secondSeen);
     if (fault.retried) {
         EXPECT_GE(attempts, 2) << "the request went out again";
