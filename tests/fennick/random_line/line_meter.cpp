@@ -179,8 +179,15 @@ std::vector<Served> LineMeter::log() const
 
 void LineMeter::listen()
 {
+    // Bytes read but not framed yet, each with the time it was read: a frame
+    // found behind dropped bytes (a request cut off by a stop) is heard when
+    // its own first byte came.
     Bytes pending;
-    Clock::time_point first{};
+    std::vector<Clock::time_point> arrivals;
+    const auto dropFront = [&](std::size_t count) {
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
+        arrivals.erase(arrivals.begin(), arrivals.begin() + static_cast<std::ptrdiff_t>(count));
+    };
     for (;;) {
         pollfd fds[2] = {{stopPipe_[0], POLLIN, 0}, {master_, POLLIN, 0}};
         // A frame that stays incomplete for 5 ms of quiet is line debris.
@@ -192,7 +199,7 @@ void LineMeter::listen()
             return;
         }
         if (n == 0) {
-            pending.clear();
+            dropFront(pending.size());
             continue;
         }
         if ((fds[1].revents & POLLIN) == 0) {
@@ -203,16 +210,14 @@ void LineMeter::listen()
         if (got <= 0) {
             continue;
         }
-        if (pending.empty()) {
-            first = Clock::now();
-        }
         pending.insert(pending.end(), buffer, buffer + got);
+        arrivals.insert(arrivals.end(), static_cast<std::size_t>(got), Clock::now());
         // Frames that came back to back are told apart by their length; bytes
         // that frame nothing are dropped one at a time until a frame checks.
         while (pending.size() >= 2) {
             const std::size_t length = requestLength(pending);
             if (length == 0 && pending.size() >= 7) {
-                pending.erase(pending.begin());
+                dropFront(1);
                 continue;
             }
             if (length == 0 || pending.size() < length) {
@@ -220,12 +225,11 @@ void LineMeter::listen()
             }
             const Bytes frame(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length));
             if (!crcHolds(frame)) {
-                pending.erase(pending.begin());
+                dropFront(1);
                 continue;
             }
-            heard(frame, first);
-            pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(length));
-            first = Clock::now();
+            heard(frame, arrivals.front());
+            dropFront(length);
         }
     }
 }
