@@ -12,18 +12,26 @@ namespace fennick_random_line {
 
 namespace {
 
+constexpr std::uint8_t kReadCoils = 0x01;
 constexpr std::uint8_t kReadHolding = 0x03;
 constexpr std::uint8_t kWriteCoil = 0x05;
 constexpr std::uint8_t kWriteMultiple = 0x10;
+constexpr std::uint8_t kReportSlaveId = 0x11;
+constexpr std::uint8_t kIllegalFunction = 0x01;
 
 // Length of a request frame (CRC included) from its first bytes; 0 while
-// that cannot be told yet or for a function this meter does not know.
+// that cannot be told yet or for a function whose frame this meter cannot
+// measure. Reads of coils and Report Slave ID are heard (and refused as
+// unknown functions), as a meter that does not serve them refuses them.
 std::size_t requestLength(const Bytes& bytes)
 {
     if (bytes.size() < 2) {
         return 0;
     }
     switch (bytes[1]) {
+    case kReportSlaveId:
+        return 4;
+    case kReadCoils:
     case kReadHolding:
     case kWriteCoil:
         return 8;
@@ -301,10 +309,12 @@ void LineMeter::work(Served& served)
     const std::uint8_t function = served.function();
     served.processed = true;
     served.processedAt = Clock::now();
-    if (served.plan.exceptionCode != 0) {
-        served.exceptionCode = served.plan.exceptionCode;
+    const bool servedHere = function == kReadHolding || function == kWriteCoil || function == kWriteMultiple;
+    const int exceptionCode = servedHere ? served.plan.exceptionCode : kIllegalFunction;
+    if (exceptionCode != 0) {
+        served.exceptionCode = exceptionCode;
         served.reply = {served.unit, static_cast<std::uint8_t>(function | 0x80),
-                        static_cast<std::uint8_t>(served.plan.exceptionCode)};
+                        static_cast<std::uint8_t>(exceptionCode)};
         return;
     }
     const int address = word(request, 2);
