@@ -47,6 +47,9 @@ TEST(InternedTextThreads, TextsDroppedAndMadeAgainAtOnceStayWhole)
 {
     constexpr int kThreads = 4;
     constexpr int kRounds = 20000;
+    // The empty text is held for good from its first use (a default handle,
+    // as each thread's recent texts start with): it is made before the count.
+    const gui::CInternedText empty;
     const std::size_t before = gui::CInternedText::heldTexts();
     std::vector<std::thread> workers;
     std::array<int, kThreads> wrong{};
