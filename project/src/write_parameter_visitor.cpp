@@ -262,9 +262,8 @@ void CWriteParameterVisitor::receive(const IMessage& message)
     if (window == nullptr || response->succeeded()) {
         CParameterUpdater::update(*response);
     } else {
-        // A value that was not sent says why.
-        if (const std::string refusal = response->getRefusal(); !refusal.empty())
-            window->addMessage(refusal);
+        // The line ends with why it failed; a value that was not sent says
+        // there why it was not.
         const std::optional<std::string> line =
             failureLine(formatLine(str::kWriteFailedLine, response->getParameterNumber(), response->getDeviceAddress()),
                         response->getErrorText());

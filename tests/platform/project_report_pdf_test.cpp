@@ -171,7 +171,10 @@ TEST_F(ProjectReportPdf, ThreeInfraredMetersEachNameTheirBlockAndACustomFolderPr
         EXPECT_LT(address, all.find("Meter: ", at + 1)) << name << "'s block lacks its address";
     }
     EXPECT_NE(all.find("Meter: Dosing"), std::string::npos);
-    EXPECT_NE(all.find("Parameter Group: Picks ID Name Setup 1 Unit 22 Damping 4 s 21 Low-flow cut-off 0.5 %"),
+    // The rows of "Picks" belong to another meter than the one it is filed
+    // under: each names its meter.
+    EXPECT_NE(all.find("Parameter Group: Picks ID Name Setup 1 Unit Device Name 22 Damping 4 s Dosing 21 Low-flow "
+                       "cut-off 0.5 % Dosing"),
               std::string::npos)
         << all;
 }

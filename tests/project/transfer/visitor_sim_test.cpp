@@ -876,9 +876,14 @@ TEST_F(VisitorSimTest, AValueWhoseScaleReadsZeroIsNotWrittenAndTheWriteSaysWhy)
     EXPECT_FALSE(log.empty()) << "the other values are written";
     EXPECT_EQ(sim->holding(kLinkedUnit, kFlowRegister, 1), (std::vector<uint16_t>{77}));
     ASSERT_EQ(windows.count(), 2u);
-    EXPECT_EQ(windows.record(1).messages,
-              (std::vector<std::string>{"Parameter number 10 was not written: its scale factor (parameter 5) is 0.",
-                                        "Error writing parameter number 10 for device 9"}));
+    // One line: where it failed, then why.
+    const std::vector<std::string>& lines = windows.record(1).messages;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("Error writing parameter number 10 for device 9: \"Linked\", port COM"))
+        << lines[0];
+    EXPECT_TRUE(
+        lines[0].ends_with(", address 9: Parameter number 10 was not written: its scale factor (parameter 5) is 0."))
+        << lines[0];
     for (const auto& box : messages->shown())
         ADD_FAILURE() << "unexpected box: " << box.text;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -124,6 +125,9 @@ public:
     std::string title;
     int messageLines = 0;
     Clock::time_point stopPressed;
+    // When a stopped run said how far it came: the window stays open after a
+    // Stop, so its own closing tells nothing about the run.
+    Clock::time_point stoppedRunEnded;
 
 private:
     void look()
@@ -152,9 +156,24 @@ private:
         if (text == "Done" && !dialog->isStopRequested()) {
             testing_support::saveScreenshot(dialog, screenshot_);
             QTest::mouseClick(button, Qt::LeftButton);
+        } else if (text == "Done" && dialog->isStopRequested() && saidHowFarItCame(*dialog)) {
+            stoppedRunEnded = Clock::now();
+            QTest::mouseClick(button, Qt::LeftButton);
         } else if (text == "Done" && dialog->isStopRequested() && closeAfterStop_-- <= 0) {
             QTest::mouseClick(button, Qt::LeftButton);
         }
+    }
+
+    // The count line a stopped read or write ends with.
+    static bool saidHowFarItCame(gui::CProgressDlg& dialog)
+    {
+        const auto* list = dialog.findChild<QListWidget*>();
+        for (int i = 0; list != nullptr && i < list->count(); ++i) {
+            const QString line = list->item(i)->text();
+            if (line.endsWith(" were not read.") || line.endsWith(" were not written."))
+                return true;
+        }
+        return false;
     }
 
     QTimer timer_;
@@ -299,8 +318,9 @@ TEST_F(TransferQtTest, StopDuringASilentMeterEndsWithinOneTimeOutWhileTheProcess
         }
     };
     gui::setShownGridReceiver(&watcher);
-    // The dialog closes itself once the transfer is over: the command
-    // returns then, which tells when the stopped transfer ended.
+    // Even with the dialog set to close itself once the transfer is over, a
+    // stopped run keeps it open to say how far it came: that line tells when
+    // the run ended.
     gui::settingsStore()->writeProfileInt("Progress Dlg", "Close when finished", 1);
     DialogUser user("transfer_stopped");
     double cpuAtStart = 0;
@@ -325,18 +345,19 @@ TEST_F(TransferQtTest, StopDuringASilentMeterEndsWithinOneTimeOutWhileTheProcess
     });
     clock.start();
     EXPECT_TRUE(gui::getDocument().onCommand(gui::cmd::kReadFromDevice));
-    const auto ended = Clock::now();
     const auto requestsAtEnd = sim->requestLog().size();
 
     ASSERT_GE(cpuShare, 0) << "the read ended before the meter had been silent for long";
-    std::printf("[ figures  ] process CPU while silent: %.2f %% of a core; Stop to end: %lld ms\n", cpuShare * 100,
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(ended - user.stopPressed).count()));
+    ASSERT_NE(user.stoppedRunEnded, Clock::time_point()) << "the stopped read did not say how far it came";
+    std::printf(
+        "[ figures  ] process CPU while silent: %.2f %% of a core; Stop to end: %lld ms\n", cpuShare * 100,
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(user.stoppedRunEnded - user.stopPressed).count()));
     EXPECT_LT(cpuShare, 0.05) << "the process used " << cpuShare * 100 << " % of a core while the meter was silent";
     EXPECT_GT(responsesAtStop, 3) << "the silent requests did not fail one by one";
     // After Stop at most the request under way answers, within one time-out.
     EXPECT_LE(watcher.count, responsesAtStop + 1);
-    const auto stopToEnd = ended - user.stopPressed;
+    const auto stopToEnd = user.stoppedRunEnded - user.stopPressed;
     EXPECT_LT(stopToEnd, std::chrono::milliseconds(kTimeOutMs) + 250ms)
         << std::chrono::duration_cast<std::chrono::milliseconds>(stopToEnd).count() << " ms from Stop to the end";
     QTest::qWait(2 * kTimeOutMs);

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -188,6 +189,8 @@ protected:
             if (action->text().toStdString() == item) {
                 ASSERT_TRUE(action->isEnabled()) << item;
                 QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                // The command runs from the event loop once the menu has closed.
+                QCoreApplication::processEvents();
                 return;
             }
         }
