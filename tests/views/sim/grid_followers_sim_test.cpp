@@ -26,6 +26,7 @@
 #include "copy_paste_clipboard.h"
 #include "custom_parameter_folder.h"
 #include "custom_parameter_folder_window.h"
+#include "done_presser.h"
 #include "driver_manager.h"
 #include "gui_test_helpers.h"
 #include "memory_settings_store.h"
@@ -56,27 +57,7 @@ constexpr int kFlowRegister = 9;
 const QColor kBlack(0, 0, 0);
 const QColor kRed(255, 0, 0);
 
-/// Presses "Done" on every progress dialog once it shows.
-class DonePresser {
-public:
-    DonePresser()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<gui::CProgressDlg*>(widget);
-                if (dialog == nullptr || !dialog->isVisible() || dialog->isClosed())
-                    continue;
-                for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                    if (button->text() == "Done")
-                        QTest::mouseClick(button, Qt::LeftButton);
-            }
-        });
-        timer_.start(10);
-    }
-
-private:
-    QTimer timer_;
-};
+using views_sim_test::DonePresser;
 
 class GridFollowersSimTest : public ::testing::Test {
 protected:

@@ -32,6 +32,7 @@
 #include "copy_paste_parameter_container.h"
 #include "custom_parameter_folder.h"
 #include "custom_parameter_folder_window.h"
+#include "done_presser.h"
 #include "driver_manager.h"
 #include "gui_test_helpers.h"
 #include "irda_meter_in_range.h"
@@ -71,27 +72,7 @@ void giveSubIndex(gui::CProjectDriveFolder& meter)
     meter.findParameterID("30")->getProperty("ID", gui::applicationLocale()).setString("30.2");
 }
 
-/// Presses "Done" on every progress dialog once it shows.
-class DonePresser {
-public:
-    DonePresser()
-    {
-        QObject::connect(&timer_, &QTimer::timeout, [] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<gui::CProgressDlg*>(widget);
-                if (dialog == nullptr || !dialog->isVisible() || dialog->isClosed())
-                    continue;
-                for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                    if (button->text() == "Done")
-                        QTest::mouseClick(button, Qt::LeftButton);
-            }
-        });
-        timer_.start(10);
-    }
-
-private:
-    QTimer timer_;
-};
+using views_sim_test::DonePresser;
 
 class GridRowMapSimTest : public ::testing::Test {
 protected:
