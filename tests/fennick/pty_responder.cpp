@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+#include "raw_pty.h"
+
 namespace fennick_test {
 
 namespace {
@@ -38,20 +40,10 @@ std::size_t expectedRequestLength(const Bytes& frame)
 
 PtyResponder::PtyResponder(Handler handler) : handler_(std::move(handler))
 {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-        throw std::runtime_error("cannot open a pseudo-terminal");
-    }
-    char name[128] = {};
-    if (::ptsname_r(master_, name, sizeof name) != 0) {
-        throw std::runtime_error("no slave name");
-    }
-    slavePath_ = name;
-    slaveKeeper_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios tio{};
-    ::tcgetattr(slaveKeeper_, &tio);
-    ::cfmakeraw(&tio);
-    ::tcsetattr(slaveKeeper_, TCSANOW, &tio);
+    const fennick_test::RawPty pty = fennick_test::openRawPty();
+    master_ = pty.master;
+    slaveKeeper_ = pty.keeper;
+    slavePath_ = pty.slavePath;
     if (::pipe2(stopPipe_, O_CLOEXEC) != 0) {
         throw std::runtime_error("no pipe");
     }

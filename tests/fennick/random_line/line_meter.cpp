@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "../raw_pty.h"
+
 namespace fennick_random_line {
 
 namespace {
@@ -104,22 +106,12 @@ const char* spoilName(Spoil spoil)
 
 LineMeter::LineMeter(Planner planner) : planner_(std::move(planner))
 {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-        throw std::runtime_error("cannot open a pseudo-terminal");
-    }
-    char name[128] = {};
-    if (::ptsname_r(master_, name, sizeof name) != 0) {
-        throw std::runtime_error("the pseudo-terminal has no name");
-    }
-    devicePath_ = name;
+    const fennick_test::RawPty pty = fennick_test::openRawPty();
+    master_ = pty.master;
+    keeper_ = pty.keeper;
+    devicePath_ = pty.slavePath;
     // A reply the library no longer reads is lost on a full line, never waited for.
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    keeper_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios tio{};
-    ::tcgetattr(keeper_, &tio);
-    ::cfmakeraw(&tio);
-    ::tcsetattr(keeper_, TCSANOW, &tio);
     if (::pipe2(stopPipe_, O_CLOEXEC) != 0) {
         throw std::runtime_error("no pipe");
     }
