@@ -125,6 +125,8 @@ public:
     std::string title;
     int messageLines = 0;
     Clock::time_point stopPressed;
+    // Called right before the click on Stop.
+    std::function<void()> atStop;
     // When a stopped run said how far it came: the window stays open after a
     // Stop, so its own closing tells nothing about the run.
     Clock::time_point stoppedRunEnded;
@@ -149,6 +151,8 @@ private:
         title = dialog->windowTitle().toStdString();
         if (stopWanted_) {
             stopWanted_ = false;
+            if (atStop)
+                atStop();
             stopPressed = Clock::now();
             QTest::mouseClick(button, Qt::LeftButton);
             return;
@@ -323,10 +327,11 @@ TEST_F(TransferQtTest, StopDuringASilentMeterEndsWithinOneTimeOutWhileTheProcess
     // the run ended.
     gui::settingsStore()->writeProfileInt("Progress Dlg", "Close when finished", 1);
     DialogUser user("transfer_stopped");
+    int responsesAtStop = 0;
+    user.atStop = [&] { responsesAtStop = watcher.count; };
     double cpuAtStart = 0;
     Clock::time_point wallAtStart;
     double cpuShare = -1;
-    int responsesAtStop = 0;
     QTimer clock;
     clock.setInterval(50);
     QObject::connect(&clock, &QTimer::timeout, [&] {
@@ -339,7 +344,6 @@ TEST_F(TransferQtTest, StopDuringASilentMeterEndsWithinOneTimeOutWhileTheProcess
         } else if (wallAtStart != Clock::time_point() && Clock::now() - wallAtStart > 2s) {
             const std::chrono::duration<double> wall = Clock::now() - wallAtStart;
             cpuShare = (processCpuSeconds() - cpuAtStart) / wall.count();
-            responsesAtStop = watcher.count;
             user.pressStopNow();
         }
     });
