@@ -629,13 +629,21 @@ TEST_F(VisitorSimTest, ClosingAProjectDuringASilentReadFreesTheLinkAtOnce)
     EXPECT_LT(Clock::now() - closed, 1000ms);
 
     transport.queueReadRequest(readOf(-1));
-    while (sim->requestLog().size() < 2) {
+    // The next read is the stopped one's twin: the library may first ask the
+    // meter one short question that settles the stopped one.
+    const auto stoppedRead = sim->requestLog().front().raw;
+    const auto readsSent = [&] {
+        const auto log = sim->requestLog();
+        return std::count_if(log.begin(), log.end(), [&](const auto& request) { return request.raw == stoppedRead; });
+    };
+    while (readsSent() < 2) {
         ASSERT_LT(Clock::now() - closed, 5000ms) << "the next read never reached the meter";
         std::this_thread::sleep_for(5ms);
     }
     const auto log = sim->requestLog();
-    ASSERT_EQ(log.size(), 2u) << "the stopped read, then the next one";
-    EXPECT_LT(log[1].time - closed, 1000ms) << "the next read waited for the stopped one";
+    ASSERT_LE(log.size(), 3u) << "the stopped read, at most one question, then the next read";
+    EXPECT_EQ(log.back().raw, stoppedRead);
+    EXPECT_LT(log.back().time - closed, 1000ms) << "the next read waited for the stopped one";
 }
 
 TEST_F(VisitorSimTest, IdentificationOfASlowMeterLeavesThisThreadTurningAndTheReadGoesOnInItsWindow)
