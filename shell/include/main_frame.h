@@ -136,6 +136,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// Gives `pane` the keyboard focus unless a widget inside it has it.
+    void focusPane(QWidget* pane);
     CQuenfoldDoc& document() const;
     std::vector<ICommandTarget*> commandChain();
     void createMenus();

@@ -373,15 +373,25 @@ void CMainFrame::setRightView(QWidget* view)
 void CMainFrame::activateLeftView()
 {
     leftPaneActive_ = true;
-    if (leftView_ != nullptr)
-        leftView_->setFocus();
+    focusPane(leftView_);
 }
 
 void CMainFrame::activateRightView()
 {
     leftPaneActive_ = false;
-    if (rightView_ != nullptr)
-        rightView_->setFocus();
+    focusPane(rightView_);
+}
+
+void CMainFrame::focusPane(QWidget* pane)
+{
+    if (pane == nullptr)
+        return;
+    // A widget inside the pane keeps the focus: taking it would close a name
+    // field the user is typing in and lose what was typed.
+    const QWidget* focused = focusWidget();
+    if (focused != nullptr && focused != pane && pane->isAncestorOf(focused))
+        return;
+    pane->setFocus();
 }
 
 void CMainFrame::startBusyAnimation()

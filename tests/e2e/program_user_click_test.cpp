@@ -57,6 +57,8 @@ namespace {
 
 constexpr const char* kProjectPath = "\\root\\Project";
 constexpr const char* kMeterPath = "\\root\\Project\\Meter 1";
+constexpr const char* kRenamedMeter = "Meter 2";
+constexpr const char* kRenamedMeterPath = "\\root\\Project\\Meter 2";
 constexpr const char* kFlowGroupPath = "\\root\\Project\\Meter 1\\All Parameters\\Flow";
 constexpr const char* kPassword = "4711";
 constexpr const char* kNewPassword = "0815";
@@ -76,13 +78,17 @@ enum class Command {
     WriteToDevice,
     ReadSelected,
     WriteSelected,
-    ChangePassword
+    ChangePassword,
+    ExploreEntry,
+    RenameEntry, // the new name typed in the list, Return
+    DeleteEntry
 };
 enum class Start {
     TreeMenu,
     MenuBar,
     ListMenu,
-    GridMenu
+    GridMenu,
+    ListEntryMenu // the menu of the meter's entry in the project's folder list
 };
 enum class End {
     ClickDone,           // a click on "Done" (the password dialog's "Exit") once the work is over
@@ -93,6 +99,10 @@ enum class End {
     EscapeAtEnd,         // Escape once the work is over
     ClickExitWhileBusy,  // a click on "Exit" while the work runs, the question answered with a click on "Yes"
     EscapeWhileBusy,     // Escape while the work runs, the question answered with a click on "Yes"
+    NothingToClose,      // the command opens no window
+    AnswerNoClicked,     // the command's question answered with a click on "No"
+    AnswerNoEscape,      // the command's question answered with Escape
+    AnswerYesClicked,    // the command's question answered with a click on "Yes"
 };
 
 struct Flow {
@@ -171,6 +181,12 @@ void rightClickTreeItem(e2e::XInput& input, const std::string& path)
     input.click(tree->viewport(), tree->visualItemRect(item).center(), Qt::RightButton);
 }
 
+bool isCurrentTreeItem(const std::string& path)
+{
+    gui::CLeftView* tree = gui::CLeftView::current();
+    return tree != nullptr && tree->currentItem() != nullptr && tree->currentItem() == tree->findFolderItem(path);
+}
+
 void leftClickTreeItem(e2e::XInput& input, const std::string& path)
 {
     gui::CLeftView* tree = gui::CLeftView::current();
@@ -217,6 +233,9 @@ void startCommand(e2e::XInput& input, const Flow& flow)
                              : flow.command == Command::ReadSelected   ? "Read Selected Params"
                              : flow.command == Command::WriteSelected  ? "Write Selected Params"
                              : flow.command == Command::ChangePassword ? "Change password"
+                             : flow.command == Command::ExploreEntry   ? "Explore"
+                             : flow.command == Command::RenameEntry    ? "Rename"
+                             : flow.command == Command::DeleteEntry    ? "Delete"
                                                                        : QString();
     switch (flow.start) {
     case Start::TreeMenu:
@@ -237,6 +256,22 @@ void startCommand(e2e::XInput& input, const Flow& flow)
         // Below the entries: the list's own menu, not an entry's.
         input.click(view, QPoint(view->width() / 2, view->height() - 4), Qt::RightButton);
         ASSERT_NO_FATAL_FAILURE(clickMenuPath(input, newMeterPath));
+        return;
+    }
+    case Start::ListEntryMenu: {
+        ASSERT_NO_FATAL_FAILURE(leftClickTreeItem(input, kProjectPath));
+        gui::CFolderListWindow* list = nullptr;
+        ASSERT_TRUE(e2e::waitUntil([&] { return (list = shownPaneWindow<gui::CFolderListWindow>()) != nullptr; }));
+        QAbstractItemView* view = list->currentView();
+        const QModelIndexList entries =
+            view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, "Meter 1", 1, Qt::MatchExactly);
+        ASSERT_EQ(entries.size(), 1) << "the meter is not listed";
+        const QPoint entry = view->visualRect(entries.front()).center();
+        input.click(view->viewport(), entry);
+        ASSERT_TRUE(e2e::waitUntil([&] { return view->selectionModel()->isSelected(entries.front()); }))
+            << "the entry is not selected";
+        input.click(view->viewport(), entry, Qt::RightButton);
+        ASSERT_NO_FATAL_FAILURE(clickMenuPath(input, {transfer}));
         return;
     }
     case Start::GridMenu: {
@@ -268,6 +303,8 @@ struct Seen {
     bool statusClosedWhileReading = false;
     bool stopped = false;
     int progressClosed = 0;
+    bool renamed = false;
+    bool deleteAsked = false;
     bool passwordUpdateClicked = false;
     bool passwordExitAsked = false;
     bool passwordExitDone = false; // "Exit" clicked or Escape pressed
@@ -343,6 +380,13 @@ private:
             QAbstractButton* yes = box->button(QMessageBox::Yes);
             if (box->text().contains("limits") && yes != nullptr) {
                 input_.click(yes);
+            } else if (box->windowTitle() == "Delete folder..." && flow_.command == Command::DeleteEntry &&
+                       !seen_.deleteAsked) {
+                seen_.deleteAsked = true;
+                if (end == End::AnswerNoEscape)
+                    input_.key(box, "Escape");
+                else
+                    input_.click(box->button(end == End::AnswerYesClicked ? QMessageBox::Yes : QMessageBox::No));
             } else if (box->text() == kExitQuestion && exitWhileBusy(end) && yes != nullptr) {
                 seen_.passwordExitAsked = true;
                 input_.click(yes);
@@ -352,6 +396,10 @@ private:
                 input_.click(ok != nullptr ? ok : box->buttons().front());
             }
             waitGone(box);
+            return;
+        }
+        if (flow_.command == Command::RenameEntry && modal == nullptr && !seen_.renamed) {
+            renameInList();
             return;
         }
         gui::CProgressDlg* progress = e2e::shownProgressDialog();
@@ -385,6 +433,23 @@ private:
         }
         if (waitGone(progress))
             ++seen_.progressClosed;
+    }
+
+    // The entry's label editor open in a folder list: the new name typed and
+    // Return pressed, as a person renames it.
+    void renameInList()
+    {
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        auto* list = shownPaneWindow<gui::CFolderListWindow>();
+        // A child widget has no window handle of its own: its window's counts.
+        if (editor == nullptr || !editor->isVisible() || !isOnScreen(editor->window()) || list == nullptr ||
+            !list->isAncestorOf(editor))
+            return;
+        editor->selectAll();
+        input_.type(kRenamedMeter);
+        e2e::waitUntil([&] { return editor->text() == kRenamedMeter; });
+        input_.key(editor, "Return");
+        seen_.renamed = true;
     }
 
     static bool exitWhileBusy(End end) { return end == End::ClickExitWhileBusy || end == End::EscapeWhileBusy; }
@@ -550,6 +615,13 @@ bool meterGotText(calvora::test::MeterSimulator& sim, const std::string& text)
     return false;
 }
 
+// Ends that act while the meter is still being talked to.
+bool needsSlowMeter(End end)
+{
+    return end == End::ClickStopThenDone || end == End::ClickStopThenReturn || end == End::StatusClosedReading ||
+           end == End::ClickExitWhileBusy || end == End::EscapeWhileBusy;
+}
+
 class ProgramUserClickTest : public testing::TestWithParam<Flow> {};
 
 TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
@@ -573,7 +645,13 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
     bool nextCommandWorked = false;
     std::string lastShown;
     const bool changesPassword = flow.command == Command::ChangePassword;
-    const bool reads = flow.command != Command::NewMeterManual && !changesPassword;
+    const bool explores = flow.command == Command::ExploreEntry;
+    const bool deletes = flow.command == Command::DeleteEntry && flow.end == End::AnswerYesClicked;
+    // Where the meter is once the command ended; none once it was deleted.
+    const char* meterPath = flow.command == Command::RenameEntry ? kRenamedMeterPath : kMeterPath;
+    // The folder list's entry commands read nothing.
+    const bool onEntry = explores || flow.command == Command::RenameEntry || flow.command == Command::DeleteEntry;
+    const bool reads = flow.command != Command::NewMeterManual && !changesPassword && !onEntry;
     // Each step's last click is handled by the program's main loop with no
     // code of the test below it, as a person's click is.
     std::vector<e2e::Step> steps;
@@ -590,14 +668,17 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
                          closedBefore = answerer.progressClosed();
                          requestsBefore = sim->requestLog().size();
                          answerer.startFlow();
-                         if (flow.end != End::ClickDone && flow.end != End::ReturnOnDone &&
-                             flow.end != End::EscapeAtEnd)
+                         if (needsSlowMeter(flow.end))
                              sim->injectFault("delay", kSlowReplies, kSlowReplyMs);
                          startCommand(input, flow);
                      },
                      [&] {
                          meterMade = (!reads || answerer.progressClosed() > closedBefore) &&
-                                     (!changesPassword || seen.passwordExitDone) && hasFolder(kMeterPath) && isIdle();
+                                     (!changesPassword || seen.passwordExitDone) &&
+                                     (!explores || isCurrentTreeItem(kMeterPath)) &&
+                                     (flow.command != Command::DeleteEntry || seen.deleteAsked) &&
+                                     (flow.command != Command::RenameEntry || seen.renamed) &&
+                                     hasFolder(meterPath) != deletes && isIdle();
                          if (!meterMade)
                              lastShown = shownWindows();
                          return meterMade;
@@ -609,8 +690,14 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
                          sim->clearFaults();
                          e2e::checkScreenshot(e2e::mainWindow(), QString("user_click_%1_after").arg(flow.name));
                          closedAfter = answerer.progressClosed();
-                         leftClickTreeItem(input, kMeterPath);
-                         clickMenuBar(input, {"Tools", "Read from Device"});
+                         if (deletes) {
+                             // No meter left to read: a new one, with its first read.
+                             leftClickTreeItem(input, kProjectPath);
+                             clickMenuBar(input, {"Edit", "New", "Flow Meter"});
+                         } else {
+                             leftClickTreeItem(input, meterPath);
+                             clickMenuBar(input, {"Tools", "Read from Device"});
+                         }
                      },
                      [&] {
                          nextCommandWorked = answerer.progressClosed() > closedAfter && isIdle();
@@ -670,6 +757,11 @@ const Flow kFlows[] = {
     {"ChangePasswordEscape", Command::ChangePassword, Start::MenuBar, End::EscapeAtEnd},
     {"ChangePasswordExitClickedWhileBusy", Command::ChangePassword, Start::MenuBar, End::ClickExitWhileBusy},
     {"ChangePasswordEscapeWhileBusy", Command::ChangePassword, Start::MenuBar, End::EscapeWhileBusy},
+    {"ExploreFromListEntry", Command::ExploreEntry, Start::ListEntryMenu, End::NothingToClose},
+    {"RenameFromListEntry", Command::RenameEntry, Start::ListEntryMenu, End::NothingToClose},
+    {"DeleteFromListEntryNoClicked", Command::DeleteEntry, Start::ListEntryMenu, End::AnswerNoClicked},
+    {"DeleteFromListEntryNoEscape", Command::DeleteEntry, Start::ListEntryMenu, End::AnswerNoEscape},
+    {"DeleteFromListEntryYesClicked", Command::DeleteEntry, Start::ListEntryMenu, End::AnswerYesClicked},
 };
 
 INSTANTIATE_TEST_SUITE_P(Flows, ProgramUserClickTest, testing::ValuesIn(kFlows),

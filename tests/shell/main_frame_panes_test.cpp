@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QApplication>
 #include <QListView>
 #include <QStandardItemModel>
@@ -18,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_ids.h"
@@ -76,6 +79,18 @@ protected:
     gui::CGenericFolderWindow* list() const
     {
         return dynamic_cast<gui::CGenericFolderWindow*>(pane().getActiveFolderView());
+    }
+
+    /// The shown list's view, with `other` the active window and the tree
+    /// the pane used last.
+    QAbstractItemView* listWhileAnotherWindowIsActive(QWidget& other)
+    {
+        other.show();
+        other.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+        frame->activateLeftView();
+        EXPECT_NE(list(), nullptr);
+        return list() != nullptr ? list()->currentView() : nullptr;
     }
 
     std::shared_ptr<testing_support::CScriptedMessageService> messages =
@@ -181,6 +196,134 @@ TEST_F(MainFramePanesTest, TabMovesBetweenThePanesAndRoutesCommandsThroughTheAct
     EXPECT_NO_THROW(document.getFolderTree().findFolder("\\root\\Project"));
     EXPECT_TRUE(frame->isLeftPaneActive());
     EXPECT_TRUE(tree().hasFocus());
+}
+
+using MenuItems = std::vector<std::pair<std::string, bool>>;
+
+/// A right click at a point of a view's viewport, as the user makes it: the
+/// menu that shows, each item's text and whether it is enabled; the menu is
+/// closed again. Empty when no menu shows.
+MenuItems rightClickMenuAt(QWidget* viewport, const QPoint& point)
+{
+    QTest::mouseClick(viewport, Qt::RightButton, {}, point);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, viewport->mapToGlobal(point));
+    QApplication::sendEvent(viewport, &event);
+    MenuItems items;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr)
+        return items;
+    for (const QAction* action : menu->actions())
+        if (!action->isSeparator())
+            items.emplace_back(action->text().toStdString(), action->isEnabled());
+    menu->close();
+    QCoreApplication::processEvents();
+    return items;
+}
+
+/// Another program's window takes the activation from the main window.
+void activateAnotherWindow(QWidget& other)
+{
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+}
+
+// The main window may not be the active one when the user clicks into the
+// list (the click itself activates it, later): no focus event reaches the
+// list then, and the entry's commands must still act on the entry.
+TEST_F(MainFramePanesTest, TheEntryMenuActsOnTheClickedEntryAlsoBeforeTheWindowIsActive)
+{
+    QWidget other;
+    QAbstractItemView* view = listWhileAnotherWindowIsActive(other);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(rightClickMenuAt(view->viewport(), view->visualRect(list()->model().index(1, 0)).center()),
+              (MenuItems{{"Explore", true}, {"Delete", true}, {"Rename", true}}));
+    EXPECT_EQ(list()->getSelectedRows(), std::vector<int>{1});
+    EXPECT_FALSE(frame->isLeftPaneActive());
+    // Delete from that menu: the chosen entry goes, the project and its
+    // other folders stay.
+    frame->commandRouter().run(gui::cmd::kDelete);
+    QCoreApplication::processEvents();
+    EXPECT_THROW(document.getFolderTree().findFolder("\\root\\Project\\South"), std::logic_error);
+    EXPECT_NO_THROW(document.getFolderTree().findFolder("\\root\\Project\\North"));
+    EXPECT_NO_THROW(document.getFolderTree().findFolder("\\root\\Project\\East"));
+}
+
+/// Right-clicks a tree item while another window is the active one; the
+/// menu shows and is closed again.
+void rightClickTreeItemOfInactiveWindow(gui::CLeftView& tree, QTreeWidgetItem* item)
+{
+    QWidget other;
+    ASSERT_NO_FATAL_FAILURE(activateAnotherWindow(other));
+    tree.scrollToItem(item);
+    const QPoint point = tree.visualItemRect(item).center();
+    ASSERT_EQ(tree.itemAt(point), item);
+    ASSERT_FALSE(rightClickMenuAt(tree.viewport(), point).empty());
+}
+
+// The same for the tree: the list was the pane last used (an entry selected
+// in it), and a right click on a tree item of the inactive window gives that
+// item's commands, never the list entry's.
+TEST_F(MainFramePanesTest, TheTreeItemMenuActsOnTheClickedItemAlsoBeforeTheWindowIsActive)
+{
+    ASSERT_NE(list(), nullptr);
+    list()->selectRow(2); // East
+    frame->activateRightView();
+    ASSERT_NO_FATAL_FAILURE(rightClickTreeItemOfInactiveWindow(tree(), tree().findFolderItem("\\root\\Project")));
+    EXPECT_TRUE(frame->isLeftPaneActive());
+    frame->updateCommands();
+    EXPECT_FALSE(frame->commandRouter().action(gui::cmd::kDelete)->isEnabled()) << "the project cannot be deleted";
+    frame->commandRouter().run(gui::cmd::kDelete);
+    QCoreApplication::processEvents();
+    EXPECT_NO_THROW(document.getFolderTree().findFolder("\\root\\Project\\East"));
+
+    ASSERT_NE(list(), nullptr);
+    list()->selectRow(2);
+    frame->activateRightView();
+    QTreeWidgetItem* north = tree().findFolderItem("\\root\\Project\\North");
+    ASSERT_NE(north, nullptr);
+    ASSERT_NO_FATAL_FAILURE(rightClickTreeItemOfInactiveWindow(tree(), north));
+    EXPECT_TRUE(frame->isLeftPaneActive());
+    EXPECT_EQ(tree().currentItem(), north);
+    frame->updateCommands();
+    ASSERT_TRUE(frame->commandRouter().action(gui::cmd::kDelete)->isEnabled());
+    frame->commandRouter().run(gui::cmd::kDelete);
+    QCoreApplication::processEvents();
+    EXPECT_THROW(document.getFolderTree().findFolder("\\root\\Project\\North"), std::logic_error);
+    EXPECT_NO_THROW(document.getFolderTree().findFolder("\\root\\Project\\South"));
+    EXPECT_NO_THROW(document.getFolderTree().findFolder("\\root\\Project\\East"));
+}
+
+// A rename begun in the list while the main window is not yet active (the
+// click that chose the entry activates it, later): the activation leaves the
+// name field open, and the name the user types and confirms reaches the tree.
+TEST_F(MainFramePanesTest, ARenameBegunBeforeTheWindowIsActiveReachesTheTree)
+{
+    QWidget other;
+    QAbstractItemView* view = listWhileAnotherWindowIsActive(other);
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(list()->model().index(1, 0)).center());
+    ASSERT_EQ(list()->getSelectedRows(), std::vector<int>{1});
+    frame->updateCommands();
+    ASSERT_TRUE(frame->commandRouter().action(gui::cmd::kRename)->isEnabled());
+    ASSERT_TRUE(frame->commandRouter().run(gui::cmd::kRename));
+
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    QCoreApplication::processEvents();
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "the name field closed";
+    ASSERT_TRUE(list()->isAncestorOf(editor));
+    EXPECT_EQ(editor->text(), "South");
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Depot");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* renamed = tree().findFolderItem("\\root\\Project\\Depot");
+    ASSERT_NE(renamed, nullptr) << "the new name never reached the tree";
+    EXPECT_EQ(renamed->text(0), "Depot");
+    EXPECT_EQ(tree().findFolderItem("\\root\\Project\\South"), nullptr);
+    EXPECT_NO_THROW(document.getFolderTree().findFolder("\\root\\Project\\Depot"));
 }
 
 TEST_F(MainFramePanesTest, EnterPasswordReachesTheDeviceOfTheShownGridOrPage)

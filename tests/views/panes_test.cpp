@@ -747,6 +747,7 @@ TEST_F(PaneWindowsTest, TheListMenusWithAndWithoutASelection)
 
     clickInTree(kProject);
     list = dynamic_cast<gui::CGenericFolderWindow*>(pane->getActiveFolderView());
+    services.leftActive = false; // the click in the tree made it the active pane
     list->selectRow(0);
     menu.reset(list->makeContextMenu());
     EXPECT_EQ(entries(*menu), (Entries{{"Explore", 32773}, {"-", 0}, {"Delete", 32915}, {"Rename", 32778}}));

@@ -86,6 +86,8 @@ protected:
 
 private:
     void setUpView(QAbstractItemView* view);
+    /// Makes the right pane the one the main window's commands go to.
+    void takeCommands();
 
     QStandardItemModel* model_ = nullptr;
     QListView* list_ = nullptr;

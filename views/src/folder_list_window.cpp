@@ -58,6 +58,7 @@ void CFolderListWindow::setUpView(QAbstractItemView* view)
     view->setDragDropMode(QAbstractItemView::NoDragDrop);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
     connect(view, &QAbstractItemView::customContextMenuRequested, this,
             [this, view](const QPoint& point) { showContextMenu(view->viewport()->mapToGlobal(point)); });
     connect(view, &QAbstractItemView::doubleClicked, this,
@@ -130,6 +131,10 @@ int CFolderListWindow::getFocusedRow() const
 
 void CFolderListWindow::activate()
 {
+    // An entry's name being typed keeps the focus and its entry.
+    const QWidget* focusedWidget = window()->focusWidget();
+    if (focusedWidget != nullptr && focusedWidget != currentView() && currentView()->isAncestorOf(focusedWidget))
+        return;
     currentView()->setFocus();
     if (model_->rowCount() == 0)
         return;
@@ -171,13 +176,25 @@ void CFolderListWindow::showContextMenu(const QPoint& globalPosition)
     popUpContextMenu(menu, commandRouter(), globalPosition);
 }
 
+void CFolderListWindow::takeCommands()
+{
+    if (IMainFrameServices* services = mainFrameServices(); services != nullptr && services->isLeftPaneActive())
+        services->activateRightView();
+}
+
 bool CFolderListWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == list_->viewport() || watched == details_->viewport()) {
+        // A click makes this pane the one the commands go to, also while the
+        // main window is not yet active and no focus event comes.
+        if (event->type() == QEvent::MouseButtonPress)
+            takeCommands();
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched != list_ && watched != details_)
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
-        if (IMainFrameServices* services = mainFrameServices(); services != nullptr && services->isLeftPaneActive())
-            services->activateRightView();
+        takeCommands();
         return false;
     }
     if (event->type() == QEvent::KeyPress) {

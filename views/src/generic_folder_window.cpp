@@ -39,10 +39,12 @@ CGenericFolderWindow::CGenericFolderWindow()
 {
     setObjectName("genericFolderWindow");
     setColumns({"Folders"}, {kColumnWidth});
-    auto* delegate = new CFolderNameDelegate(
-        [this](const QModelIndex& index, const QString& text) { return commitRename(index, text); }, this);
-    listView()->setItemDelegate(delegate);
-    detailsView()->setItemDelegate(delegate);
+    // One delegate for each view: a view hears every editor its delegate
+    // closes, and one not its own it refuses with a warning.
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(listView()), static_cast<QAbstractItemView*>(detailsView())})
+        view->setItemDelegate(new CFolderNameDelegate(
+            [this](const QModelIndex& index, const QString& text) { return commitRename(index, text); }, view));
 }
 
 QWidget* CGenericFolderWindow::createView(QWidget* parent, IFolder* folder)

@@ -549,6 +549,15 @@ void CLeftView::keyPressEvent(QKeyEvent* event)
     QTreeWidget::keyPressEvent(event);
 }
 
+void CLeftView::mousePressEvent(QMouseEvent* event)
+{
+    // A click makes this pane the one the commands go to, also while the main
+    // window is not yet active and no focus event comes.
+    if (IMainFrameServices* services = mainFrameServices(); services != nullptr && !services->isLeftPaneActive())
+        services->activateLeftView();
+    QTreeWidget::mousePressEvent(event);
+}
+
 void CLeftView::contextMenuEvent(QContextMenuEvent* event)
 {
     QTreeWidgetItem* item = itemAt(viewport()->mapFromGlobal(event->globalPos()));
