@@ -56,7 +56,10 @@ Bytes strangerFrame(std::mt19937& random, const Bytes& request)
             frame.push_back(static_cast<std::uint8_t>(random()));
         }
     } else {
-        frame.insert(frame.end(), request.begin() + 2, request.begin() + 6);
+        // A write's echo; a request shorter than that (Report Slave ID) lends
+        // what it has.
+        const auto echoEnd = request.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(request.size(), 6));
+        frame.insert(frame.end(), request.begin() + 2, echoEnd);
     }
     return framed(frame);
 }
