@@ -49,6 +49,7 @@
 #include "password_dlg.h"
 #include "program_run.h"
 #include "progress_dlg.h"
+#include "rz_progress_ctrl.h"
 #include "project_drive_folder.h"
 #include "qsettings_store.h"
 #include "x_input.h"
@@ -59,6 +60,7 @@ constexpr const char* kProjectPath = "\\root\\Project";
 constexpr const char* kMeterPath = "\\root\\Project\\Meter 1";
 constexpr const char* kRenamedMeter = "Meter 2";
 constexpr const char* kRenamedMeterPath = "\\root\\Project\\Meter 2";
+constexpr const char* kAllParametersPath = "\\root\\Project\\Meter 1\\All Parameters";
 constexpr const char* kFlowGroupPath = "\\root\\Project\\Meter 1\\All Parameters\\Flow";
 constexpr const char* kPassword = "4711";
 constexpr const char* kNewPassword = "0815";
@@ -87,8 +89,9 @@ enum class Start {
     TreeMenu,
     MenuBar,
     ListMenu,
-    GridMenu,
-    ListEntryMenu // the menu of the meter's entry in the project's folder list
+    GridMenu,      // the menu of one cell
+    GridRangeMenu, // the menu of every parameter's setup cells: the first clicked, the last shift-clicked
+    ListEntryMenu  // the menu of the meter's entry in the project's folder list
 };
 enum class End {
     ClickDone,           // a click on "Done" (the password dialog's "Exit") once the work is over
@@ -222,6 +225,23 @@ Window* shownPaneWindow()
     return nullptr;
 }
 
+// The folder at path clicked in the tree; its grid shown.
+void showGrid(e2e::XInput& input, const char* path, gui::CParameterFolderWindow*& grid)
+{
+    ASSERT_NO_FATAL_FAILURE(leftClickTreeItem(input, path));
+    ASSERT_TRUE(e2e::waitUntil([&] { return (grid = shownPaneWindow<gui::CParameterFolderWindow>()) != nullptr; }));
+}
+
+// The grid's columns of the meter's setups, left to right.
+std::vector<int> setupColumns(const gui::CParameterFolderWindow& grid)
+{
+    std::vector<int> setups;
+    for (int column = 0; column < grid.gridColumnCount(); ++column)
+        if (QString::fromStdString(grid.getHeadingText(column)).startsWith("Setup "))
+            setups.push_back(column);
+    return setups;
+}
+
 // Starts command as flow.start says; the command runs when the event loop
 // turns next.
 void startCommand(e2e::XInput& input, const Flow& flow)
@@ -276,20 +296,39 @@ void startCommand(e2e::XInput& input, const Flow& flow)
     }
     case Start::GridMenu: {
         ASSERT_FALSE(newMeter) << "the grids start transfers only";
-        ASSERT_NO_FATAL_FAILURE(leftClickTreeItem(input, kFlowGroupPath));
         gui::CParameterFolderWindow* grid = nullptr;
-        ASSERT_TRUE(e2e::waitUntil([&] { return (grid = shownPaneWindow<gui::CParameterFolderWindow>()) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(showGrid(input, kFlowGroupPath, grid));
         const int row = grid->findRowById("11");
         ASSERT_GT(row, 0) << "no full-scale row";
-        int setup1 = -1;
-        for (int column = 0; column < grid->gridColumnCount(); ++column)
-            if (grid->getHeadingText(column) == "Setup 1")
-                setup1 = column;
-        ASSERT_GE(setup1, 0) << "no Setup 1 column";
-        const QPoint cell = grid->visualRect(grid->model()->index(row - 1, setup1)).center();
+        const std::vector<int> setups = setupColumns(*grid);
+        ASSERT_FALSE(setups.empty()) << "no Setup column";
+        const QPoint cell = grid->visualRect(grid->model()->index(row - 1, setups.front())).center();
         input.click(grid->viewport(), cell);
         ASSERT_TRUE(e2e::waitUntil([&] { return grid->currentIndex().row() == row - 1; })) << "the row is not selected";
         input.click(grid->viewport(), cell, Qt::RightButton);
+        ASSERT_NO_FATAL_FAILURE(clickMenuPath(input, {transfer}));
+        return;
+    }
+    case Start::GridRangeMenu: {
+        ASSERT_FALSE(newMeter) << "the grids start transfers only";
+        gui::CParameterFolderWindow* grid = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showGrid(input, kAllParametersPath, grid));
+        const std::vector<int> setups = setupColumns(*grid);
+        ASSERT_FALSE(setups.empty()) << "no Setup column";
+        const int rows = grid->model()->rowCount();
+        const QModelIndex first = grid->model()->index(0, setups.front());
+        const QModelIndex last = grid->model()->index(rows - 1, setups.back());
+        grid->scrollTo(first);
+        input.click(grid->viewport(), grid->visualRect(first).center());
+        ASSERT_TRUE(e2e::waitUntil([&] { return grid->currentIndex() == first; })) << "the first cell is not current";
+        // Every row of every setup, from the first cell to the last.
+        grid->scrollTo(last);
+        const QPoint lastCell = grid->visualRect(last).center();
+        input.clickHolding("shift", grid->viewport(), lastCell);
+        ASSERT_TRUE(e2e::waitUntil([&] {
+            return grid->selectionModel()->isSelected(first) && grid->selectionModel()->isSelected(last);
+        })) << "the range is not selected";
+        input.click(grid->viewport(), lastCell, Qt::RightButton);
         ASSERT_NO_FATAL_FAILURE(clickMenuPath(input, {transfer}));
         return;
     }
@@ -302,6 +341,12 @@ struct Seen {
     bool statusReport = false;
     bool statusClosedWhileReading = false;
     bool stopped = false;
+    // When "Stop" was clicked: the requests the command had sent, and how
+    // many of its transfer's the progress bar showed as still to come.
+    std::size_t requestsAtStop = 0;
+    int leftAtStop = 0;
+    // The requests the command sent in all.
+    std::size_t requestsOfCommand = 0;
     int progressClosed = 0;
     bool renamed = false;
     bool deleteAsked = false;
@@ -333,8 +378,8 @@ gui::CAutoConfStatusRepDlg* shownStatusReport()
 // password, the limits question, the status report and the progress window.
 class Answerer {
 public:
-    Answerer(e2e::XInput& input, const Flow& flow, Seen& seen, std::function<bool()> transferRuns)
-        : input_(input), flow_(flow), seen_(seen), transferRuns_(std::move(transferRuns))
+    Answerer(e2e::XInput& input, const Flow& flow, Seen& seen, std::function<std::size_t()> requestsOfCommand)
+        : input_(input), flow_(flow), seen_(seen), requestsOfCommand_(std::move(requestsOfCommand))
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
         timer_.start(20);
@@ -418,7 +463,9 @@ private:
         const bool stopFirst = end == End::ClickStopThenDone || end == End::ClickStopThenReturn;
         // Stopped once the transfer itself runs: a stop during the meter's
         // identification ends the command with the window.
-        if (stopFirst && !seen_.stopped && !progress->isFinished() && button->text() == "Stop" && transferRuns_()) {
+        if (stopFirst && !seen_.stopped && !progress->isFinished() && button->text() == "Stop" &&
+            requestsOfCommand_() > kStopAfterRequests) {
+            noteWorkLeft(*progress);
             input_.click(button);
             seen_.stopped = e2e::waitUntil([button] { return button->text() == "Done"; });
             return;
@@ -450,6 +497,16 @@ private:
         e2e::waitUntil([&] { return editor->text() == kRenamedMeter; });
         input_.key(editor, "Return");
         seen_.renamed = true;
+    }
+
+    void noteWorkLeft(gui::CProgressDlg& progress)
+    {
+        const auto* bar = progress.findChild<gui::CRZProgressCtrl*>("progressBar");
+        int lower = 0;
+        int upper = 0;
+        bar->GetRange(lower, upper);
+        seen_.leftAtStop = upper - bar->GetPos();
+        seen_.requestsAtStop = requestsOfCommand_();
     }
 
     static bool exitWhileBusy(End end) { return end == End::ClickExitWhileBusy || end == End::EscapeWhileBusy; }
@@ -538,7 +595,7 @@ private:
     e2e::XInput& input_;
     const Flow& flow_;
     Seen& seen_;
-    std::function<bool()> transferRuns_;
+    std::function<std::size_t()> requestsOfCommand_;
     QTimer timer_;
     bool busy_ = false;
     bool underTest_ = false;
@@ -638,8 +695,8 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
     e2e::XInput input;
     Seen seen;
     std::size_t requestsBefore = 0;
-    Answerer answerer(input, flow, seen,
-                      [&] { return sim->requestLog().size() > requestsBefore + kStopAfterRequests; });
+    const auto requestsOfCommand = [&] { return sim->requestLog().size() - requestsBefore; };
+    Answerer answerer(input, flow, seen, requestsOfCommand);
     int closedBefore = 0;
     bool meterMade = false;
     bool nextCommandWorked = false;
@@ -681,6 +738,7 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
                                      hasFolder(meterPath) != deletes && isIdle();
                          if (!meterMade)
                              lastShown = shownWindows();
+                         seen.requestsOfCommand = requestsOfCommand();
                          return meterMade;
                      },
                      60000});
@@ -720,6 +778,12 @@ TEST_P(ProgramUserClickTest, TheCommandEndsAndTheProgramGoesOn)
     }
     if (flow.end == End::ClickStopThenDone || flow.end == End::ClickStopThenReturn) {
         EXPECT_TRUE(seen.stopped) << "the work ended before Stop was clicked";
+        // Stopped with work to come, and fewer requests went out after the
+        // click than were still to come: the command ended there, not at the
+        // end of its work.
+        EXPECT_GT(seen.leftAtStop, 1) << "the work was nearly over when Stop was clicked";
+        EXPECT_LT(seen.requestsOfCommand - seen.requestsAtStop, static_cast<std::size_t>(seen.leftAtStop))
+            << "the rest of the work was sent after Stop and the window's close";
     }
     if (changesPassword) {
         EXPECT_TRUE(seen.passwordUpdateClicked);
@@ -755,6 +819,10 @@ const Flow kFlows[] = {
     {"ReadSelectedFromGridReturn", Command::ReadSelected, Start::GridMenu, End::ReturnOnDone},
     {"WriteSelectedFromGridDoneClicked", Command::WriteSelected, Start::GridMenu, End::ClickDone},
     {"WriteSelectedFromGridReturn", Command::WriteSelected, Start::GridMenu, End::ReturnOnDone},
+    {"ReadSelectedFromGridRangeStopDone", Command::ReadSelected, Start::GridRangeMenu, End::ClickStopThenDone},
+    {"ReadSelectedFromGridRangeStopReturn", Command::ReadSelected, Start::GridRangeMenu, End::ClickStopThenReturn},
+    {"WriteSelectedFromGridRangeStopDone", Command::WriteSelected, Start::GridRangeMenu, End::ClickStopThenDone},
+    {"WriteSelectedFromGridRangeStopReturn", Command::WriteSelected, Start::GridRangeMenu, End::ClickStopThenReturn},
     {"ChangePasswordExitClicked", Command::ChangePassword, Start::MenuBar, End::ClickDone},
     {"ChangePasswordEscape", Command::ChangePassword, Start::MenuBar, End::EscapeAtEnd},
     {"ChangePasswordExitClickedWhileBusy", Command::ChangePassword, Start::MenuBar, End::ClickExitWhileBusy},

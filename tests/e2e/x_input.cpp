@@ -66,6 +66,13 @@ void XInput::click(const QWidget* widget, Qt::MouseButton button)
     click(widget, widget->rect().center(), button);
 }
 
+void XInput::clickHolding(const QString& heldKey, const QWidget* widget, const QPoint& local)
+{
+    const QPoint where = screenPosition(widget, local);
+    run({"mousemove", QString::number(where.x()), QString::number(where.y()), "keydown", heldKey, "click", "1", "keyup",
+         heldKey});
+}
+
 void XInput::key(const QString& keyName)
 {
     run({"key", keyName});

@@ -35,6 +35,9 @@ public:
     /// presses and releases `button` there.
     void click(const QWidget* widget, const QPoint& local, Qt::MouseButton button = Qt::LeftButton);
     void click(const QWidget* widget, Qt::MouseButton button = Qt::LeftButton);
+    /// A left click at `local` in widget with the key `heldKey` ("shift",
+    /// "ctrl") held down, as a person extends a selection.
+    void clickHolding(const QString& heldKey, const QWidget* widget, const QPoint& local);
     /// Moves the pointer only (a menu's item becomes the hovered one).
     void moveTo(const QWidget* widget, const QPoint& local);
 
