@@ -25,6 +25,8 @@
 
 #include "command_ids.h"
 #include "command_router.h"
+#include "copy_paste_clipboard.h"
+#include "copy_paste_parameter_container.h"
 #include "document.h"
 #include "folder_tree.h"
 #include "generic_folder.h"
@@ -34,6 +36,7 @@
 #include "flow_meter_persona_manager.h"
 #include "main_frame.h"
 #include "new_flow_meter_dlg.h"
+#include "parameter_folder_window.h"
 #include "message_add_folder.h"
 #include "message_selection_change_folder.h"
 #include "persona_manager_access.h"
@@ -396,6 +399,63 @@ TEST_F(MainFramePanesTest, PropertiesOfADeviceShowTheNewFlowMeterDialogFilledAnd
     EXPECT_EQ(name, "Meter");
     EXPECT_EQ(address, "17");
     EXPECT_EQ(enabled, 0);
+    gui::setPersonaManagerAccessor({});
+}
+
+// The tree was the pane used last (its folder is a meter's parameter group,
+// which it cannot copy) and the main window is not yet active when the user
+// clicks a cell of the shown grid: no focus event reaches the grid, and the
+// menu bar's commands must still act on the grid: Copy copies the clicked
+// cell's parameter of that meter, and the selected transfers are offered.
+TEST_F(MainFramePanesTest, AClickIntoAGridBeforeTheWindowIsActiveGivesTheMenuBarsCommandsToTheGrid)
+{
+    persona::CFlowMeterPersonaManager manager;
+    gui::setPersonaManagerAccessor([&manager]() -> const persona::CFlowMeterPersonaManager& { return manager; });
+    auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
+    meter->setPersona(manager.createPersona(
+        persona::CFlowMeterPersonaDescriptor(std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/korrin_mf32_v206.dsc",
+                                             "", "Korrin MF32", "None", 7, 0, "Ostra Metering", "", 2, 6, 0, 0, 0, 0)));
+    gui::CProjectDriveFolder& device = *meter;
+    document.getFolderTree().notify(
+        gui::CMessageAddFolder(typeid(MainFramePanesTest), meter.release(), "\\root\\Project", "Meter"));
+    device.createParameterFolders(typeid(gui::CProjectParameterFolder), document.getFolderTree());
+    document.getFolderTree().notify(
+        gui::CMessageSelectionChangeFolder(typeid(MainFramePanesTest), "\\root\\Project\\Meter\\All Parameters"));
+    QCoreApplication::processEvents();
+    auto* grid = dynamic_cast<gui::CParameterFolderWindow*>(pane().getActiveFolderView());
+    ASSERT_NE(grid, nullptr);
+    gui::copyPasteClipboard().replace(nullptr);
+
+    QWidget other;
+    ASSERT_NO_FATAL_FAILURE(activateAnotherWindow(other));
+    frame->activateLeftView();
+    frame->updateCommands();
+    ASSERT_FALSE(frame->commandRouter().action(gui::cmd::kCopy)->isEnabled()) << "the tree's group has nothing to copy";
+
+    const int row = grid->findRowById("12");
+    ASSERT_GT(row, 0);
+    ASSERT_NE(grid->rowMap().parameterOf(row), nullptr);
+    int setup1 = -1;
+    for (int column = 0; column < grid->gridColumnCount() && setup1 < 0; ++column)
+        if (grid->getHeadingText(column) == "Setup 1")
+            setup1 = column;
+    ASSERT_GE(setup1, 0);
+    const QModelIndex cell = grid->model()->index(row - 1, setup1);
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    ASSERT_TRUE(grid->isCellSelected(row, setup1));
+    EXPECT_FALSE(frame->isLeftPaneActive());
+
+    frame->updateCommands();
+    for (const gui::CommandId id : {gui::cmd::kCopy, gui::cmd::kReadSelectedParams, gui::cmd::kWriteSelectedParams})
+        EXPECT_TRUE(frame->commandRouter().action(id)->isEnabled()) << id;
+    frame->commandRouter().action(gui::cmd::kCopy)->trigger();
+    const auto* copied =
+        dynamic_cast<const gui::CCopyPasteParameterContainer*>(gui::copyPasteClipboard().getContainer());
+    ASSERT_NE(copied, nullptr) << "nothing of the grid was copied";
+    ASSERT_EQ(copied->getEntries().size(), 1U);
+    EXPECT_EQ(copied->getEntries().front().getSource(), grid->rowMap().parameterOf(row));
+    gui::copyPasteClipboard().replace(nullptr);
     gui::setPersonaManagerAccessor({});
 }
 

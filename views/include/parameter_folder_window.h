@@ -158,8 +158,11 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    /// Makes the right pane the one the menus' commands go to.
+    void takeCommands();
     QTableWidgetItem* cell(int row, int column) const;
     QTableWidgetItem* ensureCell(int row, int column);
     void fillCell(IParameter& entry, bool inStep, int row, int column, const std::string& caption,

@@ -640,13 +640,26 @@ void CParameterFolderWindow::onEndEditCell(int row, int column, const std::strin
     editors_.endInPlaceEdit(row, column, text);
 }
 
+void CParameterFolderWindow::takeCommands()
+{
+    if (IMainFrameServices* services = mainFrameServices(); services != nullptr && services->isLeftPaneActive())
+        services->activateRightView();
+}
+
 void CParameterFolderWindow::focusInEvent(QFocusEvent* event)
 {
     QTableWidget::focusInEvent(event);
-    // A click into the grid makes the right pane the one the menus' commands
-    // go to, as a click into a folder list does.
-    if (IMainFrameServices* services = mainFrameServices(); services != nullptr && services->isLeftPaneActive())
-        services->activateRightView();
+    // Tab or a click into the grid makes the right pane the one the menus'
+    // commands go to, as the folder list does.
+    takeCommands();
+}
+
+void CParameterFolderWindow::mousePressEvent(QMouseEvent* event)
+{
+    // Also while the main window is not yet active: its activation comes
+    // after the click, and no focus event with it.
+    takeCommands();
+    QTableWidget::mousePressEvent(event);
 }
 
 // ---- responses -------------------------------------------------------------
