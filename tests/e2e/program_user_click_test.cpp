@@ -91,7 +91,10 @@ enum class Start {
     ListMenu,
     GridMenu,      // the menu of one cell
     GridRangeMenu, // the menu of every parameter's setup cells: the first clicked, the last shift-clicked
-    ListEntryMenu  // the menu of the meter's entry in the project's folder list
+    // The tree's group clicked, another window given the keyboard, a cell
+    // of the group's grid clicked, then the menu bar
+    GridCellThenMenuBar,
+    ListEntryMenu // the menu of the meter's entry in the project's folder list
 };
 enum class End {
     ClickDone,           // a click on "Done" (the password dialog's "Exit") once the work is over
@@ -307,6 +310,31 @@ void startCommand(e2e::XInput& input, const Flow& flow)
         ASSERT_TRUE(e2e::waitUntil([&] { return grid->currentIndex().row() == row - 1; })) << "the row is not selected";
         input.click(grid->viewport(), cell, Qt::RightButton);
         ASSERT_NO_FATAL_FAILURE(clickMenuPath(input, {transfer}));
+        return;
+    }
+    case Start::GridCellThenMenuBar: {
+        ASSERT_FALSE(newMeter) << "the grids start transfers only";
+        gui::CParameterFolderWindow* grid = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showGrid(input, kFlowGroupPath, grid));
+        // The person turns to another window, then back to the grid with a
+        // click: the main window is activated only after that click.
+        QWidget other;
+        other.setWindowTitle("Another window");
+        other.resize(200, 100);
+        other.show();
+        ASSERT_TRUE(e2e::waitUntil([&] { return isOnScreen(&other); }));
+        input.focusWindow(&other);
+        ASSERT_TRUE(e2e::waitUntil([&] { return QApplication::activeWindow() == &other; }))
+            << "the other window did not get the keyboard";
+        const std::vector<int> setups = setupColumns(*grid);
+        ASSERT_FALSE(setups.empty()) << "no Setup column";
+        const QModelIndex cell = grid->model()->index(grid->findRowById("11") - 1, setups.front());
+        input.click(grid->viewport(), grid->visualRect(cell).center());
+        ASSERT_TRUE(e2e::waitUntil([&] {
+            return grid->currentIndex() == cell && QApplication::activeWindow() == e2e::mainWindow();
+        })) << "the cell is not current in the active main window";
+        other.hide();
+        ASSERT_NO_FATAL_FAILURE(clickMenuBar(input, {"Tools", transfer}));
         return;
     }
     case Start::GridRangeMenu: {
@@ -819,6 +847,8 @@ const Flow kFlows[] = {
     {"ReadSelectedFromGridReturn", Command::ReadSelected, Start::GridMenu, End::ReturnOnDone},
     {"WriteSelectedFromGridDoneClicked", Command::WriteSelected, Start::GridMenu, End::ClickDone},
     {"WriteSelectedFromGridReturn", Command::WriteSelected, Start::GridMenu, End::ReturnOnDone},
+    {"ReadSelectedFromMenuBarAfterAClickIntoTheGrid", Command::ReadSelected, Start::GridCellThenMenuBar,
+     End::ClickDone},
     {"ReadSelectedFromGridRangeStopDone", Command::ReadSelected, Start::GridRangeMenu, End::ClickStopThenDone},
     {"ReadSelectedFromGridRangeStopReturn", Command::ReadSelected, Start::GridRangeMenu, End::ClickStopThenReturn},
     {"WriteSelectedFromGridRangeStopDone", Command::WriteSelected, Start::GridRangeMenu, End::ClickStopThenDone},

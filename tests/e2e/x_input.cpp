@@ -84,6 +84,11 @@ void XInput::key(const QWidget* widget, const QString& keyName)
     run({"windowfocus", QString::number(widget->window()->winId()), "key", keyName});
 }
 
+void XInput::focusWindow(const QWidget* widget)
+{
+    run({"windowfocus", QString::number(widget->window()->winId())});
+}
+
 void XInput::type(const QString& text)
 {
     run({"type", "--", text});

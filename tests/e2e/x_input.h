@@ -49,6 +49,9 @@ public:
     /// keyboard first, as a window manager does for the window a person
     /// works in.
     void key(const QWidget* widget, const QString& keyName);
+    /// Gives widget's top-level window the keyboard, as a window manager
+    /// does for the window a person turns to.
+    void focusWindow(const QWidget* widget);
     /// Types text key by key in the window that has the keyboard.
     void type(const QString& text);
 
