@@ -29,9 +29,10 @@
  *
  * Contracts below: each function says what it does, what it returns and
  * which errors it gives, and when it writes the memory its pointer arguments
- * name ("out values"). Out values are never written partly: where a
- * function says "on 0 only", every other result leaves that memory as it
- * was, byte for byte.
+ * name ("out values"). Where a function says "on 0 only", every other
+ * result leaves that memory as it was, byte for byte; the two that write
+ * on other results too (modbus_reportSlaveId, _modbus_readHoldingRegisters)
+ * say what they write.
  *
  * NULL pointers: every transfer tests its connection id first (-1 when it is
  * not open); then a NULL pointer for what a read fills (out values, texts,
