@@ -30,6 +30,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "message_create_folder.h"
@@ -62,17 +63,27 @@ struct Load {
 
 struct Figures {
     double ms = 0;
+    double cpuMs = 0;
     long heapKiB = 0;
     long residentKiB = 0;
     long peakOverKiB = 0;
 };
 
-// The child's one line: "ms heap_kib resident_kib peak_kib".
-void printFigures(double ms)
+// The processor time of this process so far: on a busy machine it varies
+// far less from run to run than the time on the clock.
+std::chrono::duration<double, std::milli> processorTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The child's one line: "ms cpu_ms heap_kib resident_kib peak_kib".
+void printFigures(double ms, double cpuMs)
 {
     const long peak = calvora_bench::memoryKiB("VmHWM:");
     const long resident = calvora_bench::residentKiB();
-    std::printf("%.3f %ld %ld %ld\n", ms, calvora_bench::heapInUseKiB(), resident, peak);
+    std::printf("%.3f %.3f %ld %ld %ld\n", ms, cpuMs, calvora_bench::heapInUseKiB(), resident, peak);
 }
 
 void createProjectFolder(InstalledProject& project)
@@ -86,8 +97,9 @@ int openProject(const std::string& file)
     InstalledProject project;
     calvora_bench::resetPeak();
     const auto start = std::chrono::steady_clock::now();
+    const auto cpuStart = processorTime();
     project.tree().notify(gui::CMessageLoadProject(typeid(InstalledProject), file));
-    printFigures(calvora_bench::millisecondsSince(start));
+    printFigures(calvora_bench::millisecondsSince(start), (processorTime() - cpuStart).count());
     return 0;
 }
 
@@ -97,9 +109,10 @@ int addMeters(const std::string& description, int meters, std::size_t parameters
     createProjectFolder(project);
     calvora_bench::resetPeak();
     const auto start = std::chrono::steady_clock::now();
+    const auto cpuStart = processorTime();
     for (int number = 1; number <= meters; ++number)
         calvora_bench::addMeter(project, description, 0, number, false, parameters);
-    printFigures(calvora_bench::millisecondsSince(start) / meters);
+    printFigures(calvora_bench::millisecondsSince(start) / meters, (processorTime() - cpuStart).count() / meters);
     return 0;
 }
 
@@ -113,7 +126,8 @@ Figures runLoad(const std::string& build, const Load& load)
     const std::string output = calvora_bench::runChild(build, arguments);
     Figures figures;
     long peak = 0;
-    if (std::sscanf(output.c_str(), "%lf %ld %ld %ld", &figures.ms, &figures.heapKiB, &figures.residentKiB, &peak) != 4)
+    if (std::sscanf(output.c_str(), "%lf %lf %ld %ld %ld", &figures.ms, &figures.cpuMs, &figures.heapKiB,
+                    &figures.residentKiB, &peak) != 5)
         throw std::runtime_error("a load of " + load.file + " gave no figures: " + output);
     figures.peakOverKiB = peak - figures.residentKiB;
     return figures;
@@ -158,20 +172,22 @@ std::vector<Load> prepareLoads(const fs::path& directory)
 void report(const std::string& build, const std::vector<Load>& loads, const std::vector<std::vector<Figures>>& runs)
 {
     std::printf("\n%s\n", build.c_str());
-    std::printf("%-32s %10s %12s %14s %14s\n", "load", "ms", "heap MiB", "resident MiB", "peak over MiB");
+    std::printf("%-32s %10s %10s %12s %14s %14s\n", "load", "ms", "CPU ms", "heap MiB", "resident MiB",
+                "peak over MiB");
     for (std::size_t load = 0; load < loads.size(); ++load) {
-        std::vector<double> ms;
+        std::vector<double> ms, cpuMs;
         std::vector<long> heap, resident, peakOver;
         for (const Figures& figures : runs[load]) {
             ms.push_back(figures.ms);
+            cpuMs.push_back(figures.cpuMs);
             heap.push_back(figures.heapKiB);
             resident.push_back(figures.residentKiB);
             peakOver.push_back(figures.peakOverKiB);
         }
         const char* unit = loads[load].addsMeters ? " (ms per meter)" : "";
-        std::printf("%-32s %10.2f %12.2f %14.2f %14.2f%s\n", loads[load].label.c_str(), calvora_bench::median(ms),
-                    calvora_bench::median(heap) / 1024.0, calvora_bench::median(resident) / 1024.0,
-                    calvora_bench::median(peakOver) / 1024.0, unit);
+        std::printf("%-32s %10.2f %10.2f %12.2f %14.2f %14.2f%s\n", loads[load].label.c_str(),
+                    calvora_bench::median(ms), calvora_bench::median(cpuMs), calvora_bench::median(heap) / 1024.0,
+                    calvora_bench::median(resident) / 1024.0, calvora_bench::median(peakOver) / 1024.0, unit);
     }
 }
 
