@@ -39,34 +39,29 @@
 #include <string>
 #include <vector>
 
-#include <malloc.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "file_replace_writer.h"
-#include "flow_meter_persona_manager.h"
-#include "folder_tree.h"
-#include "message_add_folder.h"
 #include "message_create_folder.h"
 #include "message_load_project.h"
-#include "persona_manager_access.h"
-#include "project_drive_folder.h"
 #include "project_folder.h"
-#include "project_parameter_folder.h"
-#include "property.h"
-#include "proxy_folder_tree.h"
 
+#include "bench_project.h"
 #include "generated_description.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 using calvora_bench::generatedDescription;
+using calvora_bench::heapInUseKiB;
+using calvora_bench::InstalledProject;
 using calvora_bench::kParameterCount;
+using calvora_bench::median;
+using calvora_bench::memoryKiB;
+using calvora_bench::millisecondsSince;
+using calvora_bench::resetPeak;
+using calvora_bench::residentKiB;
 
 constexpr std::array<int, 3> kMeterCounts = {1, 10, 50};
 constexpr int kDefaultRounds = 5;
@@ -100,34 +95,6 @@ const char* shapeName(Shape shape)
 const char* const kChildSwitch = "--open";
 const std::string kDescriptionName = "bench_meter.dsc";
 
-double millisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A figure of the process's memory in KiB, from /proc: "VmRSS:" resident
-// now, "VmHWM:" the peak since start or the last resetPeak.
-long memoryKiB(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::strtol(line.c_str() + field.size(), nullptr, 10);
-    throw std::runtime_error("no " + field + " in /proc/self/status");
-}
-
-long residentKiB()
-{
-    return memoryKiB("VmRSS:");
-}
-
-// From here the peak counts anew (Linux: writing 5 to clear_refs).
-void resetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -137,45 +104,6 @@ std::string readFile(const std::string& path)
 std::string descriptionName(int variant)
 {
     return variant == 0 ? kDescriptionName : "bench_meter_" + std::to_string(variant) + ".dsc";
-}
-
-persona::CFlowMeterPersonaDescriptor benchDescriptor(const fs::path& directory, int variant)
-{
-    return persona::CFlowMeterPersonaDescriptor((directory / descriptionName(variant)).string(), "",
-                                                "Bench meter" + calvora_bench::variantMark(variant), "None", 1, 0,
-                                                "Ostra", "", 1, 0, 0, 0, 0, 0);
-}
-
-// The program's description manager and proxy tree, installed while it lives.
-class InstalledProject {
-public:
-    InstalledProject()
-    {
-        gui::setPersonaManagerAccessor([this]() -> const persona::CFlowMeterPersonaManager& { return manager_; });
-        gui::setProxyFolderTree(&tree_);
-        tree_.getRoot()->setName("root");
-    }
-    ~InstalledProject()
-    {
-        gui::setProxyFolderTree(nullptr);
-        gui::setPersonaManagerAccessor({});
-    }
-    InstalledProject(const InstalledProject&) = delete;
-    InstalledProject& operator=(const InstalledProject&) = delete;
-
-    gui::CFolderTree& tree() { return tree_; }
-    const persona::CFlowMeterPersonaManager& manager() const { return manager_; }
-
-private:
-    persona::CFlowMeterPersonaManager manager_;
-    gui::CFolderTree tree_;
-};
-
-// Heap bytes in use, as the allocator counts them.
-long heapInUseKiB()
-{
-    const struct mallinfo2 info = ::mallinfo2();
-    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 }
 
 // The child: one open and one save in this fresh process, reported on one
@@ -208,41 +136,11 @@ int openAndSave(const std::string& file)
     return same ? 0 : 1;
 }
 
-// Every parameter's "Setup 1" takes a value of this meter's own where it
-// accepts one.
-void giveOwnValues(const gui::CDriveFolder& meter, int number)
-{
-    for (const auto& parameter : meter.getParameters()) {
-        gui::CProperty* setup = parameter->findProperty("Setup 1");
-        if (setup == nullptr || !setup->hasValue())
-            continue;
-        try {
-            setup->setDouble(number % 2 == 0 ? number / 4.0 : number);
-        } catch (const std::exception&) {
-            try {
-                setup->setString("M" + std::to_string(number));
-            } catch (const std::exception&) {
-                // a value that takes neither keeps its default
-            }
-        }
-    }
-}
-
 void addMeter(InstalledProject& project, const fs::path& directory, Shape shape, int number)
 {
-    const std::string name = "Meter " + std::to_string(number);
-    auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
     const int variant = shape == Shape::DescriptionPerMeter ? number : 0;
-    meter->setPersona(project.manager().createPersona(benchDescriptor(directory, variant)));
-    meter->setDeviceAddress(5);
-    gui::CProjectDriveFolder& added = *meter;
-    project.tree().notify(gui::CMessageAddFolder(typeid(InstalledProject), meter.get(), "\\root\\Project", name));
-    meter.release(); // the project owns it now
-    added.createParameterFolders(typeid(gui::CProjectParameterFolder), project.tree());
-    if (added.getParameters().size() != static_cast<std::size_t>(kParameterCount))
-        throw std::runtime_error("a meter got " + std::to_string(added.getParameters().size()) + " parameters");
-    if (shape == Shape::DistinctValues)
-        giveOwnValues(added, number);
+    calvora_bench::addMeter(project, directory / descriptionName(variant), variant, number,
+                            shape == Shape::DistinctValues);
 }
 
 std::string projectFile(const fs::path& directory, Shape shape, int meters)
@@ -282,47 +180,14 @@ struct ChildResult {
 
 ChildResult runChild(const std::string& self, const std::string& file)
 {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::string program = self;
-    std::string childSwitch = kChildSwitch;
-    std::string path = file;
-    char* arguments[] = {program.data(), childSwitch.data(), path.data(), nullptr};
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, self.c_str(), &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (spawned != 0) {
-        ::close(pipeEnds[0]);
-        throw std::runtime_error("could not start " + self);
-    }
-    std::string output;
-    char buffer[256];
-    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(got));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    const std::string output = calvora_bench::runChild(self, {self, kChildSwitch, file});
     ChildResult result;
     int same = 0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(output.c_str(), "%lf %lf %ld %ld %ld %ld %d", &result.openMs, &result.saveMs, &result.rssBeforeKiB,
+    if (std::sscanf(output.c_str(), "%lf %lf %ld %ld %ld %ld %d", &result.openMs, &result.saveMs, &result.rssBeforeKiB,
                     &result.rssAfterKiB, &result.heapAfterKiB, &result.peakKiB, &same) != 7 ||
         same != 1)
         throw std::runtime_error("the open of " + file + " failed or did not save the same bytes: " + output);
     return result;
-}
-
-template <typename T>
-T median(std::vector<T> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 struct SizeFigures {
@@ -419,10 +284,7 @@ bool report(Shape shapeKind, const ShapeFigures& shape)
 
 int measure(const std::string& self, int rounds)
 {
-    const fs::path directory = fs::temp_directory_path() / ("calvora_project_bench_" + std::to_string(::getpid()));
-    fs::create_directories(directory);
-    int status = 1;
-    try {
+    return calvora_bench::inScratchDirectory("project_bench", [&](const fs::path& directory) {
         std::ofstream(directory / kDescriptionName, std::ios::binary) << generatedDescription();
         for (const Shape shape : kShapes)
             writeProjects(directory, shape);
@@ -440,13 +302,8 @@ int measure(const std::string& self, int rounds)
         bool met = true;
         for (std::size_t shape = 0; shape < kShapes.size(); ++shape)
             met = report(kShapes[shape], figuresOf(runs[shape])) && met;
-        status = met ? 0 : 1;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "project_bench: %s\n", error.what());
-    }
-    std::error_code ignored;
-    fs::remove_all(directory, ignored);
-    return status;
+        return met ? 0 : 1;
+    });
 }
 
 } // namespace

@@ -12,6 +12,28 @@
  * connection id must be used by one thread at a time, except for
  * modbus_stopTransaction, which another thread calls to end its transaction.
  *
+ * The calling thread: the library starts no thread and installs no signal
+ * handler; a transfer blocks its caller (it sleeps while it waits for the
+ * line, the meter or its time-out) until it ends or another thread stops it,
+ * and a signal that interrupts a wait does not end the transfer. The first
+ * serial-line transfer of a thread that goes on to send (not one a pending
+ * stop ends first) sets the thread's timer slack to 1 microsecond
+ * (prctl(PR_SET_TIMERSLACK, 1000)) and leaves it so, also after the
+ * connection is closed: the quiet before a request and the waits for a
+ * reply's bytes are timed to a fraction of a character. The slack only
+ * lets the kernel end a thread's timed waits later than asked, never
+ * earlier, so the caller's other timed waits end nearer their deadlines and
+ * no sooner. Opening, closing, stopping, the infrared link and the
+ * functions without a transfer leave it alone. Descriptors the library
+ * opens (ports, sockets, an eventfd per connection) are close-on-exec.
+ *
+ * Contracts below: each function says what it does, what it returns and
+ * which errors it gives, and when it writes the memory its pointer arguments
+ * name ("out values"). Where a function says "on 0 only", every other
+ * result leaves that memory as it was, byte for byte; the two that write
+ * on other results too (modbus_reportSlaveId, _modbus_readHoldingRegisters)
+ * say what they write.
+ *
  * NULL pointers: every transfer tests its connection id first (-1 when it is
  * not open); then a NULL pointer for what a read fills (out values, texts,
  * the slave id record, register arrays) gives 1003, and a NULL pointer for
@@ -191,16 +213,21 @@ typedef struct ModbusIrdaDeviceList {
 
 /* ---- Connections ---------------------------------------------------- */
 
-/* Opens a Modbus RTU connection on COM<settings->ComPort>. Returns the new
- * id (the lowest free one, 1..10) or -1 when no id is free, settings is
- * NULL, or the port cannot be opened or configured. */
+/* int32_t modbus_openRtuConnection(const ModbusRtuSettings* settings)
+ * Opens a Modbus RTU connection on COM<settings->ComPort> (see the serial
+ * port mapping above) with the settings, which are copied.
+ * Returns: the new id (the lowest free one, 1..10); -1 when no id is free,
+ * settings is NULL, or the port cannot be opened or does not take the
+ * settings (an unknown baud rate, a parity above 4, one and a half stop
+ * bits). A failed open uses no id. No transfer. */
 FENNICK_API int32_t modbus_openRtuConnection(const ModbusRtuSettings* settings);
 
 /* Highest n of COM<n> that modbus_setComPortPath maps, and the longest path. */
 #define FENNICK_MAX_COM_PORT 255
 #define FENNICK_MAX_DEVICE_PATH 4095
 
-/* Makes COM<comPort> open the device at path for every later
+/* int32_t modbus_setComPortPath(int32_t comPort, const char* path)
+ * Makes COM<comPort> open the device at path for every later
  * modbus_openRtuConnection (connections already open keep their port); a
  * NULL or empty path puts the default mapping back ($FENNICK_COM<n>, else
  * /dev/ttyS<n-1>). Returns 0, or -1 for a comPort outside
@@ -209,7 +236,8 @@ FENNICK_API int32_t modbus_openRtuConnection(const ModbusRtuSettings* settings);
  * any thread at any time. */
 FENNICK_API int32_t modbus_setComPortPath(int32_t comPort, const char* path);
 
-/* Lists the devices of the infrared medium into *list, polling it every few
+/* int32_t modbus_getIrdaDeviceList(ModbusIrdaDeviceList* list, int32_t minimumDevices, int32_t timeoutMs)
+ * Lists the devices of the infrared medium into *list, polling it every few
  * milliseconds (sleeping in between) until it holds at least
  * minimumDevices devices (0, also when that poll ended after timeoutMs) or
  * more than timeoutMs have passed (1000; the list keeps what the last poll
@@ -217,26 +245,37 @@ FENNICK_API int32_t modbus_setComPortPath(int32_t comPort, const char* path);
  * their ids, at most FENNICK_IRDA_MAX_DEVICES of them. Returns 1100 when no
  * medium directory can be named (neither FENNICK_IRDA_DIR nor
  * XDG_RUNTIME_DIR is set), 1101 for a medium that cannot be read or a null
- * list. A medium directory that does not exist has no device in range. */
+ * list. A medium directory that does not exist has no device in range.
+ * Out: unless list is NULL, list->deviceCount is set to 0 first, whatever
+ * the result; each poll that reads the medium then writes the count and
+ * the entries below it (entries behind the count keep what they held), and
+ * one that fails changes nothing. */
 FENNICK_API int32_t modbus_getIrdaDeviceList(ModbusIrdaDeviceList* list, int32_t minimumDevices, int32_t timeoutMs);
 
-/* Writes the directory that stands for the infrared medium
+/* int32_t modbus_getIrdaMediumDirectory(char* path, int32_t size)
+ * Writes the directory that stands for the infrared medium
  * ($FENNICK_IRDA_DIR, else $XDG_RUNTIME_DIR/fennick-irda), terminated, into
  * path, which holds size bytes; whether it exists is not checked. Returns 0,
  * 1100 when no medium directory can be named (path then holds ""), 1003
- * when path is NULL or too small for it. */
+ * when path is NULL or size is not positive (path untouched) or path is
+ * too small for the directory (path then holds ""). */
 FENNICK_API int32_t modbus_getIrdaMediumDirectory(char* path, int32_t size);
 
-/* Connects to the "FlowMeter" service of entry `index` of a device list.
- * Returns the new id (the lowest free one) or -1 for an index outside the
- * list, no free id, or a device that cannot be reached; a failed open uses
- * no id. */
+/* int32_t modbus_openIrdaConnection(const ModbusIrdaDeviceList* list, int32_t index)
+ * Connects to the "FlowMeter" service of entry index of a device list.
+ * Returns: the new id (the lowest free one); -1 for a NULL list, an index
+ * outside 0..deviceCount-1 (or beyond FENNICK_IRDA_MAX_DEVICES), no free
+ * id, or a device that cannot be reached; a failed open uses no id. */
 FENNICK_API int32_t modbus_openIrdaConnection(const ModbusIrdaDeviceList* list, int32_t index);
 
-/* Closes an open connection: 0, or 1006 when the id is not open. */
+/* int32_t modbus_closeConnection(int32_t id)
+ * Closes an open connection and frees its id. Like a transfer, it uses the
+ * id: no transfer of another thread may be under way on it.
+ * Returns: 0, or 1006 when the id is not open. */
 FENNICK_API int32_t modbus_closeConnection(int32_t id);
 
-/* Stops the transaction of a connection; meant to be called from another
+/* int32_t modbus_stopTransaction(int32_t id)
+ * Stops the transaction of a connection; meant to be called from another
  * thread than the one using the connection (closing a program or a link
  * while a transfer waits for a silent meter). The transaction under way ends
  * at once with 1000 and nothing received; when none is under way, the next
@@ -253,62 +292,145 @@ FENNICK_API int32_t modbus_stopTransaction(int32_t id);
 
 /* ---- Requests --------------------------------------------------------
  * slave: the unit address (its low byte is sent); address: the zero-based
- * register or coil address (its low 16 bits are sent). Every transfer
- * returns -1 for an id that is not open, 1000 on time-out (serial port), a
- * code 1101..1110 for a failed infrared link, the exception code of an
- * exception reply, 1005 for a reply that does not match the request,
- * else 0. Typed reads write their out value only on 0. */
+ * register or coil address (its low 16 bits are sent).
+ *
+ * The transfer codes, which every function below that makes a transfer
+ * returns, checked in this order:
+ *   -1          the id is not open;
+ *   1003, 1004  an argument refused before any transfer (named with each
+ *               function: a NULL pointer, a count or text out of range);
+ *   0           the meter answered the request as asked;
+ *   1..255      the exception code of the meter's exception reply;
+ *   1000        serial line: no reply that answers the request before its
+ *               TimeOut, or the transfer was stopped (modbus_stopTransaction);
+ *   1005        a reply that does not answer the request;
+ *   1101..1110  infrared link: the link failed (see the codes above).
+ * Reads write their out values on 0 only. */
 
-/* Function 01 for one coil: *value = bit 0 of the reply's data byte. */
+/* int32_t modbus_readCoil(id, slave, address, uint8_t* value)
+ * Reads one coil (function 01, quantity 1).
+ * Returns: the transfer codes; 1003 for a NULL value.
+ * Out: on 0 only, *value = bit 0 of the reply's data byte (0 or 1). */
 FENNICK_API int32_t modbus_readCoil(int32_t id, int32_t slave, int32_t address, uint8_t* value);
-/* Function 05: on when the low byte of value is non-zero. */
+/* int32_t modbus_writeCoil(id, slave, address, int32_t value)
+ * Writes one coil (function 05): on (0xFF00) when the low byte of value is
+ * non-zero, else off (0x0000).
+ * Returns: the transfer codes. */
 FENNICK_API int32_t modbus_writeCoil(int32_t id, int32_t slave, int32_t address, int32_t value);
-/* Function 03, count 0..125 registers (more: 1003 without a transfer). The
- * array is written only when the result is 0. */
+/* int32_t modbus_readHoldingRegisters(id, slave, address, count, uint16_t* values)
+ * Reads count holding registers (function 03), count 0..125.
+ * Returns: the transfer codes; 1003 for a count outside 0..125 or a NULL
+ * values, without a transfer.
+ * Out: on 0 only, values[0..count-1] = the registers, in address order. */
 FENNICK_API int32_t modbus_readHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count,
                                                 uint16_t* values);
-/* Function 16, count 0..123 registers (more: 1004 without a transfer). */
+/* int32_t modbus_writeHoldingRegisters(id, slave, address, count, const uint16_t* values)
+ * Writes values[0..count-1] to count holding registers (function 16), count
+ * 0..123.
+ * Returns: the transfer codes; 1004 for a count outside 0..123 or a NULL
+ * values, without a transfer. */
 FENNICK_API int32_t modbus_writeHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count,
                                                  const uint16_t* values);
-/* Function 17. The reply is read to the end its byte count gives (up to the
- * longest Modbus frame, 251 data bytes; a longer byte count is 1005); a reply
- * with fewer than 55 data bytes is 1005. */
+/* int32_t modbus_reportSlaveId(id, slave, ModbusSlaveIdInfo* info)
+ * Asks the meter for its slave identification (function 17). The reply is
+ * read to the end its byte count gives (up to the longest Modbus frame, 251
+ * data bytes).
+ * Returns: the transfer codes; 1003 for a NULL info; 1005 also for a byte
+ * count beyond 251 or a reply with fewer than 55 data bytes.
+ * Out: on 0, every field of *info as its comment above says. On 1005,
+ * *info is marked as not read from a meter: firstByte, secondByte and
+ * productCode 0xFF, both device versions 0, both device texts "" (the
+ * other fields as they were). On any other result *info is left as it
+ * was. */
 FENNICK_API int32_t modbus_reportSlaveId(int32_t id, int32_t slave, ModbusSlaveIdInfo* info);
 
 /* ---- Typed values in holding registers ---------------------------------
- * 32-bit values take two registers, high word first; float64 and totals four
- * registers, most significant word first; dates three registers. */
+ * Each reads (function 03) or writes (function 16) the registers of its
+ * layout at address: 32-bit values two registers, high word first; float64
+ * and totals four registers, most significant word first; dates three
+ * registers; 8- and 16-bit values one. Every read returns the transfer
+ * codes, 1003 for a NULL out pointer, and writes its out value on 0 only;
+ * every write returns the transfer codes. */
 
+/* int32_t modbus_readInt32(id, slave, address, int32_t* value)
+ * Out: on 0 only, *value = the two registers' 32 bits as a signed number. */
 FENNICK_API int32_t modbus_readInt32(int32_t id, int32_t slave, int32_t address, int32_t* value);
-/* The same 32 bits as modbus_readInt32. */
+/* int32_t modbus_readUInt32(id, slave, address, uint32_t* value)
+ * Out: on 0 only, *value = the same 32 bits as modbus_readInt32 reads. */
 FENNICK_API int32_t modbus_readUInt32(int32_t id, int32_t slave, int32_t address, uint32_t* value);
+/* int32_t modbus_writeInt32(id, slave, address, int32_t value)
+ * Writes the 32 bits of value (two's complement) to two registers. */
 FENNICK_API int32_t modbus_writeInt32(int32_t id, int32_t slave, int32_t address, int32_t value);
+/* int32_t modbus_writeUInt32(id, slave, address, uint32_t value)
+ * Writes value to two registers. */
 FENNICK_API int32_t modbus_writeUInt32(int32_t id, int32_t slave, int32_t address, uint32_t value);
-/* One register; the read takes its low byte. */
+/* int32_t modbus_readUInt8(id, slave, address, uint8_t* value)
+ * Out: on 0 only, *value = the low byte of one register. */
 FENNICK_API int32_t modbus_readUInt8(int32_t id, int32_t slave, int32_t address, uint8_t* value);
+/* int32_t modbus_writeUInt8(id, slave, address, uint8_t value)
+ * Writes one register: high byte 0, low byte value. */
 FENNICK_API int32_t modbus_writeUInt8(int32_t id, int32_t slave, int32_t address, uint8_t value);
+/* int32_t modbus_readUInt16(id, slave, address, uint16_t* value)
+ * Out: on 0 only, *value = one register. */
 FENNICK_API int32_t modbus_readUInt16(int32_t id, int32_t slave, int32_t address, uint16_t* value);
+/* int32_t modbus_writeUInt16(id, slave, address, uint16_t value)
+ * Writes one register. */
 FENNICK_API int32_t modbus_writeUInt16(int32_t id, int32_t slave, int32_t address, uint16_t value);
-/* IEEE-754 single precision bits. */
+/* int32_t modbus_readFloat32(id, slave, address, float* value)
+ * Out: on 0 only, *value = the two registers' 32 bits as IEEE-754 single
+ * precision (any bit pattern, NaN and infinities too). */
 FENNICK_API int32_t modbus_readFloat32(int32_t id, int32_t slave, int32_t address, float* value);
+/* int32_t modbus_writeFloat32(id, slave, address, float value)
+ * Writes the IEEE-754 single precision bits of value to two registers. */
 FENNICK_API int32_t modbus_writeFloat32(int32_t id, int32_t slave, int32_t address, float value);
-/* IEEE-754 double precision bits. */
+/* int32_t modbus_readFloat64(id, slave, address, double* value)
+ * Out: on 0 only, *value = the four registers' 64 bits as IEEE-754 double
+ * precision. */
 FENNICK_API int32_t modbus_readFloat64(int32_t id, int32_t slave, int32_t address, double* value);
+/* int32_t modbus_writeFloat64(id, slave, address, double value)
+ * Writes the IEEE-754 double precision bits of value to four registers. */
 FENNICK_API int32_t modbus_writeFloat64(int32_t id, int32_t slave, int32_t address, double value);
-/* Reads length / 2 registers (length 0..60, else 1003 without a transfer);
- * text must hold length + 1 bytes and is always NUL-terminated. */
+/* int32_t modbus_readString(id, slave, address, char* text, int32_t length)
+ * Reads length / 2 registers, two characters each, the first in the high
+ * byte; length 0..60. text must hold length + 1 bytes.
+ * Returns: 1003 for a length outside 0..60 or a NULL text, without a
+ * transfer.
+ * Out: on 0 only, text[0..length] is written: the characters up to the
+ * first NUL of the registers (at most length), then NULs to text[length]. */
 FENNICK_API int32_t modbus_readString(int32_t id, int32_t slave, int32_t address, char* text, int32_t length);
-/* Writes (L + 2) / 2 registers for a text of L <= 38 characters (longer: 1004
- * without a transfer); the first character goes in the high byte. */
+/* int32_t modbus_writeString(id, slave, address, const char* text)
+ * Writes a text of L <= 38 characters to (L + 2) / 2 registers, the first
+ * character in the high byte, ending with at least one NUL byte.
+ * Returns: 1004 for a NULL text or one longer than 38 characters, without a
+ * transfer. */
 FENNICK_API int32_t modbus_writeString(int32_t id, int32_t slave, int32_t address, const char* text);
-/* A total: integer part and billionths, each a signed 32-bit value. */
+/* int32_t modbus_readTotalType(id, slave, address, double* value)
+ * A total: integer part (registers 0-1) and billionths (registers 2-3), each
+ * a signed 32-bit value.
+ * Out: on 0 only, *value = integer part + billionths / 1e9. */
 FENNICK_API int32_t modbus_readTotalType(int32_t id, int32_t slave, int32_t address, double* value);
-/* A total whose integer part does not fit 32 bits (or NaN) is 1004 without a transfer. */
+/* int32_t modbus_writeTotalType(id, slave, address, double value)
+ * Writes the integer part of value (towards zero) and its remaining
+ * billionths (towards zero) as modbus_readTotalType reads them.
+ * Returns: 1004 for NaN or an integer part outside the signed 32-bit range,
+ * without a transfer. */
 FENNICK_API int32_t modbus_writeTotalType(int32_t id, int32_t slave, int32_t address, double value);
-/* text receives FENNICK_DATE_TEXT_SIZE bytes: "20YY-MM-DDThh:mm:ss". */
+/* int32_t modbus_readDate(id, slave, address, char* text)
+ * Reads three registers: year - 2000 and month, day and hour, minute and
+ * second, one byte each, high byte first. text must hold
+ * FENNICK_DATE_TEXT_SIZE bytes.
+ * Returns: 1003 for a NULL text, without a transfer.
+ * Out: on 0 only, the FENNICK_DATE_TEXT_SIZE bytes of text:
+ * "20YY-MM-DDThh:mm:ss" and a NUL; a year byte above 99, a month above 12,
+ * a day above 31, an hour above 23 or a minute or second above 59 gives
+ * "2000-01-01T23:59:59". */
 FENNICK_API int32_t modbus_readDate(int32_t id, int32_t slave, int32_t address, char* text);
-/* text "YYYY-MM-DDThh:mm:ss"; longer than 19 characters or with a part
- * missing: 1004 without a transfer. */
+/* int32_t modbus_writeDate(id, slave, address, const char* text)
+ * Writes a date "YYYY-MM-DDThh:mm:ss" to three registers as modbus_readDate
+ * reads them.
+ * Returns: 1004 for a NULL text, a text longer than 19 characters or with a
+ * part missing, a year outside 2000..2255 or another part outside 0..255,
+ * without a transfer. */
 FENNICK_API int32_t modbus_writeDate(int32_t id, int32_t slave, int32_t address, const char* text);
 
 /* ---- Second family ----------------------------------------------------
@@ -331,15 +453,31 @@ FENNICK_API int32_t _modbus_writeTotalType(int32_t id, int32_t slave, int32_t ad
 FENNICK_API int32_t _modbus_readDate(int32_t id, int32_t slave, int32_t address, char* text);
 FENNICK_API int32_t _modbus_writeDate(int32_t id, int32_t slave, int32_t address, const char* text);
 
-/* modbus_readUInt32 with the value as an unsigned number in a double
- * (meaningful only when the result is 0). */
+/* int32_t _modbus_readUInt32(id, slave, address, double* value)
+ * modbus_readUInt32 with the value as an unsigned number in a double.
+ * Returns: as modbus_readUInt32.
+ * Out: on 0 only. */
 FENNICK_API int32_t _modbus_readUInt32(int32_t id, int32_t slave, int32_t address, double* value);
-/* modbus_readHoldingRegisters with each register zero-extended to int32. */
+/* int32_t _modbus_readHoldingRegisters(id, slave, address, count, int32_t* values)
+ * modbus_readHoldingRegisters into a temporary array, each register then
+ * zero-extended into values.
+ * Returns: 1003 for a count outside 0..125 or a NULL values (-1 first when
+ * the id is not open), 2000 when the temporary array cannot be had, both
+ * without a transfer and without writing values; else the read's code.
+ * Out: once the arguments are taken (every result but 1003 and 2000),
+ * values[0..count-1] is always written: the registers on 0, zeros on any
+ * other result (an id that is not open too). Nothing behind them. */
 FENNICK_API int32_t _modbus_readHoldingRegisters(int32_t id, int32_t slave, int32_t address, int32_t count,
                                                  int32_t* values);
-/* No transfer: (low 16 bits of regs[0]) * 65536 + (low 16 bits of regs[1]); returns 0. */
+/* int32_t _modbus_regsToUInt32(const int32_t* regs, double* value)
+ * No transfer: *value = (low 16 bits of regs[0]) * 65536 + (low 16 bits of
+ * regs[1]), as an unsigned number.
+ * Returns: 0; 1003 when either pointer is NULL (value then untouched). */
 FENNICK_API int32_t _modbus_regsToUInt32(const int32_t* regs, double* value);
-/* No transfer: the total held in the low 16 bits of regs[0..3]; returns 0. */
+/* int32_t _modbus_regsToTotalType(const int32_t* regs, double* value)
+ * No transfer: *value = the total (as modbus_readTotalType reads it) held
+ * in the low 16 bits of regs[0..3].
+ * Returns: 0; 1003 when either pointer is NULL (value then untouched). */
 FENNICK_API int32_t _modbus_regsToTotalType(const int32_t* regs, double* value);
 
 #ifdef __cplusplus

@@ -27,19 +27,6 @@ std::shared_ptr<IPropertyValue> copyValue(const std::shared_ptr<IPropertyValue>&
     return value->clone();
 }
 
-// The canonical name of a locale, kept for the last locale asked on this
-// thread: every property of a load asks with the same one.
-const std::string& localeKeyOf(const std::locale& loc)
-{
-    thread_local std::locale lastLocale = std::locale::classic();
-    thread_local std::string lastKey = localeKey(std::locale::classic());
-    if (!(loc == lastLocale)) {
-        lastKey = localeKey(loc);
-        lastLocale = loc;
-    }
-    return lastKey;
-}
-
 } // namespace
 
 CProperty::CProperty() : locale_(applicationLocale()) {}
@@ -84,8 +71,10 @@ void CProperty::load(std::istream& is, std::locale loc)
     const int access = readIntField(is, kClass);
     const bool valueSet = readIntField(is, kClass) != 0;
     std::string name = readField(is, kClass);
-    // The value is what its record and the property's locale make it.
-    const std::string_view context = isSharing() ? localeKeyOf(locale_) : std::string_view();
+    // The value is what its record and the property's locale make it. The
+    // locale's name is this load's own copy, as it is needed again after the
+    // value has loaded and taken the locale.
+    const std::string context = isSharing() ? localeKey(locale_) : std::string();
     std::shared_ptr<IPropertyValue> value = findRepeatedValue(is, context);
     if (!value) {
         const std::istream::pos_type start = isSharing() ? recordPosition(is) : std::istream::pos_type(-1);

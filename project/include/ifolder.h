@@ -85,6 +85,10 @@ public:
     virtual bool isExpanded() const;
     virtual void setExpanded(bool expanded);
 
+    /// The name setName stored last. Names change only through setName:
+    /// CFolderTree's path index finds folders by the names they had when
+    /// structureChanges() last moved, and setName moves it. An override of
+    /// getName gives that same name; one of setName calls IFolder::setName.
     virtual std::string getName() const;
     /// Replaces the name; checks nothing (see the class comment).
     virtual void setName(const std::string& name);

@@ -198,8 +198,7 @@ void IFolder::setCommandHandler(std::unique_ptr<ICommandTarget> handler)
 void IFolder::copyFolderData(const IFolder& source)
 {
     destroyChildren(this);
-    name_ = source.getName();
-    ++g_structureChanges;
+    IFolder::setName(source.getName());
     expanded_ = source.isExpanded();
     setParent(nullptr);
 }

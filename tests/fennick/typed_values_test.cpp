@@ -307,6 +307,70 @@ TEST_F(TypedValues, FailedReadLeavesTheOutValueAlone)
     EXPECT_STREQ(date, "unchanged");
 }
 
+// Every function that fills memory of the caller's, asked while the meter
+// answers each request with an exception: the memory is left byte for byte.
+TEST_F(TypedValues, EveryReadLeavesTheCallersMemoryAloneOnAnExceptionReply)
+{
+    responder_.setHandler([](const Bytes& request) {
+        return PtyResponder::Reply{withCrc({request[0], static_cast<uint8_t>(request[1] | 0x80), 0x02})};
+    });
+    struct Read {
+        const char* what;
+        std::function<int32_t(int32_t id, void* out)> call;
+    };
+    const Read reads[] = {
+        {"readCoil", [](int32_t id, void* out) { return modbus_readCoil(id, 1, 0, static_cast<uint8_t*>(out)); }},
+        {"readUInt8", [](int32_t id, void* out) { return modbus_readUInt8(id, 1, 0, static_cast<uint8_t*>(out)); }},
+        {"readUInt16", [](int32_t id, void* out) { return modbus_readUInt16(id, 1, 0, static_cast<uint16_t*>(out)); }},
+        {"readUInt32", [](int32_t id, void* out) { return modbus_readUInt32(id, 1, 0, static_cast<uint32_t*>(out)); }},
+        {"readTotalType",
+         [](int32_t id, void* out) { return modbus_readTotalType(id, 1, 0, static_cast<double*>(out)); }},
+        {"readString", [](int32_t id, void* out) { return modbus_readString(id, 1, 0, static_cast<char*>(out), 20); }},
+        {"readHoldingRegisters",
+         [](int32_t id, void* out) { return modbus_readHoldingRegisters(id, 1, 0, 3, static_cast<uint16_t*>(out)); }},
+        {"reportSlaveId",
+         [](int32_t id, void* out) { return modbus_reportSlaveId(id, 1, static_cast<ModbusSlaveIdInfo*>(out)); }},
+        {"_readCoil", [](int32_t id, void* out) { return _modbus_readCoil(id, 1, 0, static_cast<uint8_t*>(out)); }},
+        {"_readInt32", [](int32_t id, void* out) { return _modbus_readInt32(id, 1, 0, static_cast<int32_t*>(out)); }},
+        {"_readUInt8", [](int32_t id, void* out) { return _modbus_readUInt8(id, 1, 0, static_cast<uint8_t*>(out)); }},
+        {"_readUInt16",
+         [](int32_t id, void* out) { return _modbus_readUInt16(id, 1, 0, static_cast<uint16_t*>(out)); }},
+        {"_readUInt32", [](int32_t id, void* out) { return _modbus_readUInt32(id, 1, 0, static_cast<double*>(out)); }},
+        {"_readFloat32", [](int32_t id, void* out) { return _modbus_readFloat32(id, 1, 0, static_cast<float*>(out)); }},
+        {"_readTotalType",
+         [](int32_t id, void* out) { return _modbus_readTotalType(id, 1, 0, static_cast<double*>(out)); }},
+        {"_readString",
+         [](int32_t id, void* out) { return _modbus_readString(id, 1, 0, static_cast<char*>(out), 20); }},
+        {"_readDate", [](int32_t id, void* out) { return _modbus_readDate(id, 1, 0, static_cast<char*>(out)); }},
+    };
+    constexpr unsigned char kFill = 0x5A;
+    for (const Read& read : reads) {
+        alignas(8) std::array<unsigned char, 64> memory{};
+        memory.fill(kFill);
+        EXPECT_EQ(read.call(id_, memory.data()), FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS) << read.what;
+        for (std::size_t i = 0; i < memory.size(); ++i)
+            ASSERT_EQ(memory[i], kFill) << read.what << " wrote byte " << i;
+    }
+}
+
+// The one read that fills the caller's array also when it fails: each of
+// the count elements then holds 0, and nothing behind them is written.
+TEST_F(TypedValues, WideRegisterReadGivesZerosForAFailedReadAndLeavesTheRestAlone)
+{
+    responder_.setHandler([](const Bytes&) { return PtyResponder::Reply{withCrc({0x01, 0x83, 0x02})}; });
+    constexpr int32_t kUntouched = 0x5A5A5A5A;
+    int32_t wide[4] = {kUntouched, kUntouched, kUntouched, kUntouched};
+    EXPECT_EQ(_modbus_readHoldingRegisters(id_, 1, 0, 3, wide), FENNICK_EXCEPTION_ILLEGAL_DATA_ADDRESS);
+    EXPECT_EQ(wide[0], 0);
+    EXPECT_EQ(wide[1], 0);
+    EXPECT_EQ(wide[2], 0);
+    EXPECT_EQ(wide[3], kUntouched);
+    // Refused before any transfer: nothing is written.
+    wide[0] = kUntouched;
+    EXPECT_EQ(_modbus_readHoldingRegisters(id_, 1, 0, FENNICK_MAX_READ_REGISTERS + 1, wide), FENNICK_READ_ERROR);
+    EXPECT_EQ(wide[0], kUntouched);
+}
+
 TEST(RegisterConversions, BuildValuesFromTheLowHalfOfEachElementWithoutATransfer)
 {
     const int32_t pair[2] = {0x7FFF1234, static_cast<int32_t>(0xABCD5678)};

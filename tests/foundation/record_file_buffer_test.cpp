@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "locale_factory.h"
+#include "locale_string.h"
 #include "property.h"
 #include "property_string_value.h"
 #include "record_file_buffer.h"
@@ -215,6 +217,40 @@ TEST_F(RecordFileBufferTest, ARepeatedRecordIsSharedOnlyWhenAllItsBytesRepeat)
     const std::string texts[] = {"A", "B", "A", "B", "A"};
     for (std::size_t i = 0; i < loaded.size(); ++i)
         EXPECT_EQ(loaded[i].getString(), longStart + texts[i]) << i;
+    EXPECT_EQ(loaded[0].peekValue(), loaded[2].peekValue());
+    EXPECT_EQ(loaded[0].peekValue(), loaded[4].peekValue());
+    EXPECT_EQ(loaded[1].peekValue(), loaded[3].peekValue());
+    EXPECT_NE(loaded[0].peekValue(), loaded[1].peekValue());
+    EXPECT_EQ(is.peek(), EOF) << "every record was read to its end";
+}
+
+// One record of a text in English and German, loaded five times by
+// properties of alternating languages within one scope: every property
+// shows the text of its own language, also after a property of the other
+// language has loaded, and properties share a value only with properties of
+// their own language.
+TEST_F(RecordFileBufferTest, ARepeatedRecordIsSharedOnlyWithinOneLanguage)
+{
+    CProperty unit(
+        "Unit",
+        std::make_unique<CPropertyStringValue>(
+            std::vector<persona::CLocaleString>{{"English", "litre per hour"}, {"German", "Liter pro Stunde"}}, 0, 200),
+        0, true);
+    std::ostringstream out;
+    unit.store(out, std::locale::classic());
+    CRecordFileBuffer buffer(write(out.str() + out.str() + out.str() + out.str() + out.str()));
+    std::istream is(&buffer);
+    const std::locale english = makeLocale("English");
+    const std::locale german = makeLocale("German");
+    const std::locale languages[] = {german, english, german, english, german};
+    const CSharingScope scope;
+    std::vector<CProperty> loaded(5);
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        loaded[i].setLocale(languages[i]);
+        loaded[i].load(is, std::locale::classic());
+    }
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        EXPECT_EQ(loaded[i].getString(), i % 2 == 0 ? "Liter pro Stunde" : "litre per hour") << i;
     EXPECT_EQ(loaded[0].peekValue(), loaded[2].peekValue());
     EXPECT_EQ(loaded[0].peekValue(), loaded[4].peekValue());
     EXPECT_EQ(loaded[1].peekValue(), loaded[3].peekValue());
