@@ -7,17 +7,17 @@
 #include <utility>
 
 #include "application_locale.h"
-#include "scaled_integer_steps.h"
-#include "string_ids.h"
-#include "string_table.h"
 #include "modbus_transport.h"
 #include "number_text.h"
 #include "observer.h"
 #include "parameter.h"
 #include "property_settling_date_value.h"
 #include "receiver_registry.h"
+#include "scaled_integer_steps.h"
 #include "settings_store.h"
 #include "setup_parameter.h"
+#include "string_ids.h"
+#include "string_table.h"
 #include "typed_value_check.h"
 
 namespace comm {

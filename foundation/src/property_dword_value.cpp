@@ -5,12 +5,12 @@
 #include "application_locale.h"
 #include "number_text.h"
 #include "record_io.h"
+#include "scaled_integer_steps.h"
 #include "scaled_number.h"
 #include "scaled_value_errors.h"
 #include "string_ids.h"
 #include "string_table.h"
 #include "typed_value_check.h"
-#include "scaled_integer_steps.h"
 
 namespace gui {
 

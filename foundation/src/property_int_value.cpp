@@ -5,15 +5,15 @@
 
 #include "application_locale.h"
 #include "iparameter.h"
-#include "property.h"
 #include "number_text.h"
+#include "property.h"
 #include "record_io.h"
+#include "scaled_integer_steps.h"
 #include "scaled_number.h"
 #include "scaled_value_errors.h"
 #include "string_ids.h"
 #include "string_table.h"
 #include "typed_value_check.h"
-#include "scaled_integer_steps.h"
 
 namespace gui {
 
