@@ -82,13 +82,13 @@ public:
     /// Shows the scan's "Unknown device found".
     void setMessageCallback(MessageCallback showMessage);
     /// The network scan with its results.
-    const CNetworkScan& getScan() const { return m_scan; }
+    const CNetworkScan& getScan() const { return scan_; }
 
     /// The driver's own receiver handle.
-    ReceiverHandle getHandle() const { return m_ownHandle; }
+    ReceiverHandle getHandle() const { return ownHandle_; }
 
     /// The transport that carries out the driver's requests.
-    CModbusTransport& getTransport() const { return *m_pTransport; }
+    CModbusTransport& getTransport() const { return *transport_; }
 
     /// Takes the driver's link for the caller alone, waiting at most timeout;
     /// an empty Hold when it did not come free in time. The access-password
@@ -119,7 +119,7 @@ protected:
 
     /// The mutex of the response queues, for derived drivers (and tests that
     /// hold it to see the worker wait for it).
-    std::mutex& responseMutex() { return m_responseMutex; }
+    std::mutex& responseMutex() { return responseMutex_; }
 
 private:
     template <class Response>
@@ -128,17 +128,17 @@ private:
     template <class Response>
     void deliverQueued(std::deque<Response>& queue);
 
-    std::set<IObserver*> m_observers;
+    std::set<IObserver*> observers_;
 
-    std::mutex m_responseMutex;
-    std::deque<CParameterWriteResponse> m_writeResponses; // guarded by m_responseMutex
-    std::deque<CParameterReadResponse> m_readResponses;   // guarded by m_responseMutex
+    std::mutex responseMutex_;
+    std::deque<CParameterWriteResponse> writeResponses_; // guarded by responseMutex_
+    std::deque<CParameterReadResponse> readResponses_;   // guarded by responseMutex_
 
-    ReceiverHandle m_ownHandle;
-    std::unique_ptr<CModbusTransport> m_pTransport;
-    CNetworkScan m_scan;
-    int m_scanRangeLow = 1;
-    int m_scanRangeHigh = 10;
+    ReceiverHandle ownHandle_;
+    std::unique_ptr<CModbusTransport> transport_;
+    CNetworkScan scan_;
+    int scanRangeLow_ = 1;
+    int scanRangeHigh_ = 10;
 };
 
 } // namespace comm

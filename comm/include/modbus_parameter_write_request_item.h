@@ -11,7 +11,9 @@ namespace comm {
 /// One queued write of one setup of one parameter: the value both as the
 /// value's 64-bit conversion (integers as their value, a float32 as its bit
 /// pattern in the low half, a float64 or total as the bits of its double)
-/// and as text (for texts, dates and settling dates). A plain value.
+/// and as text (for texts and dates; a settling date as the ISO date of its
+/// day, "2000-06-15T00:00:00", converted when the item is built). A plain
+/// value.
 /// The result code of a write answered without a word on the line, because
 /// its item carried a refusal (getRefusal); the response's error text is
 /// the refusal.

@@ -141,7 +141,7 @@ protected:
                      const std::type_info& sender);
 
     /// The data link; its lease() keeps it to one thread at a time.
-    CModbusDataLink& dataLink() const { return *m_pDataLink; }
+    CModbusDataLink& dataLink() const { return *dataLink_; }
 
 private:
     bool waitForWork(std::stop_token stop);
@@ -155,7 +155,7 @@ private:
     std::optional<CModbusParameterReadRequestItem> takeFirstRead(std::size_t& queued);
     /// The item taken out is no longer under way (its response is made).
     void endItemUnderWay();
-    /// Caller holds m_queueMutex: marks the item under way cancelled when it
+    /// Caller holds queueMutex_: marks the item under way cancelled when it
     /// belongs to handle.
     void cancelItemUnderWay(ReceiverHandle handle);
 
@@ -180,31 +180,31 @@ private:
     bool handOverInterruptedLink(CLinkLease::Hold& hold, std::stop_token stop);
     void openLinkHeld(std::stop_token stop);
 
-    CModbusDriver& m_driver;
-    IUiThread& m_uiThread;
-    const std::type_info* m_pSender;
+    CModbusDriver& driver_;
+    IUiThread& uiThread_;
+    const std::type_info* sender_;
 
     CLinkLease& lease() const;
     /// Refuses (std::logic_error) a stop that would wait for the caller itself.
     void checkMayWaitForWorker(const char* operation) const;
 
-    std::unique_ptr<CModbusDataLink> m_pDataLink;
-    bool m_bBatchOpen = false; // guarded by the lease
+    std::unique_ptr<CModbusDataLink> dataLink_;
+    bool batchOpen_ = false; // guarded by the lease
     /// The thread that runs a delivery of this transport's responses, while it does.
-    std::atomic<std::thread::id> m_deliveringThread;
+    std::atomic<std::thread::id> deliveringThread_;
 
-    mutable std::mutex m_queueMutex;
-    std::condition_variable_any m_wake;
-    std::deque<CModbusParameterWriteRequestItem> m_writeQueue;
-    std::deque<CModbusParameterReadRequestItem> m_readQueue;
-    /// The receiver of the item the worker performs (guarded by m_queueMutex)
+    mutable std::mutex queueMutex_;
+    std::condition_variable_any wake_;
+    std::deque<CModbusParameterWriteRequestItem> writeQueue_;
+    std::deque<CModbusParameterReadRequestItem> readQueue_;
+    /// The receiver of the item the worker performs (guarded by queueMutex_)
     /// and whether that receiver cancelled its requests since: then the item
     /// gets no further attempt.
-    std::optional<ReceiverHandle> m_itemUnderWay;
-    std::atomic<bool> m_itemCancelled = false;
+    std::optional<ReceiverHandle> itemUnderWay_;
+    std::atomic<bool> itemCancelled_ = false;
 
-    mutable std::mutex m_threadMutex;
-    std::jthread m_worker; // guarded by m_threadMutex
+    mutable std::mutex threadMutex_;
+    std::jthread worker_; // guarded by threadMutex_
 };
 
 } // namespace comm

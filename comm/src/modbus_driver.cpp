@@ -7,16 +7,18 @@
 #include <utility>
 
 #include "application_locale.h"
-#include "scaled_integer_steps.h"
-#include "string_ids.h"
-#include "string_table.h"
 #include "modbus_transport.h"
 #include "number_text.h"
 #include "observer.h"
 #include "parameter.h"
+#include "property_settling_date_value.h"
 #include "receiver_registry.h"
+#include "scaled_integer_steps.h"
 #include "settings_store.h"
 #include "setup_parameter.h"
+#include "string_ids.h"
+#include "string_table.h"
+#include "typed_value_check.h"
 
 namespace comm {
 
@@ -34,6 +36,25 @@ bool travelsAsText(int dataType)
     return dataType == 9 || dataType == 11 || dataType == 14 || dataType == 18;
 }
 
+/// The text a write sends, or why it must not be sent.
+struct SentText {
+    std::string text;
+    std::string refusal;
+};
+
+/// A settling date ("15. June") goes to the meter as the date of its day,
+/// converted here so that the worker sends it as it sends any date; one
+/// whose text names no day of the year is refused, never sent as some
+/// other day. Other values send their text.
+SentText sentValueText(int dataType, std::string text, const std::string& id)
+{
+    if (dataType != gui::CParameter::kSettlingDate)
+        return {std::move(text), {}};
+    if (!gui::readTypedSettlingDate(text).verdict.accepted)
+        return {{}, formatResourceString(gui::str::kSettlingDateNotSent, {id})};
+    return {gui::dateFromText(text), {}};
+}
+
 /// The number after the first point of an "ID" text, 0 when there is none.
 std::int32_t subIndexOf(const std::string& id)
 {
@@ -46,15 +67,14 @@ std::int32_t subIndexOf(const std::string& id)
 } // namespace
 
 CModbusDriver::CModbusDriver()
-    : m_ownHandle(CReceiverRegistry::instance().registerReceiver(this)),
-      m_scan(m_ownHandle,
-             CNetworkScan::DriverPort{
-                 [this](const CModbusParameterReadRequestItem& item) { m_pTransport->queueReadRequest(item); },
-                 [this] { cancelRequests(m_ownHandle); },
-                 [this](ReceiverHandle handle) { cancelRequests(handle); },
-                 [this] { m_pTransport->closeLink(); },
-                 [this] { return portFailure(); },
-             })
+    : ownHandle_(CReceiverRegistry::instance().registerReceiver(this)),
+      scan_(ownHandle_, CNetworkScan::DriverPort{
+                            [this](const CModbusParameterReadRequestItem& item) { transport_->queueReadRequest(item); },
+                            [this] { cancelRequests(ownHandle_); },
+                            [this](ReceiverHandle handle) { cancelRequests(handle); },
+                            [this] { transport_->closeLink(); },
+                            [this] { return portFailure(); },
+                        })
 {
     const auto settings = gui::settingsStore();
     int low = settings->getProfileInt(kSettingsSection, kScanRangeLowKey, kDefaultScanRangeLow);
@@ -63,21 +83,21 @@ CModbusDriver::CModbusDriver()
         low = kLowestAddress;
     if (high > kHighestAddress || high < low)
         high = kHighestAddress;
-    m_scanRangeLow = low;
-    m_scanRangeHigh = high;
+    scanRangeLow_ = low;
+    scanRangeHigh_ = high;
 }
 
 CModbusDriver::~CModbusDriver()
 {
     // The worker must be gone before the response queues and the mutex go.
-    m_pTransport.reset();
+    transport_.reset();
     // A handle left behind would let a late lookup reach a destroyed driver.
-    CReceiverRegistry::instance().unregisterReceiver(m_ownHandle);
+    CReceiverRegistry::instance().unregisterReceiver(ownHandle_);
 }
 
 void CModbusDriver::setTransport(std::unique_ptr<CModbusTransport> transport)
 {
-    m_pTransport = std::move(transport);
+    transport_ = std::move(transport);
 }
 
 // ---------------------------------------------------------------- requests
@@ -110,29 +130,31 @@ CModbusParameterWriteRequestItem CModbusDriver::makeWriteItem(std::uint8_t devic
     const std::string setupName = "Setup " + std::to_string(request.getSetup());
     auto& setupProperty = parameter.getProperty(setupName, locale);
     const std::int64_t value = setupProperty.getInt64();
-    std::string valueText = setupProperty.getString();
+    const SentText sent = sentValueText(parameter.getDataType(), setupProperty.getString(), id);
     std::string alias = parameter.getProperty("DRIVE ALIAS", locale).getString();
     CModbusParameterWriteRequestItem item(
         std::move(alias), deviceAddress, registerNumber, parameterNumber, static_cast<std::uint8_t>(request.getSetup()),
-        static_cast<std::uint16_t>(subIndex), handle, parameter.getDataType(), value, std::move(valueText));
+        static_cast<std::uint16_t>(subIndex), handle, parameter.getDataType(), value, sent.text);
     // With a zero scale the value would send its offset as if that were
     // what it holds.
     const gui::IPropertyValue* held = setupProperty.peekValue();
     if (held != nullptr && gui::hasZeroScale(*held))
         item.setRefusal(formatResourceString(gui::str::kZeroScaleWrite, {id, gui::scaleSourceOf(*held)}));
+    else if (!sent.refusal.empty())
+        item.setRefusal(sent.refusal);
     return item;
 }
 
 void CModbusDriver::readParameter(std::uint8_t deviceAddress, ReceiverHandle handle,
                                   const gui::CSetupParameter& request)
 {
-    m_pTransport->queueReadRequest(makeReadItem(deviceAddress, handle, request));
+    transport_->queueReadRequest(makeReadItem(deviceAddress, handle, request));
 }
 
 void CModbusDriver::writeParameter(std::uint8_t deviceAddress, ReceiverHandle handle,
                                    const gui::CSetupParameter& request)
 {
-    m_pTransport->queueWriteRequest(makeWriteItem(deviceAddress, handle, request));
+    transport_->queueWriteRequest(makeWriteItem(deviceAddress, handle, request));
 }
 
 int CModbusDriver::readDeviceIdentification(std::uint8_t deviceAddress, ReceiverHandle handle,
@@ -142,22 +164,22 @@ int CModbusDriver::readDeviceIdentification(std::uint8_t deviceAddress, Receiver
     // The item is built as for a queued read (so a request missing a property
     // fails the same way), but the identification goes to the link directly.
     (void)makeReadItem(deviceAddress, handle, request);
-    return m_pTransport->readDeviceIdentification(deviceAddress, response, std::move(stop));
+    return transport_->readDeviceIdentification(deviceAddress, response, std::move(stop));
 }
 
 CLinkLease::Hold CModbusDriver::leaseLink(std::chrono::milliseconds timeout)
 {
-    return m_pTransport->leaseLink(timeout);
+    return transport_->leaseLink(timeout);
 }
 
 int CModbusDriver::getPendingReadCount(ReceiverHandle handle)
 {
-    return m_pTransport->getPendingReadCount(handle);
+    return transport_->getPendingReadCount(handle);
 }
 
 int CModbusDriver::getPendingWriteCount(ReceiverHandle handle)
 {
-    return m_pTransport->getPendingWriteCount(handle);
+    return transport_->getPendingWriteCount(handle);
 }
 
 int CModbusDriver::cancelRequests(ReceiverHandle handle)
@@ -165,31 +187,31 @@ int CModbusDriver::cancelRequests(ReceiverHandle handle)
     // Under the response mutex: the worker cannot queue the response of the
     // item it performs in between, so that item is either removed here or
     // answered later, never both and never neither.
-    std::lock_guard lock(m_responseMutex);
-    const int queued = m_pTransport->cancelReadRequests(handle) + m_pTransport->cancelWriteRequests(handle);
+    std::lock_guard lock(responseMutex_);
+    const int queued = transport_->cancelReadRequests(handle) + transport_->cancelWriteRequests(handle);
     const auto responses = std::erase_if(
-        m_readResponses, [handle](const auto& response) { return response.getReceiverHandle() == handle; });
+        readResponses_, [handle](const auto& response) { return response.getReceiverHandle() == handle; });
     return queued + static_cast<int>(responses);
 }
 
 void CModbusDriver::cancelAllReadRequests()
 {
-    m_pTransport->clearReadRequests();
+    transport_->clearReadRequests();
 }
 
 // ---------------------------------------------------------------- responses
 
 bool CModbusDriver::queueWriteResponse(const CParameterWriteResponse& response)
 {
-    std::lock_guard lock(m_responseMutex);
-    m_writeResponses.push_back(response);
+    std::lock_guard lock(responseMutex_);
+    writeResponses_.push_back(response);
     return true;
 }
 
 bool CModbusDriver::queueReadResponse(const CParameterReadResponse& response)
 {
-    std::lock_guard lock(m_responseMutex);
-    m_readResponses.push_back(response);
+    std::lock_guard lock(responseMutex_);
+    readResponses_.push_back(response);
     return true;
 }
 
@@ -214,7 +236,7 @@ void CModbusDriver::deliverQueued(std::deque<Response>& queue)
         // queue or cancel requests.
         std::optional<Response> response;
         {
-            std::lock_guard lock(m_responseMutex);
+            std::lock_guard lock(responseMutex_);
             if (queue.empty())
                 return;
             response.emplace(queue.front());
@@ -226,20 +248,20 @@ void CModbusDriver::deliverQueued(std::deque<Response>& queue)
 
 void CModbusDriver::dispatchResponses()
 {
-    deliverQueued(m_readResponses);
-    deliverQueued(m_writeResponses);
+    deliverQueued(readResponses_);
+    deliverQueued(writeResponses_);
 }
 
 // ---------------------------------------------------------------- subject
 
 void CModbusDriver::attach(IObserver* observer)
 {
-    m_observers.insert(observer);
+    observers_.insert(observer);
 }
 
 void CModbusDriver::detach(IObserver* observer)
 {
-    if (m_observers.erase(observer) == 0) {
+    if (observers_.erase(observer) == 0) {
         throw std::logic_error("CModbusDriver::detach() -- observer not found");
     }
 }
@@ -252,9 +274,9 @@ void CModbusDriver::notify()
     }
     // An observer may detach itself or another one while it is told: walk a
     // copy and skip those that left.
-    const std::set<IObserver*> observers = m_observers;
+    const std::set<IObserver*> observers = observers_;
     for (IObserver* observer : observers) {
-        if (m_observers.count(observer) != 0)
+        if (observers_.count(observer) != 0)
             observer->update(*this);
     }
 }
@@ -263,26 +285,26 @@ void CModbusDriver::notify()
 
 void CModbusDriver::setScanRange(int low, int high)
 {
-    m_scanRangeLow = low;
-    m_scanRangeHigh = high;
+    scanRangeLow_ = low;
+    scanRangeHigh_ = high;
 }
 
 void CModbusDriver::getScanRange(int& low, int& high) const
 {
-    low = m_scanRangeLow;
-    high = m_scanRangeHigh;
+    low = scanRangeLow_;
+    high = scanRangeHigh_;
 }
 
 void CModbusDriver::setMessageCallback(MessageCallback showMessage)
 {
-    m_scan.setMessageCallback(std::move(showMessage));
+    scan_.setMessageCallback(std::move(showMessage));
 }
 
 void CModbusDriver::receive(const gui::IMessage& message)
 {
     // The driver receives the responses of its own scan reads.
     try {
-        m_scan.receive(message);
+        scan_.receive(message);
     } catch (...) {
     }
 }
@@ -290,12 +312,12 @@ void CModbusDriver::receive(const gui::IMessage& message)
 void CModbusDriver::startScan(ReceiverHandle requester)
 {
     // Started while no batch of the worker runs; the link is closed under its lock.
-    m_scan.start(requester, m_scanRangeLow, m_scanRangeHigh, typeid(*this));
+    scan_.start(requester, scanRangeLow_, scanRangeHigh_, typeid(*this));
 }
 
 void CModbusDriver::stopScan(ReceiverHandle requester)
 {
-    m_scan.stop(requester);
+    scan_.stop(requester);
 }
 
 void CModbusDriver::onScanNetwork() {}

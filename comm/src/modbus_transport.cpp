@@ -9,7 +9,6 @@
 #include "modbus_data_link.h"
 #include "modbus_driver.h"
 #include "parameter.h"
-#include "property_settling_date_value.h"
 #include "uithread.h"
 
 namespace comm {
@@ -115,20 +114,20 @@ void copyText(const std::string& text, char (&target)[ReadValueBuffer::kTextLeng
 
 CModbusTransport::CModbusTransport(CModbusDriver& driver, IUiThread& uiThread,
                                    std::unique_ptr<CModbusDataLink> dataLink, const std::type_info& sender)
-    : m_driver(driver), m_uiThread(uiThread), m_pSender(&sender), m_pDataLink(std::move(dataLink))
+    : driver_(driver), uiThread_(uiThread), sender_(&sender), dataLink_(std::move(dataLink))
 {
 }
 
 CLinkLease& CModbusTransport::lease() const
 {
-    return m_pDataLink->lease();
+    return dataLink_->lease();
 }
 
 CModbusTransport::~CModbusTransport()
 {
     stopThread();
     const CLinkLease::Hold hold = lease().acquire();
-    m_pDataLink->close();
+    dataLink_->close();
 }
 
 // ---------------------------------------------------------------- queues
@@ -136,95 +135,95 @@ CModbusTransport::~CModbusTransport()
 void CModbusTransport::queueReadRequest(const CModbusParameterReadRequestItem& item)
 {
     {
-        std::lock_guard lock(m_queueMutex);
-        m_readQueue.push_back(item);
+        std::lock_guard lock(queueMutex_);
+        readQueue_.push_back(item);
     }
-    m_wake.notify_all();
+    wake_.notify_all();
     startThread();
 }
 
 void CModbusTransport::queueWriteRequest(const CModbusParameterWriteRequestItem& item)
 {
     {
-        std::lock_guard lock(m_queueMutex);
-        m_writeQueue.push_back(item);
+        std::lock_guard lock(queueMutex_);
+        writeQueue_.push_back(item);
     }
-    m_wake.notify_all();
+    wake_.notify_all();
     startThread();
 }
 
 int CModbusTransport::getPendingReadCount(ReceiverHandle handle) const
 {
-    std::lock_guard lock(m_queueMutex);
-    return static_cast<int>(std::count_if(m_readQueue.begin(), m_readQueue.end(),
+    std::lock_guard lock(queueMutex_);
+    return static_cast<int>(std::count_if(readQueue_.begin(), readQueue_.end(),
                                           [handle](const auto& item) { return item.getReceiverHandle() == handle; }));
 }
 
 int CModbusTransport::getPendingWriteCount(ReceiverHandle handle) const
 {
-    std::lock_guard lock(m_queueMutex);
-    return static_cast<int>(std::count_if(m_writeQueue.begin(), m_writeQueue.end(),
+    std::lock_guard lock(queueMutex_);
+    return static_cast<int>(std::count_if(writeQueue_.begin(), writeQueue_.end(),
                                           [handle](const auto& item) { return item.getReceiverHandle() == handle; }));
 }
 
 void CModbusTransport::clearReadRequests()
 {
-    std::lock_guard lock(m_queueMutex);
-    m_readQueue.clear();
+    std::lock_guard lock(queueMutex_);
+    readQueue_.clear();
 }
 
 int CModbusTransport::cancelReadRequests(ReceiverHandle handle)
 {
-    std::lock_guard lock(m_queueMutex);
+    std::lock_guard lock(queueMutex_);
     cancelItemUnderWay(handle);
     return static_cast<int>(
-        std::erase_if(m_readQueue, [handle](const auto& item) { return item.getReceiverHandle() == handle; }));
+        std::erase_if(readQueue_, [handle](const auto& item) { return item.getReceiverHandle() == handle; }));
 }
 
 int CModbusTransport::cancelWriteRequests(ReceiverHandle handle)
 {
-    std::lock_guard lock(m_queueMutex);
+    std::lock_guard lock(queueMutex_);
     cancelItemUnderWay(handle);
     return static_cast<int>(
-        std::erase_if(m_writeQueue, [handle](const auto& item) { return item.getReceiverHandle() == handle; }));
+        std::erase_if(writeQueue_, [handle](const auto& item) { return item.getReceiverHandle() == handle; }));
 }
 
 void CModbusTransport::cancelItemUnderWay(ReceiverHandle handle)
 {
-    if (m_itemUnderWay == handle)
-        m_itemCancelled = true;
+    if (itemUnderWay_ == handle)
+        itemCancelled_ = true;
 }
 
 void CModbusTransport::endItemUnderWay()
 {
-    std::lock_guard lock(m_queueMutex);
-    m_itemUnderWay.reset();
-    m_itemCancelled = false;
+    std::lock_guard lock(queueMutex_);
+    itemUnderWay_.reset();
+    itemCancelled_ = false;
 }
 
 std::optional<CModbusParameterWriteRequestItem> CModbusTransport::takeFirstWrite(std::size_t& queued)
 {
-    std::lock_guard lock(m_queueMutex);
-    queued = m_writeQueue.size();
+    std::lock_guard lock(queueMutex_);
+    queued = writeQueue_.size();
     if (queued == 0)
         return std::nullopt;
-    std::optional<CModbusParameterWriteRequestItem> item(m_writeQueue.front());
-    m_writeQueue.pop_front();
-    m_itemUnderWay = item->getReceiverHandle();
-    m_itemCancelled = false;
+    std::optional<CModbusParameterWriteRequestItem> item(writeQueue_.front());
+    writeQueue_.pop_front();
+    itemUnderWay_ = item->getReceiverHandle();
+    itemCancelled_ = false;
     return item;
 }
 
 std::optional<CModbusParameterReadRequestItem> CModbusTransport::takeFirstRead(std::size_t& queued)
 {
-    std::lock_guard lock(m_queueMutex);
-    queued = m_readQueue.size();
+    std::lock_guard lock(queueMutex_);
+    queued = readQueue_.size();
     if (queued == 0)
         return std::nullopt;
-    std::optional<CModbusParameterReadRequestItem> item(m_readQueue.front());
-    m_readQueue.pop_front();
-    m_itemUnderWay = item->getReceiverHandle();
-    m_itemCancelled = false;
+    std::optional<CModbusParameterReadRequestItem> item(readQueue_.front());
+    readQueue_.pop_front();
+    itemUnderWay_ = item->getReceiverHandle();
+    itemCancelled_ = false;
     return item;
 }
 
@@ -232,24 +231,24 @@ std::optional<CModbusParameterReadRequestItem> CModbusTransport::takeFirstRead(s
 
 void CModbusTransport::startThread()
 {
-    std::lock_guard lock(m_threadMutex);
-    if (m_worker.joinable())
+    std::lock_guard lock(threadMutex_);
+    if (worker_.joinable())
         return;
     // A mark left by the stop of an earlier worker is not for this one.
-    m_pDataLink->takeInterruption();
-    m_worker = std::jthread([this](std::stop_token stop) { workerThread(stop); });
+    dataLink_->takeInterruption();
+    worker_ = std::jthread([this](std::stop_token stop) { workerThread(stop); });
 }
 
 void CModbusTransport::requestStop()
 {
-    std::lock_guard lock(m_threadMutex);
-    if (m_worker.joinable())
-        m_worker.request_stop();
+    std::lock_guard lock(threadMutex_);
+    if (worker_.joinable())
+        worker_.request_stop();
 }
 
 bool CModbusTransport::isDeliveringOnThisThread() const
 {
-    return m_deliveringThread.load() == std::this_thread::get_id();
+    return deliveringThread_.load() == std::this_thread::get_id();
 }
 
 void CModbusTransport::checkMayWaitForWorker(const char* operation) const
@@ -270,8 +269,8 @@ void CModbusTransport::stopThread()
     checkMayWaitForWorker("CModbusTransport::stopThread");
     std::jthread worker;
     {
-        std::lock_guard lock(m_threadMutex);
-        worker = std::move(m_worker);
+        std::lock_guard lock(threadMutex_);
+        worker = std::move(worker_);
     }
     if (!worker.joinable())
         return;
@@ -279,15 +278,15 @@ void CModbusTransport::stopThread()
     worker.join();
     // The stop's mark was for the worker; the link is closed, so no stop is
     // left pending in the library for whoever opens it next.
-    m_pDataLink->takeInterruption();
+    dataLink_->takeInterruption();
 }
 
 void CModbusTransport::startThreadIfQueued()
 {
     bool queued = false;
     {
-        std::lock_guard lock(m_queueMutex);
-        queued = !m_writeQueue.empty() || !m_readQueue.empty();
+        std::lock_guard lock(queueMutex_);
+        queued = !writeQueue_.empty() || !readQueue_.empty();
     }
     if (queued)
         startThread();
@@ -295,16 +294,16 @@ void CModbusTransport::startThreadIfQueued()
 
 bool CModbusTransport::isRunning() const
 {
-    std::lock_guard lock(m_threadMutex);
-    return m_worker.joinable();
+    std::lock_guard lock(threadMutex_);
+    return worker_.joinable();
 }
 
 bool CModbusTransport::waitForWork(std::stop_token stop)
 {
-    std::unique_lock lock(m_queueMutex);
+    std::unique_lock lock(queueMutex_);
     // The wait gives the state of the queues, also when a stop ended it: a
     // stopped worker must end even with items left in them.
-    const bool queued = m_wake.wait(lock, stop, [this] { return !m_writeQueue.empty() || !m_readQueue.empty(); });
+    const bool queued = wake_.wait(lock, stop, [this] { return !writeQueue_.empty() || !readQueue_.empty(); });
     return queued && !stop.stop_requested();
 }
 
@@ -312,7 +311,7 @@ void CModbusTransport::workerThread(std::stop_token stop)
 {
     // A stop ends a transaction with a silent meter at once instead of after
     // its time-out (up to 10 s); the stopped attempt is dropped.
-    const std::stop_callback interruptTransaction(stop, [this] { m_pDataLink->interrupt(); });
+    const std::stop_callback interruptTransaction(stop, [this] { dataLink_->interrupt(); });
     while (waitForWork(stop)) {
         runBatch(stop);
     }
@@ -324,7 +323,7 @@ void CModbusTransport::runBatch(std::stop_token stop)
     if (!hold)
         return;
     openLinkHeld(stop);
-    m_bBatchOpen = true;
+    batchOpen_ = true;
     // Opening may have taken a whole device search: let those who wait go first.
     if (!lease().yieldToWaiters(hold, stop))
         hold = lease().acquire();
@@ -338,7 +337,7 @@ void CModbusTransport::runBatch(std::stop_token stop)
             endItemUnderWay();
             if (!response)
                 break;
-            m_driver.queueWriteResponse(*response);
+            driver_.queueWriteResponse(*response);
             performed = true;
         }
         if (stop.stop_requested())
@@ -348,7 +347,7 @@ void CModbusTransport::runBatch(std::stop_token stop)
             endItemUnderWay();
             if (!response)
                 break;
-            m_driver.queueReadResponse(*response);
+            driver_.queueReadResponse(*response);
             performed = true;
         }
         if (performed && !tellUserInterface(hold, stop))
@@ -360,8 +359,8 @@ void CModbusTransport::runBatch(std::stop_token stop)
     // same, and every other holder gives it back within an exchange.
     if (!hold)
         hold = lease().acquire();
-    m_bBatchOpen = false;
-    m_pDataLink->close();
+    batchOpen_ = false;
+    dataLink_->close();
 }
 
 bool CModbusTransport::tellUserInterface(CLinkLease::Hold& hold, std::stop_token stop)
@@ -371,14 +370,14 @@ bool CModbusTransport::tellUserInterface(CLinkLease::Hold& hold, std::stop_token
     hold.release();
     bool delivered = true;
     try {
-        delivered = m_uiThread.invokeAndWait(
+        delivered = uiThread_.invokeAndWait(
             [this] {
-                m_deliveringThread.store(std::this_thread::get_id());
+                deliveringThread_.store(std::this_thread::get_id());
                 struct EndOfDelivery {
                     std::atomic<std::thread::id>& thread;
                     ~EndOfDelivery() { thread.store(std::thread::id()); }
-                } endOfDelivery{m_deliveringThread};
-                m_driver.notify();
+                } endOfDelivery{deliveringThread_};
+                driver_.notify();
             },
             stop);
     } catch (...) {
@@ -396,7 +395,7 @@ bool CModbusTransport::tellUserInterface(CLinkLease::Hold& hold, std::stop_token
 void CModbusTransport::openLinkHeld(std::stop_token stop)
 {
     try {
-        m_pDataLink->open(stop);
+        dataLink_->open(stop);
     } catch (...) {
         // The link stays closed; the items fail with -1 and reopen it.
     }
@@ -405,13 +404,13 @@ void CModbusTransport::openLinkHeld(std::stop_token stop)
 void CModbusTransport::closeLink()
 {
     const CLinkLease::Hold hold = lease().acquire();
-    m_pDataLink->close();
+    dataLink_->close();
 }
 
 bool CModbusTransport::isLinkOpen() const
 {
     const CLinkLease::Hold hold = lease().acquire();
-    return m_pDataLink->isOpen();
+    return dataLink_->isOpen();
 }
 
 CLinkLease::Hold CModbusTransport::leaseLink(std::chrono::milliseconds timeout)
@@ -425,25 +424,25 @@ int CModbusTransport::readDeviceIdentification(std::uint8_t deviceAddress, CPara
     const CLinkLease::Hold hold = lease().acquire(stop);
     if (!hold)
         return kStoppedCode; // stopped while the worker had the link
-    const bool keepOpen = m_bBatchOpen;
+    const bool keepOpen = batchOpen_;
     int code = kStoppedCode;
     {
         // A stop ends the device search, the wake-up read or the Report Slave
         // ID under way at once, whatever the time-out.
-        const std::stop_callback interruptExchange(stop, [this] { m_pDataLink->interrupt(); });
-        m_pDataLink->open(stop);
+        const std::stop_callback interruptExchange(stop, [this] { dataLink_->interrupt(); });
+        dataLink_->open(stop);
         std::string text;
         if (!stop.stop_requested())
-            code = m_pDataLink->getDeviceIdentification(deviceAddress, text);
+            code = dataLink_->getDeviceIdentification(deviceAddress, text);
         if (code == 0)
             response.setValueText(text);
     }
     // A stop that came after the exchange may still be pending in the
     // library: it goes with the connection, so the worker's next transaction
     // is not cut short by it.
-    const bool interrupted = m_pDataLink->takeInterruption() || stop.stop_requested();
+    const bool interrupted = dataLink_->takeInterruption() || stop.stop_requested();
     if (!keepOpen || interrupted)
-        m_pDataLink->close();
+        dataLink_->close();
     if (keepOpen && interrupted)
         openLinkHeld({});
     return stop.stop_requested() ? kStoppedCode : code;
@@ -460,13 +459,13 @@ std::optional<int> CModbusTransport::attemptWithRetries(Attempt&& attempt, CLink
             return std::nullopt;
         // The receiver no longer wants the answer: the failed attempt is it,
         // instead of up to four more time-outs of a silent meter.
-        if (n > 0 && m_itemCancelled)
+        if (n > 0 && itemCancelled_)
             break;
         // An interruption (a stop, or the settings dialog taking the link
         // over) that came before the attempt, or cut it short, is no outcome.
-        const bool interruptedBefore = m_pDataLink->takeInterruption();
+        const bool interruptedBefore = dataLink_->takeInterruption();
         const int attemptCode = interruptedBefore ? code : runAttempt(attempt, code);
-        if (interruptedBefore || m_pDataLink->takeInterruption()) {
+        if (interruptedBefore || dataLink_->takeInterruption()) {
             if (!handOverInterruptedLink(hold, stop))
                 return std::nullopt;
             continue;
@@ -477,7 +476,7 @@ std::optional<int> CModbusTransport::attemptWithRetries(Attempt&& attempt, CLink
             break;
         const bool reopen = needsReopen(code);
         if (reopen)
-            m_pDataLink->close();
+            dataLink_->close();
         // Whoever waits for the link gets it now, not after the five attempts.
         if (!lease().yieldToWaiters(hold, stop) || stop.stop_requested())
             return std::nullopt;
@@ -504,7 +503,7 @@ bool CModbusTransport::handOverInterruptedLink(CLinkLease::Hold& hold, std::stop
         return false; // a stopped attempt is dropped
     // The link was taken over: close it (a stop still pending in the library
     // goes with it), let the one who waits have it, and reopen it after.
-    m_pDataLink->close();
+    dataLink_->close();
     if (!lease().yieldToWaiters(hold, stop) || stop.stop_requested())
         return false;
     openLinkHeld(stop);
@@ -515,14 +514,14 @@ std::optional<CParameterWriteResponse> CModbusTransport::performWrite(const CMod
                                                                       CLinkLease::Hold& hold, std::stop_token stop)
 {
     if (!item.getRefusal().empty()) {
-        CParameterWriteResponse refused(item, *m_pSender, false, item.getRefusal() + "\n");
+        CParameterWriteResponse refused(item, *sender_, false, item.getRefusal() + "\n");
         refused.setResultCode(kWriteRefusedBeforeSending);
         return refused;
     }
     const std::optional<int> code = attemptWithRetries([&] { return writeOnce(item); }, hold, stop);
     if (!code)
         return std::nullopt;
-    CParameterWriteResponse response(item, *m_pSender, *code == 0, m_pDataLink->getErrorText(*code));
+    CParameterWriteResponse response(item, *sender_, *code == 0, dataLink_->getErrorText(*code));
     response.setResultCode(*code);
     return response;
 }
@@ -534,12 +533,12 @@ std::optional<CParameterReadResponse> CModbusTransport::performRead(const CModbu
     const std::optional<int> code = attemptWithRetries([&] { return readOnce(item, buffer); }, hold, stop);
     if (!code)
         return std::nullopt;
-    return CParameterReadResponse(item, buffer, *m_pSender, *code == 0, m_pDataLink->getErrorText(*code));
+    return CParameterReadResponse(item, buffer, *sender_, *code == 0, dataLink_->getErrorText(*code));
 }
 
 int CModbusTransport::writeOnce(const CModbusParameterWriteRequestItem& item)
 {
-    CModbusDataLink& link = *m_pDataLink;
+    CModbusDataLink& link = *dataLink_;
     const std::uint8_t device = item.getDeviceAddress();
     const std::int32_t reg = item.getRegister();
     const std::int64_t value = item.getValue();
@@ -560,14 +559,13 @@ int CModbusTransport::writeOnce(const CModbusParameterWriteRequestItem& item)
     case kFloat64:
         return link.writeFloat64(device, reg, static_cast<std::uint64_t>(value));
     case kDate:
+    case kSettlingDate:
+        // A settling date's item carries the date of its day (see CModbusDriver::makeWriteItem).
         return link.writeDate(device, reg, item.getValueText());
     case kCoil:
         return link.writeCoil(device, reg, static_cast<std::int32_t>(lowHalf(value)));
     case kTotalType:
         return link.writeTotalType(device, reg, static_cast<std::uint64_t>(value));
-    case kSettlingDate:
-        // A settling date ("15. June") goes to the meter as the date of that day.
-        return link.writeDate(device, reg, gui::dateFromText(item.getValueText()));
     default:
         return kInvalidConnection; // no transfer for this data type
     }
@@ -575,7 +573,7 @@ int CModbusTransport::writeOnce(const CModbusParameterWriteRequestItem& item)
 
 int CModbusTransport::readOnce(const CModbusParameterReadRequestItem& item, ReadValueBuffer& buffer)
 {
-    CModbusDataLink& link = *m_pDataLink;
+    CModbusDataLink& link = *dataLink_;
     const std::uint8_t device = item.getDeviceAddress();
     const std::int32_t reg = item.getRegister();
     switch (item.getDataType()) {

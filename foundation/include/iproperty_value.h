@@ -4,14 +4,25 @@
 #include <locale>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imemento.h"
+#include "typed_value.h"
+#include "value_editor.h"
 #include "value_types.h"
 
 namespace gui {
 
+class CParameter;
+class CProperty;
+class IParameter;
+struct CValueLinks;
+
 /// A typed property value: conversions to and from text and numbers, a
-/// default, and the locale by which it picks localised texts.
+/// default, and the locale by which it picks localised texts. Each class
+/// also answers for itself what a typed text means for it, which links it
+/// has and which editor it wants, so that no caller has to tell the classes
+/// apart.
 ///
 /// store() writes the class name ("CPropertyBitValue") as its first field;
 /// load() reads the fields after it, since whoever creates the value has
@@ -61,6 +72,38 @@ public:
     /// A new value of the same dynamic class, a copy of this one (links are
     /// shared, not copied).
     virtual std::unique_ptr<IPropertyValue> clone() const = 0;
+
+    /// What a text the user typed (or pasted) for this value means: the
+    /// value it names, or the message that refuses it, by the rule of the
+    /// value's kind (typed_value_check.h). `setup` is the property that
+    /// holds this value and `parameter` the parameter that holds `setup`
+    /// (a text's "Max" is the parameter's). Nothing is changed. Reading a
+    /// limit link that cannot be read throws its error.
+    virtual TypedValueReading readTypedText(IParameter& parameter, const CProperty& setup,
+                                            const std::string& text) const = 0;
+
+    /// The text that names exactly what the value holds, which read as a
+    /// typed text gives this value again: numbers with every digit they
+    /// keep, never rounded as the cell shows them; other values their text.
+    virtual std::string exactText() const { return static_cast<std::string>(*this); }
+
+    /// The value's minimum, maximum, scale and offset links; null for a
+    /// value that has none.
+    virtual const CValueLinks* valueLinks() const { return nullptr; }
+
+    /// True for a value that its device folder binds to one of its own
+    /// parameters: a parameter link, or a value with one among its links
+    /// (at any depth).
+    virtual bool refersToAParameter() const;
+
+    /// Adds to `found`, each once, the parameters whose values this value's
+    /// text follows: those its links are bound to and, in turn, those their
+    /// values follow.
+    virtual void addFollowedParameters(std::vector<const CParameter*>& found) const;
+
+    /// The editor the value wants when `parameter` (which holds it) is
+    /// edited in a dialog.
+    virtual ValueEditor editorFor(IParameter& parameter) const = 0;
 
 protected:
     IPropertyValue() = default;

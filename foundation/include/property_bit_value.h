@@ -56,6 +56,12 @@ public:
     void detachReferences() override {}
     std::unique_ptr<IPropertyValue> clone() const override;
 
+    /// "0" or "1" (readTypedBit).
+    TypedValueReading readTypedText(IParameter& parameter, const CProperty& setup,
+                                    const std::string& text) const override;
+    /// The list of "0" and "1".
+    ValueEditor editorFor(IParameter& parameter) const override;
+
     bool getBit() const { return bit_; }
     bool getDefaultBit() const { return default_; }
 

@@ -63,6 +63,12 @@ public:
 
     std::unique_ptr<IPropertyValue> clone() const override;
 
+    /// A date and time of day (readTypedDate).
+    TypedValueReading readTypedText(IParameter& parameter, const CProperty& setup,
+                                    const std::string& text) const override;
+    /// The date editor.
+    ValueEditor editorFor(IParameter& parameter) const override;
+
 private:
     std::string formatTime(CTime time) const override { return formatDateTime(time); }
 };

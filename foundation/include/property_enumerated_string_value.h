@@ -89,6 +89,12 @@ public:
     void detachReferences() override {}
     std::unique_ptr<IPropertyValue> clone() const override;
 
+    /// The text as typed: the value refuses a text that is none of its items.
+    TypedValueReading readTypedText(IParameter& parameter, const CProperty& setup,
+                                    const std::string& text) const override;
+    /// The list of its items.
+    ValueEditor editorFor(IParameter& parameter) const override;
+
 private:
     const CPropertyEnumeratedStringValueItem& currentItem(const char* operation) const;
     void selectNumber(std::optional<int> key);

@@ -91,6 +91,16 @@ public:
     void detachReferences() override { range_.links().detach(); }
     std::unique_ptr<IPropertyValue> clone() const override;
 
+    /// A whole number within its limits and on its steps (readTypedNumberOf).
+    TypedValueReading readTypedText(IParameter& parameter, const CProperty& setup,
+                                    const std::string& text) const override;
+    /// The bit-vector editor for a parameter whose "Data Format" is "binary", the hours-and-minutes editor for one
+    /// whose "Unit" is "min" (string 117), else the number editor for a signed number.
+    ValueEditor editorFor(IParameter& parameter) const override;
+    /// Every digit of the shown number; with a zero scale the text saying so.
+    std::string exactText() const override;
+    const CValueLinks* valueLinks() const override { return &range_.links(); }
+
     /// The minimum link's number when there is one, else the stored minimum.
     int getMinimum() const { return range_.getMinimum(); }
     /// The maximum link's number when there is one, else the stored maximum.

@@ -71,6 +71,18 @@ public:
     void detachReferences() override;
     std::unique_ptr<IPropertyValue> clone() const override;
 
+    /// The text as typed: the linked property's value refuses what it cannot take.
+    TypedValueReading readTypedText(IParameter& parameter, const CProperty& setup,
+                                    const std::string& text) const override;
+    /// The number editor, nothing of the link filled in.
+    ValueEditor editorFor(IParameter& parameter) const override;
+    /// Always true: a link is bound to a parameter of its device folder.
+    bool refersToAParameter() const override { return true; }
+    /// The bound parameter (unless `found` has it: a cycle of links ends
+    /// there), then those its linked property's value follows. An unbound
+    /// link, or one whose parameter is gone, adds nothing.
+    void addFollowedParameters(std::vector<const CParameter*>& found) const override;
+
     /// Binds the link to `parameter` (for a proxy, to the parameter it stands
     /// for); none unbinds it.
     void setParameter(IParameter* parameter);

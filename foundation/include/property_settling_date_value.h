@@ -78,6 +78,12 @@ public:
 
     std::unique_ptr<IPropertyValue> clone() const override;
 
+    /// A day and a month, or a date (readTypedSettlingDate).
+    TypedValueReading readTypedText(IParameter& parameter, const CProperty& setup,
+                                    const std::string& text) const override;
+    /// The settling-date editor.
+    ValueEditor editorFor(IParameter& parameter) const override;
+
 private:
     std::string formatTime(CTime time) const override { return formatSettlingDate(time); }
 };

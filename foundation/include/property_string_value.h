@@ -71,6 +71,12 @@ public:
     void detachReferences() override {}
     std::unique_ptr<IPropertyValue> clone() const override;
 
+    /// A trimmed text within the parameter's "Max" (readTypedTextOf).
+    TypedValueReading readTypedText(IParameter& parameter, const CProperty& setup,
+                                    const std::string& text) const override;
+    /// The text editor.
+    ValueEditor editorFor(IParameter& parameter) const override;
+
     int getMinLength() const { return minLength_; }
     int getMaxLength() const { return maxLength_; }
     const std::string& getDefaultText() const { return texts_->defaultText; }

@@ -96,6 +96,15 @@ public:
     void detachReferences() override { range_.links().detach(); }
     std::unique_ptr<IPropertyValue> clone() const override;
 
+    /// A double-precision number within its limits and those its registers carry (readTypedNumberOf).
+    TypedValueReading readTypedText(IParameter& parameter, const CProperty& setup,
+                                    const std::string& text) const override;
+    /// The number editor for a total.
+    ValueEditor editorFor(IParameter& parameter) const override;
+    /// The fewest digits that read back as the same double.
+    std::string exactText() const override;
+    const CValueLinks* valueLinks() const override { return &range_.links(); }
+
     /// The minimum link's number when there is one, else the stored minimum.
     double getMinimum() const { return range_.getMinimum(); }
     /// The maximum link's number when there is one, else the stored maximum.

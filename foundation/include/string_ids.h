@@ -90,6 +90,16 @@ constexpr unsigned int kPageWord = 33165;        // "Page" of the page numbers
 // Editing a value.
 constexpr unsigned int kErrorSettingValue = 33072;
 
+// Refusals of a typed text; each "%s" is filled in by formatResourceString.
+constexpr unsigned int kNotNumeric = 39620;          // a number holding other signs
+constexpr unsigned int kOutsideLimits = 39621;       // a number beyond its limits or its kind
+constexpr unsigned int kUseDecimalPoint = 39622;     // the line after kNotNumeric for a ","
+constexpr unsigned int kControlCharacter = 39623;    // a text holding a tab or a line end
+constexpr unsigned int kDateOutsideYears = 39624;    // a date the meter's registers cannot hold
+constexpr unsigned int kTextTooLong = 39625;         // "%s" how many characters the text takes
+constexpr unsigned int kLimitsLine = 39626;          // "%s" minimum, "%s" maximum
+constexpr unsigned int kSettlingDateNotSent = 39627; // "%s" parameter ID: a settling date naming no day
+
 // Values a scaled integer cannot hold, and settling dates; each "%s" is
 // filled in by formatResourceString (string_table.h).
 constexpr unsigned int kZeroScaleCell = 39591;    // a cell of a value whose scale factor is 0

@@ -6,6 +6,7 @@
 #include "application_locale.h"
 #include "number_text.h"
 #include "record_io.h"
+#include "typed_value_check.h"
 
 namespace gui {
 namespace {
@@ -121,6 +122,16 @@ void CPropertyBitValue::setDefault(float value)
 std::unique_ptr<IPropertyValue> CPropertyBitValue::clone() const
 {
     return std::make_unique<CPropertyBitValue>(*this);
+}
+
+TypedValueReading CPropertyBitValue::readTypedText(IParameter&, const CProperty&, const std::string& text) const
+{
+    return readTypedBit(text);
+}
+
+ValueEditor CPropertyBitValue::editorFor(IParameter&) const
+{
+    return ValueEditor::Bit;
 }
 
 } // namespace gui

@@ -10,6 +10,7 @@
 #include "local_calendar.h"
 #include "number_text.h"
 #include "record_io.h"
+#include "typed_value_check.h"
 
 namespace gui {
 namespace {
@@ -158,6 +159,16 @@ CPropertyDateValue& CPropertyDateValue::operator=(const std::string& rhs)
 std::unique_ptr<IPropertyValue> CPropertyDateValue::clone() const
 {
     return std::make_unique<CPropertyDateValue>(*this);
+}
+
+TypedValueReading CPropertyDateValue::readTypedText(IParameter&, const CProperty&, const std::string& text) const
+{
+    return readTypedDate(text);
+}
+
+ValueEditor CPropertyDateValue::editorFor(IParameter&) const
+{
+    return ValueEditor::Date;
 }
 
 } // namespace gui

@@ -9,6 +9,7 @@
 #include "record_io.h"
 #include "scaled_number.h"
 #include "scaled_value_errors.h"
+#include "typed_value_check.h"
 
 namespace gui {
 
@@ -192,6 +193,22 @@ void CPropertyDoubleValue::load(std::istream& is, std::locale loc)
     precision_ = precision;
     flag_ = flag;
     range_.replace(minimum, maximum, std::move(links));
+}
+
+TypedValueReading CPropertyDoubleValue::readTypedText(IParameter&, const CProperty& setup,
+                                                      const std::string& text) const
+{
+    return readTypedNumberOf(setup, *this, text);
+}
+
+ValueEditor CPropertyDoubleValue::editorFor(IParameter&) const
+{
+    return ValueEditor::DoubleNumber;
+}
+
+std::string CPropertyDoubleValue::exactText() const
+{
+    return shortestNumberText(static_cast<double>(*this));
 }
 
 } // namespace gui

@@ -5,10 +5,12 @@
 #include "application_locale.h"
 #include "number_text.h"
 #include "record_io.h"
+#include "scaled_integer_steps.h"
 #include "scaled_number.h"
 #include "scaled_value_errors.h"
 #include "string_ids.h"
 #include "string_table.h"
+#include "typed_value_check.h"
 
 namespace gui {
 
@@ -185,6 +187,21 @@ void CPropertyDWordValue::load(std::istream& is, std::locale loc)
     value_ = value;
     default_ = defaultValue;
     range_.replace(minimum, maximum, std::move(links));
+}
+
+TypedValueReading CPropertyDWordValue::readTypedText(IParameter&, const CProperty& setup, const std::string& text) const
+{
+    return readTypedNumberOf(setup, *this, text);
+}
+
+ValueEditor CPropertyDWordValue::editorFor(IParameter&) const
+{
+    return ValueEditor::UnsignedNumber;
+}
+
+std::string CPropertyDWordValue::exactText() const
+{
+    return hasZeroScale(*this) ? static_cast<std::string>(*this) : formatUnsigned(static_cast<DWORD>(*this));
 }
 
 } // namespace gui

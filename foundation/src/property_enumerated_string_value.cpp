@@ -10,6 +10,7 @@
 #include "record_io.h"
 #include "scaled_number.h"
 #include "text_case.h"
+#include "typed_value_check.h"
 
 namespace gui {
 namespace {
@@ -230,6 +231,17 @@ void CPropertyEnumeratedStringValue::load(std::istream& is, std::locale loc)
 std::unique_ptr<IPropertyValue> CPropertyEnumeratedStringValue::clone() const
 {
     return std::make_unique<CPropertyEnumeratedStringValue>(*this);
+}
+
+TypedValueReading CPropertyEnumeratedStringValue::readTypedText(IParameter&, const CProperty&,
+                                                                const std::string& text) const
+{
+    return takeTypedTextAsIs(text);
+}
+
+ValueEditor CPropertyEnumeratedStringValue::editorFor(IParameter&) const
+{
+    return ValueEditor::List;
 }
 
 } // namespace gui

@@ -9,6 +9,7 @@
 #include "record_io.h"
 #include "scaled_number.h"
 #include "scaled_value_errors.h"
+#include "typed_value_check.h"
 
 namespace gui {
 
@@ -217,6 +218,21 @@ void CPropertyFloatValue::load(std::istream& is, std::locale loc)
     precision_ = precision;
     flag_ = flag;
     range_.replace(minimum, maximum, std::move(links));
+}
+
+TypedValueReading CPropertyFloatValue::readTypedText(IParameter&, const CProperty& setup, const std::string& text) const
+{
+    return readTypedNumberOf(setup, *this, text);
+}
+
+ValueEditor CPropertyFloatValue::editorFor(IParameter&) const
+{
+    return ValueEditor::SingleNumber;
+}
+
+std::string CPropertyFloatValue::exactText() const
+{
+    return shortestNumberText(static_cast<float>(*this));
 }
 
 } // namespace gui

@@ -4,12 +4,16 @@
 #include <stdexcept>
 
 #include "application_locale.h"
+#include "iparameter.h"
 #include "number_text.h"
+#include "property.h"
 #include "record_io.h"
+#include "scaled_integer_steps.h"
 #include "scaled_number.h"
 #include "scaled_value_errors.h"
 #include "string_ids.h"
 #include "string_table.h"
+#include "typed_value_check.h"
 
 namespace gui {
 
@@ -205,6 +209,33 @@ void CPropertyIntValue::load(std::istream& is, std::locale loc)
     value_ = value;
     default_ = defaultValue;
     range_.replace(minimum, maximum, std::move(links));
+}
+
+TypedValueReading CPropertyIntValue::readTypedText(IParameter&, const CProperty& setup, const std::string& text) const
+{
+    return readTypedNumberOf(setup, *this, text);
+}
+
+std::string CPropertyIntValue::exactText() const
+{
+    return hasZeroScale(*this) ? static_cast<std::string>(*this) : formatSigned(static_cast<int>(*this));
+}
+
+ValueEditor CPropertyIntValue::editorFor(IParameter& parameter) const
+{
+    // A parameter without these properties simply has no such format or unit.
+    const auto textOf = [&parameter](const char* name) {
+        try {
+            return parameter.getProperty(name, applicationLocale()).getString();
+        } catch (const std::exception&) {
+            return std::string();
+        }
+    };
+    if (textOf("Data Format") == "binary")
+        return ValueEditor::BitVector;
+    if (textOf("Unit") == loadResourceString(str::kMinutesUnitText))
+        return ValueEditor::HourMinutes;
+    return ValueEditor::SignedNumber;
 }
 
 } // namespace gui

@@ -1,11 +1,13 @@
 #include "property_parameter_value.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "application_locale.h"
 #include "parameter.h"
 #include "property.h"
 #include "record_io.h"
+#include "typed_value_check.h"
 
 namespace gui {
 
@@ -217,6 +219,27 @@ void CPropertyParameterValue::setDefault(float value)
 void CPropertyParameterValue::setDefault(DWORD value)
 {
     targetValue("setDefault(DWORD)").setDefault(value);
+}
+
+TypedValueReading CPropertyParameterValue::readTypedText(IParameter&, const CProperty&, const std::string& text) const
+{
+    return takeTypedTextAsIs(text);
+}
+
+ValueEditor CPropertyParameterValue::editorFor(IParameter&) const
+{
+    return ValueEditor::PlainNumber;
+}
+
+void CPropertyParameterValue::addFollowedParameters(std::vector<const CParameter*>& found) const
+{
+    const CParameter* parameter = boundParameter();
+    if (parameter == nullptr || std::find(found.begin(), found.end(), parameter) != found.end())
+        return;
+    found.push_back(parameter);
+    const CProperty* linked = parameter->findProperty(getPropertyName());
+    if (linked != nullptr && linked->peekValue() != nullptr)
+        linked->peekValue()->addFollowedParameters(found);
 }
 
 } // namespace gui

@@ -7,6 +7,7 @@
 #include "number_text.h"
 #include "property_date_value.h"
 #include "record_io.h"
+#include "typed_value_check.h"
 
 namespace gui {
 namespace {
@@ -89,6 +90,17 @@ CPropertySettlingDateValue& CPropertySettlingDateValue::operator=(const std::str
 std::unique_ptr<IPropertyValue> CPropertySettlingDateValue::clone() const
 {
     return std::make_unique<CPropertySettlingDateValue>(*this);
+}
+
+TypedValueReading CPropertySettlingDateValue::readTypedText(IParameter&, const CProperty&,
+                                                            const std::string& text) const
+{
+    return readTypedSettlingDate(text);
+}
+
+ValueEditor CPropertySettlingDateValue::editorFor(IParameter&) const
+{
+    return ValueEditor::SettlingDate;
 }
 
 } // namespace gui

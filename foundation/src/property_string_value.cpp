@@ -8,6 +8,7 @@
 #include "number_text.h"
 #include "record_io.h"
 #include "scaled_number.h"
+#include "typed_value_check.h"
 
 namespace gui {
 
@@ -241,6 +242,17 @@ void CPropertyStringValue::setDefault(DWORD value)
 std::unique_ptr<IPropertyValue> CPropertyStringValue::clone() const
 {
     return std::make_unique<CPropertyStringValue>(*this);
+}
+
+TypedValueReading CPropertyStringValue::readTypedText(IParameter& parameter, const CProperty&,
+                                                      const std::string& text) const
+{
+    return readTypedTextOf(parameter, text);
+}
+
+ValueEditor CPropertyStringValue::editorFor(IParameter&) const
+{
+    return ValueEditor::Text;
 }
 
 } // namespace gui

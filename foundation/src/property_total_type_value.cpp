@@ -8,6 +8,7 @@
 #include "record_io.h"
 #include "scaled_number.h"
 #include "scaled_value_errors.h"
+#include "typed_value_check.h"
 
 namespace gui {
 
@@ -174,6 +175,22 @@ void CPropertyTotalTypeValue::load(std::istream& is, std::locale loc)
     value_ = value;
     default_ = defaultValue;
     range_.replace(minimum, maximum, std::move(links));
+}
+
+TypedValueReading CPropertyTotalTypeValue::readTypedText(IParameter&, const CProperty& setup,
+                                                         const std::string& text) const
+{
+    return readTypedNumberOf(setup, *this, text);
+}
+
+ValueEditor CPropertyTotalTypeValue::editorFor(IParameter&) const
+{
+    return ValueEditor::TotalNumber;
+}
+
+std::string CPropertyTotalTypeValue::exactText() const
+{
+    return shortestNumberText(static_cast<double>(*this));
 }
 
 } // namespace gui

@@ -42,6 +42,14 @@ constexpr StringEntry kStrings[] = {
     {39596, "Parameter number %s was not written: its scale factor (%s) is 0."},
     {39597, "Enter a day and a month such as \"15. June\" (\"Marts\" for March, February with 29 days), or a date "
             "from 2000-01-01T00:00:00 to 2037-12-31T23:59:59."},
+    {39620, "Enter only numeric values."},
+    {39621, "Enter number between Max and Min limit."},
+    {39622, "Use \".\" as the decimal point."},
+    {39623, "Enter no control characters (such as a tab or a line end)."},
+    {39624, "Enter a date from 2000-01-01T00:00:00 to 2037-12-31T23:59:59."},
+    {39625, "Enter at most %s characters."},
+    {39626, "%s to %s"},
+    {39627, "Parameter number %s was not written: its settling date names no day of the year."},
 
     // Parameter grids: reading and writing selected cells.
     {32958, "Reading from device . . ."},

@@ -11,7 +11,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <utility>
 
 #include "application_locale.h"
@@ -27,21 +26,16 @@
 #include "parameter_edit_string_dlg.h"
 #include "parameter_folder_window.h"
 #include "property.h"
-#include "property_bit_value.h"
-#include "property_date_value.h"
 #include "property_double_value.h"
 #include "property_dword_value.h"
 #include "property_enumerated_string_value.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
-#include "property_settling_date_value.h"
-#include "property_string_value.h"
 #include "property_total_type_value.h"
 #include "selected_cell_requests.h"
 #include "setup_mask.h"
-#include "string_ids.h"
-#include "string_table.h"
 #include "typed_value_check.h"
+#include "value_editor.h"
 
 namespace gui {
 
@@ -84,12 +78,6 @@ struct EditorInput {
     }
     CProperty& factory() const { return parameter.getProperty("Factory Setup", loc); }
     IPropertyValue* value() const { return scratch.getValue(); }
-    template <class Value>
-    bool is() const
-    {
-        IPropertyValue* held = value();
-        return held && typeid(*held) == typeid(Value);
-    }
 };
 
 void prepare(CParameterEditDlg& dialog, const EditorInput& input)
@@ -209,85 +197,102 @@ std::optional<std::string> runHourMinutesEditor(const EditorInput& input, QWidge
     return runEditor(dialog);
 }
 
-void fillNumberEditor(CParameterEditNumberDlg& dialog, const EditorInput& input)
+void fillNumberEditor(CParameterEditNumberDlg& dialog, const EditorInput& input, ValueEditor kind)
 {
-    IPropertyValue* value = input.value();
-    if (input.is<CPropertyIntValue>()) {
-        const auto* intValue = static_cast<CPropertyIntValue*>(value);
+    // Each kind is the answer of the very class cast to here.
+    const IPropertyValue* value = input.value();
+    switch (kind) {
+    case ValueEditor::SignedNumber: {
+        const auto& integer = static_cast<const CPropertyIntValue&>(*value);
         dialog.setValueInt(input.scratch.getInt());
-        dialog.setMinimumInt(intValue->getMinimum());
-        dialog.setMaximumInt(intValue->getMaximum());
+        dialog.setMinimumInt(integer.getMinimum());
+        dialog.setMaximumInt(integer.getMaximum());
         dialog.setDefaultInt(input.factory().getInt());
-    } else if (auto* dword = dynamic_cast<CPropertyDWordValue*>(value)) {
+        break;
+    }
+    case ValueEditor::UnsignedNumber: {
+        const auto& dword = static_cast<const CPropertyDWordValue&>(*value);
         dialog.setValueDWord(input.scratch.getDWord());
-        dialog.setMinimumDWord(dword->getMinimum());
-        dialog.setMaximumDWord(dword->getMaximum());
+        dialog.setMinimumDWord(dword.getMinimum());
+        dialog.setMaximumDWord(dword.getMaximum());
         dialog.setDefaultDWord(input.factory().getDWord());
-    } else if (auto* floatValue = dynamic_cast<CPropertyFloatValue*>(value)) {
+        break;
+    }
+    case ValueEditor::SingleNumber: {
+        const auto& single = static_cast<const CPropertyFloatValue&>(*value);
         try {
-            dialog.setPrecision(floatValue->getPrecision());
+            dialog.setPrecision(single.getPrecision());
             dialog.setValueFloat(input.scratch.getFloat());
-            dialog.setMinimumFloat(floatValue->getMinimum());
-            dialog.setMaximumFloat(floatValue->getMaximum());
+            dialog.setMinimumFloat(single.getMinimum());
+            dialog.setMaximumFloat(single.getMaximum());
             dialog.setDefaultFloat(input.factory().getFloat());
         } catch (const std::exception&) {
             // The editor opens with what was filled so far.
         }
-    } else if (auto* doubleValue = dynamic_cast<CPropertyDoubleValue*>(value)) {
-        dialog.setPrecision(doubleValue->getPrecision());
+        break;
+    }
+    case ValueEditor::DoubleNumber: {
+        const auto& real = static_cast<const CPropertyDoubleValue&>(*value);
+        dialog.setPrecision(real.getPrecision());
         dialog.setValueDouble(input.scratch.getDouble());
-        dialog.setMinimumDouble(doubleValue->getMinimum());
-        dialog.setMaximumDouble(doubleValue->getMaximum());
+        dialog.setMinimumDouble(real.getMinimum());
+        dialog.setMaximumDouble(real.getMaximum());
         dialog.setDefaultDouble(input.factory().getDouble());
-    } else if (auto* total = dynamic_cast<CPropertyTotalTypeValue*>(value)) {
+        break;
+    }
+    case ValueEditor::TotalNumber: {
+        const auto& total = static_cast<const CPropertyTotalTypeValue&>(*value);
         dialog.setValueDouble(input.scratch.getDouble());
-        dialog.setMinimumDouble(total->getMinimum());
-        dialog.setMaximumDouble(total->getMaximum());
+        dialog.setMinimumDouble(total.getMinimum());
+        dialog.setMaximumDouble(total.getMaximum());
         dialog.setDefaultDouble(input.factory().getDouble());
+        break;
+    }
+    default:
+        break; // nothing of the value to fill in
     }
 }
 
-std::optional<std::string> runNumberEditor(const EditorInput& input, QWidget* parent)
+std::optional<std::string> runNumberEditor(const EditorInput& input, ValueEditor kind, QWidget* parent)
 {
     CParameterEditNumberDlg dialog(parent);
     prepare(dialog, input);
     dialog.setHasDefault(input.hasDefault());
-    fillNumberEditor(dialog, input);
+    fillNumberEditor(dialog, input, kind);
     dialog.setValueCheck(input.check);
     dialog.clampValue();
     return runEditor(dialog);
 }
 
-/// The bit-vector and hours:minutes editors work on integer values; a
-/// "binary" or "min" parameter of another class gets its number editor.
-bool isBinary(const EditorInput& input)
-{
-    return input.is<CPropertyIntValue>() && input.textOr("Data Format") == "binary";
-}
-
-bool isHourMinutes(const EditorInput& input)
-{
-    return input.is<CPropertyIntValue>() && input.textOr("Unit") == loadResourceString(str::kMinutesUnitText);
-}
-
-/// Opens the editor of the value's class; the new text when it closed with OK.
+/// Opens the editor the value asks for; the new text when it closed with OK.
 std::optional<std::string> runEditorFor(const EditorInput& input, QWidget* parent)
 {
-    if (input.is<CPropertyEnumeratedStringValue>())
+    const IPropertyValue* value = input.value();
+    const ValueEditor kind = value != nullptr ? value->editorFor(input.parameter) : ValueEditor::PlainNumber;
+    switch (kind) {
+    case ValueEditor::List:
         return runListEditor(input, parent);
-    if (input.is<CPropertyBitValue>())
+    case ValueEditor::Bit:
         return runBitEditor(input, parent);
-    if (input.is<CPropertyDateValue>())
+    case ValueEditor::Date:
         return runDateEditor(input, parent);
-    if (input.is<CPropertySettlingDateValue>())
+    case ValueEditor::SettlingDate:
         return runSettlingDateEditor(input, parent);
-    if (input.is<CPropertyStringValue>())
+    case ValueEditor::Text:
         return runStringEditor(input, parent);
-    if (isBinary(input))
+    case ValueEditor::BitVector:
         return runBitVectorEditor(input, parent);
-    if (isHourMinutes(input))
+    case ValueEditor::HourMinutes:
         return runHourMinutesEditor(input, parent);
-    return runNumberEditor(input, parent);
+    case ValueEditor::SignedNumber:
+    case ValueEditor::UnsignedNumber:
+    case ValueEditor::SingleNumber:
+    case ValueEditor::DoubleNumber:
+    case ValueEditor::TotalNumber:
+    case ValueEditor::PlainNumber:
+        break;
+    }
+    return runNumberEditor(input, kind, parent);
 }
 
 } // namespace
@@ -368,7 +373,7 @@ std::optional<int> CGridEditorLauncher::typingLimit(int row, int column) const
     try {
         const std::locale loc = applicationLocale();
         const IPropertyValue* value = parameter->getProperty(setupProperty(setup), loc).peekValue();
-        if (value == nullptr || typeid(*value) != typeid(CPropertyStringValue))
+        if (value == nullptr || value->editorFor(*parameter) != ValueEditor::Text)
             return std::nullopt;
         return typedTextLimit(std::stoi(parameter->getProperty("Max", loc).getString()));
     } catch (const std::exception&) {

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
+#include <locale>
 #include <map>
 #include <optional>
 #include <memory>
@@ -23,6 +26,7 @@
 #include "parameter_read_response.h"
 #include "parameter_write_response.h"
 #include "property.h"
+#include "property_settling_date_value.h"
 #include "property_string_value.h"
 #include "read_value_buffer.h"
 #include "receiver_registry.h"
@@ -74,9 +78,9 @@ class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_pStore = std::make_shared<gui::CMemorySettingsStore>();
-        gui::setSettingsStore(m_pStore);
-        m_pUi = std::make_shared<calvora::test::FakeUiThread>();
+        store_ = std::make_shared<gui::CMemorySettingsStore>();
+        gui::setSettingsStore(store_);
+        ui_ = std::make_shared<calvora::test::FakeUiThread>();
     }
     void TearDown() override
     {
@@ -86,8 +90,8 @@ protected:
     }
     CModbusDriver& makeDriver()
     {
-        m_pManager = std::make_unique<CDriverManager>(m_pUi);
-        return m_pManager->getRtuDriver();
+        manager_ = std::make_unique<CDriverManager>(ui_);
+        return manager_->getRtuDriver();
     }
 
     comm::CParameterReadResponse readResponse(comm::ReceiverHandle handle, int number)
@@ -102,16 +106,16 @@ protected:
         return comm::CParameterWriteResponse(item, typeid(comm::CModbusTransport), true, "No error\n");
     }
 
-    std::shared_ptr<gui::CMemorySettingsStore> m_pStore;
-    std::shared_ptr<calvora::test::FakeUiThread> m_pUi;
-    std::unique_ptr<CDriverManager> m_pManager;
+    std::shared_ptr<gui::CMemorySettingsStore> store_;
+    std::shared_ptr<calvora::test::FakeUiThread> ui_;
+    std::unique_ptr<CDriverManager> manager_;
 };
 
 // ---------------------------------------------------------------- manager
 
 TEST_F(DriverTest, TheManagerHandsOutTheTwoDriversByTheirIds)
 {
-    CDriverManager manager(m_pUi);
+    CDriverManager manager(ui_);
     EXPECT_EQ(manager.getDriver(0).getDriverId(), 0);
     EXPECT_EQ(manager.getDriver(1).getDriverId(), 1);
     EXPECT_EQ(&manager.getDriver(0), &manager.getRtuDriver());
@@ -131,7 +135,7 @@ TEST_F(DriverTest, TheManagerHandsOutTheTwoDriversByTheirIds)
 TEST_F(DriverTest, TheProgramsManagerNeedsAUserInterfaceThread)
 {
     EXPECT_THROW(CDriverManager::instance(), std::logic_error);
-    CDriverManager::setUiThread(m_pUi);
+    CDriverManager::setUiThread(ui_);
     CDriverManager& manager = CDriverManager::instance();
     EXPECT_EQ(&CDriverManager::instance(), &manager);
     EXPECT_EQ(manager.getDriver(0).getDriverId(), 0);
@@ -143,8 +147,8 @@ TEST_F(DriverTest, EachDriverIsAReceiverUntilItIsDestroyed)
     CModbusDriver& driver = makeDriver();
     const comm::ReceiverHandle handle = driver.getHandle();
     EXPECT_EQ(comm::CReceiverRegistry::instance().findReceiver(handle), &driver);
-    EXPECT_NE(m_pManager->getIrdaDriver().getHandle(), handle);
-    m_pManager.reset();
+    EXPECT_NE(manager_->getIrdaDriver().getHandle(), handle);
+    manager_.reset();
     EXPECT_EQ(comm::CReceiverRegistry::instance().findReceiver(handle), nullptr);
 }
 
@@ -163,9 +167,9 @@ TEST_P(ScanRangeTest, IsReadFromTheProfileAndKeptWithinTheBusAddresses)
 {
     const ScanRangeCase& c = GetParam();
     if (c.low)
-        m_pStore->writeProfileInt("Modbus Driver", "Scan Range Low", *c.low);
+        store_->writeProfileInt("Modbus Driver", "Scan Range Low", *c.low);
     if (c.high)
-        m_pStore->writeProfileInt("Modbus Driver", "Scan Range High", *c.high);
+        store_->writeProfileInt("Modbus Driver", "Scan Range High", *c.high);
     CModbusDriver& driver = makeDriver();
     int low = 0;
     int high = 0;
@@ -236,6 +240,46 @@ TEST_F(DriverTest, AWriteItemCarriesTheSetupsValueAsNumberAndText)
     EXPECT_EQ(item.getReceiverHandle(), 8);
     EXPECT_EQ(item.getDataType(), 4);
     EXPECT_EQ(item.getAlias(), "\\root\\Project\\Meter 1");
+}
+
+TEST_F(DriverTest, ASettlingDateIsSentAsTheDateOfItsDayOrNotAtAll)
+{
+    const auto madeFrom = [](const char* text) {
+        return [text] { return std::make_unique<gui::CPropertySettlingDateValue>(text, std::locale::classic()); };
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<gui::IPropertyValue>()> make;
+        const char* sent; // the item's text, or nullptr for a refused item
+    };
+    const Case cases[] = {
+        {"15. June", madeFrom("15. June"), "2000-06-15T00:00:00"},
+        {"29. February", madeFrom("29. February"), "2000-02-29T00:00:00"},
+        {"1. Marts", madeFrom("1. Marts"), "2000-03-01T00:00:00"},
+        {"31. December", madeFrom("31. December"), "2000-12-31T00:00:00"},
+        // The day of a date of another year and time of day.
+        {"2004-06-15T08:30:00", madeFrom("2004-06-15T08:30:00"), "2000-06-15T00:00:00"},
+        // A time no calendar shows names no day: never sent as some other day.
+        {"beyond the calendar",
+         [] {
+             return std::make_unique<gui::CPropertySettlingDateValue>(
+                 gui::CTime(std::numeric_limits<std::int64_t>::max()), std::locale::classic());
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        gui::CParameter parameter = makeParameter("23", "400040", gui::CParameter::kSettlingDate);
+        parameter.addProperty(gui::CProperty("Setup 1", c.make(), 1, true));
+        const auto item = CModbusDriver::makeWriteItem(1, 8, gui::CSetupParameter(parameter, 1));
+        if (c.sent != nullptr) {
+            EXPECT_EQ(item.getValueText(), c.sent) << c.name;
+            EXPECT_EQ(item.getRefusal(), "") << c.name;
+        } else {
+            EXPECT_EQ(item.getRefusal(),
+                      "Parameter number 23 was not written: its settling date names no day of the year.")
+                << c.name;
+        }
+    }
 }
 
 TEST_F(DriverTest, ARequestWithoutAPropertyItNeedsThrowsAndQueuesNothing)
@@ -317,18 +361,18 @@ TEST_F(DriverTest, AReceiverMayCancelTheResponsesThatFollowItsOwn)
 
 class Observer : public IObserver {
 public:
-    explicit Observer(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    explicit Observer(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
     void update(ISubject&) override
     {
-        m_log.push_back(m_name);
+        log_.push_back(name_);
         if (onUpdate)
             onUpdate();
     }
     std::function<void()> onUpdate;
 
 private:
-    std::vector<std::string>& m_log;
-    std::string m_name;
+    std::vector<std::string>& log_;
+    std::string name_;
 };
 
 TEST_F(DriverTest, ObserversHearAfterTheResponsesWereDelivered)

@@ -76,7 +76,8 @@ const DataTypeCase kDataTypeCases[] = {
     {"float64", 13, {0x3FF0, 0, 0, 0}, "4607182418800017408", bitsOf(2.5), "", {0x4004, 0, 0, 0}},
     {"date", 14, {0x0405, 0x0C0D, 0x2D1E}, "2004-05-12T13:45:30", 0, "2010-01-02T03:04:05", {0x0A01, 0x0203, 0x0405}},
     {"total", 16, {0, 12, 0x1DCD, 0x6500}, "4623226492472524800", bitsOf(7.25), "", {0, 7, 0x0EE6, 0xB280}},
-    {"settling_date", 18, {0x0406, 0x0F00, 0x0000}, "2004-06-15T00:00:00", 0, "1. Marts", {0x0003, 0x0100, 0x0000}},
+    // A settling date's item carries the date of its day, as the driver builds it.
+    {"settling_date", 18, {0x0406, 0x0F00, 0}, "2004-06-15T00:00:00", 0, "2000-03-01T00:00:00", {0x0003, 0x0100, 0}},
 };
 
 class DataTypeTest : public TransportFixture, public ::testing::WithParamInterface<DataTypeCase> {};

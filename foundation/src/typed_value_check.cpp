@@ -8,35 +8,26 @@
 #include <sstream>
 #include <stdexcept>
 #include <type_traits>
-#include <typeinfo>
 
 #include "application_locale.h"
 #include "iparameter.h"
 #include "number_text.h"
 #include "property.h"
-#include "property_bit_value.h"
-#include "property_date_value.h"
 #include "property_double_value.h"
 #include "property_dword_value.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
 #include "property_settling_date_value.h"
-#include "property_string_value.h"
 #include "property_total_type_value.h"
+#include "scaled_integer_steps.h"
 #include "string_ids.h"
 #include "string_table.h"
 #include "typed_number.h"
-#include "scaled_integer_steps.h"
 
 namespace gui {
 
 namespace {
 
-constexpr const char* kNotNumeric = "Enter only numeric values.";
-constexpr const char* kOutsideLimits = "Enter number between Max and Min limit.";
-constexpr const char* kUseDecimalPoint = "Use \".\" as the decimal point.";
-constexpr const char* kControlCharacter = "Enter no control characters (such as a tab or a line end).";
-constexpr const char* kDateOutsideYears = "Enter a date from 2000-01-01T00:00:00 to 2037-12-31T23:59:59.";
 // A single-precision number keeps seven significant digits.
 constexpr double kSinglePrecision = 1e-7;
 
@@ -188,21 +179,14 @@ TypedValueReading textOrRefused(bool readable, const std::string& text)
 TypedValueReading readDate(const std::string& text, bool settling)
 {
     if (isIsoDateTime(text))
-        return isTypedYear(yearOf(text)) ? textOrRefused(true, text)
-                                         : TypedValueReading{TypedValueVerdict::refuse(kDateOutsideYears), {}};
+        return isTypedYear(yearOf(text))
+                   ? textOrRefused(true, text)
+                   : TypedValueReading{TypedValueVerdict::refuse(loadResourceString(str::kDateOutsideYears)), {}};
     if (settling && !isSettlingDate(text))
         return {TypedValueVerdict::refuse(loadResourceString(str::kSettlingDateForm)), {}};
     return textOrRefused(settling, text);
 }
 
-template <class Value>
-const Value* exactly(const IPropertyValue* value)
-{
-    return value != nullptr && typeid(*value) == typeid(Value) ? static_cast<const Value*>(value) : nullptr;
-}
-
-/// The fewest digits that read back as the same number of its type, fixed
-/// where that is as short as the exponent form ("-16777217", "1e-07").
 template <class Real>
 std::string shortestText(Real number)
 {
@@ -265,7 +249,7 @@ void narrowToCarriedTotals(const CPropertyTotalTypeValue& total, double& minimum
 
 TypedValueVerdict refusedAsOutsideLimits(const std::string& limitsLine)
 {
-    return TypedValueVerdict::refuse(kOutsideLimits + ("\n" + limitsLine));
+    return TypedValueVerdict::refuse(loadResourceString(str::kOutsideLimits) + "\n" + limitsLine);
 }
 
 TypedValueVerdict refusedAsNotHeld(const std::string& number, const std::string& nearest)
@@ -380,12 +364,13 @@ TypedNumberReading readTypedNumberWithin(std::string_view text, TypedNumberKind 
 {
     const auto refuse = [](std::string message) { return TypedNumberReading{TypedValueVerdict::refuse(message), 0}; };
     const auto outsideLimits = [&] {
-        return refuse(limitsLine.empty() ? std::string(kOutsideLimits) : kOutsideLimits + ("\n" + limitsLine));
+        std::string message = loadResourceString(str::kOutsideLimits);
+        return refuse(limitsLine.empty() ? message : message + "\n" + limitsLine);
     };
     if (text.find(',') != std::string_view::npos)
-        return refuse(std::string(kNotNumeric) + "\n" + kUseDecimalPoint);
+        return refuse(loadResourceString(str::kNotNumeric) + "\n" + loadResourceString(str::kUseDecimalPoint));
     if (hasRefusedCharacter(text))
-        return refuse(kNotNumeric);
+        return refuse(loadResourceString(str::kNotNumeric));
     // An empty text is the limits' refusal, as the editor always gave it;
     // any other text without a number at its head (a sign that is no ASCII
     // minus, a no-break space, two signs) is not a number.
@@ -393,10 +378,10 @@ TypedNumberReading readTypedNumberWithin(std::string_view text, TypedNumberKind 
         return outsideLimits();
     // A number followed by more is a text the value would read differently.
     if (!beginsWithNumber(text))
-        return refuse(kNotNumeric);
+        return refuse(loadResourceString(str::kNotNumeric));
     const ReadNumber number = readNumber(text, kind);
     if (number.status == TypedNumberStatus::NotANumber)
-        return refuse(kNotNumeric);
+        return refuse(loadResourceString(str::kNotNumeric));
     if (number.status == TypedNumberStatus::OutOfRange)
         return outsideLimits();
     if ((minimum && number.value < asKind(*minimum, kind)) || (maximum && number.value > asKind(*maximum, kind)))
@@ -412,7 +397,7 @@ TypedValueVerdict checkTypedNumber(std::string_view text, TypedNumberKind kind, 
 
 std::string limitsLineOf(const std::string& minimumText, const std::string& maximumText)
 {
-    return minimumText + " to " + maximumText;
+    return formatResourceString(str::kLimitsLine, {minimumText, maximumText});
 }
 
 std::optional<int> typedTextLimit(int maxLength)
@@ -434,10 +419,10 @@ std::string trimmedTypedText(std::string_view text)
 TypedValueVerdict checkTypedText(std::string_view text, int maxLength)
 {
     if (hasControlCharacter(text))
-        return TypedValueVerdict::refuse(kControlCharacter);
+        return TypedValueVerdict::refuse(loadResourceString(str::kControlCharacter));
     const std::optional<int> limit = typedTextLimit(maxLength);
     if (limit && codePoints(text) > static_cast<std::size_t>(*limit))
-        return TypedValueVerdict::refuse("Enter at most " + std::to_string(*limit) + " characters.");
+        return TypedValueVerdict::refuse(formatResourceString(str::kTextTooLong, {std::to_string(*limit)}));
     return TypedValueVerdict::accept();
 }
 
@@ -464,51 +449,82 @@ void TypedValue::storeInto(CProperty& property) const
     }
 }
 
+TypedValueReading readTypedNumberOf(const CProperty& setup, const CPropertyIntValue& value, std::string_view text)
+{
+    return readWithin(setup, value, text, TypedNumberKind::Integer, makeSigned);
+}
+
+TypedValueReading readTypedNumberOf(const CProperty& setup, const CPropertyDWordValue& value, std::string_view text)
+{
+    return readWithin(setup, value, text, TypedNumberKind::Integer, makeUnsigned);
+}
+
+TypedValueReading readTypedNumberOf(const CProperty& setup, const CPropertyFloatValue& value, std::string_view text)
+{
+    return readWithin(setup, value, text, TypedNumberKind::Single, makeSingle);
+}
+
+TypedValueReading readTypedNumberOf(const CProperty& setup, const CPropertyDoubleValue& value, std::string_view text)
+{
+    return readWithin(setup, value, text, TypedNumberKind::Double, makeDouble);
+}
+
+TypedValueReading readTypedNumberOf(const CProperty& setup, const CPropertyTotalTypeValue& value, std::string_view text)
+{
+    return readWithin(setup, value, text, TypedNumberKind::Double, makeDouble);
+}
+
+TypedValueReading readTypedTextOf(IParameter& parameter, const std::string& text)
+{
+    std::string trimmed = trimmedTypedText(text);
+    const TypedValueVerdict verdict = checkTypedText(trimmed, textMaximumOf(parameter));
+    if (!verdict.accepted)
+        return {verdict, {}};
+    return {verdict, TypedValue::text(std::move(trimmed))};
+}
+
+TypedValueReading readTypedDate(const std::string& text)
+{
+    return readDate(text, false);
+}
+
+TypedValueReading readTypedSettlingDate(const std::string& text)
+{
+    return readDate(text, true);
+}
+
+TypedValueReading readTypedBit(const std::string& text)
+{
+    return textOrRefused(text == "0" || text == "1", text);
+}
+
+TypedValueReading takeTypedTextAsIs(const std::string& text)
+{
+    return {TypedValueVerdict::accept(), TypedValue::text(text)};
+}
+
+std::string shortestNumberText(float number)
+{
+    return shortestText(number);
+}
+
+std::string shortestNumberText(double number)
+{
+    return shortestText(number);
+}
+
 TypedValueReading readTypedValue(IParameter& parameter, CProperty& setup, const std::string& text)
 {
     const IPropertyValue* value = setup.getValue();
-    if (const auto* integer = exactly<CPropertyIntValue>(value))
-        return readWithin(setup, *integer, text, TypedNumberKind::Integer, makeSigned);
-    if (const auto* unsignedValue = exactly<CPropertyDWordValue>(value))
-        return readWithin(setup, *unsignedValue, text, TypedNumberKind::Integer, makeUnsigned);
-    if (const auto* single = exactly<CPropertyFloatValue>(value))
-        return readWithin(setup, *single, text, TypedNumberKind::Single, makeSingle);
-    if (const auto* doubleValue = exactly<CPropertyDoubleValue>(value))
-        return readWithin(setup, *doubleValue, text, TypedNumberKind::Double, makeDouble);
-    if (const auto* total = exactly<CPropertyTotalTypeValue>(value))
-        return readWithin(setup, *total, text, TypedNumberKind::Double, makeDouble);
-    if (exactly<CPropertyStringValue>(value) != nullptr) {
-        std::string trimmed = trimmedTypedText(text);
-        const TypedValueVerdict verdict = checkTypedText(trimmed, textMaximumOf(parameter));
-        if (!verdict.accepted)
-            return {verdict, {}};
-        return {verdict, TypedValue::text(std::move(trimmed))};
-    }
-    if (exactly<CPropertyDateValue>(value) != nullptr)
-        return readDate(text, false);
-    if (exactly<CPropertySettlingDateValue>(value) != nullptr)
-        return readDate(text, true);
-    if (exactly<CPropertyBitValue>(value) != nullptr)
-        return textOrRefused(text == "0" || text == "1", text);
-    return {TypedValueVerdict::accept(), TypedValue::text(text)};
+    if (value == nullptr)
+        return takeTypedTextAsIs(text);
+    return value->readTypedText(parameter, setup, text);
 }
 
 std::string heldValueText(const CProperty& property)
 {
     const IPropertyValue* value = property.peekValue();
-    // A zero scale holds no number: the text saying so goes with a paste,
-    // which no number's rule takes.
-    if (value != nullptr && hasZeroScale(*value))
-        return property.getString();
-    if (exactly<CPropertyIntValue>(value) != nullptr)
-        return formatSigned(property.getInt());
-    if (exactly<CPropertyDWordValue>(value) != nullptr)
-        return formatUnsigned(property.getDWord());
-    if (exactly<CPropertyFloatValue>(value) != nullptr)
-        return shortestText(property.getFloat());
-    if (exactly<CPropertyDoubleValue>(value) != nullptr || exactly<CPropertyTotalTypeValue>(value) != nullptr)
-        return shortestText(property.getDouble());
-    return property.getString();
+    return value != nullptr ? value->exactText() : property.getString();
 }
 
 std::optional<std::string> refusalOfEveryText(const CProperty& setup)

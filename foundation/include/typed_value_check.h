@@ -7,20 +7,16 @@
 #include <utility>
 
 #include "property.h"
+#include "typed_value.h"
 
 namespace gui {
 
+class CPropertyDoubleValue;
+class CPropertyDWordValue;
+class CPropertyFloatValue;
+class CPropertyIntValue;
+class CPropertyTotalTypeValue;
 class IParameter;
-
-/// The answer of a check of a text the user typed for a value: accepted, or
-/// refused with the message the editor shows.
-struct TypedValueVerdict {
-    bool accepted = true;
-    std::string message;
-
-    static TypedValueVerdict accept() { return {}; }
-    static TypedValueVerdict refuse(std::string message) { return {false, std::move(message)}; }
-};
 
 /// How the number editor reads a typed number: a whole number for the
 /// integer values, a single- or double-precision number for the others.
@@ -87,91 +83,64 @@ std::string trimmedTypedText(std::string_view text);
 /// characters.".
 TypedValueVerdict checkTypedText(std::string_view text, int maxLength);
 
-/// What a typed text means for a setup property, once the check accepted
-/// it: the number, text or time it names, stored as that, never read again
-/// from a display text.
-class TypedValue {
-public:
-    TypedValue() = default;
-    static TypedValue signedNumber(std::int64_t number) { return TypedValue(Kind::Signed, number, 0, {}); }
-    static TypedValue unsignedNumber(std::int64_t number) { return TypedValue(Kind::Unsigned, number, 0, {}); }
-    static TypedValue single(double number) { return TypedValue(Kind::Single, 0, number, {}); }
-    static TypedValue doubleNumber(double number) { return TypedValue(Kind::Double, 0, number, {}); }
-    /// A text, a date text the check found real, a list item or a bit.
-    static TypedValue text(std::string text) { return TypedValue(Kind::Text, 0, 0, std::move(text)); }
-
-    /// A text, list item, bit or date (compared as the Parts' texts are),
-    /// not a number.
-    bool isText() const { return kind_ == Kind::Text; }
-    const std::string& textValue() const { return text_; }
-
-    /// Stores the value into `property` through the setter of its kind;
-    /// throws as that setter does (the value then may hold the refused
-    /// number: callers keep a copy to put back).
-    void storeInto(CProperty& property) const;
-
-private:
-    enum class Kind {
-        None,
-        Signed,
-        Unsigned,
-        Single,
-        Double,
-        Text
-    };
-    TypedValue(Kind kind, std::int64_t integer, double real, std::string text)
-        : kind_(kind), integer_(integer), real_(real), text_(std::move(text))
-    {
-    }
-
-    Kind kind_ = Kind::None;
-    std::int64_t integer_ = 0;
-    double real_ = 0;
-    std::string text_;
-};
-
-/// The check's verdict and, when it accepted, the value to store.
-struct TypedValueReading {
-    TypedValueVerdict verdict;
-    TypedValue value;
-};
-
 /// The one rule for a text typed (or pasted) for a setup property of a
-/// parameter, used before anything is stored. By the class of the
-/// property's value:
-/// - integer, unsigned, float, double and totaliser values:
-///   readTypedNumberWithin with the value's own minimum and maximum
-///   (getMinimum / getMaximum, which follow limit links; a total's also
-///   narrowed to the shown numbers whose raw whole part its registers
-///   carry, 32 bits), the limits line naming whole numbers exactly and real
-///   ones as the value's text does, or in their short form when that is
-///   too long for a message. Then the number must be one the value shows
-///   after storing it: a scaled whole number off the steps of its scale is
-///   refused naming the nearest numbers it holds ("The parameter cannot
-///   hold 44 exactly. Nearest values: 43 or 53."), a real number the
-///   scaling moves beyond its kind's rounding likewise; a scaled whole
-///   number whose scale factor reads 0 takes no text (refusalOfEveryText);
-/// - text values: trimmedTypedText, then checkTypedText with the
-///   parameter's "Max" (no "Max": no limit);
-/// - date values: a real date and time of day written "YYYY-MM-DDThh:mm:ss";
-///   settling dates also as "<day>. <month name>" (a day of that month, 29
-///   for February); bit values: "0" or "1". Other texts are refused with
-///   "Error setting value!", as the value itself refuses what it cannot
-///   read; a settling date with a message naming the forms it takes.
-///   A date of a year outside kFirstTypedYear to kLastTypedYear is refused
-///   with "Enter a date from 2000-01-01T00:00:00 to 2037-12-31T23:59:59.";
-/// - other values (enumerations): the text as typed; the value refuses a
-///   text that is none of its items.
-/// Reading a limit link that cannot be read throws its error.
+/// parameter, used before anything is stored: the rule of the property's
+/// value (IPropertyValue::readTypedText), which each value class takes from
+/// the rules below. A property without a value takes the text as typed.
 TypedValueReading readTypedValue(IParameter& parameter, CProperty& setup, const std::string& text);
 
-/// The text that names exactly what `property` holds, for a value carried
-/// from one parameter to another (a paste), which then goes through
-/// readTypedValue as a typed text does: an integer or unsigned number in
-/// full, a float or double (and a total) with the fewest digits that read
-/// back as the same number of its type ("1e-07", "1.23456789"), never the
-/// rounded text the cell shows; any other value its text.
+/// The text that names exactly what `property` holds (its value's
+/// exactText), for a value carried from one parameter to another (a paste),
+/// which then goes through readTypedValue as a typed text does.
 std::string heldValueText(const CProperty& property);
+
+// The rules of the value kinds, which each value class picks for itself.
+
+/// A whole number of an integer, unsigned, float, double or totaliser value
+/// held by `setup`: readTypedNumberWithin with the value's own minimum and
+/// maximum (getMinimum / getMaximum, which follow limit links; a total's
+/// also narrowed to the shown numbers whose raw whole part its registers
+/// carry, 32 bits), the limits line naming whole numbers exactly and real
+/// ones as the value's text does, or in their short form when that is too
+/// long for a message. Then the number must be one the value shows after
+/// storing it: a scaled whole number off the steps of its scale is refused
+/// naming the nearest numbers it holds ("The parameter cannot hold 44
+/// exactly. Nearest values: 43 or 53."), a real number the scaling moves
+/// beyond its kind's rounding likewise; a scaled whole number whose scale
+/// factor reads 0 takes no text (refusalOfEveryText).
+TypedValueReading readTypedNumberOf(const CProperty& setup, const CPropertyIntValue& value, std::string_view text);
+TypedValueReading readTypedNumberOf(const CProperty& setup, const CPropertyDWordValue& value, std::string_view text);
+TypedValueReading readTypedNumberOf(const CProperty& setup, const CPropertyFloatValue& value, std::string_view text);
+TypedValueReading readTypedNumberOf(const CProperty& setup, const CPropertyDoubleValue& value, std::string_view text);
+TypedValueReading readTypedNumberOf(const CProperty& setup, const CPropertyTotalTypeValue& value,
+                                    std::string_view text);
+
+/// A text value's text: trimmedTypedText, then checkTypedText with the
+/// parameter's "Max" (no "Max": no limit).
+TypedValueReading readTypedTextOf(IParameter& parameter, const std::string& text);
+
+/// A date: a real date and time of day written "YYYY-MM-DDThh:mm:ss" of a
+/// year from kFirstTypedYear to kLastTypedYear. A date of another year is
+/// refused with "Enter a date from 2000-01-01T00:00:00 to
+/// 2037-12-31T23:59:59.", any other text with "Error setting value!".
+TypedValueReading readTypedDate(const std::string& text);
+
+/// A settling date: a date as readTypedDate takes it, or "<day>. <month
+/// name>" (a day of that month, 29 for February); any other text is refused
+/// with the message naming the forms it takes.
+TypedValueReading readTypedSettlingDate(const std::string& text);
+
+/// A bit: "0" or "1"; any other text is refused with "Error setting value!".
+TypedValueReading readTypedBit(const std::string& text);
+
+/// The text as typed, for a value that itself refuses what it cannot take
+/// (an enumeration refuses a text that is none of its items).
+TypedValueReading takeTypedTextAsIs(const std::string& text);
+
+/// The fewest digits that read back as the same number of its type, fixed
+/// where that is as short as the exponent form ("-16777217", "1e-07").
+std::string shortestNumberText(float number);
+std::string shortestNumberText(double number);
 
 /// Why `setup` takes no typed value whatever the text: a scaled whole
 /// number whose scale factor reads 0 ("This value cannot be set: its scale
