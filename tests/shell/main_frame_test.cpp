@@ -724,6 +724,7 @@ TEST(MainFrameStartTest, TheProgramsFrameShowsBareFirstAndIsFurnishedRightAfter)
         atFirstFrame.seen = true;
         atFirstFrame.furnished = frame.isFurnished();
         atFirstFrame.anyAction = !frame.findChildren<QAction*>().isEmpty();
+        testing_support::saveScreenshot(&frame, "main_frame_first_frame");
     });
     frame.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isFurnished(); }, 5000));
@@ -735,6 +736,10 @@ TEST(MainFrameStartTest, TheProgramsFrameShowsBareFirstAndIsFurnishedRightAfter)
     EXPECT_TRUE(menusBeforePanes);
     ASSERT_NE(frame.toolBar(), nullptr);
     ASSERT_NE(frame.menu("Tools"), nullptr);
+    // Laid out anew with its bars.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    testing_support::saveScreenshot(&frame, "main_frame_furnished");
     frame.furnish();
     EXPECT_EQ(furnishings, 1) << "furnished twice";
     gui::setSettingsStore(nullptr);
