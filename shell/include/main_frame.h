@@ -65,6 +65,12 @@ public:
         bool installDialogs = false;
         /// The printer's report device; empty: the platform's.
         std::function<std::unique_ptr<IReportDevice>(QPrinter&)> printerDevice;
+        /// Puts the menus, the toolbar and the status bar in, and then runs
+        /// `furnish`, only once the bare window's first frame is on screen
+        /// (the program's start: the window comes first); false: all at once.
+        bool furnishAfterFirstFrame = false;
+        /// What the frame gets once it is furnished (the program's panes).
+        std::function<void(CMainFrame&)> furnish;
     };
 
     /// Widths of the two panes at start.
@@ -85,6 +91,13 @@ public:
     /// empty again.
     void setLeftView(QWidget* view);
     void setRightView(QWidget* view);
+
+    /// True once the menus, toolbar, status bar and panes are in; before,
+    /// the window offers no command.
+    bool isFurnished() const { return furnished_; }
+    /// Puts the menus, toolbar and status bar in, then runs Options::furnish;
+    /// nothing when that was done.
+    void furnish();
 
     CCommandRouter& commandRouter() const { return *router_; }
     QToolBar* toolBar() const { return toolBar_; }
@@ -176,6 +189,7 @@ private:
     QMenu* recentMenuAnchor_ = nullptr;
     std::vector<QAction*> recentActions_;
     bool leftPaneActive_ = true;
+    bool furnished_ = false;
     int listMode_ = kListModeDetails;
 };
 

@@ -22,6 +22,7 @@ class CFlowMeterPersonaManager;
 
 namespace gui {
 
+class CQSettingsStore;
 class CQtUiThread;
 class CRecentFileList;
 class CSiblingProgram;
@@ -156,6 +157,7 @@ private:
 
     Options options_;
     CCommandLineInfo commandLine_;
+    std::shared_ptr<CQSettingsStore> settings_;
     std::shared_ptr<CQtUiThread> uiThread_;
     std::unique_ptr<CSingleInstance> singleInstance_;
     std::unique_ptr<CRecentFileList> recentFiles_;

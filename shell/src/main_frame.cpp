@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <exception>
@@ -21,6 +22,7 @@
 #include "command_ids.h"
 #include "comm_tolerance_dlg.h"
 #include "command_router.h"
+#include "command_update.h"
 #include "custom_parameter_folder.h"
 #include "device_folder_view.h"
 #include "device_properties.h"
@@ -29,6 +31,7 @@
 #include "drives_aliases_dlg.h"
 #include "easy_report.h"
 #include "export_parameters_command.h"
+#include "first_frame_watch.h"
 #include "file_dialog_service.h"
 #include "folder_printing.h"
 #include "folder_view.h"
@@ -70,6 +73,9 @@ namespace {
 constexpr CommandId kFileSaveAs = 57604;
 constexpr CommandId kFileRecentFirst = 57616;
 constexpr int kRecentFileCount = 4;
+// How long a frame waits for its first frame on screen before it is
+// furnished anyway.
+constexpr int kLongestBareMs = 1000;
 
 constexpr const char* kDriverSection = "Modbus Driver";
 constexpr const char* kScanLowKey = "Scan Range Low";
@@ -113,9 +119,6 @@ CMainFrame::CMainFrame(Options options) : options_(std::move(options))
     setWindowTitle(resourceText(str::kProgramTitle));
     router_ = new CCommandRouter(this);
     router_->setTargetChain([this] { return commandChain(); });
-    createMenus();
-    createToolBar();
-    createStatusBar();
     createPanes();
     resize(kLeftPaneWidth + kRightPaneWidth + 16, 560);
     setBusyAnimation(this);
@@ -124,6 +127,19 @@ CMainFrame::CMainFrame(Options options) : options_(std::move(options))
         installDialogs();
     document().setFileChangedHook([this] { updateTitle(); });
     updateTitle();
+    if (options_.furnishAfterFirstFrame) {
+        // The menus and the panes load fonts and styles: the bare window is
+        // on screen first. Queued, so that its frame reaches the display
+        // before the rest is built.
+        CFirstFrameWatch::onFirstFrame(*this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { furnish(); }, Qt::QueuedConnection);
+        });
+        // A window kept off the screen gets them anyway.
+        QTimer::singleShot(kLongestBareMs, this, [this] { furnish(); });
+    } else {
+        furnish();
+    }
 
     if (options_.loadPersonaManager) {
         try {
@@ -197,6 +213,19 @@ QAction* CMainFrame::addCommand(QMenu* menu, CommandId id, const QString& text, 
     if (menu != nullptr)
         menu->addAction(action);
     return action;
+}
+
+void CMainFrame::furnish()
+{
+    if (furnished_)
+        return;
+    createMenus();
+    createToolBar();
+    createStatusBar();
+    furnished_ = true;
+    if (options_.furnish)
+        options_.furnish(*this);
+    requestCommandUpdate();
 }
 
 QMenu* CMainFrame::menu(const QString& title) const
@@ -396,6 +425,8 @@ void CMainFrame::focusPane(QWidget* pane)
 
 void CMainFrame::startBusyAnimation()
 {
+    if (busyIndicator_ == nullptr)
+        return;
     // A range of 0 to 0 makes the bar run without end. It shows so at once:
     // the work that made the program busy (reading a project) may keep the
     // event loop from turning until it ends.
@@ -419,7 +450,7 @@ void CMainFrame::stopBusyAnimation()
 
 bool CMainFrame::isBusy() const
 {
-    return busyIndicator_->maximum() == 0;
+    return busyIndicator_ != nullptr && busyIndicator_->maximum() == 0;
 }
 
 void CMainFrame::changeEvent(QEvent* event)
@@ -849,10 +880,11 @@ std::unique_ptr<QWidget> makeMainFrame(CQuenfoldApp& app)
         if (app.saveModified())
             app.openDocumentFile(path);
     };
+    options.furnishAfterFirstFrame = true;
+    options.furnish = [](CMainFrame& frame) { installPanes(frame, getDocument()); };
     auto frame = std::make_unique<CMainFrame>(std::move(options));
     app.setDeviceAliasesHandler(
         [window = QPointer<QWidget>(frame.get())](IFolder& root) { runDeviceAliasesDialog(root, window.data()); });
-    installPanes(*frame, getDocument());
     return frame;
 }
 

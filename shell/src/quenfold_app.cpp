@@ -24,12 +24,14 @@
 #include "copy_paste_clipboard.h"
 #include "copy_paste_folder_container.h"
 #include "descriptions_directory.h"
+#include "first_frame_report.h"
 #include "document.h"
 #include "driver_manager.h"
 #include "flow_meter_persona_manager.h"
 #include "flow_meter_persona_manager_builder.h"
 #include "folder_image_list.h"
 #include "locale_factory.h"
+#include "main_frame.h"
 #include "message_service.h"
 #include "new_flow_meter_command.h"
 #include "persona_manager_access.h"
@@ -165,6 +167,7 @@ CQuenfoldApp::StartResult CQuenfoldApp::initInstance(const QStringList& argument
         if (!queryEndSession())
             session.cancel();
     });
+    CFirstFrameReport::watch(*mainWindow_);
     mainWindow_->show();
     CSplashWnd::show(mainWindow_.get(), options_.splashTimer ? options_.splashTimer() : nullptr);
     // A plant's project takes seconds to read: the window and the splash
@@ -192,6 +195,12 @@ void CQuenfoldApp::waitUntilOnScreen()
     const auto exposed = [](const QWidget* widget) {
         return widget == nullptr || (widget->windowHandle() != nullptr && widget->windowHandle()->isExposed());
     };
+    // The program's frame puts its menus and panes in after its first frame:
+    // the project is read into the panes.
+    const auto furnished = [](QWidget* widget) {
+        const auto* frame = dynamic_cast<const CMainFrame*>(widget);
+        return frame == nullptr || frame->isFurnished();
+    };
     bool late = false;
     QTimer guard;
     guard.setSingleShot(true);
@@ -200,15 +209,19 @@ void CQuenfoldApp::waitUntilOnScreen()
     // Sleeps until the display answers (or the guard fires), below the main
     // loop as the rest of the start-up runs. No user input yet: a click
     // would act on a project not read.
-    while (!late && !(exposed(mainWindow_.get()) && exposed(CSplashWnd::current())))
+    while (!late && !(exposed(mainWindow_.get()) && exposed(CSplashWnd::current()) && furnished(mainWindow_.get())))
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    // The project goes into the panes, whatever kept them back.
+    if (auto* frame = dynamic_cast<CMainFrame*>(mainWindow_.get()))
+        frame->furnish();
     // The paints the exposure asked for.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void CQuenfoldApp::installServices()
 {
-    setSettingsStore(std::make_shared<CQSettingsStore>());
+    settings_ = std::make_shared<CQSettingsStore>();
+    setSettingsStore(settings_);
     // The user's devices for the COM names, before any port is opened.
     comm::CComPortPaths().applyToLibrary();
     setMessageService(std::make_shared<CQtMessageService>());
@@ -256,6 +269,9 @@ void CQuenfoldApp::exitInstance()
     setInstalledDescriptionsDirectory({});
     if (sibling_)
         sibling_->stop();
+    // Settings go to their file in the background: what the session saved is
+    // in it before the program ends.
+    settings_->flush();
     uiThread_.reset();
 }
 

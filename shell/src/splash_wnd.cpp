@@ -68,7 +68,7 @@ CSplashWnd* CSplashWnd::show(QWidget* parent, QTimer* timer)
     g_splash = splash;
     splash->QWidget::show();
     splash->raise();
-    splash->repaint();
+    // Painted from the event loop, after the main window's first frame.
     return splash;
 }
 

@@ -23,6 +23,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include "left_view.h"
+#include "main_frame.h"
 #include "meter_simulator.h"
 #include "progress_dlg.h"
 #include "quenfold_app.h"
@@ -50,12 +51,15 @@ QAction* findAction(const QList<QAction*>& actions, const QString& text)
 }
 
 // Runs begin once the program's event loop turns with its main window
-// shown (start-up may turn the loop before that).
+// shown and furnished (start-up may turn the loop before that; the menus and
+// panes come after the window's first frame).
 void startWhenRunning(const std::function<void()>& begin)
 {
     QTimer::singleShot(10, qApp, [begin] {
         QWidget* window = mainWindow();
-        if (QThread::currentThread()->loopLevel() < 1 || window == nullptr || !window->isVisible()) {
+        const auto* frame = qobject_cast<gui::CMainFrame*>(window);
+        if (QThread::currentThread()->loopLevel() < 1 || window == nullptr || !window->isVisible() ||
+            (frame != nullptr && !frame->isFurnished())) {
             startWhenRunning(begin);
             return;
         }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QDialog>
@@ -222,6 +223,8 @@ TEST(AppStartTest, AStoredPseudoTerminalIsNotUsedAgain)
 
     auto app = startApp(quietOptions(), {"-Embedding"});
     EXPECT_EQ(modbus_openRtuConnection(&com3), -1) << "COM3 still opens the environment's path, not " << device;
+    // The file, once the program's writes reached it.
+    ASSERT_TRUE(std::dynamic_pointer_cast<gui::CQSettingsStore>(gui::settingsStore())->flush());
     EXPECT_EQ(QSettings("Calvora", "Calvora").value("Serial Ports/COM3").toString(), "");
 
     app.reset();
@@ -235,6 +238,22 @@ TEST(AppStartTest, AStoredPseudoTerminalIsNotUsedAgain)
 
 // Where the single instance cannot be set up, the program still starts, as a
 // window of its own, and says why on standard error.
+// Settings reach their file in the background; what the session saved is in
+// the file once the program ended normally.
+TEST(AppStartTest, ARecentFileSavedRightBeforeANormalEndIsInTheSettingsFile)
+{
+    const QString fileName = QSettings("Calvora", "Calvora").fileName();
+    const std::string project = "/plant/session-" + std::to_string(QDateTime::currentMSecsSinceEpoch()) + ".cvz";
+    auto app = startApp(quietOptions(), {"-Embedding"});
+    app->recentFiles().add(project);
+    app.reset();
+
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << fileName.toStdString();
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.contains(("File1=" + project + "\n").c_str())) << written.toStdString();
+}
+
 TEST(AppStartTest, WithoutASingleInstanceTheProgramStartsAloneAndSaysWhy)
 {
     QTemporaryDir scratch;

@@ -667,7 +667,7 @@ TEST(MainFrameAppTest, AliasesAndSerialSettingsDialogsOpenOverTheFrame)
     gui::CQuenfoldApp::Options appOptions = shell_test::quietOptions();
     appOptions.mainWindowFactory = gui::makeMainFrame;
     auto app = shell_test::startApp(std::move(appOptions), {"-Embedding"});
-    auto* frame = dynamic_cast<gui::CMainFrame*>(app->mainWindow());
+    gui::CMainFrame* frame = shell_test::furnishedFrame(*app);
     ASSERT_NE(frame, nullptr);
     gui::CQuenfoldDoc& document = gui::getDocument();
     document.getFolderTree().setCurrentFolder(document.getFolderTree().findFolder("\\root\\Project"));

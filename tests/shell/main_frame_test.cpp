@@ -34,6 +34,7 @@
 #include "easy_report.h"
 #include "file_folder.h"
 #include "fixed_metrics_report_device.h"
+#include "first_frame_watch.h"
 #include "folder_tree.h"
 #include "gui_test_helpers.h"
 #include "ifolder_tree_observer.h"
@@ -688,6 +689,74 @@ TEST_F(MainFrameTest, ScreenshotsShowTheBusyAnimationAndEveryMenu)
         EXPECT_FALSE(testing_support::saveScreenshot(menu, "main_frame_menu_" + title).isEmpty());
         menu->hide();
     }
+}
+
+// The program's frame comes on screen bare, without menus, toolbar, status
+// bar or views (they load fonts and styles), and gets them, its panes last,
+// right after that first frame; no command is offered before.
+TEST(MainFrameStartTest, TheProgramsFrameShowsBareFirstAndIsFurnishedRightAfter)
+{
+    gui::setSettingsStore(std::make_shared<gui::CMemorySettingsStore>());
+    gui::CQuenfoldDoc document;
+    document.onNewDocument();
+    int furnishings = 0;
+    bool menusBeforePanes = false;
+    gui::CMainFrame::Options options;
+    options.document = &document;
+    options.furnishAfterFirstFrame = true;
+    options.furnish = [&](gui::CMainFrame& frame) {
+        ++furnishings;
+        menusBeforePanes = frame.menu("File") != nullptr && frame.busyIndicator() != nullptr;
+    };
+    gui::CMainFrame frame(std::move(options));
+    EXPECT_FALSE(frame.isFurnished());
+    EXPECT_EQ(frame.toolBar(), nullptr);
+    EXPECT_EQ(frame.busyIndicator(), nullptr);
+    frame.startBusyAnimation();
+    EXPECT_FALSE(frame.isBusy()) << "a busy bar before the status bar";
+
+    struct AtFirstFrame {
+        bool seen = false;
+        bool furnished = true;
+        bool anyAction = true;
+    } atFirstFrame;
+    gui::CFirstFrameWatch::onFirstFrame(frame, [&] {
+        atFirstFrame.seen = true;
+        atFirstFrame.furnished = frame.isFurnished();
+        atFirstFrame.anyAction = !frame.findChildren<QAction*>().isEmpty();
+        testing_support::saveScreenshot(&frame, "main_frame_first_frame");
+    });
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.isFurnished(); }, 5000));
+
+    EXPECT_TRUE(atFirstFrame.seen);
+    EXPECT_FALSE(atFirstFrame.furnished);
+    EXPECT_FALSE(atFirstFrame.anyAction) << "a command was there before the menus";
+    EXPECT_EQ(furnishings, 1);
+    EXPECT_TRUE(menusBeforePanes);
+    ASSERT_NE(frame.toolBar(), nullptr);
+    ASSERT_NE(frame.menu("Tools"), nullptr);
+    // Laid out anew with its bars.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    testing_support::saveScreenshot(&frame, "main_frame_furnished");
+    frame.furnish();
+    EXPECT_EQ(furnishings, 1) << "furnished twice";
+    gui::setSettingsStore(nullptr);
+}
+
+// A frame that never reaches the screen gets its menus all the same.
+TEST(MainFrameStartTest, AFrameKeptOffTheScreenIsFurnishedAnyway)
+{
+    gui::setSettingsStore(std::make_shared<gui::CMemorySettingsStore>());
+    gui::CQuenfoldDoc document;
+    gui::CMainFrame::Options options;
+    options.document = &document;
+    options.furnishAfterFirstFrame = true;
+    gui::CMainFrame frame(std::move(options));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isFurnished(); }, 5000));
+    EXPECT_NE(frame.menu("File"), nullptr);
+    gui::setSettingsStore(nullptr);
 }
 
 TEST(MainFramePersonaTest, AFailedPersonaManagerEndsTheProgramWithCodeOne)

@@ -45,7 +45,7 @@ protected:
         auto options = shell_test::quietOptions();
         options.mainWindowFactory = gui::makeMainFrame;
         app = shell_test::startApp(std::move(options), {"-Embedding"});
-        frame = dynamic_cast<gui::CMainFrame*>(app->mainWindow());
+        frame = shell_test::furnishedFrame(*app);
         ASSERT_NE(frame, nullptr);
         messages->answerAll(gui::MessageAnswer::No);
         gui::setMessageService(messages);

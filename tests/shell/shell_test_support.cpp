@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
+#include "main_frame.h"
+
 namespace shell_test {
 
 gui::CQuenfoldApp::Options quietOptions()
@@ -18,6 +22,16 @@ std::unique_ptr<gui::CQuenfoldApp> startApp(gui::CQuenfoldApp::Options options, 
     arguments.prepend("calvora");
     EXPECT_EQ(app->initInstance(arguments), gui::CQuenfoldApp::StartResult::Running);
     return app;
+}
+
+gui::CMainFrame* furnishedFrame(gui::CQuenfoldApp& app)
+{
+    auto* frame = dynamic_cast<gui::CMainFrame*>(app.mainWindow());
+    EXPECT_NE(frame, nullptr) << "the main window is no frame";
+    if (frame == nullptr)
+        return nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([frame] { return frame->isFurnished(); }, 10000)) << "the frame stays bare";
+    return frame->isFurnished() ? frame : nullptr;
 }
 
 } // namespace shell_test

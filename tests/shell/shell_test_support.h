@@ -10,6 +10,10 @@
 
 #include "quenfold_app.h"
 
+namespace gui {
+class CMainFrame;
+}
+
 namespace shell_test {
 
 /// Options for a test's application: no single instance, no sibling program.
@@ -18,5 +22,10 @@ gui::CQuenfoldApp::Options quietOptions();
 /// Starts an application with options and arguments (the program name is
 /// added in front); the test fails when it does not run.
 std::unique_ptr<gui::CQuenfoldApp> startApp(gui::CQuenfoldApp::Options options, QStringList arguments = {});
+
+/// The program's main frame of a started application once it has its
+/// menus and panes (they come after its first frame); null, and the test
+/// fails, when it is no frame or stays bare.
+gui::CMainFrame* furnishedFrame(gui::CQuenfoldApp& app);
 
 } // namespace shell_test

@@ -2,9 +2,10 @@
 // of the command, for a meter that answers at once, one that answers every
 // request 300 ms late and one that stays silent: the meter is asked who it
 // is behind the progress window, which shows at once, and the event loop
-// never stops turning for more than 50 ms until "Done" (or, for the silent
-// meter, until the connection failure is shown, with the progress window
-// gone). Around the read, every toolbar and menu state equals what its
+// never stops turning for more than 50 ms until the command ended: "Done"
+// pressed and the progress window closed (which saves its setting), or, for
+// the silent meter, the connection failure shown and answered, with the
+// progress window gone. Around the read, every toolbar and menu state equals what its
 // update handler answers: after the new meter is made, after a folder is
 // selected, while the transfer runs and after it ended.
 
@@ -195,7 +196,6 @@ Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, c
             return;
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             outcome.endAt = Clock::now();
-            outcome.gaps = gaps.finish(outcome.endAt);
             outcome.box = box->text().toStdString();
             outcome.progressGoneAtEnd = e2e::shownProgressDialog() == nullptr;
             box->accept();
@@ -214,7 +214,6 @@ Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, c
         }
         if (progress->isFinished()) {
             outcome.endAt = Clock::now();
-            outcome.gaps = gaps.finish(outcome.endAt);
             outcome.done = true;
             QTest::mouseClick(progress->findChild<QPushButton*>("stopButton"), Qt::LeftButton);
         }
@@ -224,6 +223,8 @@ Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, c
     outcome.clickAt = clicks.lastClick;
     // The command returned: the window is closed, the transfer is over.
     EXPECT_TRUE(e2e::waitUntil([&] { return outcome.endAt != Clock::time_point{}; }, 20000)) << meter;
+    // The window closed with "Done" (or the failure answered) is part of it.
+    outcome.gaps = gaps.finish(Clock::now());
     watch.stop();
     for (const std::string& id : statesOutOfStep())
         outOfStep.push_back(meter + " meter, after the read: " + id);

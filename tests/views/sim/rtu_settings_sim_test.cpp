@@ -58,7 +58,8 @@ protected:
 TEST_F(RtuSettingsSimTest, TheChosenSettingsAreStoredAndTheLinkReadsTheMeterOnTheChosenPort)
 {
     sim.setHolding(1, 17, {4711});
-    comm::CModbusRtuDataLink link(std::make_shared<gui::CQSettingsStore>());
+    auto settingsFile = std::make_shared<gui::CQSettingsStore>();
+    comm::CModbusRtuDataLink link(settingsFile);
     EXPECT_EQ(link.getSettings().ComPort, 1); // the default before anything was stored
 
     QStringList offered;
@@ -79,6 +80,8 @@ TEST_F(RtuSettingsSimTest, TheChosenSettingsAreStoredAndTheLinkReadsTheMeterOnTh
 
     const std::map<std::string, int> expected{{"ComPort", 2},  {"BaudRate", 38400}, {"Parity", 2},
                                               {"StopBits", 0}, {"TimeOut", 600},    {"SilentPeriod", 2}};
+    // The file, once the writes reached it.
+    ASSERT_TRUE(settingsFile->flush());
     QSettings settings("Calvora", "Calvora");
     settings.beginGroup("Pirnet Settings");
     EXPECT_EQ(settings.childKeys().size(), 6);
@@ -129,6 +132,7 @@ TEST_F(RtuSettingsSimTest, TheLinkTalksToTheMeterOnTheAdapterChosenForItsComName
     gui::CQtRtuSettingsDialog dialog;
     link.configure(dialog);
 
+    ASSERT_TRUE(settingsFile->flush());
     EXPECT_EQ(QSettings("Calvora", "Calvora").value("Pirnet Settings/ComPort").toInt(), kAdapterPort);
     EXPECT_EQ(QSettings("Calvora", "Calvora").value("Serial Ports/COM4").toString().toStdString(), adapter);
     {
