@@ -71,6 +71,8 @@ public:
     void setSynchronized(bool value) override;
 
     void addProperty(const CProperty& property) override;
+    /// The same, taking the property over instead of copying its value.
+    void addProperty(CProperty&& property);
     CProperty& setProperty(const std::string& name, std::locale loc) override;
     CProperty& setProperty(const CProperty& property, std::locale loc) override;
     CProperty& getProperty(const std::string& name, std::locale loc) override;

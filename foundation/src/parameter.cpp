@@ -200,6 +200,15 @@ void CParameter::addProperty(const CProperty& property)
         insertProperty(properties_, property);
 }
 
+void CParameter::addProperty(CProperty&& property)
+{
+    if (findProperty(property.getName()) != nullptr)
+        return;
+    // What a copy would do to its value: it hears the property's locale.
+    (void)property.getValue();
+    insertProperty(properties_, std::move(property));
+}
+
 CProperty* CParameter::findProperty(std::string_view name)
 {
     return const_cast<CProperty*>(std::as_const(*this).findProperty(name));

@@ -1,6 +1,7 @@
 #include "record_file_buffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,11 @@ constexpr std::size_t kBlock = std::size_t{256} << 10;
 // Bytes before the read position that stay at hand when the window moves:
 // a record read again is almost always shorter.
 constexpr std::size_t kLookBehind = std::size_t{64} << 10;
+
+// Buffers alive in the process. While there are none, no stream can have
+// one, and the readers of in-memory records skip the type test (a string
+// compare of type names whenever the types differ).
+std::atomic<std::size_t> g_liveBuffers{0};
 
 } // namespace
 
@@ -34,10 +40,12 @@ CRecordFileBuffer::CRecordFileBuffer(const std::string& path, std::size_t block,
         fileSize_ = static_cast<std::size_t>(status.st_size);
     bytes_.resize(block_ + lookBehind_);
     setg(bytes_.data(), bytes_.data(), bytes_.data());
+    g_liveBuffers.fetch_add(1, std::memory_order_relaxed);
 }
 
 CRecordFileBuffer::~CRecordFileBuffer()
 {
+    g_liveBuffers.fetch_sub(1, std::memory_order_relaxed);
     if (fd_ >= 0)
         ::close(fd_);
 }
@@ -110,6 +118,8 @@ std::size_t CRecordFileBuffer::remainingBytes() const
 
 CRecordFileBuffer* CRecordFileBuffer::of(const std::istream& is)
 {
+    if (g_liveBuffers.load(std::memory_order_relaxed) == 0)
+        return nullptr;
     std::streambuf* buffer = is.rdbuf();
     // The class is final: its exact type is the only one to test.
     return buffer != nullptr && typeid(*buffer) == typeid(CRecordFileBuffer) ? static_cast<CRecordFileBuffer*>(buffer)

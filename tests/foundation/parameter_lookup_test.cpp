@@ -141,5 +141,45 @@ TEST(ParameterLookup, CopiesAndTheirOriginalChangeApart)
     EXPECT_EQ(original.getProperty("Setup 1", applicationLocale()).getString(), "On");
 }
 
+TEST(ParameterLookup, APropertyHandedOverShowsWhatACopyOfItWould)
+{
+    // Values made in German, in properties of the application's locale: a
+    // parameter shows them in the property's locale, whether it copied the
+    // property or took it over.
+    const std::locale german = makeLocale("German");
+    const auto germanMode = [&german] {
+        auto mode = std::make_unique<CPropertyEnumeratedStringValue>(1);
+        mode->addItem(CPropertyEnumeratedStringValueItem(0, twoLanguages("Off", "Aus")));
+        mode->addItem(CPropertyEnumeratedStringValueItem(1, twoLanguages("On", "Ein")));
+        mode->setLocale(german);
+        return CProperty("Setup 1", std::move(mode), 1, true);
+    };
+    const auto germanName = [&german] {
+        auto name = std::make_unique<CPropertyStringValue>(twoLanguages("Flow", "Durchfluss"), 0, 16);
+        name->setLocale(german);
+        return CProperty("Name", std::move(name), 0, false);
+    };
+
+    CParameter copied(1, true, 1);
+    const CProperty mode = germanMode();
+    const CProperty name = germanName();
+    copied.addProperty(mode);
+    copied.addProperty(name);
+    CParameter takenOver(1, true, 1);
+    takenOver.addProperty(germanMode());
+    takenOver.addProperty(germanName());
+
+    for (const CParameter* p : {&copied, &takenOver}) {
+        EXPECT_EQ(p->findProperty("Setup 1")->getString(), "On");
+        EXPECT_EQ(p->findProperty("Name")->getString(), "Flow");
+    }
+    EXPECT_EQ(recordOf(takenOver), recordOf(copied));
+
+    // A name already there keeps its property.
+    auto other = std::make_unique<CPropertyStringValue>("other", 0, 16);
+    takenOver.addProperty(CProperty("Name", std::move(other), 0, false));
+    EXPECT_EQ(takenOver.findProperty("Name")->getString(), "Flow");
+}
+
 } // namespace
 } // namespace gui

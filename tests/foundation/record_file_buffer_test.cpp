@@ -186,6 +186,28 @@ TEST_F(RecordFileBufferTest, AFieldOverTheCapAtHandIsRefusedAndNothingAfterItIsR
     EXPECT_THROW(readField(is, "C"), std::runtime_error);
 }
 
+TEST_F(RecordFileBufferTest, AStreamIsKnownToReadThroughOneOnlyWhileItDoes)
+{
+    std::istringstream text("1\t");
+    EXPECT_EQ(CRecordFileBuffer::of(text), nullptr) << "no buffer alive";
+    {
+        CRecordFileBuffer buffer(write("2\t"));
+        std::istream file(&buffer);
+        EXPECT_EQ(CRecordFileBuffer::of(file), &buffer);
+        EXPECT_EQ(CRecordFileBuffer::of(text), nullptr) << "a buffer alive, not this stream's";
+        {
+            CRecordFileBuffer second(write("3\t"));
+            std::istream other(&second);
+            EXPECT_EQ(CRecordFileBuffer::of(other), &second);
+        }
+        EXPECT_EQ(CRecordFileBuffer::of(file), &buffer) << "after another one ended";
+        file.rdbuf(text.rdbuf());
+        EXPECT_EQ(CRecordFileBuffer::of(file), nullptr) << "the stream reads through another buffer now";
+    }
+    EXPECT_EQ(CRecordFileBuffer::of(text), nullptr);
+    EXPECT_EQ(readIntField(text, "test"), 1);
+}
+
 TEST_F(RecordFileBufferTest, AMissingFileReadsAsAnEmptyStream)
 {
     CRecordFileBuffer buffer((path_ / "missing").string());
