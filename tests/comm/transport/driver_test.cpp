@@ -17,13 +17,12 @@
 #include "fake_ui_thread.h"
 #include "memory_settings_store.h"
 #include "message_receiver.h"
+#include "meter_parameter.h"
 #include "modbus_transport.h"
 #include "observer.h"
 #include "parameter.h"
 #include "parameter_read_response.h"
 #include "parameter_write_response.h"
-#include "property.h"
-#include "property_string_value.h"
 #include "read_value_buffer.h"
 #include "receiver_registry.h"
 #include "settings_store.h"
@@ -34,24 +33,8 @@ namespace {
 using comm::CDriverManager;
 using comm::CModbusDriver;
 
-gui::CProperty textProperty(const std::string& name, const std::string& text)
-{
-    return gui::CProperty(name, std::make_unique<gui::CPropertyStringValue>(text, 0, 40), 1, true);
-}
-
-/// A parameter as a device folder holds it, with text values throughout.
-gui::CParameter makeParameter(const std::string& id, const std::string& registerNumber, int dataType,
-                              const std::map<std::string, std::string>& setups = {})
-{
-    gui::CParameter parameter;
-    parameter.setDataType(dataType);
-    parameter.addProperty(textProperty("ID", id));
-    parameter.addProperty(textProperty("Modbus Register", registerNumber));
-    parameter.addProperty(textProperty("DRIVE ALIAS", "\\root\\Project\\Meter 1"));
-    for (const auto& [name, value] : setups)
-        parameter.addProperty(textProperty(name, value));
-    return parameter;
-}
+using calvora::test::meterParameter;
+using calvora::test::textProperty;
 
 class Receiver : public comm::CMessageReceiver {
 public:
@@ -74,9 +57,9 @@ class DriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_pStore = std::make_shared<gui::CMemorySettingsStore>();
-        gui::setSettingsStore(m_pStore);
-        m_pUi = std::make_shared<calvora::test::FakeUiThread>();
+        store_ = std::make_shared<gui::CMemorySettingsStore>();
+        gui::setSettingsStore(store_);
+        ui_ = std::make_shared<calvora::test::FakeUiThread>();
     }
     void TearDown() override
     {
@@ -86,8 +69,8 @@ protected:
     }
     CModbusDriver& makeDriver()
     {
-        m_pManager = std::make_unique<CDriverManager>(m_pUi);
-        return m_pManager->getRtuDriver();
+        manager_ = std::make_unique<CDriverManager>(ui_);
+        return manager_->getRtuDriver();
     }
 
     comm::CParameterReadResponse readResponse(comm::ReceiverHandle handle, int number)
@@ -102,16 +85,16 @@ protected:
         return comm::CParameterWriteResponse(item, typeid(comm::CModbusTransport), true, "No error\n");
     }
 
-    std::shared_ptr<gui::CMemorySettingsStore> m_pStore;
-    std::shared_ptr<calvora::test::FakeUiThread> m_pUi;
-    std::unique_ptr<CDriverManager> m_pManager;
+    std::shared_ptr<gui::CMemorySettingsStore> store_;
+    std::shared_ptr<calvora::test::FakeUiThread> ui_;
+    std::unique_ptr<CDriverManager> manager_;
 };
 
 // ---------------------------------------------------------------- manager
 
 TEST_F(DriverTest, TheManagerHandsOutTheTwoDriversByTheirIds)
 {
-    CDriverManager manager(m_pUi);
+    CDriverManager manager(ui_);
     EXPECT_EQ(manager.getDriver(0).getDriverId(), 0);
     EXPECT_EQ(manager.getDriver(1).getDriverId(), 1);
     EXPECT_EQ(&manager.getDriver(0), &manager.getRtuDriver());
@@ -131,7 +114,7 @@ TEST_F(DriverTest, TheManagerHandsOutTheTwoDriversByTheirIds)
 TEST_F(DriverTest, TheProgramsManagerNeedsAUserInterfaceThread)
 {
     EXPECT_THROW(CDriverManager::instance(), std::logic_error);
-    CDriverManager::setUiThread(m_pUi);
+    CDriverManager::setUiThread(ui_);
     CDriverManager& manager = CDriverManager::instance();
     EXPECT_EQ(&CDriverManager::instance(), &manager);
     EXPECT_EQ(manager.getDriver(0).getDriverId(), 0);
@@ -143,8 +126,8 @@ TEST_F(DriverTest, EachDriverIsAReceiverUntilItIsDestroyed)
     CModbusDriver& driver = makeDriver();
     const comm::ReceiverHandle handle = driver.getHandle();
     EXPECT_EQ(comm::CReceiverRegistry::instance().findReceiver(handle), &driver);
-    EXPECT_NE(m_pManager->getIrdaDriver().getHandle(), handle);
-    m_pManager.reset();
+    EXPECT_NE(manager_->getIrdaDriver().getHandle(), handle);
+    manager_.reset();
     EXPECT_EQ(comm::CReceiverRegistry::instance().findReceiver(handle), nullptr);
 }
 
@@ -163,9 +146,9 @@ TEST_P(ScanRangeTest, IsReadFromTheProfileAndKeptWithinTheBusAddresses)
 {
     const ScanRangeCase& c = GetParam();
     if (c.low)
-        m_pStore->writeProfileInt("Modbus Driver", "Scan Range Low", *c.low);
+        store_->writeProfileInt("Modbus Driver", "Scan Range Low", *c.low);
     if (c.high)
-        m_pStore->writeProfileInt("Modbus Driver", "Scan Range High", *c.high);
+        store_->writeProfileInt("Modbus Driver", "Scan Range High", *c.high);
     CModbusDriver& driver = makeDriver();
     int low = 0;
     int high = 0;
@@ -200,7 +183,7 @@ TEST_F(DriverTest, AReadItemTakesNumberAndSubIndexFromTheId)
         int subIndex;
     };
     for (const Case& c : {Case{"98.2", 98, 2}, Case{"98", 98, 0}, Case{"1234.15", 1234, 15}}) {
-        const gui::CSetupParameter request(makeParameter(c.id, "400018", 4), 2);
+        const gui::CSetupParameter request(meterParameter(c.id, "400018", 4), 2);
         const auto item = CModbusDriver::makeReadItem(17, 5, request);
         EXPECT_EQ(item.getParameterNumber(), c.number) << c.id;
         EXPECT_EQ(item.getSubIndex(), c.subIndex) << c.id;
@@ -216,7 +199,7 @@ TEST_F(DriverTest, AReadItemTakesNumberAndSubIndexFromTheId)
 TEST_F(DriverTest, TextTypesAreFlaggedInTheReadItem)
 {
     for (int type : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}) {
-        const gui::CSetupParameter request(makeParameter("7", "400001", type), 1);
+        const gui::CSetupParameter request(meterParameter("7", "400001", type), 1);
         const bool text = type == 9 || type == 11 || type == 14 || type == 18;
         EXPECT_EQ(CModbusDriver::makeReadItem(1, 0, request).getTextFlag(), text ? 1 : 0) << type;
     }
@@ -224,7 +207,7 @@ TEST_F(DriverTest, TextTypesAreFlaggedInTheReadItem)
 
 TEST_F(DriverTest, AWriteItemCarriesTheSetupsValueAsNumberAndText)
 {
-    const gui::CSetupParameter request(makeParameter("98.2", "400018", 4, {{"Setup 1", "11"}, {"Setup 2", "-2"}}), 2);
+    const gui::CSetupParameter request(meterParameter("98.2", "400018", 4, {{"Setup 1", "11"}, {"Setup 2", "-2"}}), 2);
     const auto item = CModbusDriver::makeWriteItem(3, 8, request);
     EXPECT_EQ(item.getValue(), -2);
     EXPECT_EQ(item.getValueText(), "-2");
@@ -241,7 +224,7 @@ TEST_F(DriverTest, AWriteItemCarriesTheSetupsValueAsNumberAndText)
 TEST_F(DriverTest, ARequestWithoutAPropertyItNeedsThrowsAndQueuesNothing)
 {
     CModbusDriver& driver = makeDriver();
-    const gui::CSetupParameter noSetup2(makeParameter("5", "400001", 6, {{"Setup 1", "1"}}), 2);
+    const gui::CSetupParameter noSetup2(meterParameter("5", "400001", 6, {{"Setup 1", "1"}}), 2);
     EXPECT_THROW(driver.writeParameter(1, 4, noSetup2), std::runtime_error);
     gui::CParameter noRegister;
     noRegister.addProperty(textProperty("ID", "5"));
@@ -317,18 +300,18 @@ TEST_F(DriverTest, AReceiverMayCancelTheResponsesThatFollowItsOwn)
 
 class Observer : public IObserver {
 public:
-    explicit Observer(std::vector<std::string>& log, std::string name) : m_log(log), m_name(std::move(name)) {}
+    explicit Observer(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
     void update(ISubject&) override
     {
-        m_log.push_back(m_name);
+        log_.push_back(name_);
         if (onUpdate)
             onUpdate();
     }
     std::function<void()> onUpdate;
 
 private:
-    std::vector<std::string>& m_log;
-    std::string m_name;
+    std::vector<std::string>& log_;
+    std::string name_;
 };
 
 TEST_F(DriverTest, ObserversHearAfterTheResponsesWereDelivered)
