@@ -28,14 +28,14 @@
 #include "fennick.h"
 #include "memory_settings_store.h"
 #include "message_receiver.h"
+#include "meter_parameter.h"
 #include "meter_simulator.h"
 #include "parameter.h"
 #include "parameter_read_response.h"
-#include "property.h"
-#include "property_string_value.h"
 #include "receiver_registry.h"
 #include "settings_store.h"
 #include "setup_parameter.h"
+#include "simulated_port.h"
 
 namespace {
 
@@ -55,25 +55,21 @@ class Meter {
 public:
     Meter()
     {
-        m_sim.exportAsComPort(kComPort);
         std::vector<std::uint16_t> registers;
         for (int n = 0; n < kParameters; ++n) {
             registers.push_back(static_cast<std::uint16_t>(n >> 16));
             registers.push_back(static_cast<std::uint16_t>(n));
         }
-        m_sim.setHolding(1, wireAddress(0), registers);
-        m_pStore = std::make_shared<gui::CMemorySettingsStore>();
-        m_pStore->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-        m_pStore->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
-        m_pStore->writeProfileInt("Pirnet Settings", "SilentPeriod", kSilentPeriodMs);
-        gui::setSettingsStore(m_pStore);
+        sim_.setHolding(1, wireAddress(0), registers);
+        store_ = calvora::test::installSimulatedPort(
+            sim_, {.comPort = kComPort, .timeOutMs = kTimeOutMs, .silentPeriodMs = kSilentPeriodMs});
     }
     /// The speed the driver's link opens with from now on.
-    void setBaudRate(int baudRate) { m_pStore->writeProfileInt("Pirnet Settings", "BaudRate", baudRate); }
+    void setBaudRate(int baudRate) { store_->writeProfileInt("Pirnet Settings", "BaudRate", baudRate); }
 
 private:
-    calvora::test::MeterSimulator m_sim;
-    std::shared_ptr<gui::CMemorySettingsStore> m_pStore;
+    calvora::test::MeterSimulator sim_;
+    std::shared_ptr<gui::CMemorySettingsStore> store_;
 };
 
 Meter& meter()
@@ -82,22 +78,14 @@ Meter& meter()
     return instance;
 }
 
-gui::CProperty textProperty(const std::string& name, const std::string& text)
-{
-    return gui::CProperty(name, std::make_unique<gui::CPropertyStringValue>(text, 0, 40), 1, true);
-}
-
 std::vector<gui::CSetupParameter> makeRequests(int dataType = gui::CParameter::kSint32)
 {
     std::vector<gui::CSetupParameter> requests;
     requests.reserve(kParameters);
     for (int n = 0; n < kParameters; ++n) {
-        gui::CParameter parameter;
-        parameter.setDataType(dataType);
-        parameter.addProperty(textProperty("ID", std::to_string(1000 + n)));
-        parameter.addProperty(textProperty("Modbus Register", std::to_string(400001 + wireAddress(n))));
-        parameter.addProperty(textProperty("DRIVE ALIAS", "\\root\\Project\\Meter"));
-        requests.emplace_back(parameter, 1);
+        requests.emplace_back(
+            calvora::test::meterParameter(std::to_string(1000 + n), std::to_string(400001 + wireAddress(n)), dataType),
+            1);
     }
     return requests;
 }
@@ -176,14 +164,14 @@ public:
     explicit TimedRtuDriver(comm::IUiThread& ui)
     {
         auto link = std::make_unique<TimedRtuDataLink>();
-        m_pLink = link.get();
+        link_ = link.get();
         setTransport(std::make_unique<TimedRtuTransport>(*this, ui, std::move(link)));
     }
     int getDriverId() const override { return 0; }
-    TimedRtuDataLink& link() { return *m_pLink; }
+    TimedRtuDataLink& link() { return *link_; }
 
 private:
-    TimedRtuDataLink* m_pLink;
+    TimedRtuDataLink* link_;
 };
 
 void BM_DriverStack(benchmark::State& state)

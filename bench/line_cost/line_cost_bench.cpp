@@ -35,7 +35,6 @@
 #include "driver_manager.h"
 #include "fake_ui_thread.h"
 #include "fennick.h"
-#include "memory_settings_store.h"
 #include "message_receiver.h"
 #include "meter_simulator.h"
 #include "modbus_parameter_read_request_item.h"
@@ -45,6 +44,7 @@
 #include "parameter_write_response.h"
 #include "receiver_registry.h"
 #include "settings_store.h"
+#include "simulated_port.h"
 #include "socat_pty_pair.h"
 
 namespace {
@@ -95,8 +95,8 @@ bool runsWithItsLibrary()
 // Counts the responses as the user-interface thread delivers them.
 class CountingReceiver : public comm::CMessageReceiver {
 public:
-    CountingReceiver() : m_handle(comm::CReceiverRegistry::instance().registerReceiver(this)) {}
-    ~CountingReceiver() override { comm::CReceiverRegistry::instance().unregisterReceiver(m_handle); }
+    CountingReceiver() : handle_(comm::CReceiverRegistry::instance().registerReceiver(this)) {}
+    ~CountingReceiver() override { comm::CReceiverRegistry::instance().unregisterReceiver(handle_); }
     CountingReceiver(const CountingReceiver&) = delete;
     CountingReceiver& operator=(const CountingReceiver&) = delete;
 
@@ -119,7 +119,7 @@ public:
             }
         }
     }
-    comm::ReceiverHandle handle() const { return m_handle; }
+    comm::ReceiverHandle handle() const { return handle_; }
 
     int successes = 0;
     int failures = 0;
@@ -127,7 +127,7 @@ public:
     std::vector<int> writesDone;
 
 private:
-    comm::ReceiverHandle m_handle;
+    comm::ReceiverHandle handle_;
 };
 
 // Spoils one reply every `every`, cycling through the ways a reply that
@@ -135,10 +135,10 @@ private:
 class FaultInjector {
 public:
     FaultInjector(calvora::test::MeterSimulator& sim, std::chrono::milliseconds every)
-        : m_thread([this, &sim, every] {
+        : thread_([this, &sim, every] {
               const std::pair<const char*, int> faults[] = {{"bad_crc", 0}, {"truncate", 3}, {"garbage", 4}};
               auto next = Clock::now();
-              while (!m_stop.load()) {
+              while (!stop_.load()) {
                   const auto& [kind, param] = faults[injected % 3];
                   sim.injectFault(kind, 1, param);
                   ++injected;
@@ -154,33 +154,27 @@ public:
 
     void stop()
     {
-        m_stop.store(true);
-        if (m_thread.joinable()) {
-            m_thread.join();
+        stop_.store(true);
+        if (thread_.joinable()) {
+            thread_.join();
         }
     }
     int injected = 0; // read after stop()
 
 private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 int runStress(int faultEveryMs, int seconds)
 {
     calvora::test::MeterSimulator sim;
-    sim.exportAsComPort(kComPort);
     std::vector<std::uint16_t> registers;
     for (int a = 0; a < kReadRegisters; ++a) {
         registers.push_back(valueOfRegister(a));
     }
     sim.setHolding(kUnit, 0, registers);
-    auto store = std::make_shared<gui::CMemorySettingsStore>();
-    store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-    store->writeProfileInt("Pirnet Settings", "BaudRate", 115200);
-    store->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
-    store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-    gui::setSettingsStore(store);
+    calvora::test::installSimulatedPort(sim, {.comPort = kComPort, .timeOutMs = kTimeOutMs, .baudRate = 115200});
 
     auto ui = std::make_shared<calvora::test::FakeUiThread>();
     auto manager = std::make_unique<comm::CDriverManager>(ui);

@@ -36,7 +36,6 @@
 #include "document.h"
 #include "driver_manager.h"
 #include "flow_meter_persona_manager.h"
-#include "memory_settings_store.h"
 #include "message_add_folder.h"
 #include "message_service.h"
 #include "meter_simulator.h"
@@ -48,6 +47,7 @@
 #include "qt_ui_thread.h"
 #include "read_parameter_visitor.h"
 #include "settings_store.h"
+#include "simulated_port.h"
 #include "transfer_pump.h"
 
 namespace {
@@ -302,15 +302,10 @@ int main(int argc, char** argv)
     sim.loadMap(kUnit, descriptionPath(), "none");
     sim.setSlaveId(kUnit, {{"product_code", "7"}, {"device_version_major", "1"}, {"option_module_text", "None"}});
     sim.setPacing(true, kBaud);
-    sim.exportAsComPort(kComPort);
 
-    auto store = std::make_shared<gui::CMemorySettingsStore>();
-    store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-    store->writeProfileInt("Pirnet Settings", "BaudRate", kBaud);
-    store->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
-    store->writeProfileInt("Pirnet Settings", "SilentPeriod", kSilentPeriodMs);
+    auto store = calvora::test::installSimulatedPort(
+        sim, {.comPort = kComPort, .timeOutMs = kTimeOutMs, .silentPeriodMs = kSilentPeriodMs, .baudRate = kBaud});
     store->writeProfileInt("Progress Dlg", "Close when finished", 1);
-    gui::setSettingsStore(store);
     auto messages = std::make_shared<CountingMessages>();
     gui::setMessageService(messages);
 

@@ -42,7 +42,6 @@ public:
     /// Without any meter description it says "No device description
     /// installed" and returns false.
     bool scanDescriptions(const std::string& directory);
-    const CDeviceDescriptionCatalog& getCatalog() const { return catalog_; }
     /// The dialog's lists; selecting in them refills the lists below.
     CNewFlowMeterChoices& getChoices() { return choices_; }
     const CNewFlowMeterChoices& getChoices() const { return choices_; }
@@ -114,8 +113,6 @@ public:
     const std::string& getProductTypeText() const { return productTypeText_; }
     std::uint8_t getDeviceVersionMajor() const { return deviceVersionMajor_; }
     std::uint8_t getDeviceVersionMinor() const { return deviceVersionMinor_; }
-    std::uint8_t getOptionVersionMajor() const { return optionVersionMajor_; }
-    std::uint8_t getOptionVersionMinor() const { return optionVersionMinor_; }
     std::uint8_t getIdentificationByte1() const { return identificationByte1_; }
     std::uint8_t getIdentificationByte2() const { return identificationByte2_; }
 

@@ -13,11 +13,6 @@ namespace persona::detail {
 /// CR, LF, vertical tab and form feed.
 inline constexpr std::string_view kWhiteSpace = " \t\r\n\v\f";
 
-inline bool isWhiteSpace(char c)
-{
-    return kWhiteSpace.find(c) != std::string_view::npos;
-}
-
 std::string_view trimLeft(std::string_view text);
 std::string_view trim(std::string_view text);
 

@@ -107,7 +107,6 @@ public:
     void setWriteVisitor(std::unique_ptr<IDocumentVisitor> visitor);
     /// The installed read visitor, or null.
     IDocumentVisitor* getReadVisitor() const { return readVisitor_.get(); }
-    CDeleteVisitor& getDeleteVisitor() { return *deleteVisitor_; }
 
     /// Queues the requests with each request's driver for the device at
     /// `address`; an address outside 1 to 247 shows string 33166 (33102 for

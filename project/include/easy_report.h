@@ -51,13 +51,10 @@ public:
 
     /// Heights of the header and footer bands, in 0.1 mm.
     int getReportHeaderHeight() const { return reportHeaderHeight_; }
-    void setReportHeaderHeight(int height) { reportHeaderHeight_ = height; }
     int getReportFooterHeight() const { return reportFooterHeight_; }
     void setReportFooterHeight(int height) { reportFooterHeight_ = height; }
     int getPageHeaderHeight() const { return pageHeaderHeight_; }
-    void setPageHeaderHeight(int height) { pageHeaderHeight_ = height; }
     int getPageFooterHeight() const { return pageFooterHeight_; }
-    void setPageFooterHeight(int height) { pageFooterHeight_ = height; }
 
     /// The clock every report reads its date from; an empty function puts
     /// back the system clock.
@@ -112,7 +109,6 @@ public:
     /// Left edges of the table's columns and the right edge of the last; in
     /// paragraph mode the tab stops.
     const std::vector<int>& getColumnX() const { return columnX_; }
-    char getBreakCharacter() const { return breakCharacter_; }
     int getPenWidth() const { return kPenWidth; }
 
 protected:

@@ -62,7 +62,6 @@ public:
     std::vector<DrawnText> textsOnPage(int page) const;
     const std::string& documentName() const { return documentName_; }
     int pagesStarted() const { return pagesStarted_; }
-    bool documentOpen() const { return documentOpen_; }
     bool documentEnded() const { return documentEnded_; }
     bool documentAborted() const { return documentAborted_; }
     /// How often the layout asked how many characters of `font` fit.

@@ -73,7 +73,6 @@ public:
     /// entered as shown.
     bool isGroupShown(int group);
     void setGroupShown(int group, bool shown);
-    const std::map<int, bool>& getGroupShownMap() const { return groupShown_; }
 
     /// Keeps the group this folder stands for (number -1: none).
     void setParameterGroup(const persona::CParameterGroup& group) override;

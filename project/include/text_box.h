@@ -14,10 +14,8 @@ public:
 
     void draw(IReportDevice& device) const override;
 
-    int getFont() const { return font_; }
     /// The text the box draws.
     virtual std::string getText() const { return text_; }
-    ReportAlignment getAlignment() const { return alignment_; }
 
 private:
     int font_;

@@ -31,18 +31,18 @@ class EventLog {
 public:
     void add(const std::string& event)
     {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back(event);
+        std::lock_guard lock(mutex_);
+        events_.push_back(event);
     }
     std::vector<std::string> events()
     {
-        std::lock_guard lock(m_mutex);
-        return m_events;
+        std::lock_guard lock(mutex_);
+        return events_;
     }
 
 private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_events;
+    std::mutex mutex_;
+    std::vector<std::string> events_;
 };
 
 TEST(LinkLease, ATimedTakeGivesUpWhileAnotherHoldsItAndSucceedsOnceItIsFree)

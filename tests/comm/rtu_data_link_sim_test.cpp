@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fake_rtu_settings_dialog.h"
-#include "memory_settings_store.h"
 #include "meter_simulator.h"
 #include "modbus_rtu_data_link.h"
+#include "simulated_port.h"
 
 namespace {
 
@@ -25,16 +25,9 @@ constexpr std::int32_t holdingRegister(int number)
     return 400000 + number;
 }
 
-std::shared_ptr<gui::CMemorySettingsStore> storeForComPort(int comPort)
-{
-    auto store = std::make_shared<gui::CMemorySettingsStore>();
-    store->writeProfileInt("Pirnet Settings", "ComPort", comPort);
-    store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-    // Each attempt reads for 3000 / n ms: a loaded machine's simulator answers
-    // within the first, so no late reply is left for the next request.
-    store->writeProfileInt("Pirnet Settings", "TimeOut", 3000);
-    return store;
-}
+// Each attempt reads for 3000 / n ms: a loaded machine's simulator answers
+// within the first, so no late reply is left for the next request.
+const calvora::test::SimulatedPort kPort{.comPort = kComPort, .timeOutMs = 3000};
 
 class RtuDataLinkTest : public ::testing::Test {
 protected:
@@ -46,7 +39,7 @@ protected:
     }
 
     calvora::test::MeterSimulator sim;
-    comm::CModbusRtuDataLink link{storeForComPort(kComPort)};
+    comm::CModbusRtuDataLink link{calvora::test::simulatedPortStore(kPort)};
 };
 
 TEST_F(RtuDataLinkTest, OpensOnceAndClosesItsConnection)
@@ -220,7 +213,7 @@ TEST_F(RtuDataLinkTest, AFailedIdentificationLeavesTheTextAlone)
 
 TEST_F(RtuDataLinkTest, ConfigureStoresTheChosenSettingsAndLeavesTheOpeningToTheNextTransfer)
 {
-    auto store = storeForComPort(kComPort);
+    auto store = calvora::test::simulatedPortStore(kPort);
     comm::CModbusRtuDataLink configured(store);
     calvora::test::FakeRtuSettingsDialog dialog;
     bool openWhileShown = true;

@@ -19,11 +19,11 @@
 #include "flow_meter_identification.h"
 #include "flow_meter_persona.h"
 #include "flow_meter_persona_descriptor.h"
-#include "memory_settings_store.h"
 #include "meter_simulator.h"
 #include "modbus_rtu_data_link.h"
 #include "profile_reader.h"
 #include "reference_crc.h"
+#include "simulated_port.h"
 
 namespace calvora::test {
 namespace {
@@ -37,17 +37,6 @@ const std::string kSamples = std::string(CALVORA_SOURCE_DIR) + "/share/descripti
 const std::string kTestData = std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/";
 const std::string kMeter = kSamples + "brisa_tarvo_v302.dsc";
 const std::string kModule = kSamples + "tarvo_bus_v104.dsc";
-
-std::shared_ptr<gui::CMemorySettingsStore> lineSettings(int baud, int parity = 0)
-{
-    auto store = std::make_shared<gui::CMemorySettingsStore>();
-    store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-    store->writeProfileInt("Pirnet Settings", "BaudRate", baud);
-    store->writeProfileInt("Pirnet Settings", "Parity", parity);
-    store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-    store->writeProfileInt("Pirnet Settings", "TimeOut", 3000);
-    return store;
-}
 
 std::pair<std::uint8_t, std::uint8_t> fileVersion(const std::string& file)
 {
@@ -113,7 +102,8 @@ protected:
     std::int32_t reg(const std::string& id) { return modbusRegister(parameters_, id); }
 
     MeterSimulator sim_{MeterSimulator::Options{}, kMeter};
-    comm::CModbusRtuDataLink link_{lineSettings(19200)};
+    comm::CModbusRtuDataLink link_{
+        simulatedPortStore({.comPort = kComPort, .timeOutMs = 3000, .baudRate = 19200, .parity = 0})};
     persona::CFlowMeterPersona meter_;
     Parameters parameters_;
 };

@@ -15,6 +15,7 @@
 #include "memory_settings_store.h"
 #include "meter_simulator.h"
 #include "modbus_rtu_data_link.h"
+#include "simulated_port.h"
 
 namespace calvora::test {
 namespace {
@@ -23,17 +24,11 @@ constexpr int kComPort = 9;
 constexpr std::uint8_t kUnit = 1;
 const std::string kMeter = std::string(CALVORA_SOURCE_DIR) + "/share/descriptions/brisa_tarvo_v302.dsc";
 
+// A long time-out: a master that gave up on a reply held up by a loaded
+// machine would send again and take the late reply for the next request.
 std::shared_ptr<gui::CMemorySettingsStore> lineSettings(int baud, int stopBits = 0)
 {
-    auto store = std::make_shared<gui::CMemorySettingsStore>();
-    store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-    store->writeProfileInt("Pirnet Settings", "BaudRate", baud);
-    store->writeProfileInt("Pirnet Settings", "StopBits", stopBits);
-    store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-    // A long time-out: a master that gave up on a reply held up by a loaded
-    // machine would send again and take the late reply for the next request.
-    store->writeProfileInt("Pirnet Settings", "TimeOut", 30000);
-    return store;
+    return simulatedPortStore({.comPort = kComPort, .timeOutMs = 30000, .baudRate = baud, .stopBits = stopBits});
 }
 
 struct PacingCase {

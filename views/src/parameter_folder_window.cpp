@@ -81,7 +81,8 @@ const QColor& stepColour(bool inStep)
     return inStep ? kInStepColour : kOutOfStepColour;
 }
 
-std::string formatted(unsigned id, std::initializer_list<int> numbers)
+// The text of a string id with each "%d" in turn replaced by the next number.
+std::string resourceTextWithNumbers(unsigned id, std::initializer_list<int> numbers)
 {
     std::string pattern = loadResourceString(id);
     std::string out;
@@ -726,9 +727,9 @@ void CParameterFolderWindow::showSetupCell(CParameter& parameter, int row, int c
 std::string CParameterFolderWindow::failedRequestLine(const comm::IParameterResponse& response)
 {
     if (dynamic_cast<const comm::CParameterReadResponse*>(&response) != nullptr)
-        return formatted(str::kReadFailedText,
-                         {response.getParameterNumber(), response.getSetup(), response.getDeviceAddress()});
-    return formatted(str::kWriteFailedText, {response.getParameterNumber(), response.getDeviceAddress()});
+        return resourceTextWithNumbers(
+            str::kReadFailedText, {response.getParameterNumber(), response.getSetup(), response.getDeviceAddress()});
+    return resourceTextWithNumbers(str::kWriteFailedText, {response.getParameterNumber(), response.getDeviceAddress()});
 }
 
 void CParameterFolderWindow::applyReadResponse(const comm::CParameterReadResponse& response)

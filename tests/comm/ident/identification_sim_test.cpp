@@ -67,19 +67,19 @@ protected:
     void SetUp() override
     {
         TransportFixture::SetUp();
-        m_pSim->setSlaveId(kUnit, fittingSlaveId());
+        sim_->setSlaveId(kUnit, fittingSlaveId());
     }
 
     void meterSays(const std::string& field, const std::string& value)
     {
         auto fields = fittingSlaveId();
         fields[field] = value;
-        m_pSim->setSlaveId(kUnit, fields);
+        sim_->setSlaveId(kUnit, fields);
     }
 
     static constexpr int kUnit = 1;
-    std::vector<std::string> m_shown;
-    CFlowMeterIdentification m_identifier{[this](const std::string& text) { m_shown.push_back(text); }};
+    std::vector<std::string> shown_;
+    CFlowMeterIdentification identifier_{[this](const std::string& text) { shown_.push_back(text); }};
 };
 
 TEST_F(IdentificationSim, SampleDescriptionIsTheOneExpected)
@@ -94,7 +94,7 @@ TEST_F(IdentificationSim, SampleDescriptionIsTheOneExpected)
 
 TEST_F(IdentificationSim, FittingMeterIsIdentified)
 {
-    ASSERT_EQ(m_identifier.readIdentification(driver(), kUnit), 0);
+    ASSERT_EQ(identifier_.readIdentification(driver(), kUnit), 0);
 
     DeviceIdentification expected;
     expected.firstByte = 17;
@@ -109,18 +109,18 @@ TEST_F(IdentificationSim, FittingMeterIsIdentified)
     expected.optionModuleCode = 41;
     expected.optionVersionMajor = 1;
     expected.optionVersionMinor = 12;
-    EXPECT_EQ(m_identifier.getIdentification(), expected);
+    EXPECT_EQ(identifier_.getIdentification(), expected);
 
     persona::CFlowMeterPersona meter(sampleDescription());
-    EXPECT_EQ(m_identifier.checkDevice(meter), 0);
-    EXPECT_TRUE(m_shown.empty());
+    EXPECT_EQ(identifier_.checkDevice(meter), 0);
+    EXPECT_TRUE(shown_.empty());
     EXPECT_TRUE(meter.isIdentified());
     EXPECT_EQ(meter.getDescriptor().getIdentifiedDeviceName(), "Korrin MF-32");
     EXPECT_EQ(meter.getDescriptor().getDeviceVersionText(), "2.07");
     EXPECT_EQ(meter.getDescriptor().getOptionModuleVersionText(), "1.12");
 
     // One Report Slave ID on the wire, to the meter's address.
-    const auto log = m_pSim->requestLog();
+    const auto log = sim_->requestLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].unit, kUnit);
     EXPECT_EQ(log[0].function, 17);
@@ -143,11 +143,11 @@ class IdentificationMismatchSim : public IdentificationSim, public testing::With
 TEST_P(IdentificationMismatchSim, IsShownAndRefused)
 {
     meterSays(GetParam().field, GetParam().value);
-    ASSERT_EQ(m_identifier.readIdentification(driver(), kUnit), 0);
+    ASSERT_EQ(identifier_.readIdentification(driver(), kUnit), 0);
     persona::CFlowMeterPersona meter(sampleDescription());
-    EXPECT_EQ(m_identifier.checkDevice(meter), -1);
-    ASSERT_EQ(m_shown.size(), 1u);
-    EXPECT_EQ(m_shown[0], GetParam().message);
+    EXPECT_EQ(identifier_.checkDevice(meter), -1);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], GetParam().message);
     EXPECT_FALSE(meter.isIdentified());
     EXPECT_EQ(meter.getDescriptor(), sampleDescription());
 }
@@ -175,24 +175,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(IdentificationSim, FailedTransferReturnsItsCodeAndKeepsTheEarlierIdentification)
 {
-    ASSERT_EQ(m_identifier.readIdentification(driver(), kUnit), 0);
-    const DeviceIdentification before = m_identifier.getIdentification();
+    ASSERT_EQ(identifier_.readIdentification(driver(), kUnit), 0);
+    const DeviceIdentification before = identifier_.getIdentification();
     meterSays("product_code", "9");
-    m_pSim->injectFault("silence", 10000);                             // the library sends the request again and again
-    EXPECT_EQ(m_identifier.readIdentification(driver(), kUnit), 1000); // time-out
-    EXPECT_EQ(m_identifier.getIdentification(), before);
-    m_pSim->clearFaults();
+    sim_->injectFault("silence", 10000);                              // the library sends the request again and again
+    EXPECT_EQ(identifier_.readIdentification(driver(), kUnit), 1000); // time-out
+    EXPECT_EQ(identifier_.getIdentification(), before);
+    sim_->clearFaults();
     // An absent address times out too.
-    EXPECT_EQ(m_identifier.readIdentification(driver(), 5), 1000);
-    EXPECT_EQ(m_identifier.getIdentification(), before);
+    EXPECT_EQ(identifier_.readIdentification(driver(), 5), 1000);
+    EXPECT_EQ(identifier_.getIdentification(), before);
 }
 
 TEST_F(IdentificationSim, ReadsThroughTheProgramsDriverById)
 {
-    comm::CDriverManager::setUiThread(m_pUi);
-    EXPECT_EQ(m_identifier.readIdentification(0, kUnit), 0);
-    EXPECT_EQ(m_identifier.getIdentification().productCode, 7);
-    EXPECT_THROW(m_identifier.readIdentification(2, kUnit), std::logic_error);
+    comm::CDriverManager::setUiThread(ui_);
+    EXPECT_EQ(identifier_.readIdentification(0, kUnit), 0);
+    EXPECT_EQ(identifier_.getIdentification().productCode, 7);
+    EXPECT_THROW(identifier_.readIdentification(2, kUnit), std::logic_error);
     comm::CDriverManager::release();
     comm::CDriverManager::setUiThread(nullptr);
 }

@@ -15,7 +15,6 @@
 
 #include "fennick.h"
 
-#include "memory_settings_store.h"
 #include "modbus_transport.h"
 #include "settings_store.h"
 #include "transport_fixture.h"
@@ -53,10 +52,10 @@ protected:
     void SetUp() override
     {
         TransportFixture::SetUp();
-        m_pManager.reset();
+        manager_.reset();
         gui::settingsStore()->writeProfileInt("Pirnet Settings", "TimeOut", GetParam().timeOutMs);
         gui::settingsStore()->writeProfileInt("Pirnet Settings", "SilentPeriod", 2);
-        m_pManager = std::make_unique<comm::CDriverManager>(m_pUi);
+        manager_ = std::make_unique<comm::CDriverManager>(ui_);
     }
 };
 
@@ -64,9 +63,9 @@ TEST_P(BusyMeterThroughTheDriver, EveryResponseCarriesItsOwnValueOrATimeOut)
 {
     const BusyCase& busy = GetParam();
     for (int n = 0; n < kReads; ++n)
-        m_pSim->setHolding(1, kFirstAddress + n, {valueAt(kFirstAddress + n)});
-    m_pSim->setBusy(true, busy.turnaroundMs);
-    m_pSim->injectFault("delay", 1, busy.timeOutMs * busy.delayPercent / 100);
+        sim_->setHolding(1, kFirstAddress + n, {valueAt(kFirstAddress + n)});
+    sim_->setBusy(true, busy.turnaroundMs);
+    sim_->injectFault("delay", 1, busy.timeOutMs * busy.delayPercent / 100);
 
     // The late read alone first: its batch ends and the link is closed before
     // the late reply comes; the next batch opens the link again.
@@ -105,49 +104,46 @@ protected:
     {
         char pattern[] = "/tmp/calvora-busy-irda-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        m_pSim = std::make_unique<MeterSimulator>(MeterSimulator::Options{false, m_dir});
-        m_pSim->exportIrdaDir();
-        m_pSim->addIrdaDevice(1, 0x0A0B0C0D, "Meter One");
-        m_pUi = std::make_shared<FakeUiThread>();
-        m_pManager = std::make_unique<comm::CDriverManager>(m_pUi);
+        dir_ = pattern;
+        sim_ = std::make_unique<MeterSimulator>(MeterSimulator::Options{false, dir_});
+        sim_->exportIrdaDir();
+        sim_->addIrdaDevice(1, 0x0A0B0C0D, "Meter One");
+        ui_ = std::make_shared<FakeUiThread>();
+        manager_ = std::make_unique<comm::CDriverManager>(ui_);
     }
     void TearDown() override
     {
-        m_pManager.reset();
-        m_pSim.reset();
+        manager_.reset();
+        sim_.reset();
         std::error_code ignored;
-        std::filesystem::remove_all(m_dir, ignored);
+        std::filesystem::remove_all(dir_, ignored);
     }
 
-    std::string m_dir;
-    std::unique_ptr<MeterSimulator> m_pSim;
-    std::shared_ptr<FakeUiThread> m_pUi;
-    std::unique_ptr<comm::CDriverManager> m_pManager;
+    std::string dir_;
+    std::unique_ptr<MeterSimulator> sim_;
+    std::shared_ptr<FakeUiThread> ui_;
+    std::unique_ptr<comm::CDriverManager> manager_;
 };
 
 TEST_P(InfraredBusyMeterThroughTheDriver, EveryResponseCarriesItsOwnValueOrAFailure)
 {
     const BusyCase& busy = GetParam();
     for (int n = 0; n < kReads; ++n)
-        m_pSim->setHolding(1, kFirstAddress + n, {valueAt(kFirstAddress + n)});
-    m_pSim->setBusy(true, busy.turnaroundMs);
-    comm::CModbusTransport& transport = m_pManager->getIrdaDriver().getTransport();
+        sim_->setHolding(1, kFirstAddress + n, {valueAt(kFirstAddress + n)});
+    sim_->setBusy(true, busy.turnaroundMs);
+    comm::CModbusTransport& transport = manager_->getIrdaDriver().getTransport();
 
     // A first read opens the link (and wakes the meter); the late read is
     // queued behind it, so the delay falls on the late read.
     RecordingReceiver receiver;
     transport.queueReadRequest(readItem(receiver.handle(), -1, holdingRegister(kFirstAddress), 6));
     transport.queueReadRequest(readItem(receiver.handle(), 0, holdingRegister(kFirstAddress), 6));
-    ASSERT_TRUE(m_pUi->waitForPending(1, std::chrono::seconds(20)));
-    m_pSim->injectFault("delay", 1, busy.timeOutMs * busy.delayPercent / 100);
+    ASSERT_TRUE(ui_->waitForPending(1, std::chrono::seconds(20)));
+    sim_->injectFault("delay", 1, busy.timeOutMs * busy.delayPercent / 100);
     for (int n = 1; n < kReads; ++n)
         transport.queueReadRequest(readItem(receiver.handle(), n, holdingRegister(kFirstAddress + n), 6));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (receiver.received.size() < kReads + 1 && std::chrono::steady_clock::now() < deadline) {
-        if (m_pUi->waitForPending(1, std::chrono::milliseconds(20)))
-            m_pUi->pumpOne();
-    }
+    ASSERT_TRUE(ui_->pumpUntil([&] { return receiver.received.size() >= kReads + 1; }, std::chrono::seconds(90)))
+        << "not every read came back";
     ASSERT_EQ(receiver.received.size(), static_cast<std::size_t>(kReads + 1));
 
     for (const ReceivedResponse& response : receiver.received) {

@@ -20,6 +20,7 @@
 #include "fake_ui_thread.h"
 #include "memory_settings_store.h"
 #include "message_receiver.h"
+#include "meter_parameter.h"
 #include "modbus_transport.h"
 #include "observer.h"
 #include "parameter.h"
@@ -38,24 +39,8 @@ namespace {
 using comm::CDriverManager;
 using comm::CModbusDriver;
 
-gui::CProperty textProperty(const std::string& name, const std::string& text)
-{
-    return gui::CProperty(name, std::make_unique<gui::CPropertyStringValue>(text, 0, 40), 1, true);
-}
-
-/// A parameter as a device folder holds it, with text values throughout.
-gui::CParameter makeParameter(const std::string& id, const std::string& registerNumber, int dataType,
-                              const std::map<std::string, std::string>& setups = {})
-{
-    gui::CParameter parameter;
-    parameter.setDataType(dataType);
-    parameter.addProperty(textProperty("ID", id));
-    parameter.addProperty(textProperty("Modbus Register", registerNumber));
-    parameter.addProperty(textProperty("DRIVE ALIAS", "\\root\\Project\\Meter 1"));
-    for (const auto& [name, value] : setups)
-        parameter.addProperty(textProperty(name, value));
-    return parameter;
-}
+using calvora::test::meterParameter;
+using calvora::test::textProperty;
 
 class Receiver : public comm::CMessageReceiver {
 public:
@@ -204,7 +189,7 @@ TEST_F(DriverTest, AReadItemTakesNumberAndSubIndexFromTheId)
         int subIndex;
     };
     for (const Case& c : {Case{"98.2", 98, 2}, Case{"98", 98, 0}, Case{"1234.15", 1234, 15}}) {
-        const gui::CSetupParameter request(makeParameter(c.id, "400018", 4), 2);
+        const gui::CSetupParameter request(meterParameter(c.id, "400018", 4), 2);
         const auto item = CModbusDriver::makeReadItem(17, 5, request);
         EXPECT_EQ(item.getParameterNumber(), c.number) << c.id;
         EXPECT_EQ(item.getSubIndex(), c.subIndex) << c.id;
@@ -220,7 +205,7 @@ TEST_F(DriverTest, AReadItemTakesNumberAndSubIndexFromTheId)
 TEST_F(DriverTest, TextTypesAreFlaggedInTheReadItem)
 {
     for (int type : {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}) {
-        const gui::CSetupParameter request(makeParameter("7", "400001", type), 1);
+        const gui::CSetupParameter request(meterParameter("7", "400001", type), 1);
         const bool text = type == 9 || type == 11 || type == 14 || type == 18;
         EXPECT_EQ(CModbusDriver::makeReadItem(1, 0, request).getTextFlag(), text ? 1 : 0) << type;
     }
@@ -228,7 +213,7 @@ TEST_F(DriverTest, TextTypesAreFlaggedInTheReadItem)
 
 TEST_F(DriverTest, AWriteItemCarriesTheSetupsValueAsNumberAndText)
 {
-    const gui::CSetupParameter request(makeParameter("98.2", "400018", 4, {{"Setup 1", "11"}, {"Setup 2", "-2"}}), 2);
+    const gui::CSetupParameter request(meterParameter("98.2", "400018", 4, {{"Setup 1", "11"}, {"Setup 2", "-2"}}), 2);
     const auto item = CModbusDriver::makeWriteItem(3, 8, request);
     EXPECT_EQ(item.getValue(), -2);
     EXPECT_EQ(item.getValueText(), "-2");
@@ -285,7 +270,7 @@ TEST_F(DriverTest, ASettlingDateIsSentAsTheDateOfItsDayOrNotAtAll)
 TEST_F(DriverTest, ARequestWithoutAPropertyItNeedsThrowsAndQueuesNothing)
 {
     CModbusDriver& driver = makeDriver();
-    const gui::CSetupParameter noSetup2(makeParameter("5", "400001", 6, {{"Setup 1", "1"}}), 2);
+    const gui::CSetupParameter noSetup2(meterParameter("5", "400001", 6, {{"Setup 1", "1"}}), 2);
     EXPECT_THROW(driver.writeParameter(1, 4, noSetup2), std::runtime_error);
     gui::CParameter noRegister;
     noRegister.addProperty(textProperty("ID", "5"));

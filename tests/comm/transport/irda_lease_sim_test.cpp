@@ -50,31 +50,31 @@ protected:
         std::string pattern = "/tmp/calvora-irda-lease-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("mkdtemp failed");
-        m_dir = pattern;
-        m_pSim = std::make_unique<MeterSimulator>(MeterSimulator::Options{false, m_dir});
-        setenv("FENNICK_IRDA_DIR", m_dir.c_str(), 1);
-        m_pUi = std::make_shared<FakeUiThread>();
-        m_pManager = std::make_unique<comm::CDriverManager>(m_pUi);
+        dir_ = pattern;
+        sim_ = std::make_unique<MeterSimulator>(MeterSimulator::Options{false, dir_});
+        setenv("FENNICK_IRDA_DIR", dir_.c_str(), 1);
+        ui_ = std::make_shared<FakeUiThread>();
+        manager_ = std::make_unique<comm::CDriverManager>(ui_);
     }
     void TearDown() override
     {
-        m_pManager.reset();
-        m_pSim.reset();
-        rmdir(m_dir.c_str());
+        manager_.reset();
+        sim_.reset();
+        rmdir(dir_.c_str());
     }
-    comm::CModbusIrdaDriver& driver() { return m_pManager->getIrdaDriver(); }
+    comm::CModbusIrdaDriver& driver() { return manager_->getIrdaDriver(); }
     comm::CModbusTransport& transport() { return driver().getTransport(); }
-    void putMeterInRange() { m_pSim->addIrdaDevice(1, 0x0A0B0C0D, "Meter One"); }
+    void putMeterInRange() { sim_->addIrdaDevice(1, 0x0A0B0C0D, "Meter One"); }
 
     void pumpUntil(const std::function<bool()>& done)
     {
-        ASSERT_TRUE(m_pUi->pumpUntil(done, 60s)) << "the transfers did not finish in time";
+        ASSERT_TRUE(ui_->pumpUntil(done, 60s)) << "the transfers did not finish in time";
     }
     /// The wire addresses of the requests the meter saw, and when.
     std::vector<int> loggedAddresses()
     {
         std::vector<int> addresses;
-        for (const auto& request : m_pSim->requestLog())
+        for (const auto& request : sim_->requestLog())
             addresses.push_back(request.raw.size() >= 4 ? request.raw[2] * 256 + request.raw[3] : -1);
         return addresses;
     }
@@ -82,22 +82,22 @@ protected:
     void waitForRequests(std::size_t n)
     {
         const auto deadline = Clock::now() + 20s;
-        while (m_pSim->requestLog().size() < n) {
+        while (sim_->requestLog().size() < n) {
             ASSERT_LT(Clock::now(), deadline) << "the meter saw too few requests";
             std::this_thread::sleep_for(10ms);
         }
     }
 
-    std::string m_dir;
-    std::unique_ptr<MeterSimulator> m_pSim;
-    std::shared_ptr<FakeUiThread> m_pUi;
-    std::unique_ptr<comm::CDriverManager> m_pManager;
+    std::string dir_;
+    std::unique_ptr<MeterSimulator> sim_;
+    std::shared_ptr<FakeUiThread> ui_;
+    std::unique_ptr<comm::CDriverManager> manager_;
 };
 
 TEST_F(InfraredLeaseTest, AQueuedReadWaitsForTheLeaseAndGoesOnceItIsReleased)
 {
     putMeterInRange();
-    m_pSim->setHolding(1, 30, {77});
+    sim_->setHolding(1, 30, {77});
     RecordingReceiver receiver;
     comm::CLinkLease::Hold hold = driver().leaseLink(1s);
     ASSERT_TRUE(hold);
@@ -107,8 +107,8 @@ TEST_F(InfraredLeaseTest, AQueuedReadWaitsForTheLeaseAndGoesOnceItIsReleased)
         ASSERT_LT(Clock::now(), waitedFor) << "the worker never asked for the link";
         std::this_thread::yield();
     }
-    EXPECT_TRUE(m_pSim->requestLog().empty()) << "the worker talked to the meter while the lease was held";
-    EXPECT_EQ(m_pUi->pending(), 0u);
+    EXPECT_TRUE(sim_->requestLog().empty()) << "the worker talked to the meter while the lease was held";
+    EXPECT_EQ(ui_->pending(), 0u);
 
     hold.release();
     pumpUntil([&] { return receiver.received.size() == 1; });
@@ -123,7 +123,7 @@ TEST_F(InfraredLeaseTest, AQueuedReadWaitsForTheLeaseAndGoesOnceItIsReleased)
 TEST_F(InfraredLeaseTest, AnIdentificationWaitsForOneAttemptOfABusyWorkerOnly)
 {
     putMeterInRange();
-    m_pSim->injectFault("silence", 100000);
+    sim_->injectFault("silence", 100000);
     RecordingReceiver receiver;
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
     // The batch's wake-up read, then the first attempt of the read.
@@ -139,7 +139,7 @@ TEST_F(InfraredLeaseTest, AnIdentificationWaitsForOneAttemptOfABusyWorkerOnly)
     // When the identification's Report Slave ID reached the meter, it went
     // out after the rest of the worker's attempt and the identification's own
     // opening of the link (a wake-up read that also waits for its time-out).
-    const auto log = m_pSim->requestLog();
+    const auto log = sim_->requestLog();
     double untilReportSlaveId = -1;
     for (const auto& request : log) {
         if (request.function == 17 && request.time >= start) {
@@ -161,7 +161,7 @@ TEST_F(InfraredLeaseTest, AnIdentificationWaitsForOneAttemptOfABusyWorkerOnly)
 
 TEST_F(InfraredLeaseTest, WithNoMeterInRangeAnIdentificationWaitsForOneDeviceSearchOnly)
 {
-    IrdaMediumWatch medium(m_dir);
+    IrdaMediumWatch medium(dir_);
     RecordingReceiver receiver;
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
     ASSERT_TRUE(medium.waitForSearch(5s)) << "the worker never searched the medium";
@@ -182,18 +182,18 @@ TEST_F(InfraredLeaseTest, WithNoMeterInRangeAnIdentificationWaitsForOneDeviceSea
 TEST_F(InfraredLeaseTest, DeletingTheManagerDuringTheDeviceSearchReturnsWithinASecond)
 {
     // No meter in range: the worker's open searches for up to 5 s.
-    IrdaMediumWatch medium(m_dir);
+    IrdaMediumWatch medium(dir_);
     RecordingReceiver receiver;
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
     ASSERT_TRUE(medium.waitForSearch(5s)) << "the worker never searched the medium";
     ASSERT_TRUE(transport().isRunning());
     const auto start = Clock::now();
-    m_pManager.reset();
+    manager_.reset();
     const double took = secondsSince(start);
     std::printf("deleting the driver manager during the infrared device search took %.3f s\n", took);
     EXPECT_LT(took, 1.0);
     EXPECT_TRUE(receiver.received.empty());
-    EXPECT_TRUE(m_pSim->requestLog().empty());
+    EXPECT_TRUE(sim_->requestLog().empty());
 }
 
 } // namespace

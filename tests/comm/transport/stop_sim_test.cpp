@@ -37,11 +37,11 @@ protected:
     {
         TransportFixture::SetUp();
         // The link reads its settings when it is made.
-        m_pManager.reset();
+        manager_.reset();
         gui::settingsStore()->writeProfileInt("Pirnet Settings", "TimeOut", kLongestTimeOutMs);
-        m_pManager = std::make_unique<comm::CDriverManager>(m_pUi);
-        m_pSim->setHolding(1, 40, {4242});
-        m_pSim->injectFault("silence", 1000000);
+        manager_ = std::make_unique<comm::CDriverManager>(ui_);
+        sim_->setHolding(1, 40, {4242});
+        sim_->injectFault("silence", 1000000);
     }
 
     // Queues a read of holding register 40 and returns 0.2 s into its
@@ -63,10 +63,10 @@ TEST_F(StopDuringTransaction, DeletingTheManagerReturnsWithinASecondAndLeavesNoT
     // is taken while the worker runs.
     const std::size_t threadsWithTheWorker = threadCount();
     const auto start = Clock::now();
-    m_pManager.reset();
+    manager_.reset();
     EXPECT_LT(Clock::now() - start, 1s);
     EXPECT_EQ(threadCount(), threadsWithTheWorker - 1) << "the worker is still there";
-    EXPECT_EQ(m_pUi->pending(), 0u);
+    EXPECT_EQ(ui_->pending(), 0u);
     EXPECT_TRUE(receiver.received.empty()) << "the stopped read was answered";
 }
 
@@ -84,7 +84,7 @@ TEST_F(StopDuringTransaction, StoppingTheWorkerDropsTheStoppedReadAndKeepsTheQue
     EXPECT_EQ(driver().getPendingReadCount(receiver.handle()), 1);
 
     // The stop was for the worker: the link talks again at once.
-    m_pSim->clearFaults();
+    sim_->clearFaults();
     comm::CParameterReadResponse identification(readItem(receiver.handle(), -2, -1, 17), ReadValueBuffer{},
                                                 typeid(comm::CModbusTransport), false, "");
     EXPECT_EQ(transport().readDeviceIdentification(1, identification), 0);
@@ -108,7 +108,7 @@ TEST_F(StopDuringTransaction, ConfigureShowsTheDialogAtOnceAndTheReadIsMadeAgain
     Clock::time_point shownAt;
     dialog.whileShown = [&] {
         shownAt = Clock::now();
-        m_pSim->clearFaults(); // the meter is back when the dialog closes
+        sim_->clearFaults(); // the meter is back when the dialog closes
     };
     const auto start = Clock::now();
     driver().configure(dialog);
@@ -125,7 +125,7 @@ TEST_F(StopDuringTransaction, ConfigureShowsTheDialogAtOnceAndTheReadIsMadeAgain
     // The worker goes on while the dialog is shown, and taking the link back
     // after the dialog may cut another attempt short: at least the cut-short
     // request and the one made again.
-    const auto log = m_pSim->requestLog();
+    const auto log = sim_->requestLog();
     ASSERT_GE(log.size(), 2u);
     EXPECT_LT(log.front().time, shownAt);
     EXPECT_GT(log.back().time, shownAt);
@@ -138,10 +138,10 @@ TEST_F(StopDuringTransaction, ConfigureShowsTheDialogAtOnceAndTheReadIsMadeAgain
 TEST_F(StopDuringTransaction, AfterConfigureAnotherReadOfTheSameShapeGivesItsOwnValueAtOnce)
 {
     RecordingReceiver receiver;
-    m_pSim->setHolding(1, 41, {4343});
+    sim_->setHolding(1, 41, {4343});
     ASSERT_NO_FATAL_FAILURE(startSilentRead(receiver));
     FakeRtuSettingsDialog dialog;
-    dialog.whileShown = [&] { m_pSim->clearFaults(); };
+    dialog.whileShown = [&] { sim_->clearFaults(); };
     driver().configure(dialog);
     const auto closedAt = Clock::now();
     transport().queueReadRequest(readItem(receiver.handle(), 2, holdingRegister(41), 6));

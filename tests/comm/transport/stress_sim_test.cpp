@@ -21,10 +21,10 @@
 
 #include "driver_manager.h"
 #include "fake_ui_thread.h"
-#include "memory_settings_store.h"
 #include "meter_simulator.h"
 #include "modbus_transport.h"
 #include "settings_store.h"
+#include "simulated_port.h"
 #include "transport_fixture.h"
 
 namespace calvora::test {
@@ -115,36 +115,30 @@ class StressTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_pSim = std::make_unique<MeterSimulator>();
-        m_pSim->exportAsComPort(kComPort);
+        sim_ = std::make_unique<MeterSimulator>();
         // A meter that keeps reading the line while it works and answers every
         // request it heard, in order: a late reply is followed by the replies
         // to the requests that came meanwhile.
-        m_pSim->setBusy(true);
-        auto store = std::make_shared<gui::CMemorySettingsStore>();
-        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-        store->writeProfileInt("Pirnet Settings", "BaudRate", 115200);
-        store->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
-        store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-        gui::setSettingsStore(store);
-        m_pUi = std::make_shared<FakeUiThread>();
-        m_pManager = std::make_unique<comm::CDriverManager>(m_pUi);
+        sim_->setBusy(true);
+        installSimulatedPort(*sim_, {.comPort = kComPort, .timeOutMs = kTimeOutMs, .baudRate = 115200});
+        ui_ = std::make_shared<FakeUiThread>();
+        manager_ = std::make_unique<comm::CDriverManager>(ui_);
         for (int n = 0; n < kReceivers; ++n)
-            m_receivers.push_back(std::make_unique<RecordingReceiver>());
+            receivers_.push_back(std::make_unique<RecordingReceiver>());
     }
     void TearDown() override
     {
-        m_pManager.reset();
-        m_receivers.clear();
+        manager_.reset();
+        receivers_.clear();
         gui::setSettingsStore(nullptr);
-        m_pSim.reset();
+        sim_.reset();
     }
 
-    comm::CModbusRtuDriver& driver() { return m_pManager->getRtuDriver(); }
+    comm::CModbusRtuDriver& driver() { return manager_->getRtuDriver(); }
 
     void queue(int i, const Request& request)
     {
-        const comm::ReceiverHandle handle = m_receivers[request.receiver]->handle();
+        const comm::ReceiverHandle handle = receivers_[request.receiver]->handle();
         if (request.isWrite) {
             driver().getTransport().queueWriteRequest(
                 writeItem(handle, i, holdingRegister(request.address), 6, valueOfWrite(i)));
@@ -156,7 +150,7 @@ protected:
     /// Pumps the worker's passes until done() holds or timeout passes.
     bool pumpUntil(const std::function<bool()>& done, std::chrono::seconds timeout)
     {
-        return m_pUi->pumpUntil(done, timeout);
+        return ui_->pumpUntil(done, timeout);
     }
 
     /// Responses per request, and the checks that hold for every one of them:
@@ -164,7 +158,7 @@ protected:
     std::map<int, int> checkResponses(const std::vector<Request>& requests)
     {
         std::map<int, int> count;
-        for (const auto& receiver : m_receivers) {
+        for (const auto& receiver : receivers_) {
             for (const ReceivedResponse& response : receiver->received) {
                 const int i = response.parameterNumber;
                 EXPECT_TRUE(i >= 0 && i < static_cast<int>(requests.size())) << "an unknown response " << i;
@@ -175,7 +169,7 @@ protected:
                 EXPECT_EQ(response.isRead, !request.isWrite) << "request " << i;
                 if (response.isRead && response.success &&
                     response.valueText != std::to_string(valueOfRegister(request.address))) {
-                    ++m_wrongValues;
+                    ++wrongValues_;
                     ADD_FAILURE() << "read " << i << " of register " << request.address
                                   << " succeeded with another value: " << response.valueText;
                 }
@@ -191,14 +185,14 @@ protected:
     /// reply comes before the meter applied this one (or it never does).
     void checkWritesAsTheyCome(const std::vector<Request>& requests)
     {
-        for (const auto& receiver : m_receivers) {
+        for (const auto& receiver : receivers_) {
             receiver->onReceive = [this, &requests](const ReceivedResponse& response) {
                 const int i = response.parameterNumber;
                 if (response.isRead || !response.success || i < 0 || i >= static_cast<int>(requests.size()))
                     return;
-                const std::vector<std::uint16_t> held = m_pSim->holding(1, requests[i].address, 1);
+                const std::vector<std::uint16_t> held = sim_->holding(1, requests[i].address, 1);
                 if (held != std::vector<std::uint16_t>{valueOfWrite(i)}) {
-                    ++m_wrongValues;
+                    ++wrongValues_;
                     ADD_FAILURE() << "write " << i << " of register " << requests[i].address
                                   << " succeeded before the meter had applied it";
                 }
@@ -207,11 +201,11 @@ protected:
     }
 
     /// Successful responses with another request's value or acknowledgement.
-    int m_wrongValues = 0;
-    std::unique_ptr<MeterSimulator> m_pSim;
-    std::shared_ptr<FakeUiThread> m_pUi;
-    std::unique_ptr<comm::CDriverManager> m_pManager;
-    std::vector<std::unique_ptr<RecordingReceiver>> m_receivers;
+    int wrongValues_ = 0;
+    std::unique_ptr<MeterSimulator> sim_;
+    std::shared_ptr<FakeUiThread> ui_;
+    std::unique_ptr<comm::CDriverManager> manager_;
+    std::vector<std::unique_ptr<RecordingReceiver>> receivers_;
 };
 
 TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversCancel)
@@ -220,7 +214,7 @@ TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversC
     std::vector<std::uint16_t> registers;
     for (int a = 0; a < kRequests; ++a)
         registers.push_back(valueOfRegister(a));
-    m_pSim->setHolding(1, 0, registers);
+    sim_->setHolding(1, 0, registers);
 
     std::vector<Request> requests;
     int nextRead = 0;
@@ -243,10 +237,10 @@ TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversC
     int faultsInjected = 0;
     const auto injectAsTheRunGoes = [&] {
         int delivered = 0;
-        for (const auto& receiver : m_receivers)
+        for (const auto& receiver : receivers_)
             delivered += static_cast<int>(receiver->received.size());
         while (faultsInjected <= delivered / kFaultEvery) {
-            kFaults[faultsInjected % kFaults.size()](*m_pSim);
+            kFaults[faultsInjected % kFaults.size()](*sim_);
             ++faultsInjected;
         }
     };
@@ -255,7 +249,7 @@ TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversC
     std::thread canceller([&] {
         for (const int r : cancelled) {
             std::this_thread::sleep_for(300ms);
-            driver().cancelRequests(m_receivers[r]->handle());
+            driver().cancelRequests(receivers_[r]->handle());
         }
     });
 
@@ -270,14 +264,14 @@ TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversC
             int expected = 0;
             for (const Request& request : requests)
                 expected += request.receiver == r ? 1 : 0;
-            if (static_cast<int>(m_receivers[r]->received.size()) < expected)
+            if (static_cast<int>(receivers_[r]->received.size()) < expected)
                 return false;
         }
         return true;
     };
     canceller.join();
     const bool done = pumpUntil(answered, 600s);
-    m_pSim->clearFaults();
+    sim_->clearFaults();
     // Anything still on its way would show up as a second response.
     pumpUntil([] { return false; }, 1s);
     ASSERT_TRUE(done) << "the run did not finish";
@@ -290,22 +284,22 @@ TEST_F(StressTest, EveryRequestGetsOneTrueResponseWhileTheLineFailsAndReceiversC
             EXPECT_EQ(count.count(i), 1u) << "request " << i << " of a receiver never cancelled got no response";
         }
     }
-    for (const auto& receiver : m_receivers) {
+    for (const auto& receiver : receivers_) {
         for (const ReceivedResponse& response : receiver->received) {
             (response.success ? succeeded : failed) += 1;
             // A write that succeeded left its value in its register.
             if (!response.isRead && response.success) {
                 const Request& request = requests[response.parameterNumber];
-                EXPECT_EQ(m_pSim->holding(1, request.address, 1),
+                EXPECT_EQ(sim_->holding(1, request.address, 1),
                           std::vector<std::uint16_t>{valueOfWrite(response.parameterNumber)});
             }
         }
     }
     std::printf("stress: %d requests, %d faults injected, %d responses (%d failed, %d successful with another "
                 "request's value), %zu receivers cancelled, %.1f s\n",
-                kRequests, faultsInjected, succeeded + failed, failed, m_wrongValues, cancelled.size(),
+                kRequests, faultsInjected, succeeded + failed, failed, wrongValues_, cancelled.size(),
                 std::chrono::duration<double>(Clock::now() - start).count());
-    EXPECT_EQ(m_wrongValues, 0) << "successful responses carried another request's value or acknowledgement";
+    EXPECT_EQ(wrongValues_, 0) << "successful responses carried another request's value or acknowledgement";
     EXPECT_GT(failed, 0) << "the injected faults never made a request fail";
     EXPECT_GT(succeeded, failed);
 }
@@ -315,29 +309,29 @@ TEST_F(StressTest, DeletingTheManagerMidRunLosesNothingTwiceAndReturnsPromptly)
     std::vector<std::uint16_t> registers;
     for (int a = 0; a < 400; ++a)
         registers.push_back(valueOfRegister(a));
-    m_pSim->setHolding(1, 0, registers);
+    sim_->setHolding(1, 0, registers);
     std::vector<Request> requests;
     for (int i = 0; i < 400; ++i)
         requests.push_back(Request{i % 4 == 0, i % 4 == 0 ? kWriteBase + i : i, i % kReceivers});
     for (int i = 0; i < static_cast<int>(requests.size()); ++i)
         queue(i, requests[i]);
-    m_pSim->injectFault("delay", 50, kTimeOutMs / 3);
+    sim_->injectFault("delay", 50, kTimeOutMs / 3);
 
     int delivered = 0;
     const auto someDelivered = [&] {
         delivered = 0;
-        for (const auto& receiver : m_receivers)
+        for (const auto& receiver : receivers_)
             delivered += static_cast<int>(receiver->received.size());
         return delivered >= 100;
     };
     ASSERT_TRUE(pumpUntil(someDelivered, 120s));
     const auto start = Clock::now();
-    m_pManager.reset();
+    manager_.reset();
     const double took = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("deleting the manager after %d of %zu responses took %.3f s\n", delivered, requests.size(), took);
     // At most the transaction under way, which ends by its time-out.
     EXPECT_LT(took, 2.0 * kTimeOutMs / 1000.0 + 0.5);
-    EXPECT_EQ(m_pUi->pending(), 0u);
+    EXPECT_EQ(ui_->pending(), 0u);
     checkResponses(requests);
 }
 

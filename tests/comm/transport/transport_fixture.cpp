@@ -3,21 +3,21 @@
 #include <thread>
 #include <utility>
 
-#include "memory_settings_store.h"
 #include "modbus_transport.h"
 #include "parameter_read_response.h"
 #include "parameter_write_response.h"
 #include "receiver_registry.h"
 #include "settings_store.h"
+#include "simulated_port.h"
 #include "wait_until.h"
 
 namespace calvora::test {
 
-RecordingReceiver::RecordingReceiver() : m_handle(comm::CReceiverRegistry::instance().registerReceiver(this)) {}
+RecordingReceiver::RecordingReceiver() : handle_(comm::CReceiverRegistry::instance().registerReceiver(this)) {}
 
 RecordingReceiver::~RecordingReceiver()
 {
-    comm::CReceiverRegistry::instance().unregisterReceiver(m_handle);
+    comm::CReceiverRegistry::instance().unregisterReceiver(handle_);
 }
 
 void RecordingReceiver::receive(const gui::IMessage& message)
@@ -65,59 +65,54 @@ comm::CModbusParameterWriteRequestItem writeItem(comm::ReceiverHandle handle, in
 
 void TransportFixture::SetUp()
 {
-    m_pSim = std::make_unique<MeterSimulator>();
-    m_pSim->exportAsComPort(kComPort);
-    auto store = std::make_shared<gui::CMemorySettingsStore>();
-    store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-    store->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
-    store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-    gui::setSettingsStore(store);
-    m_pUi = std::make_shared<FakeUiThread>();
-    m_pManager = std::make_unique<comm::CDriverManager>(m_pUi);
-    m_parking.pPassCounter = &m_passes;
+    sim_ = std::make_unique<MeterSimulator>();
+    installSimulatedPort(*sim_, {.comPort = kComPort, .timeOutMs = kTimeOutMs});
+    ui_ = std::make_shared<FakeUiThread>();
+    manager_ = std::make_unique<comm::CDriverManager>(ui_);
+    parking_.pPassCounter = &passes_;
 }
 
 void TransportFixture::TearDown()
 {
-    m_pManager.reset();
+    manager_.reset();
     gui::setSettingsStore(nullptr);
-    m_pSim.reset();
+    sim_.reset();
 }
 
 void TransportFixture::waitForPass(std::chrono::milliseconds timeout)
 {
-    ASSERT_TRUE(m_pUi->waitForPending(1, timeout)) << "the worker never reported a pass";
+    ASSERT_TRUE(ui_->waitForPending(1, timeout)) << "the worker never reported a pass";
 }
 
 void TransportFixture::pumpPass()
 {
-    ++m_passes;
-    ASSERT_TRUE(m_pUi->pumpOne()) << "no pass was waiting";
+    ++passes_;
+    ASSERT_TRUE(ui_->pumpOne()) << "no pass was waiting";
 }
 
 void TransportFixture::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    ASSERT_TRUE(m_pUi->pumpUntil(done, timeout, [this] { ++m_passes; })) << "the transfers did not finish in time";
+    ASSERT_TRUE(ui_->pumpUntil(done, timeout, [this] { ++passes_; })) << "the transfers did not finish in time";
 }
 
 void TransportFixture::parkWorker()
 {
-    m_pSim->setHolding(1, 0, {1});
-    transport().queueReadRequest(readItem(m_parking.handle(), 9999, holdingRegister(0), 6));
+    sim_->setHolding(1, 0, {1});
+    transport().queueReadRequest(readItem(parking_.handle(), 9999, holdingRegister(0), 6));
     waitForPass();
-    m_pSim->clearLog();
+    sim_->clearLog();
 }
 
 void TransportFixture::waitForFirstRequest(std::chrono::milliseconds timeout)
 {
-    ASSERT_TRUE(calvora::test::waitUntil([&] { return !m_pSim->requestLog().empty(); }, timeout))
+    ASSERT_TRUE(calvora::test::waitUntil([&] { return !sim_->requestLog().empty(); }, timeout))
         << "the meter saw no request";
 }
 
 std::vector<int> TransportFixture::loggedFunctions()
 {
     std::vector<int> functions;
-    for (const auto& request : m_pSim->requestLog())
+    for (const auto& request : sim_->requestLog())
         functions.push_back(request.function);
     return functions;
 }

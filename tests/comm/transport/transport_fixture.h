@@ -40,7 +40,7 @@ public:
     RecordingReceiver& operator=(const RecordingReceiver&) = delete;
 
     void receive(const gui::IMessage& message) override;
-    comm::ReceiverHandle handle() const { return m_handle; }
+    comm::ReceiverHandle handle() const { return handle_; }
 
     std::vector<ReceivedResponse> received;
     /// Runs after each response is recorded (from inside receive).
@@ -49,7 +49,7 @@ public:
     const int* pPassCounter = nullptr;
 
 private:
-    comm::ReceiverHandle m_handle;
+    comm::ReceiverHandle handle_;
 };
 
 /// Test data: register numbers as the program writes them.
@@ -82,7 +82,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    comm::CModbusRtuDriver& driver() { return m_pManager->getRtuDriver(); }
+    comm::CModbusRtuDriver& driver() { return manager_->getRtuDriver(); }
     comm::CModbusTransport& transport() { return driver().getTransport(); }
 
     /// Waits until the worker waits for the user-interface thread.
@@ -100,11 +100,11 @@ protected:
     /// The function codes the meter saw since the last clearLog.
     std::vector<int> loggedFunctions();
 
-    std::unique_ptr<MeterSimulator> m_pSim;
-    std::shared_ptr<FakeUiThread> m_pUi;
-    std::unique_ptr<comm::CDriverManager> m_pManager;
-    RecordingReceiver m_parking;
-    int m_passes = 0;
+    std::unique_ptr<MeterSimulator> sim_;
+    std::shared_ptr<FakeUiThread> ui_;
+    std::unique_ptr<comm::CDriverManager> manager_;
+    RecordingReceiver parking_;
+    int passes_ = 0;
 };
 
 } // namespace calvora::test

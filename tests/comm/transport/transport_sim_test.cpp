@@ -86,9 +86,9 @@ TEST_P(DataTypeTest, ReadsAndWritesThroughTheWorker)
 {
     const DataTypeCase& c = GetParam();
     RecordingReceiver receiver;
-    receiver.pPassCounter = &m_passes;
+    receiver.pPassCounter = &passes_;
     constexpr int kAddress = 200;
-    m_pSim->setHolding(1, kAddress, c.meterRegisters);
+    sim_->setHolding(1, kAddress, c.meterRegisters);
 
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(kAddress), c.dataType));
     pumpUntil([&] { return receiver.received.size() == 1; });
@@ -103,7 +103,7 @@ TEST_P(DataTypeTest, ReadsAndWritesThroughTheWorker)
     pumpUntil([&] { return receiver.received.size() == 2; });
     ASSERT_TRUE(receiver.received[1].success) << receiver.received[1].errorText;
     EXPECT_EQ(receiver.received[1].resultCode, 0);
-    EXPECT_EQ(m_pSim->holding(1, kAddress, static_cast<int>(c.writtenRegisters.size())), c.writtenRegisters);
+    EXPECT_EQ(sim_->holding(1, kAddress, static_cast<int>(c.writtenRegisters.size())), c.writtenRegisters);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, DataTypeTest, ::testing::ValuesIn(kDataTypeCases),
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(EveryType, DataTypeTest, ::testing::ValuesIn(kDataTypeC
 TEST_F(TransportTest, CoilsAreReadAndWrittenAtTheirOwnAddress)
 {
     RecordingReceiver receiver;
-    m_pSim->setCoils(1, 4, {true});
+    sim_->setCoils(1, 4, {true});
     transport().queueReadRequest(readItem(receiver.handle(), 1, coilRegister(4), 15));
     pumpUntil([&] { return receiver.received.size() == 1; });
     ASSERT_TRUE(receiver.received[0].success);
@@ -121,7 +121,7 @@ TEST_F(TransportTest, CoilsAreReadAndWrittenAtTheirOwnAddress)
     transport().queueWriteRequest(writeItem(receiver.handle(), 2, coilRegister(4), 15, 0));
     pumpUntil([&] { return receiver.received.size() == 2; });
     ASSERT_TRUE(receiver.received[1].success);
-    EXPECT_EQ(m_pSim->coils(1, 4, 1), std::vector<bool>{false});
+    EXPECT_EQ(sim_->coils(1, 4, 1), std::vector<bool>{false});
     EXPECT_EQ(loggedFunctions(), (std::vector<int>{kReadCoil, kWriteCoil}));
 }
 
@@ -131,7 +131,7 @@ TEST_F(TransportTest, OneReadOnAnIdleTransportIsOnePass)
 {
     RecordingReceiver receiver;
     EXPECT_FALSE(transport().isRunning());
-    m_pSim->setHolding(1, 10, {42});
+    sim_->setHolding(1, 10, {42});
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(10), 6));
     EXPECT_TRUE(transport().isRunning());
 
@@ -143,7 +143,7 @@ TEST_F(TransportTest, OneReadOnAnIdleTransportIsOnePass)
     EXPECT_EQ(receiver.received[0].valueText, "42");
 
     // No further pass follows; the worker closes the link and sleeps until the next item.
-    EXPECT_FALSE(m_pUi->waitForPending(1, 200ms));
+    EXPECT_FALSE(ui_->waitForPending(1, 200ms));
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (transport().isLinkOpen()) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the link stayed open between batches";
@@ -160,7 +160,7 @@ TEST_F(TransportTest, OneReadOnAnIdleTransportIsOnePass)
 TEST_F(TransportTest, ThreeWritesAndOneReadTakeThreePassesWritesFirst)
 {
     RecordingReceiver receiver;
-    receiver.pPassCounter = &m_passes;
+    receiver.pPassCounter = &passes_;
     parkWorker();
     for (int n = 1; n <= 3; ++n) {
         transport().queueWriteRequest(writeItem(receiver.handle(), n, holdingRegister(20 + n), 6, n));
@@ -172,13 +172,13 @@ TEST_F(TransportTest, ThreeWritesAndOneReadTakeThreePassesWritesFirst)
         waitForPass();
         pumpPass();
     }
-    EXPECT_FALSE(m_pUi->waitForPending(1, 200ms)) << "no fourth pass";
+    EXPECT_FALSE(ui_->waitForPending(1, 200ms)) << "no fourth pass";
 
     // On the wire: write, read; write; write.
     EXPECT_EQ(loggedFunctions(), (std::vector<int>{kWriteHolding, kReadHolding, kWriteHolding, kWriteHolding}));
     // Delivered after each pass; within a pass the read before the write.
     ASSERT_EQ(receiver.received.size(), 4u);
-    const int first = m_passes - 2;
+    const int first = passes_ - 2;
     EXPECT_EQ(receiver.received[0].parameterNumber, 4);
     EXPECT_EQ(receiver.received[0].deliveryPass, first);
     EXPECT_EQ(receiver.received[0].valueText, "1") << "the read sees the write of its own pass";
@@ -216,8 +216,8 @@ TEST_P(RetryTest, FollowsTheRetryRules)
 {
     const RetryCase& c = GetParam();
     RecordingReceiver receiver;
-    m_pSim->setHolding(1, 30, {7});
-    m_pSim->injectFault(c.fault, c.count, c.param);
+    sim_->setHolding(1, 30, {7});
+    sim_->injectFault(c.fault, c.count, c.param);
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
     pumpUntil([&] { return receiver.received.size() == 1; });
 
@@ -240,18 +240,18 @@ TEST_P(RetryTest, FollowsTheRetryRules)
 TEST_F(TransportTest, ATimeOutIsAttemptedOnce)
 {
     RecordingReceiver receiver;
-    m_pSim->injectFault("silence", 10000);
+    sim_->injectFault("silence", 10000);
     const auto start = std::chrono::steady_clock::now();
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
     pumpUntil([&] { return receiver.received.size() == 1; });
     const auto took = std::chrono::steady_clock::now() - start;
-    m_pSim->clearFaults();
+    sim_->clearFaults();
 
     EXPECT_FALSE(receiver.received[0].success);
     EXPECT_EQ(receiver.received[0].errorText, "Time out\n");
     EXPECT_GE(took, std::chrono::milliseconds(kTimeOutMs));
     EXPECT_LT(took, std::chrono::milliseconds(2 * kTimeOutMs)) << "a second attempt takes another time-out";
-    const auto log = m_pSim->requestLog();
+    const auto log = sim_->requestLog();
     ASSERT_FALSE(log.empty());
     // All sends belong to one transaction (a second one would add another time-out).
     EXPECT_LT(log.back().time - log.front().time, std::chrono::milliseconds(3 * kTimeOutMs / 2));
@@ -274,7 +274,7 @@ TEST_F(TransportTest, ADataTypeWithoutTransferEndsWithInvalidConnection)
     EXPECT_TRUE(loggedFunctions().empty());
 
     // The link was reopened after each attempt and still works.
-    m_pSim->setHolding(1, 30, {5});
+    sim_->setHolding(1, 30, {5});
     transport().queueReadRequest(readItem(receiver.handle(), 3, holdingRegister(30), 6));
     pumpUntil([&] { return receiver.received.size() == 3; });
     EXPECT_TRUE(receiver.received[2].success);
@@ -283,7 +283,7 @@ TEST_F(TransportTest, ADataTypeWithoutTransferEndsWithInvalidConnection)
 TEST_F(TransportTest, ALinkClosedUnderTheBatchIsReopenedByTheNextItem)
 {
     RecordingReceiver receiver;
-    m_pSim->setHolding(1, 40, {77});
+    sim_->setHolding(1, 40, {77});
     parkWorker();
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(40), 6));
     transport().queueReadRequest(readItem(receiver.handle(), 2, holdingRegister(40), 6));
@@ -352,7 +352,7 @@ TEST_F(TransportTest, CancelRemovesOneReceiversItemsAndKeepsTheOrderOfTheRest)
         (response.isRead ? reads : writes).push_back(response.parameterNumber);
     EXPECT_EQ(reads, (std::vector<int>{21, 22, 23}));
     EXPECT_EQ(writes, (std::vector<int>{41, 42, 43}));
-    EXPECT_EQ(m_pSim->requestLog().size(), 6u);
+    EXPECT_EQ(sim_->requestLog().size(), 6u);
 }
 
 TEST_F(TransportTest, CancelDropsQueuedReadResponsesButDeliversQueuedWriteResponses)
@@ -392,7 +392,7 @@ TEST_F(TransportTest, ResponsesReachTheirOwnReceivers)
 {
     RecordingReceiver a;
     RecordingReceiver b;
-    m_pSim->setHolding(1, 50, {100, 200});
+    sim_->setHolding(1, 50, {100, 200});
     for (int n = 0; n < 4; ++n) {
         transport().queueReadRequest(readItem(a.handle(), n, holdingRegister(50), 6));
         transport().queueReadRequest(readItem(b.handle(), 100 + n, holdingRegister(51), 6));
@@ -434,7 +434,7 @@ TEST_F(TransportTest, AReceiverMayQueueAndCancelFromInsideReceive)
 {
     RecordingReceiver chain;
     RecordingReceiver victim;
-    m_pSim->setHolding(1, 60, {3});
+    sim_->setHolding(1, 60, {3});
     chain.onReceive = [&](const ReceivedResponse& response) {
         if (response.parameterNumber < 5) {
             transport().queueReadRequest(
@@ -467,9 +467,9 @@ TEST_F(TransportTest, NoResponseIsLostWhileTheUserInterfaceCancelsOthers)
         ASSERT_LT(std::chrono::steady_clock::now(), deadline);
         for (int n = 0; n < 50; ++n)
             driver().cancelRequests(other.handle());
-        if (m_pUi->waitForPending(1, 1ms)) {
-            ++m_passes;
-            m_pUi->pumpOne();
+        if (ui_->waitForPending(1, 1ms)) {
+            ++passes_;
+            ui_->pumpOne();
         }
     }
     for (int n = 0; n < kReads; ++n)
@@ -481,9 +481,9 @@ TEST_F(TransportTest, NoResponseIsLostWhileTheUserInterfaceCancelsOthers)
 TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay)
 {
     RecordingReceiver receiver;
-    m_pSim->setSlaveId(1, {{"product_code", "7"}});
-    m_pSim->setHolding(1, 70, {9});
-    m_pSim->injectFault("delay", 1, kTimeOutMs / 2);
+    sim_->setSlaveId(1, {{"product_code", "7"}});
+    sim_->setHolding(1, 70, {9});
+    sim_->injectFault("delay", 1, kTimeOutMs / 2);
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(70), 6));
     // Wait until the meter has the read, then identify while the worker waits for the reply.
     ASSERT_NO_FATAL_FAILURE(waitForFirstRequest());
@@ -511,7 +511,7 @@ TEST_F(TransportTest, IdentificationWaitsForTheItemUnderWay)
 TEST_F(TransportTest, TheWorkerGoesOnWhileTheSettingsDialogIsShown)
 {
     RecordingReceiver receiver;
-    m_pSim->setHolding(1, 70, {31});
+    sim_->setHolding(1, 70, {31});
     FakeRtuSettingsDialog dialog;
     ModbusRtuSettings chosen{kComPort, 38400, 0, 0, kTimeOutMs, 0};
     dialog.choice = chosen;
@@ -539,29 +539,29 @@ TEST_F(TransportTest, DeletingTheManagerWithABacklogReturnsPromptly)
         transport().queueReadRequest(readItem(receiver.handle(), n, holdingRegister(0), 6));
     waitForPass(); // nobody pumps: the worker waits for the user-interface thread
     const auto start = std::chrono::steady_clock::now();
-    m_pManager.reset();
+    manager_.reset();
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::milliseconds(kTimeOutMs));
-    EXPECT_EQ(m_pUi->cancelled(), 1u);
-    EXPECT_EQ(m_pUi->pending(), 0u);
-    EXPECT_EQ(m_pSim->requestLog().size(), 1u);
+    EXPECT_EQ(ui_->cancelled(), 1u);
+    EXPECT_EQ(ui_->pending(), 0u);
+    EXPECT_EQ(sim_->requestLog().size(), 1u);
     EXPECT_TRUE(receiver.received.empty());
 }
 
 TEST_F(TransportTest, DeletingTheManagerDuringATransactionWaitsForThatTransactionOnly)
 {
     RecordingReceiver receiver;
-    m_pSim->injectFault("delay", 1, kTimeOutMs / 2);
+    sim_->injectFault("delay", 1, kTimeOutMs / 2);
     // Item n reads wire address n, so the log tells the items apart.
     for (int n = 0; n < 1000; ++n)
         transport().queueReadRequest(readItem(receiver.handle(), n, holdingRegister(n), 6));
     ASSERT_NO_FATAL_FAILURE(waitForFirstRequest());
     const auto start = std::chrono::steady_clock::now();
-    m_pManager.reset();
+    manager_.reset();
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::milliseconds(kTimeOutMs));
-    EXPECT_EQ(m_pUi->pending(), 0u);
-    for (const auto& request : m_pSim->requestLog()) {
+    EXPECT_EQ(ui_->pending(), 0u);
+    for (const auto& request : sim_->requestLog()) {
         ASSERT_GE(request.raw.size(), 4u);
         EXPECT_EQ(request.raw[2] * 256 + request.raw[3], 0) << "a later item was started";
     }
@@ -600,44 +600,44 @@ class IrdaTransportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = makeMediumDir();
-        m_pSim = std::make_unique<MeterSimulator>(MeterSimulator::Options{false, m_dir});
-        setenv("FENNICK_IRDA_DIR", m_dir.c_str(), 1);
-        m_pSim->addIrdaDevice(1, 0x0A0B0C0D, "Meter One");
-        m_pUi = std::make_shared<FakeUiThread>();
-        m_pManager = std::make_unique<comm::CDriverManager>(m_pUi);
+        dir_ = makeMediumDir();
+        sim_ = std::make_unique<MeterSimulator>(MeterSimulator::Options{false, dir_});
+        setenv("FENNICK_IRDA_DIR", dir_.c_str(), 1);
+        sim_->addIrdaDevice(1, 0x0A0B0C0D, "Meter One");
+        ui_ = std::make_shared<FakeUiThread>();
+        manager_ = std::make_unique<comm::CDriverManager>(ui_);
     }
     void TearDown() override
     {
-        m_pManager.reset();
-        m_pSim.reset();
-        rmdir(m_dir.c_str());
+        manager_.reset();
+        sim_.reset();
+        rmdir(dir_.c_str());
     }
-    comm::CModbusTransport& transport() { return m_pManager->getIrdaDriver().getTransport(); }
+    comm::CModbusTransport& transport() { return manager_->getIrdaDriver().getTransport(); }
     void pumpUntil(const std::function<bool()>& done)
     {
-        ASSERT_TRUE(m_pUi->pumpUntil(done, 30s)) << "the transfers did not finish in time";
+        ASSERT_TRUE(ui_->pumpUntil(done, 30s)) << "the transfers did not finish in time";
     }
     /// The wire addresses of the requests the meter saw.
     std::vector<int> loggedAddresses()
     {
         std::vector<int> addresses;
-        for (const auto& request : m_pSim->requestLog()) {
+        for (const auto& request : sim_->requestLog()) {
             addresses.push_back(request.raw.size() >= 4 ? request.raw[2] * 256 + request.raw[3] : -1);
         }
         return addresses;
     }
 
-    std::string m_dir;
-    std::unique_ptr<MeterSimulator> m_pSim;
-    std::shared_ptr<FakeUiThread> m_pUi;
-    std::unique_ptr<comm::CDriverManager> m_pManager;
+    std::string dir_;
+    std::unique_ptr<MeterSimulator> sim_;
+    std::shared_ptr<FakeUiThread> ui_;
+    std::unique_ptr<comm::CDriverManager> manager_;
 };
 
 TEST_F(IrdaTransportTest, ReadsAndWritesOverTheInfraredLink)
 {
     RecordingReceiver receiver;
-    m_pSim->setHolding(1, 30, {0x3F80, 0x0000});
+    sim_->setHolding(1, 30, {0x3F80, 0x0000});
     transport().queueWriteRequest(writeItem(receiver.handle(), 1, holdingRegister(40), 6, 0x1234));
     transport().queueReadRequest(readItem(receiver.handle(), 2, holdingRegister(30), 12));
     pumpUntil([&] { return receiver.received.size() == 2; });
@@ -645,7 +645,7 @@ TEST_F(IrdaTransportTest, ReadsAndWritesOverTheInfraredLink)
         EXPECT_TRUE(response.success) << response.errorText;
     const auto& read = receiver.received[0].isRead ? receiver.received[0] : receiver.received[1];
     EXPECT_EQ(read.valueText, "1065353216");
-    EXPECT_EQ(m_pSim->holding(1, 40, 1), std::vector<std::uint16_t>{0x1234});
+    EXPECT_EQ(sim_->holding(1, 40, 1), std::vector<std::uint16_t>{0x1234});
 }
 
 // A dropped link gives one of the codes that reopen it: the next attempt
@@ -653,8 +653,8 @@ TEST_F(IrdaTransportTest, ReadsAndWritesOverTheInfraredLink)
 TEST_F(IrdaTransportTest, ADroppedLinkIsReopenedBeforeTheNextAttempt)
 {
     RecordingReceiver receiver;
-    m_pSim->setHolding(1, 30, {77});
-    m_pSim->injectFault("drop", 1);
+    sim_->setHolding(1, 30, {77});
+    sim_->injectFault("drop", 1);
     transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), 6));
     pumpUntil([&] { return receiver.received.size() == 1; });
     ASSERT_TRUE(receiver.received[0].success) << receiver.received[0].errorText;
@@ -689,12 +689,12 @@ TEST_F(IrdaTransportTest, OnlyTheCodesOfALostLinkReopenItBetweenAttempts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingReceiver receiver;
-        m_pSim->clearLog();
+        sim_->clearLog();
         if (c.exceptions != 0)
-            m_pSim->injectFault("exception", c.exceptions, c.exceptionCode);
+            sim_->injectFault("exception", c.exceptions, c.exceptionCode);
         transport().queueReadRequest(readItem(receiver.handle(), 1, holdingRegister(30), c.dataType));
         pumpUntil([&] { return receiver.received.size() == 1; });
-        m_pSim->clearFaults();
+        sim_->clearFaults();
         EXPECT_FALSE(receiver.received[0].success);
         EXPECT_EQ(receiver.received[0].errorText, c.errorText);
         EXPECT_EQ(loggedAddresses(), c.addresses);

@@ -64,25 +64,25 @@ protected:
     void SetUp() override
     {
         gui::setSettingsStore(std::make_shared<gui::CMemorySettingsStore>());
-        m_pUi = std::make_shared<FakeUiThread>();
-        m_pDriver = std::make_unique<FakeDriver>(*m_pUi);
+        ui_ = std::make_shared<FakeUiThread>();
+        driver_ = std::make_unique<FakeDriver>(*ui_);
     }
     void TearDown() override
     {
-        m_pDriver.reset();
+        driver_.reset();
         gui::setSettingsStore(nullptr);
     }
-    FakeDataLink& link() { return m_pDriver->link(); }
-    comm::CModbusTransport& transport() { return m_pDriver->getTransport(); }
+    FakeDataLink& link() { return driver_->link(); }
+    comm::CModbusTransport& transport() { return driver_->getTransport(); }
 
     /// Pumps the worker's passes until the receiver has count responses.
     void pumpUntil(const Receiver& receiver, std::size_t count)
     {
-        ASSERT_TRUE(m_pUi->pumpUntil([&] { return receiver.values.size() >= count; }, 20s)) << "no response came";
+        ASSERT_TRUE(ui_->pumpUntil([&] { return receiver.values.size() >= count; }, 20s)) << "no response came";
     }
 
-    std::shared_ptr<FakeUiThread> m_pUi;
-    std::unique_ptr<FakeDriver> m_pDriver;
+    std::shared_ptr<FakeUiThread> ui_;
+    std::unique_ptr<FakeDriver> driver_;
 };
 
 // ---------------------------------------------------------------- retry table
@@ -160,7 +160,7 @@ TEST_F(FakeLinkTest, AStopDuringAnAttemptEndsTheItemBeforeTheNextAttempt)
     transport().stopThread();
 
     EXPECT_EQ(link().transfers(), 1);
-    EXPECT_EQ(m_pUi->pending(), 0u);
+    EXPECT_EQ(ui_->pending(), 0u);
     EXPECT_TRUE(receiver.values.empty()) << "a stopped item produced a response";
 }
 
@@ -176,7 +176,7 @@ TEST_F(FakeLinkTest, ACancelDuringAnAttemptEndsTheItemWithThatAttemptAndCountsOn
     transport().queueReadRequest(uint16Read(other.handle, 3));
     transport().queueReadRequest(uint16Read(receiver.handle, 4));
     // The item under way is answered later; only the two queued ones are gone.
-    EXPECT_EQ(m_pDriver->cancelRequests(receiver.handle), 2);
+    EXPECT_EQ(driver_->cancelRequests(receiver.handle), 2);
     link().openGate();
     ASSERT_NO_FATAL_FAILURE(pumpUntil(receiver, 1));
     ASSERT_NO_FATAL_FAILURE(pumpUntil(other, 1));
@@ -195,9 +195,9 @@ TEST_F(FakeLinkTest, ACancelCountsTheReadResponsesItDrops)
     ASSERT_TRUE(link().waitForBlocked());
     link().openGate();
     // The response waits for this thread; the cancel drops it and says so.
-    ASSERT_TRUE(m_pUi->waitForPending(1, 10s));
-    EXPECT_EQ(m_pDriver->cancelRequests(receiver.handle), 1);
-    m_pUi->pumpOne();
+    ASSERT_TRUE(ui_->waitForPending(1, 10s));
+    EXPECT_EQ(driver_->cancelRequests(receiver.handle), 1);
+    ui_->pumpOne();
     EXPECT_TRUE(receiver.values.empty());
 }
 
@@ -234,10 +234,10 @@ TEST_F(FakeLinkTest, WhileSomeoneHoldsTheLeaseNoAttemptIsMade)
 {
     Receiver receiver;
     link().setReadValue(5);
-    comm::CLinkLease::Hold hold = m_pDriver->leaseLink(1s);
+    comm::CLinkLease::Hold hold = driver_->leaseLink(1s);
     ASSERT_TRUE(hold);
     transport().queueReadRequest(uint16Read(receiver.handle));
-    EXPECT_FALSE(m_pUi->waitForPending(1, 300ms));
+    EXPECT_FALSE(ui_->waitForPending(1, 300ms));
     EXPECT_EQ(link().transfers(), 0);
     hold.release();
     ASSERT_NO_FATAL_FAILURE(pumpUntil(receiver, 1));
@@ -252,7 +252,7 @@ TEST_F(FakeLinkTest, ALeaseWithATimeOutIsRefusedWhileTheWorkerKeepsTheLink)
     transport().queueReadRequest(uint16Read(receiver.handle));
     ASSERT_TRUE(link().waitForBlocked());
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(m_pDriver->leaseLink(100ms));
+    EXPECT_FALSE(driver_->leaseLink(100ms));
     EXPECT_GE(std::chrono::steady_clock::now() - start, 100ms);
     link().openGate();
     ASSERT_NO_FATAL_FAILURE(pumpUntil(receiver, 1));
@@ -266,13 +266,13 @@ TEST_F(FakeLinkTest, TheWorkerWaitsForTheResponseMutexAndDropsNothing)
 {
     Receiver receiver;
     link().setReadValue(7);
-    std::unique_lock held(m_pDriver->responseMutex());
+    std::unique_lock held(driver_->responseMutex());
     transport().queueReadRequest(uint16Read(receiver.handle));
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (link().transfers() == 0)
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the read was never made";
     // A worker that dropped the response would report its pass now.
-    EXPECT_FALSE(m_pUi->waitForPending(1, 300ms));
+    EXPECT_FALSE(ui_->waitForPending(1, 300ms));
     held.unlock();
     ASSERT_NO_FATAL_FAILURE(pumpUntil(receiver, 1));
     EXPECT_EQ(receiver.values, std::vector<std::string>{"7"});

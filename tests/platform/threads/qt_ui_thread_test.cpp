@@ -20,16 +20,15 @@
 #include <thread>
 
 #include "driver_manager.h"
-#include "memory_settings_store.h"
 #include "message_receiver.h"
+#include "meter_parameter.h"
 #include "meter_simulator.h"
 #include "parameter.h"
 #include "parameter_read_response.h"
-#include "property.h"
-#include "property_string_value.h"
 #include "qt_ui_thread.h"
 #include "receiver_registry.h"
 #include "setup_parameter.h"
+#include "simulated_port.h"
 #include "wait_until.h"
 
 namespace {
@@ -238,21 +237,7 @@ TEST(QtUiThreadTest, ManyWorkersCallsAllRunOnceEach)
 
 // ---------------------------------------------------------------- through the driver manager
 
-gui::CProperty textProperty(const std::string& name, const std::string& text)
-{
-    return gui::CProperty(name, std::make_unique<gui::CPropertyStringValue>(text, 0, 40), 1, true);
-}
-
-gui::CParameter holdingParameter(const std::string& id, const std::string& registerNumber)
-{
-    gui::CParameter parameter;
-    parameter.setDataType(gui::CParameter::kUint16);
-    parameter.addProperty(textProperty("ID", id));
-    parameter.addProperty(textProperty("Modbus Register", registerNumber));
-    parameter.addProperty(textProperty("DRIVE ALIAS", "\\root\\Project\\Meter 1"));
-    parameter.addProperty(textProperty("Setup 1", "0"));
-    return parameter;
-}
+using calvora::test::holdingParameter;
 
 class Receiver : public comm::CMessageReceiver {
 public:
@@ -275,15 +260,7 @@ class QtUiThreadDriverTest : public ::testing::Test {
 protected:
     static constexpr int kComPort = 6;
 
-    void SetUp() override
-    {
-        sim.exportAsComPort(kComPort);
-        auto store = std::make_shared<gui::CMemorySettingsStore>();
-        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-        store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-        store->writeProfileInt("Pirnet Settings", "TimeOut", 3000);
-        gui::setSettingsStore(store);
-    }
+    void SetUp() override { calvora::test::installSimulatedPort(sim, {.comPort = kComPort, .timeOutMs = 3000}); }
     void TearDown() override { gui::setSettingsStore(nullptr); }
 
     calvora::test::MeterSimulator sim;
@@ -295,7 +272,7 @@ TEST_F(QtUiThreadDriverTest, AReadFromTheMeterIsDeliveredOnTheUserInterfaceThrea
     sim.setHolding(1, 17, {1234});
     comm::CDriverManager manager(invoker);
     Receiver receiver;
-    manager.getDriver(0).readParameter(1, receiver.handle, gui::CSetupParameter(holdingParameter("5", "400018"), 1));
+    manager.getDriver(0).readParameter(1, receiver.handle, gui::CSetupParameter(holdingParameter(), 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !receiver.values.empty(); }, 15000));
     EXPECT_EQ(receiver.values, std::vector<std::string>{"1234"});
     EXPECT_EQ(receiver.successes, std::vector<bool>{true});
@@ -306,7 +283,7 @@ TEST_F(QtUiThreadDriverTest, DeletingTheManagerWithAThousandQueuedReadsUnpumpedR
 {
     auto manager = std::make_unique<comm::CDriverManager>(invoker);
     Receiver receiver;
-    const gui::CSetupParameter request(holdingParameter("5", "400018"), 1);
+    const gui::CSetupParameter request(holdingParameter(), 1);
     for (int i = 0; i < 1000; ++i)
         manager->getDriver(0).readParameter(1, receiver.handle, request);
     // The worker performs its first read and then waits for this thread,

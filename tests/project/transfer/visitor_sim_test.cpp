@@ -26,7 +26,6 @@
 #include "parameter_proxy.h"
 #include "fake_progress_window_factory.h"
 #include "fake_ui_thread.h"
-#include "memory_settings_store.h"
 #include "message_receiver.h"
 #include "modbus_transport.h"
 #include "message_service.h"
@@ -40,6 +39,7 @@
 #include "scripted_message_service.h"
 #include "settings_store.h"
 #include "shown_grid_receiver.h"
+#include "simulated_port.h"
 #include "transfer_identification.h"
 #include "transfer_pump.h"
 #include "write_parameter_visitor.h"
@@ -109,12 +109,7 @@ protected:
         sim = std::make_unique<calvora::test::MeterSimulator>();
         sim->loadMap(kUnit, project_test::descriptionDirectory() + kDescription, "none");
         identifyAs(7, 1);
-        sim->exportAsComPort(kComPort);
-        auto store = std::make_shared<gui::CMemorySettingsStore>();
-        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-        store->writeProfileInt("Pirnet Settings", "TimeOut", 300);
-        store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-        gui::setSettingsStore(store);
+        calvora::test::installSimulatedPort(*sim, {.comPort = kComPort});
         messages = std::make_shared<BoxesAfterWindows>(windows);
         messages->answerAll(gui::MessageAnswer::Yes);
         gui::setMessageService(messages);

@@ -17,17 +17,16 @@
 #include "driver_manager.h"
 #include "fieldbus_driver.h"
 #include "main_frame.h"
-#include "memory_settings_store.h"
 #include "message_receiver.h"
+#include "meter_parameter.h"
 #include "meter_simulator.h"
 #include "parameter.h"
 #include "parameter_response.h"
-#include "property.h"
-#include "property_string_value.h"
 #include "qt_ui_thread.h"
 #include "receiver_registry.h"
 #include "settings_store.h"
 #include "setup_parameter.h"
+#include "simulated_port.h"
 #include "wait_until.h"
 
 namespace {
@@ -37,21 +36,7 @@ using namespace std::chrono_literals;
 constexpr int kComPort = 8;
 constexpr int kUnit = 3;
 
-gui::CProperty textProperty(const std::string& name, const std::string& text)
-{
-    return gui::CProperty(name, std::make_unique<gui::CPropertyStringValue>(text, 0, 40), 1, true);
-}
-
-gui::CParameter holdingParameter()
-{
-    gui::CParameter parameter;
-    parameter.setDataType(gui::CParameter::kUint16);
-    parameter.addProperty(textProperty("ID", "5"));
-    parameter.addProperty(textProperty("Modbus Register", "400018"));
-    parameter.addProperty(textProperty("DRIVE ALIAS", "\\root\\Project\\Meter 1"));
-    parameter.addProperty(textProperty("Setup 1", "0"));
-    return parameter;
-}
+using calvora::test::holdingParameter;
 
 // Records the responses it receives and the thread they arrive on.
 class ThreadRecordingReceiver : public comm::CMessageReceiver {
@@ -73,12 +58,7 @@ class MainFrameDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        gui::setSettingsStore(std::make_shared<gui::CMemorySettingsStore>());
-        auto store = gui::settingsStore();
-        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-        store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-        store->writeProfileInt("Pirnet Settings", "TimeOut", 500);
-        sim.exportAsComPort(kComPort);
+        calvora::test::installSimulatedPort(sim, {.comPort = kComPort, .timeOutMs = 500});
         uiThread = std::make_shared<gui::CQtUiThread>();
         comm::CDriverManager::setUiThread(uiThread);
         document.onNewDocument();

@@ -16,15 +16,15 @@
 #include "driver_manager.h"
 #include "fieldbus_driver.h"
 #include "message_receiver.h"
+#include "meter_parameter.h"
 #include "meter_simulator.h"
 #include "parameter.h"
-#include "property.h"
-#include "property_string_value.h"
 #include "qt_ui_thread.h"
 #include "receiver_registry.h"
 #include "settings_store.h"
 #include "setup_parameter.h"
 #include "shell_test_support.h"
+#include "simulated_port.h"
 #include "wait_until.h"
 
 namespace {
@@ -34,21 +34,7 @@ using namespace std::chrono_literals;
 constexpr int kComPort = 7;
 constexpr int kTimeOutMs = 500;
 
-gui::CProperty textProperty(const std::string& name, const std::string& text)
-{
-    return gui::CProperty(name, std::make_unique<gui::CPropertyStringValue>(text, 0, 40), 1, true);
-}
-
-gui::CParameter holdingParameter()
-{
-    gui::CParameter parameter;
-    parameter.setDataType(gui::CParameter::kUint16);
-    parameter.addProperty(textProperty("ID", "5"));
-    parameter.addProperty(textProperty("Modbus Register", "400018"));
-    parameter.addProperty(textProperty("DRIVE ALIAS", "\\root\\Project\\Meter 1"));
-    parameter.addProperty(textProperty("Setup 1", "0"));
-    return parameter;
-}
+using calvora::test::holdingParameter;
 
 class CountingReceiver : public comm::CMessageReceiver {
 public:
@@ -63,10 +49,7 @@ TEST(ShutdownTest, EndsWithinOneTimeOutAndASecondDuringAThousandQueuedReadsToASi
     calvora::test::MeterSimulator sim; // no unit on the bus: nothing answers
     sim.exportAsComPort(kComPort);
     auto app = shell_test::startApp(shell_test::quietOptions(), {"-Embedding"});
-    auto store = gui::settingsStore();
-    store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-    store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-    store->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
+    calvora::test::writeSimulatedPortSettings(*gui::settingsStore(), {.comPort = kComPort, .timeOutMs = kTimeOutMs});
 
     auto receiver = std::make_unique<CountingReceiver>();
     const gui::CSetupParameter request(holdingParameter(), 1);

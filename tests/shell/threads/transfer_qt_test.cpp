@@ -45,6 +45,7 @@
 #include "settings_store.h"
 #include "shell_test_support.h"
 #include "shown_grid_receiver.h"
+#include "simulated_port.h"
 #include "transfer_visitor.h"
 
 namespace {
@@ -196,10 +197,8 @@ protected:
         sim->setSlaveId(kUnit, {{"product_code", "7"}, {"device_version_major", "1"}, {"option_module_text", "None"}});
         sim->exportAsComPort(kComPort);
         app = shell_test::startApp(shell_test::quietOptions(), {"-Embedding"});
-        auto store = gui::settingsStore();
-        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-        store->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
-        store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
+        calvora::test::writeSimulatedPortSettings(*gui::settingsStore(),
+                                                  {.comPort = kComPort, .timeOutMs = kTimeOutMs});
         messages->answerAll(gui::MessageAnswer::Yes);
         gui::setMessageService(messages);
         gui::setPasswordEntry(&password);

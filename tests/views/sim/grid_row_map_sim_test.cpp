@@ -36,7 +36,6 @@
 #include "driver_manager.h"
 #include "gui_test_helpers.h"
 #include "irda_meter_in_range.h"
-#include "memory_settings_store.h"
 #include "message_delete_folder.h"
 #include "message_service.h"
 #include "meter_simulator.h"
@@ -49,6 +48,7 @@
 #include "qt_ui_thread.h"
 #include "scripted_message_service.h"
 #include "settings_store.h"
+#include "simulated_port.h"
 #include "transfer_pump.h"
 
 namespace {
@@ -93,12 +93,7 @@ protected:
             sim->addIrdaDevice(unitA(), kIrdaDeviceId, "FlowMeter");
             sim->exportIrdaDir();
         }
-        sim->exportAsComPort(kComPort);
-        auto store = std::make_shared<gui::CMemorySettingsStore>();
-        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-        store->writeProfileInt("Pirnet Settings", "TimeOut", 300);
-        store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-        gui::setSettingsStore(store);
+        calvora::test::installSimulatedPort(*sim, {.comPort = kComPort});
         messages = std::make_shared<testing_support::CScriptedMessageService>();
         messages->answerAll(gui::MessageAnswer::Yes);
         gui::setMessageService(messages);

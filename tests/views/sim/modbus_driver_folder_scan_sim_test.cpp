@@ -28,7 +28,6 @@
 #include "generic_folder.h"
 #include "gui_test_helpers.h"
 #include "ifolder_tree_observer.h"
-#include "memory_settings_store.h"
 #include "message_delete_folder.h"
 #include "message_update_folder.h"
 #include "meter_simulator.h"
@@ -37,6 +36,7 @@
 #include "progress_dlg.h"
 #include "rz_progress_ctrl.h"
 #include "settings_store.h"
+#include "simulated_port.h"
 
 namespace {
 
@@ -82,12 +82,7 @@ protected:
         sim.removeSlave(1);
         addMeter(2, "Brisa Tarvo", "Line A");
         addMeter(4, "Brisa Tarvo", "Line B");
-        sim.exportAsComPort(kComPort);
-        auto store = std::make_shared<gui::CMemorySettingsStore>();
-        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-        store->writeProfileInt("Pirnet Settings", "TimeOut", kTimeOutMs);
-        store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-        gui::setSettingsStore(store);
+        calvora::test::installSimulatedPort(sim, {.comPort = kComPort, .timeOutMs = kTimeOutMs});
 
         comm::CDriverManager::setUiThread(ui);
         comm::CDriverManager::instance().getRtuDriver().setScanRange(1, 5);

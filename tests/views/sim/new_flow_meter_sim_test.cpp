@@ -30,13 +30,13 @@
 #include "fake_ui_thread.h"
 #include "flow_meter_identification.h"
 #include "gui_test_helpers.h"
-#include "memory_settings_store.h"
 #include "meter_simulator.h"
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
 #include "qt_ui_thread.h"
 #include "scripted_message_service.h"
 #include "settings_store.h"
+#include "simulated_port.h"
 #include "transfer_pump.h"
 
 namespace {
@@ -81,12 +81,7 @@ protected:
         options.irdaDir = irdaDir.path().toStdString();
         sim = std::make_unique<calvora::test::MeterSimulator>(options, folder.path() + "/" + kMeterFile, "none");
         sim->exportIrdaDir();
-        sim->exportAsComPort(kComPort);
-        auto store = std::make_shared<gui::CMemorySettingsStore>();
-        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-        store->writeProfileInt("Pirnet Settings", "TimeOut", 300);
-        store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-        gui::setSettingsStore(store);
+        calvora::test::installSimulatedPort(*sim, {.comPort = kComPort});
         messages = std::make_shared<testing_support::CScriptedMessageService>();
         messages->answerAll(gui::MessageAnswer::Ok);
         gui::setMessageService(messages);

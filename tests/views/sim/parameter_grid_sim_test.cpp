@@ -39,7 +39,6 @@
 #include "custom_parameter_folder_window.h"
 #include "driver_manager.h"
 #include "gui_test_helpers.h"
-#include "memory_settings_store.h"
 #include "message_service.h"
 #include "meter_simulator.h"
 #include "meter_test_support.h"
@@ -53,6 +52,7 @@
 #include "scripted_message_service.h"
 #include "settings_store.h"
 #include "shown_grid_receiver.h"
+#include "simulated_port.h"
 #include "transfer_identification.h"
 #include "transfer_pump.h"
 #include "write_parameter_visitor.h"
@@ -187,12 +187,7 @@ protected:
         sim = std::make_unique<calvora::test::MeterSimulator>();
         sim->loadMap(kUnit, project_test::descriptionDirectory() + kDescription, "none");
         sim->setSlaveId(kUnit, {{"product_code", "7"}, {"device_version_major", "1"}, {"option_module_text", "None"}});
-        sim->exportAsComPort(kComPort);
-        auto store = std::make_shared<gui::CMemorySettingsStore>();
-        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-        store->writeProfileInt("Pirnet Settings", "TimeOut", 300);
-        store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-        gui::setSettingsStore(store);
+        calvora::test::installSimulatedPort(*sim, {.comPort = kComPort});
         messages = std::make_shared<testing_support::CScriptedMessageService>();
         messages->answerAll(gui::MessageAnswer::Yes);
         gui::setMessageService(messages);

@@ -17,7 +17,6 @@
 #include "driver_manager.h"
 #include "fake_progress_window_factory.h"
 #include "fake_ui_thread.h"
-#include "memory_settings_store.h"
 #include "meter_simulator.h"
 #include "meter_test_support.h"
 #include "parameter.h"
@@ -25,6 +24,7 @@
 #include "receiver_registry.h"
 #include "settings_store.h"
 #include "setup_parameter.h"
+#include "simulated_port.h"
 #include "transfer_visitor.h"
 
 using namespace std::chrono_literals;
@@ -69,12 +69,7 @@ protected:
     {
         sim = std::make_unique<calvora::test::MeterSimulator>();
         sim->loadMap(kUnit, project_test::descriptionDirectory() + kDescription, "none");
-        sim->exportAsComPort(kComPort);
-        auto store = std::make_shared<gui::CMemorySettingsStore>();
-        store->writeProfileInt("Pirnet Settings", "ComPort", kComPort);
-        store->writeProfileInt("Pirnet Settings", "TimeOut", 300);
-        store->writeProfileInt("Pirnet Settings", "SilentPeriod", 0);
-        gui::setSettingsStore(store);
+        calvora::test::installSimulatedPort(*sim, {.comPort = kComPort});
         ui = std::make_shared<calvora::test::FakeUiThread>();
         comm::CDriverManager::setUiThread(ui);
         meter = &project.addMeter("\\root\\Project", "Meter 1", kDescription, kUnit);
