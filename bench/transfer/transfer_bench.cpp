@@ -334,7 +334,8 @@ int main(int argc, char** argv)
         descriptionPath(), "", "Sample meter", "None", 7, 0, "Ostra Metering", "", 1, 0, 0, 0, 0, 0)));
     folder->setDeviceAddress(kUnit);
     gui::CProjectDriveFolder& meter = *folder;
-    document.getFolderTree().notify(gui::CMessageAddFolder(typeid(main), folder.release(), "\\root\\Project", "Meter"));
+    document.getFolderTree().notify(
+        gui::CMessageAddFolder(typeid(gui::CQuenfoldDoc), folder.release(), "\\root\\Project", "Meter"));
     meter.createParameterFolders(typeid(gui::CProjectParameterFolder), document.getFolderTree());
     const auto parameters = meter.getParameters().size();
 

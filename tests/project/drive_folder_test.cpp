@@ -84,7 +84,8 @@ TEST(DriveFolder, TheFactoryMakesTheMeterAndParameterFolderClasses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.className);
         std::unique_ptr<IFolder> folder = gui::CFactory::getInstance().createFolder(c.type);
-        EXPECT_EQ(std::type_index(typeid(*folder)), c.type);
+        const IFolder& made = *folder;
+        EXPECT_EQ(std::type_index(typeid(made)), c.type);
         EXPECT_EQ(folder->getClassName(), c.className);
         EXPECT_EQ(gui::CFactory::getInstance().getClassName(c.type), c.className);
         EXPECT_EQ(folder->getIconIds(), c.icons);

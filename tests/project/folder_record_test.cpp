@@ -84,7 +84,8 @@ TEST(FolderRecordTest, RecordsHaveTheirExactBytesAndReadBackIntoAFreshFolder)
         std::unique_ptr<IFolder> original = c.make();
         EXPECT_EQ(recordOf(*original), c.golden);
 
-        std::unique_ptr<IFolder> copy = CFactory::getInstance().createFolder(typeid(*original));
+        const IFolder& originalFolder = *original;
+        std::unique_ptr<IFolder> copy = CFactory::getInstance().createFolder(typeid(originalFolder));
         std::istringstream is(c.golden);
         copy->load(is, std::locale::classic());
         EXPECT_EQ(describe(*copy), describe(*original));
@@ -98,7 +99,8 @@ TEST(FolderRecordTest, EveryCutOfARecordThrowsAndChangesNothing)
     for (const RecordCase& c : recordCases()) {
         SCOPED_TRACE(c.label);
         std::unique_ptr<IFolder> source = c.make();
-        std::unique_ptr<IFolder> target = CFactory::getInstance().createFolder(typeid(*source));
+        const IFolder& sourceFolder = *source;
+        std::unique_ptr<IFolder> target = CFactory::getInstance().createFolder(typeid(sourceFolder));
         target->setName("before");
         target->createChild(typeid(CGenericFolder), "child");
         if (auto* files = dynamic_cast<CFileFolder*>(target.get())) {

@@ -100,7 +100,8 @@ TEST(FolderTreeTest, ANewTreeHasAnUnnamedGenericRootAndNoCurrentFolder)
 {
     CFolderTree tree;
     ASSERT_NE(tree.getRoot(), nullptr);
-    EXPECT_EQ(typeid(*tree.getRoot()), typeid(CGenericFolder));
+    const IFolder& root = *tree.getRoot();
+    EXPECT_EQ(typeid(root), typeid(CGenericFolder));
     EXPECT_EQ(tree.getRoot()->getName(), "");
     EXPECT_EQ(tree.getCurrentFolder(), nullptr);
     EXPECT_EQ(tree.getObserverCount(), 0u);

@@ -23,7 +23,8 @@ TEST(ModbusDriverFolderTest, TheFactoryMakesItByClassAndByNameWithItsIconsVisitA
     folders.push_back(CFactory::getInstance().createFolder<CModbusDriverFolder>());
     folders.push_back(CFactory::getInstance().createFolderByName("CModbusDriverFolder"));
     for (const std::unique_ptr<IFolder>& folder : folders) {
-        ASSERT_EQ(typeid(*folder), typeid(CModbusDriverFolder));
+        const IFolder& made = *folder;
+        ASSERT_EQ(typeid(made), typeid(CModbusDriverFolder));
         EXPECT_EQ(folder->getClassName(), "CModbusDriverFolder");
         EXPECT_EQ(folder->getIconIds(), (FolderIconIds{400, 399}));
         EXPECT_EQ(folder->getName(), "");

@@ -504,7 +504,8 @@ TEST(ProjectFileTest, TheFactoryMakesTheFirstClassWhoseNameOccursInTheText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const std::unique_ptr<IFolder> folder = CFactory::getInstance().createFolderByName(c.text);
-        EXPECT_EQ(std::type_index(typeid(*folder)), c.type);
+        const IFolder& made = *folder;
+        EXPECT_EQ(std::type_index(typeid(made)), c.type);
     }
     for (const char* text : {"", "cgenericfolder", "CGeneric Folder", "GenericFolder", "CFolder"}) {
         SCOPED_TRACE(text);

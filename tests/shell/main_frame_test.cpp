@@ -366,8 +366,9 @@ TEST_F(MainFrameTest, AltMnemonicsOpenTheMenus)
                                                                              {Qt::Key_T, "Tools"},
                                                                              {Qt::Key_H, "Help"}}) {
         QTest::keyClick(frame.get(), key, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == frame->menu(title); }, 2000))
-            << title.toStdString();
+        const QString menuTitle = title;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == frame->menu(menuTitle); }, 2000))
+            << menuTitle.toStdString();
         // Escape closes the menu, a second one leaves the menu bar.
         if (QWidget* popup = QApplication::activePopupWidget())
             QTest::keyClick(popup, Qt::Key_Escape);

@@ -210,7 +210,7 @@ void expectAllConnectionsFree()
 TEST_F(PasswordChangeSimTest, AChangeTheMeterTookIsShownAndStoredButNeverSaved)
 {
     putMeterInRange();
-    runCommand([this](gui::CPasswordChangeDlg* dialog) {
+    runCommand([](gui::CPasswordChangeDlg* dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Change password");
         EXPECT_EQ(dialog->findChild<QLineEdit*>("oldPassword")->text(), "OLD1");
         typeNewPassword(dialog, "NEW2");
