@@ -72,6 +72,7 @@ protected:
 
     void TearDown() override
     {
+        gui::setPersonaManagerAccessor({});
         frame.reset();
         gui::setMessageService(nullptr);
         gui::setSettingsStore(nullptr);
@@ -79,6 +80,21 @@ protected:
 
     gui::CRightView& pane() const { return dynamic_cast<gui::CRightView&>(*frame->getRightView()); }
     gui::CLeftView& tree() const { return dynamic_cast<gui::CLeftView&>(*frame->getLeftView()); }
+    /// The meter "Meter" (a Korrin MF32) added under the project, its
+    /// description read by the fixture's persona manager.
+    gui::CProjectDriveFolder& addMeter()
+    {
+        gui::setPersonaManagerAccessor([this]() -> const persona::CFlowMeterPersonaManager& { return manager; });
+        auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
+        meter->setPersona(manager.createPersona(persona::CFlowMeterPersonaDescriptor(
+            std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/korrin_mf32_v206.dsc", "", "Korrin MF32", "None", 7, 0,
+            "Ostra Metering", "", 2, 6, 0, 0, 0, 0)));
+        gui::CProjectDriveFolder& device = *meter;
+        document.getFolderTree().notify(
+            gui::CMessageAddFolder(typeid(MainFramePanesTest), meter.release(), "\\root\\Project", "Meter"));
+        return device;
+    }
+
     gui::CGenericFolderWindow* list() const
     {
         return dynamic_cast<gui::CGenericFolderWindow*>(pane().getActiveFolderView());
@@ -98,6 +114,7 @@ protected:
 
     std::shared_ptr<testing_support::CScriptedMessageService> messages =
         std::make_shared<testing_support::CScriptedMessageService>();
+    persona::CFlowMeterPersonaManager manager;
     gui::CQuenfoldDoc document;
     std::unique_ptr<gui::CMainFrame> frame;
 };
@@ -331,15 +348,7 @@ TEST_F(MainFramePanesTest, ARenameBegunBeforeTheWindowIsActiveReachesTheTree)
 
 TEST_F(MainFramePanesTest, EnterPasswordReachesTheDeviceOfTheShownGridOrPage)
 {
-    persona::CFlowMeterPersonaManager manager;
-    gui::setPersonaManagerAccessor([&manager]() -> const persona::CFlowMeterPersonaManager& { return manager; });
-    auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
-    meter->setPersona(manager.createPersona(
-        persona::CFlowMeterPersonaDescriptor(std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/korrin_mf32_v206.dsc",
-                                             "", "Korrin MF32", "None", 7, 0, "Ostra Metering", "", 2, 6, 0, 0, 0, 0)));
-    gui::CProjectDriveFolder& device = *meter;
-    document.getFolderTree().notify(
-        gui::CMessageAddFolder(typeid(MainFramePanesTest), meter.release(), "\\root\\Project", "Meter"));
+    gui::CProjectDriveFolder& device = addMeter();
     device.createParameterFolders(typeid(gui::CProjectParameterFolder), document.getFolderTree());
     for (const std::string path : {"\\root\\Project\\Meter", "\\root\\Project\\Meter\\All Parameters"}) {
         document.getFolderTree().notify(gui::CMessageSelectionChangeFolder(typeid(MainFramePanesTest), path));
@@ -355,21 +364,12 @@ TEST_F(MainFramePanesTest, EnterPasswordReachesTheDeviceOfTheShownGridOrPage)
         EXPECT_TRUE(frame->commandRouter().run(gui::cmd::kEnterPassword));
         EXPECT_EQ(device.getPersona().getEnteredPassword(), typed) << path;
     }
-    gui::setPersonaManagerAccessor({});
 }
 
 TEST_F(MainFramePanesTest, PropertiesOfADeviceShowTheNewFlowMeterDialogFilledAndLocked)
 {
-    persona::CFlowMeterPersonaManager manager;
-    gui::setPersonaManagerAccessor([&manager]() -> const persona::CFlowMeterPersonaManager& { return manager; });
     messages->answerAll(gui::MessageAnswer::Ok); // a missing description directory is only reported
-    auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
-    meter->setPersona(manager.createPersona(
-        persona::CFlowMeterPersonaDescriptor(std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/korrin_mf32_v206.dsc",
-                                             "", "Korrin MF32", "None", 7, 0, "Ostra Metering", "", 2, 6, 0, 0, 0, 0)));
-    meter->setDeviceAddress(17);
-    document.getFolderTree().notify(
-        gui::CMessageAddFolder(typeid(MainFramePanesTest), meter.release(), "\\root\\Project", "Meter"));
+    addMeter().setDeviceAddress(17);
     document.getFolderTree().notify(
         gui::CMessageSelectionChangeFolder(typeid(MainFramePanesTest), "\\root\\Project\\Meter"));
     frame->activateLeftView();
@@ -399,7 +399,6 @@ TEST_F(MainFramePanesTest, PropertiesOfADeviceShowTheNewFlowMeterDialogFilledAnd
     EXPECT_EQ(name, "Meter");
     EXPECT_EQ(address, "17");
     EXPECT_EQ(enabled, 0);
-    gui::setPersonaManagerAccessor({});
 }
 
 // The tree was the pane used last (its folder is a meter's parameter group,
@@ -409,15 +408,7 @@ TEST_F(MainFramePanesTest, PropertiesOfADeviceShowTheNewFlowMeterDialogFilledAnd
 // cell's parameter of that meter, and the selected transfers are offered.
 TEST_F(MainFramePanesTest, AClickIntoAGridBeforeTheWindowIsActiveGivesTheMenuBarsCommandsToTheGrid)
 {
-    persona::CFlowMeterPersonaManager manager;
-    gui::setPersonaManagerAccessor([&manager]() -> const persona::CFlowMeterPersonaManager& { return manager; });
-    auto meter = std::make_unique<gui::CProjectDriveFolder>(0);
-    meter->setPersona(manager.createPersona(
-        persona::CFlowMeterPersonaDescriptor(std::string(CALVORA_TEST_DATA_DIR) + "/descriptions/korrin_mf32_v206.dsc",
-                                             "", "Korrin MF32", "None", 7, 0, "Ostra Metering", "", 2, 6, 0, 0, 0, 0)));
-    gui::CProjectDriveFolder& device = *meter;
-    document.getFolderTree().notify(
-        gui::CMessageAddFolder(typeid(MainFramePanesTest), meter.release(), "\\root\\Project", "Meter"));
+    gui::CProjectDriveFolder& device = addMeter();
     device.createParameterFolders(typeid(gui::CProjectParameterFolder), document.getFolderTree());
     document.getFolderTree().notify(
         gui::CMessageSelectionChangeFolder(typeid(MainFramePanesTest), "\\root\\Project\\Meter\\All Parameters"));
@@ -456,7 +447,6 @@ TEST_F(MainFramePanesTest, AClickIntoAGridBeforeTheWindowIsActiveGivesTheMenuBar
     ASSERT_EQ(copied->getEntries().size(), 1U);
     EXPECT_EQ(copied->getEntries().front().getSource(), grid->rowMap().parameterOf(row));
     gui::copyPasteClipboard().replace(nullptr);
-    gui::setPersonaManagerAccessor({});
 }
 
 } // namespace

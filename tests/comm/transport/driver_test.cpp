@@ -253,7 +253,7 @@ TEST_F(DriverTest, ASettlingDateIsSentAsTheDateOfItsDayOrNotAtAll)
          nullptr},
     };
     for (const Case& c : cases) {
-        gui::CParameter parameter = makeParameter("23", "400040", gui::CParameter::kSettlingDate);
+        gui::CParameter parameter = meterParameter("23", "400040", gui::CParameter::kSettlingDate);
         parameter.addProperty(gui::CProperty("Setup 1", c.make(), 1, true));
         const auto item = CModbusDriver::makeWriteItem(1, 8, gui::CSetupParameter(parameter, 1));
         if (c.sent != nullptr) {
