@@ -271,7 +271,8 @@ void CQuenfoldApp::exitInstance()
         sibling_->stop();
     // Settings go to their file in the background: what the session saved is
     // in it before the program ends.
-    settings_->flush();
+    if (settings_)
+        settings_->flush();
     uiThread_.reset();
 }
 
