@@ -200,6 +200,10 @@ void chooseMenu(const QStringList& path)
     QMenuBar* bar = window->menuBar();
     QAction* title = findAction(bar->actions(), path.front());
     ASSERT_NE(title, nullptr) << "no menu " << path.front().toStdString();
+    // The menus come after the window's first frame: the bar is laid out a
+    // turn of the loop later.
+    ASSERT_TRUE(waitUntil([bar, title] { return bar->isVisible() && !bar->actionGeometry(title).isEmpty(); }))
+        << "the menu bar shows no " << path.front().toStdString();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
     QMenu* menu = title->menu();
     for (qsizetype i = 1; i < path.size(); ++i) {
