@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-14 libclang-rt-14-dev lld
+  build-essential cmake ninja-build pkg-config clang clang-14 libclang-rt-14-dev lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libmodbus-dev nlohmann-json3-dev python3 python3-pymodbus python3-serial python3-serial-asyncio mbpoll socat
