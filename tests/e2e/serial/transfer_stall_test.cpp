@@ -1,13 +1,15 @@
-// The user-interface thread from the click on "Read from Device" to the end
-// of the command, for a meter that answers at once, one that answers every
-// request 300 ms late and one that stays silent: the meter is asked who it
-// is behind the progress window, which shows at once, and the event loop
-// never stops turning for more than 50 ms until the command ended: "Done"
-// pressed and the progress window closed (which saves its setting), or, for
-// the silent meter, the connection failure shown and answered, with the
-// progress window gone. Around the read, every toolbar and menu state equals what its
-// update handler answers: after the new meter is made, after a folder is
-// selected, while the transfer runs and after it ended.
+// The user-interface thread from the click on a transfer command to its end:
+// "Read from Device" on a parameter group of a meter that answers at once,
+// one that answers every request 300 ms late and one that stays silent, then
+// "Read from Device" and "Write to Device" (its password answered) on the
+// whole meter. The meter is asked who it is behind the progress window, which
+// shows at once, and the event loop never stops turning for more than 50 ms
+// until the command ended: "Done" pressed and the progress window closed
+// (which saves its setting), or, for the silent meter, the connection failure
+// shown and answered, with the progress window gone. Around each transfer,
+// every toolbar and menu state equals what its update handler answers: after
+// the new meter is made, after a folder is selected, while the transfer runs
+// and after it ended.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +41,7 @@
 #include "message_selection_change_folder.h"
 #include "meter_simulator.h"
 #include "new_flow_meter_dlg.h"
+#include "password_dlg.h"
 #include "program_run.h"
 #include "progress_dlg.h"
 #include "project_parameter_folder.h"
@@ -52,6 +55,8 @@ using namespace std::chrono_literals;
 
 constexpr auto kGapLimit = 50ms;
 constexpr const char* kMeterPath = "\\root\\Project\\Meter 1";
+// The sample meter's access password, asked before a write.
+constexpr const char* kPassword = "4711";
 
 long long ms(Clock::duration duration)
 {
@@ -183,10 +188,11 @@ std::string smallGroupPath()
     return best;
 }
 
-// Read from Device on the selected folder, chosen in the menu; the watch
-// presses "Done" once the read is finished, or answers the failure box.
-Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, calvora::test::EventLoopGaps& gaps,
-                       std::vector<std::string>& outOfStep)
+// A transfer command on the selected folder, chosen in the Tools menu; the
+// watch presses "Done" once the transfer is finished, or answers the failure
+// box.
+Outcome transferFromMenu(const std::string& meter, const char* command, const MenuClickClock& clicks,
+                         calvora::test::EventLoopGaps& gaps, std::vector<std::string>& outOfStep)
 {
     Outcome outcome;
     outcome.meter = meter;
@@ -194,6 +200,11 @@ Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, c
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (outcome.endAt != Clock::time_point{})
             return;
+        if (auto* password = qobject_cast<gui::CPasswordDlg*>(QApplication::activeModalWidget())) {
+            password->passwordEdit()->setText(kPassword);
+            QTest::mouseClick(password->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            return;
+        }
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             outcome.endAt = Clock::now();
             outcome.box = box->text().toStdString();
@@ -210,7 +221,7 @@ Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, c
             !progress->isFinished()) {
             outcome.statesCheckedDuringTransfer = true;
             for (const std::string& id : statesOutOfStep())
-                outOfStep.push_back(meter + " meter, while the transfer runs: " + id);
+                outOfStep.push_back(meter + ", while the transfer runs: " + id);
         }
         if (progress->isFinished()) {
             outcome.endAt = Clock::now();
@@ -219,7 +230,7 @@ Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, c
         }
     });
     watch.start(5);
-    e2e::chooseMenu({"Tools", "Read from Device"});
+    e2e::chooseMenu({"Tools", command});
     outcome.clickAt = clicks.lastClick;
     // The command returned: the window is closed, the transfer is over.
     EXPECT_TRUE(e2e::waitUntil([&] { return outcome.endAt != Clock::time_point{}; }, 20000)) << meter;
@@ -227,8 +238,13 @@ Outcome readFromDevice(const std::string& meter, const MenuClickClock& clicks, c
     outcome.gaps = gaps.finish(Clock::now());
     watch.stop();
     for (const std::string& id : statesOutOfStep())
-        outOfStep.push_back(meter + " meter, after the read: " + id);
+        outOfStep.push_back(meter + ", after the transfer: " + id);
     return outcome;
+}
+
+void select(const std::string& path)
+{
+    gui::getDocument().getFolderTree().notify(gui::CMessageSelectionChangeFolder(typeid(QWidget), path));
 }
 
 TEST(TransferStallTest, FromTheClickToDoneTheEventLoopNeverStopsForLong)
@@ -251,7 +267,7 @@ TEST(TransferStallTest, FromTheClickToDoneTheEventLoopNeverStopsForLong)
             makeMeterOnTheRtuLine(outOfStep);
             const std::string group = smallGroupPath();
             ASSERT_FALSE(group.empty());
-            gui::getDocument().getFolderTree().notify(gui::CMessageSelectionChangeFolder(typeid(QWidget), group));
+            select(group);
             for (const std::string& id : statesOutOfStep())
                 outOfStep.push_back("after the selection: " + id);
 
@@ -260,35 +276,42 @@ TEST(TransferStallTest, FromTheClickToDoneTheEventLoopNeverStopsForLong)
             turn.start(0);
             const MenuClickClock clicks(gaps);
 
-            outcomes.push_back(readFromDevice("prompt", clicks, gaps, outOfStep));
+            outcomes.push_back(transferFromMenu("prompt meter", "Read from Device", clicks, gaps, outOfStep));
             sim->injectFault("delay", 100000, 300);
-            outcomes.push_back(readFromDevice("slow", clicks, gaps, outOfStep));
+            outcomes.push_back(transferFromMenu("slow meter", "Read from Device", clicks, gaps, outOfStep));
             sim->clearFaults();
             sim->injectFault("silence", 100000);
-            outcomes.push_back(readFromDevice("silent", clicks, gaps, outOfStep));
+            outcomes.push_back(transferFromMenu("silent meter", "Read from Device", clicks, gaps, outOfStep));
             sim->clearFaults();
+            select(kMeterPath);
+            outcomes.push_back(transferFromMenu("whole-meter read", "Read from Device", clicks, gaps, outOfStep));
+            outcomes.push_back(transferFromMenu("whole-meter write", "Write to Device", clicks, gaps, outOfStep));
             turn.stop();
         },
         {}, 120000);
     EXPECT_EQ(code, 0);
 
-    ASSERT_EQ(outcomes.size(), 3u);
+    ASSERT_EQ(outcomes.size(), 5u);
     for (const Outcome& outcome : outcomes) {
         ASSERT_NE(outcome.clickAt, Clock::time_point{}) << outcome.meter;
         ASSERT_NE(outcome.progressAt, Clock::time_point{}) << outcome.meter << ": no progress window";
         ASSERT_NE(outcome.endAt, Clock::time_point{}) << outcome.meter;
         const auto gap = outcome.gaps.longest;
-        std::cout << outcome.meter << " meter: progress window after " << ms(outcome.progressAt - outcome.clickAt)
+        std::cout << outcome.meter << ": progress window after " << ms(outcome.progressAt - outcome.clickAt)
                   << " ms, end after " << ms(outcome.endAt - outcome.clickAt) << " ms, longest event-loop gap "
                   << ms(gap) << " ms, " << ms(outcome.gaps.longestStart - outcome.clickAt) << " ms after the click, "
                   << outcome.gaps.turns << " turns\n";
-        RecordProperty(outcome.meter + "_gap_ms", static_cast<int>(ms(gap)));
+        std::string key = outcome.meter + "_gap_ms";
+        std::replace(key.begin(), key.end(), ' ', '_');
+        RecordProperty(key, static_cast<int>(ms(gap)));
         EXPECT_LE(gap, kGapLimit) << outcome.meter;
     }
     EXPECT_TRUE(outcomes[0].done);
     EXPECT_TRUE(outcomes[1].done);
     EXPECT_TRUE(outcomes[1].statesCheckedDuringTransfer) << "the slow read was never seen running";
     EXPECT_FALSE(outcomes[2].done);
+    EXPECT_TRUE(outcomes[3].done) << outcomes[3].box;
+    EXPECT_TRUE(outcomes[4].done) << outcomes[4].box;
     // The program's text, then the silent meter's port and why.
     EXPECT_EQ(outcomes[2].box.rfind("Connection to the device faled\nPort COM1 (", 0), 0u) << outcomes[2].box;
     EXPECT_NE(outcomes[2].box.find(": Time out"), std::string::npos) << outcomes[2].box;
