@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <locale>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "imemento.h"
+#include "integer_scaling.h"
 #include "typed_value.h"
 #include "value_editor.h"
 #include "value_types.h"
@@ -90,6 +92,10 @@ public:
     /// The value's minimum, maximum, scale and offset links; null for a
     /// value that has none.
     virtual const CValueLinks* valueLinks() const { return nullptr; }
+
+    /// For a scaled integer value, its scale and offset as they read now;
+    /// none for a value of any other kind.
+    virtual std::optional<IntegerScaling> integerScaling() const { return std::nullopt; }
 
     /// True for a value that its device folder binds to one of its own
     /// parameters: a parameter link, or a value with one among its links

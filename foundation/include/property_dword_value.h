@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <locale>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "iproperty_value.h"
@@ -90,6 +91,10 @@ public:
     /// Every digit of the shown number; with a zero scale the text saying so.
     std::string exactText() const override;
     const CValueLinks* valueLinks() const override { return &range_.links(); }
+    std::optional<IntegerScaling> integerScaling() const override
+    {
+        return IntegerScaling{range_.scale(), range_.offset(), false};
+    }
 
     /// The minimum link's number when there is one, else the stored minimum.
     DWORD getMinimum() const { return range_.getMinimum(); }

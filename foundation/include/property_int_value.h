@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <locale>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "iproperty_value.h"
@@ -100,6 +101,10 @@ public:
     /// Every digit of the shown number; with a zero scale the text saying so.
     std::string exactText() const override;
     const CValueLinks* valueLinks() const override { return &range_.links(); }
+    std::optional<IntegerScaling> integerScaling() const override
+    {
+        return IntegerScaling{range_.scale(), range_.offset(), true};
+    }
 
     /// The minimum link's number when there is one, else the stored minimum.
     int getMinimum() const { return range_.getMinimum(); }

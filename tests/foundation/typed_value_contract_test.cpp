@@ -2,7 +2,8 @@
 // same interface: what a typed text means for it (the value it then holds,
 // checked against this test's own reading of the text, or the message that
 // refuses it), which links it has and which parameters its text follows,
-// and which editor it wants.
+// whether it is a scaled integer and with which scale and offset, and which
+// editor it wants.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <limits>
 #include <locale>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -73,6 +75,15 @@ struct TypedCase {
     // Refused: the message.
     std::string expected = {};
 };
+
+/// What a value answers as a scaled integer: the scale and offset it reads
+/// and whether it keeps a signed number.
+struct Scaling {
+    std::int64_t scale;
+    std::int64_t offset;
+    bool isSigned;
+};
+constexpr std::optional<Scaling> kNotScaled = std::nullopt;
 
 /// An editor the value wants for a parameter with these "Data Format" and
 /// "Unit" texts (empty: the parameter has no such property).
@@ -169,6 +180,7 @@ struct IntCase {
         };
     }
     static constexpr const char* kLinks = "minimum maximum scale";
+    static constexpr std::optional<Scaling> kScaling = Scaling{2, 0, true};
     static std::vector<std::string> followedIds() { return {"11"}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -180,13 +192,14 @@ struct IntCase {
     }
 };
 
-// An unsigned number from 10 to 4000000000.
+// An unsigned number from 10 to 4000000000 shown with its offset 7, which
+// parameter "14" gives.
 struct DWordCase {
-    static std::unique_ptr<IPropertyValue> make(Keep&)
+    static std::unique_ptr<IPropertyValue> make(Keep& keep)
     {
         return std::make_unique<gui::CPropertyDWordValue>(10, std::make_shared<gui::CPropertyDWordValue>(10),
                                                           std::make_shared<gui::CPropertyDWordValue>(4000000000U),
-                                                          nullptr, nullptr);
+                                                          nullptr, linkToNew(keep, "14", 7));
     }
     static ::testing::AssertionResult holds(const gui::CProperty& setup, const TypedCase& c)
     {
@@ -205,8 +218,9 @@ struct DWordCase {
             {"20.0", Outcome::Refused, kNotNumeric},
         };
     }
-    static constexpr const char* kLinks = "minimum maximum";
-    static std::vector<std::string> followedIds() { return {}; }
+    static constexpr const char* kLinks = "minimum maximum offset";
+    static constexpr std::optional<Scaling> kScaling = Scaling{1, 7, false};
+    static std::vector<std::string> followedIds() { return {"14"}; }
     static std::vector<EditorCase> editorCases()
     {
         return {{"", "", ValueEditor::UnsignedNumber}, {"binary", "min", ValueEditor::UnsignedNumber}};
@@ -241,6 +255,7 @@ struct FloatCase {
         };
     }
     static constexpr const char* kLinks = "minimum maximum";
+    static constexpr std::optional<Scaling> kScaling = kNotScaled;
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -274,6 +289,7 @@ struct DoubleCase {
         };
     }
     static constexpr const char* kLinks = "minimum maximum offset";
+    static constexpr std::optional<Scaling> kScaling = kNotScaled;
     static std::vector<std::string> followedIds() { return {"12"}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -302,6 +318,7 @@ struct TotalCase {
         };
     }
     static constexpr const char* kLinks = "";
+    static constexpr std::optional<Scaling> kScaling = kNotScaled;
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -329,6 +346,7 @@ struct StringCase : ShowsText {
         };
     }
     static constexpr const char* kLinks = nullptr;
+    static constexpr std::optional<Scaling> kScaling = kNotScaled;
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -350,6 +368,7 @@ struct BitCase : ShowsText {
         };
     }
     static constexpr const char* kLinks = nullptr;
+    static constexpr std::optional<Scaling> kScaling = kNotScaled;
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -374,6 +393,7 @@ struct EnumeratedCase : ShowsText {
         };
     }
     static constexpr const char* kLinks = nullptr;
+    static constexpr std::optional<Scaling> kScaling = kNotScaled;
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -402,6 +422,7 @@ struct DateCase : ShowsText {
         };
     }
     static constexpr const char* kLinks = nullptr;
+    static constexpr std::optional<Scaling> kScaling = kNotScaled;
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -430,6 +451,7 @@ struct SettlingDateCase : ShowsText {
         };
     }
     static constexpr const char* kLinks = nullptr;
+    static constexpr std::optional<Scaling> kScaling = kNotScaled;
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -457,6 +479,7 @@ struct ParameterCase {
         };
     }
     static constexpr const char* kLinks = nullptr;
+    static constexpr std::optional<Scaling> kScaling = kNotScaled;
     static std::vector<std::string> followedIds() { return {"13"}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -571,12 +594,74 @@ TYPED_TEST(TypedValueContract, LinksAndTheParametersTheTextFollows)
     EXPECT_EQ(gui::refersToAParameter(value), value.refersToAParameter());
 }
 
+// Only the integer and unsigned values are scaled integers; the step rules
+// take their scale and offset, read from the links, from this answer alone.
+TYPED_TEST(TypedValueContract, AScaledIntegerAnswersItsScaleAndOffset)
+{
+    gui::CParameter& parameter = this->holder();
+    const std::optional<gui::IntegerScaling> scaling = this->setup(parameter).peekValue()->integerScaling();
+    const std::optional<Scaling> expected = TypeParam::kScaling;
+
+    ASSERT_EQ(scaling.has_value(), expected.has_value()) << (expected ? "a scaled integer" : "no scaled integer");
+    if (!expected)
+        return;
+    EXPECT_EQ(scaling->scale, expected->scale);
+    EXPECT_EQ(scaling->offset, expected->offset);
+    EXPECT_EQ(scaling->isSigned, expected->isSigned);
+}
+
 TYPED_TEST(TypedValueContract, EachValueAsksForItsEditor)
 {
     for (const EditorCase& c : TypeParam::editorCases()) {
         gui::CParameter& parameter = this->holder(c.dataFormat, c.unit);
         EXPECT_EQ(this->setup(parameter).peekValue()->editorFor(parameter), c.editor)
             << "\"Data Format\" \"" << c.dataFormat << "\", \"Unit\" \"" << c.unit << '"';
+    }
+}
+
+// ---------------------------------------------------------------- scale and offset links
+
+// A scaled integer's answer reads its scale and offset links when it is
+// asked, so a linked parameter's change shows at once, and reads them as its
+// own kind of number: an unsigned value reads -1 as 4294967295.
+TEST(TypedValueContractScaling, TheScaleAndOffsetAreReadFromTheLinksWhenAsked)
+{
+    struct LinkCase {
+        const char* name;
+        bool isUnsignedValue;
+        int scale;
+        int offset;
+        Scaling expected;
+    };
+    const LinkCase cases[] = {
+        {"integer", false, -3, 5, {-3, 5, true}},
+        {"integer, zero scale", false, 0, -7, {0, -7, true}},
+        {"unsigned", true, 4, 9, {4, 9, false}},
+        {"unsigned, negative links", true, -1, -7, {4294967295, 4294967289, false}},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Keep keep;
+        const auto scaleLink = linkToNew(keep, "21", 1);
+        const auto offsetLink = linkToNew(keep, "22", 0);
+        std::unique_ptr<IPropertyValue> value;
+        if (c.isUnsignedValue)
+            value = std::make_unique<gui::CPropertyDWordValue>(0, std::make_shared<gui::CPropertyDWordValue>(0),
+                                                               std::make_shared<gui::CPropertyDWordValue>(100),
+                                                               scaleLink, offsetLink);
+        else
+            value = std::make_unique<gui::CPropertyIntValue>(0, constant(-100), constant(100), scaleLink, offsetLink);
+        ASSERT_TRUE(value->integerScaling());
+        EXPECT_EQ(value->integerScaling()->scale, 1);
+        EXPECT_EQ(value->integerScaling()->offset, 0);
+
+        keep[0]->getProperty("Setup 1", kClassic).setInt(c.scale);
+        keep[1]->getProperty("Setup 1", kClassic).setInt(c.offset);
+        const std::optional<gui::IntegerScaling> scaling = value->integerScaling();
+        ASSERT_TRUE(scaling);
+        EXPECT_EQ(scaling->scale, c.expected.scale);
+        EXPECT_EQ(scaling->offset, c.expected.offset);
+        EXPECT_EQ(scaling->isSigned, c.expected.isSigned);
     }
 }
 
