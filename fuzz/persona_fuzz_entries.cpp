@@ -147,9 +147,7 @@ void showEveryProperty(gui::CParameter& parameter)
 // What one parameter of a build must look like.
 void checkParameter(gui::CParameter& parameter)
 {
-    // Every property is looked up where it lies; the parameter's whole list
-    // is copied once, for its length.
-    require(parameter.getProperties().size() == kBuiltProperties.size());
+    require(parameter.propertyCount() == kBuiltProperties.size());
     showEveryProperty(parameter); // each of the built properties is there
     require(isDataTypeCode(parameter.getDataType()));
     require(parameter.getAccess() >= 0 && parameter.getAccess() <= 3);

@@ -94,6 +94,9 @@ public:
 
     IParameter& assign(const IParameter& source) override;
     std::map<std::string, CProperty> getProperties() const override;
+    /// How many properties the parameter has, without the copy of them all
+    /// that getProperties makes.
+    std::size_t propertyCount() const { return properties_.size(); }
 
     /// Index 0 to 3; other indexes throw std::out_of_range.
     void setSetupSelected(int index, bool selected) override;
