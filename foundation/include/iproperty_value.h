@@ -111,6 +111,15 @@ public:
     /// edited in a dialog.
     virtual ValueEditor editorFor(IParameter& parameter) const = 0;
 
+    /// The texts the value is chosen from, in the order they are offered
+    /// (a grid cell's drop-down list, the list editor); none for a value
+    /// that is not chosen from a list.
+    virtual std::optional<std::vector<std::string>> listTexts() const { return std::nullopt; }
+
+    /// The longest text the value takes, in characters; none for a value
+    /// without such a maximum.
+    virtual std::optional<int> maxTextLength() const { return std::nullopt; }
+
 protected:
     IPropertyValue() = default;
     IPropertyValue(const IPropertyValue&) = default;

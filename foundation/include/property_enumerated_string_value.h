@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "iproperty_value.h"
 #include "property_enumerated_string_value_item.h"
@@ -94,6 +95,8 @@ public:
                                     const std::string& text) const override;
     /// The list of its items.
     ValueEditor editorFor(IParameter& parameter) const override;
+    /// The items' texts in ascending key order.
+    std::optional<std::vector<std::string>> listTexts() const override;
 
 private:
     const CPropertyEnumeratedStringValueItem& currentItem(const char* operation) const;

@@ -76,6 +76,9 @@ public:
                                     const std::string& text) const override;
     /// The text editor.
     ValueEditor editorFor(IParameter& parameter) const override;
+    /// The maximum length given at construction; none when it is 0 or less,
+    /// which sets no maximum.
+    std::optional<int> maxTextLength() const override;
 
     int getMinLength() const { return minLength_; }
     int getMaxLength() const { return maxLength_; }

@@ -244,4 +244,13 @@ ValueEditor CPropertyEnumeratedStringValue::editorFor(IParameter&) const
     return ValueEditor::List;
 }
 
+std::optional<std::vector<std::string>> CPropertyEnumeratedStringValue::listTexts() const
+{
+    std::vector<std::string> texts;
+    texts.reserve(items_.size());
+    for (const auto& [key, item] : items_)
+        texts.push_back(item.getText());
+    return texts;
+}
+
 } // namespace gui

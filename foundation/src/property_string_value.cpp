@@ -255,4 +255,11 @@ ValueEditor CPropertyStringValue::editorFor(IParameter&) const
     return ValueEditor::Text;
 }
 
+std::optional<int> CPropertyStringValue::maxTextLength() const
+{
+    if (maxLength_ <= 0)
+        return std::nullopt;
+    return maxLength_;
+}
+
 } // namespace gui

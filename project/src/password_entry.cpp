@@ -1,5 +1,7 @@
 #include "password_entry.h"
 
+#include "iproperty_value.h"
+
 namespace gui {
 namespace {
 IPasswordEntry*& installedEntry()
@@ -17,6 +19,11 @@ IPasswordEntry* getPasswordEntry()
 void setPasswordEntry(IPasswordEntry* entry)
 {
     installedEntry() = entry;
+}
+
+int passwordMaxLength(const IPropertyValue* held)
+{
+    return held == nullptr ? 0 : held->maxTextLength().value_or(0);
 }
 
 } // namespace gui

@@ -14,7 +14,6 @@
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
 #include "property.h"
-#include "property_string_value.h"
 #include "string_ids.h"
 #include "string_table.h"
 #include "transfer_identification.h"
@@ -42,9 +41,7 @@ IParameter* meterParameter(CProjectDriveFolder& meter, const std::string& id)
 int maxLengthOf(IParameter& parameter)
 {
     try {
-        const auto* value =
-            dynamic_cast<const CPropertyStringValue*>(parameter.getProperty("Setup 1", applicationLocale()).getValue());
-        return value == nullptr ? 0 : value->getMaxLength();
+        return passwordMaxLength(parameter.getProperty("Setup 1", applicationLocale()).peekValue());
     } catch (const std::exception&) {
         return 0;
     }

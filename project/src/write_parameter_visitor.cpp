@@ -17,7 +17,6 @@
 #include "password_entry.h"
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
-#include "property_string_value.h"
 #include "selected_write.h"
 #include "settings_store.h"
 #include "shown_grid_receiver.h"
@@ -71,11 +70,8 @@ bool isMasked(const CParameter& parameter, int setup)
 
 int maxLengthOf(CParameter& parameter)
 {
-    CProperty* found = parameter.findProperty("Setup 1");
-    if (found == nullptr)
-        return 0;
-    const auto* value = dynamic_cast<const CPropertyStringValue*>(found->getValue());
-    return value == nullptr ? 0 : value->getMaxLength();
+    const CProperty* found = parameter.findProperty("Setup 1");
+    return passwordMaxLength(found == nullptr ? nullptr : found->peekValue());
 }
 
 } // namespace

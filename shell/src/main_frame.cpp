@@ -46,11 +46,11 @@
 #include "parameter_folder_window.h"
 #include "password_change_dlg.h"
 #include "password_dlg.h"
+#include "password_entry.h"
 #include "print_options_dlg.h"
 #include "printer_report_device.h"
 #include "print_dialog_service.h"
 #include "progress_dlg.h"
-#include "property_string_value.h"
 #include "project_drive_folder.h"
 #include "project_parameter_folder.h"
 #include "qt_password_entry.h"
@@ -747,9 +747,8 @@ void CMainFrame::onEnterPassword()
         // The description names the parameter by number; the folder knows
         // it by its decimal text.
         const std::string id = std::to_string(std::stoi(persona.getPasswordParameterId()));
-        IPropertyValue* value = device->findParameterID(id)->getProperty("Setup 1", std::locale::classic()).getValue();
-        if (const auto* text = dynamic_cast<const CPropertyStringValue*>(value))
-            maxLength = text->getMaxLength();
+        maxLength =
+            passwordMaxLength(device->findParameterID(id)->getProperty("Setup 1", std::locale::classic()).peekValue());
     } catch (const std::exception&) {
         showMessage(kNoPasswordText, MessageIcon::Warning, MessageButtons::Ok, "Warning");
         return;

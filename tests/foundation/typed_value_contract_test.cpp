@@ -2,8 +2,8 @@
 // same interface: what a typed text means for it (the value it then holds,
 // checked against this test's own reading of the text, or the message that
 // refuses it), which links it has and which parameters its text follows,
-// whether it is a scaled integer and with which scale and offset, and which
-// editor it wants.
+// whether it is a scaled integer and with which scale and offset, which
+// editor it wants, the longest text it takes and the texts it is chosen from.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,8 @@
 #include "fixed_time_zone.h"
 #include "iproperty_value.h"
 #include "linked_parameter.h"
+#include "locale_factory.h"
+#include "locale_string.h"
 #include "parameter.h"
 #include "property.h"
 #include "property_bit_value.h"
@@ -84,6 +86,11 @@ struct Scaling {
     bool isSigned;
 };
 constexpr std::optional<Scaling> kNotScaled = std::nullopt;
+
+/// What a value answers as the longest text it takes, and as the texts it is
+/// chosen from.
+constexpr std::optional<int> kNoMaximum = std::nullopt;
+using ListTexts = std::optional<std::vector<std::string>>;
 
 /// An editor the value wants for a parameter with these "Data Format" and
 /// "Unit" texts (empty: the parameter has no such property).
@@ -181,6 +188,8 @@ struct IntCase {
     }
     static constexpr const char* kLinks = "minimum maximum scale";
     static constexpr std::optional<Scaling> kScaling = Scaling{2, 0, true};
+    static constexpr std::optional<int> kMaxTextLength = kNoMaximum;
+    static ListTexts listTexts() { return std::nullopt; }
     static std::vector<std::string> followedIds() { return {"11"}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -220,6 +229,8 @@ struct DWordCase {
     }
     static constexpr const char* kLinks = "minimum maximum offset";
     static constexpr std::optional<Scaling> kScaling = Scaling{1, 7, false};
+    static constexpr std::optional<int> kMaxTextLength = kNoMaximum;
+    static ListTexts listTexts() { return std::nullopt; }
     static std::vector<std::string> followedIds() { return {"14"}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -256,6 +267,8 @@ struct FloatCase {
     }
     static constexpr const char* kLinks = "minimum maximum";
     static constexpr std::optional<Scaling> kScaling = kNotScaled;
+    static constexpr std::optional<int> kMaxTextLength = kNoMaximum;
+    static ListTexts listTexts() { return std::nullopt; }
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -290,6 +303,8 @@ struct DoubleCase {
     }
     static constexpr const char* kLinks = "minimum maximum offset";
     static constexpr std::optional<Scaling> kScaling = kNotScaled;
+    static constexpr std::optional<int> kMaxTextLength = kNoMaximum;
+    static ListTexts listTexts() { return std::nullopt; }
     static std::vector<std::string> followedIds() { return {"12"}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -319,6 +334,8 @@ struct TotalCase {
     }
     static constexpr const char* kLinks = "";
     static constexpr std::optional<Scaling> kScaling = kNotScaled;
+    static constexpr std::optional<int> kMaxTextLength = kNoMaximum;
+    static ListTexts listTexts() { return std::nullopt; }
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -347,6 +364,8 @@ struct StringCase : ShowsText {
     }
     static constexpr const char* kLinks = nullptr;
     static constexpr std::optional<Scaling> kScaling = kNotScaled;
+    static constexpr std::optional<int> kMaxTextLength = 16;
+    static ListTexts listTexts() { return std::nullopt; }
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -369,6 +388,8 @@ struct BitCase : ShowsText {
     }
     static constexpr const char* kLinks = nullptr;
     static constexpr std::optional<Scaling> kScaling = kNotScaled;
+    static constexpr std::optional<int> kMaxTextLength = kNoMaximum;
+    static ListTexts listTexts() { return std::nullopt; }
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -394,6 +415,8 @@ struct EnumeratedCase : ShowsText {
     }
     static constexpr const char* kLinks = nullptr;
     static constexpr std::optional<Scaling> kScaling = kNotScaled;
+    static constexpr std::optional<int> kMaxTextLength = kNoMaximum;
+    static ListTexts listTexts() { return ListTexts{{"Off", "On"}}; }
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -423,6 +446,8 @@ struct DateCase : ShowsText {
     }
     static constexpr const char* kLinks = nullptr;
     static constexpr std::optional<Scaling> kScaling = kNotScaled;
+    static constexpr std::optional<int> kMaxTextLength = kNoMaximum;
+    static ListTexts listTexts() { return std::nullopt; }
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -452,6 +477,8 @@ struct SettlingDateCase : ShowsText {
     }
     static constexpr const char* kLinks = nullptr;
     static constexpr std::optional<Scaling> kScaling = kNotScaled;
+    static constexpr std::optional<int> kMaxTextLength = kNoMaximum;
+    static ListTexts listTexts() { return std::nullopt; }
     static std::vector<std::string> followedIds() { return {}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -480,6 +507,8 @@ struct ParameterCase {
     }
     static constexpr const char* kLinks = nullptr;
     static constexpr std::optional<Scaling> kScaling = kNotScaled;
+    static constexpr std::optional<int> kMaxTextLength = kNoMaximum;
+    static ListTexts listTexts() { return std::nullopt; }
     static std::vector<std::string> followedIds() { return {"13"}; }
     static std::vector<EditorCase> editorCases()
     {
@@ -617,6 +646,69 @@ TYPED_TEST(TypedValueContract, EachValueAsksForItsEditor)
         EXPECT_EQ(this->setup(parameter).peekValue()->editorFor(parameter), c.editor)
             << "\"Data Format\" \"" << c.dataFormat << "\", \"Unit\" \"" << c.unit << '"';
     }
+}
+
+// Only a text answers a longest text, and only a list the texts it is
+// chosen from: the grid drops down a list for a cell whose value answers
+// them, and a list value alone asks for the list editor. A copy answers the
+// same.
+TYPED_TEST(TypedValueContract, ATextAnswersItsLongestTextAndAListTheTextsItIsChosenFrom)
+{
+    gui::CParameter& parameter = this->holder();
+    const IPropertyValue& value = *this->setup(parameter).peekValue();
+
+    EXPECT_EQ(value.maxTextLength(), TypeParam::kMaxTextLength);
+    EXPECT_EQ(value.listTexts(), TypeParam::listTexts());
+    EXPECT_EQ(value.listTexts().has_value(), value.editorFor(parameter) == ValueEditor::List);
+    const std::unique_ptr<IPropertyValue> copy = value.clone();
+    EXPECT_EQ(copy->maxTextLength(), TypeParam::kMaxTextLength);
+    EXPECT_EQ(copy->listTexts(), TypeParam::listTexts());
+}
+
+// ---------------------------------------------------------------- texts and lists
+
+// A text's longest text is the maximum it was made with; 0 or less sets
+// none, so a password asked for it takes any length.
+TEST(TypedValueContractText, TheLongestTextIsTheMaximumItWasMadeWithWhenAboveZero)
+{
+    struct MaximumCase {
+        const char* name;
+        std::unique_ptr<IPropertyValue> value;
+        std::optional<int> expected;
+    };
+    MaximumCase cases[4] = {
+        {"one text, maximum 8", std::make_unique<gui::CPropertyStringValue>("secret", 0, 8), 8},
+        {"texts in two languages, maximum 1",
+         std::make_unique<gui::CPropertyStringValue>(
+             std::vector<persona::CLocaleString>{{"English", "A"}, {"German", "B"}}, 0, 1),
+         1},
+        {"maximum 0", std::make_unique<gui::CPropertyStringValue>("any", 0, 0), kNoMaximum},
+        {"negative maximum", std::make_unique<gui::CPropertyStringValue>("any", 0, -4), kNoMaximum},
+    };
+    for (const MaximumCase& c : cases)
+        EXPECT_EQ(c.value->maxTextLength(), c.expected) << c.name;
+    EXPECT_EQ(gui::CPropertyStringValue().maxTextLength(), kNoMaximum) << "made without a maximum";
+}
+
+// A list is its items' texts in ascending key order, in the value's
+// language; a list without items is an empty list, not none.
+TEST(TypedValueContractList, TheTextsAreTheItemsInKeyOrderInTheValuesLanguage)
+{
+    const auto item = [](int key, const char* english, const char* german) {
+        return gui::CPropertyEnumeratedStringValueItem(
+            key, std::vector<persona::CLocaleString>{{"English", english}, {"German", german}});
+    };
+    gui::CPropertyEnumeratedStringValue value(0);
+    value.addItem(item(7, "High", "Hoch"));
+    value.addItem(item(-2, "Low", "Tief"));
+    value.addItem(item(0, "Off", "Aus"));
+    value.addItem(item(7, "Twice", "Doppelt"));
+    value.setLocale(gui::makeLocale("English"));
+    EXPECT_EQ(value.listTexts(), (ListTexts{{"Low", "Off", "High"}}));
+    value.setLocale(gui::makeLocale("German"));
+    EXPECT_EQ(value.listTexts(), (ListTexts{{"Tief", "Aus", "Hoch"}}));
+
+    EXPECT_EQ(gui::CPropertyEnumeratedStringValue().listTexts(), ListTexts{std::vector<std::string>{}});
 }
 
 // ---------------------------------------------------------------- scale and offset links

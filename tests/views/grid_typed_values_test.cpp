@@ -105,6 +105,16 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    /// The open in-place editor of that type, or null.
+    template <class Widget>
+    Widget* visibleEditor() const
+    {
+        for (Widget* candidate : grid.viewport()->findChildren<Widget*>())
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    }
+
     /// Types digits into one section of a date or time picker.
     static void typeSection(QDateTimeEdit* picker, QDateTimeEdit::Section section, const std::string& digits)
     {
@@ -420,6 +430,56 @@ TEST_F(GridEveryKindOfValue, ABitTakesZeroOrOneOnBothPaths)
 {
     runCases(typed_values::kBitCases, Path::InPlace);
     runCases(typed_values::kBitCases, Path::Dialog);
+}
+
+// A double click on a "Setup 1" cell in place drops down a list only for
+// the value chosen from one ("Flow unit", its texts in the description's
+// order, the held one chosen); every other kind of value gets a line to type
+// into.
+TEST_F(GridEveryKindOfValue, OnlyTheValueChosenFromAListDropsDownItsTextsInPlace)
+{
+    struct CellCase {
+        const char* id;
+        const char* kind;
+        QStringList list; // empty: a line to type into
+    };
+    const CellCase cases[] = {
+        {"1", "text", {}},
+        {"2", "whole number", {}},
+        {"3", "unsigned number", {}},
+        {"4", "single-precision number", {}},
+        {"5", "double-precision number", {}},
+        {"6", "total", {}},
+        {"7", "date", {}},
+        {"8", "settling date", {}},
+        {"9", "bit", {}},
+        {"10", "list", {"l/s", "l/min", "l/h", "m3/h", "gal/min", "gal/h"}},
+        {"13", "scaled double-precision number", {}},
+    };
+    grid.setInlineEdit(true);
+    for (const CellCase& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + ", " + c.kind);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, centre(rowOf(c.id)));
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, centre(rowOf(c.id)));
+        auto* list = visibleEditor<QComboBox>();
+        auto* line = visibleEditor<QLineEdit>();
+        QWidget* editor = list != nullptr ? static_cast<QWidget*>(list) : line;
+        ASSERT_NE(editor, nullptr) << "no in-place editor";
+        if (c.list.isEmpty()) {
+            EXPECT_EQ(list, nullptr) << "a list for a value typed as text";
+        } else {
+            ASSERT_NE(list, nullptr) << "no list";
+            EXPECT_EQ(line, nullptr);
+            QStringList shown;
+            for (int i = 0; i < list->count(); ++i)
+                shown << list->itemText(i);
+            EXPECT_EQ(shown, c.list);
+            EXPECT_EQ(list->currentText().toStdString(), setup1(c.id).getString());
+        }
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_TRUE(messages->shown().empty());
 }
 
 // "Flow" (13) shows its raw value 2 x "Scale" (11) + "Offset" (12): a new

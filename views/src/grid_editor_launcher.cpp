@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "application_locale.h"
 #include "command_router.h"
@@ -28,7 +29,6 @@
 #include "property.h"
 #include "property_double_value.h"
 #include "property_dword_value.h"
-#include "property_enumerated_string_value.h"
 #include "property_float_value.h"
 #include "property_int_value.h"
 #include "property_total_type_value.h"
@@ -101,10 +101,7 @@ std::optional<std::string> runListEditor(const EditorInput& input, QWidget* pare
 {
     CParameterEditListDlg dialog(parent);
     prepare(dialog, input);
-    std::vector<std::string> items;
-    for (const auto& [key, item] : static_cast<CPropertyEnumeratedStringValue*>(input.value())->getItems())
-        items.push_back(item.getText());
-    dialog.setItems(items);
+    dialog.setItems(input.value()->listTexts().value_or(std::vector<std::string>{}));
     dialog.setHasDefault(input.hasDefault());
     dialog.setDefaultText(input.textOr("Factory Setup"));
     dialog.setValueText(input.cellText);

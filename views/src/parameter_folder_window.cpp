@@ -10,8 +10,8 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <unordered_map>
+#include <vector>
 
 #include "application_locale.h"
 #include "column_dialog.h"
@@ -28,7 +28,6 @@
 #include "selected_cell_requests.h"
 #include "setup_mask.h"
 #include "property.h"
-#include "property_enumerated_string_value.h"
 #include "string_ids.h"
 #include "string_table.h"
 
@@ -486,10 +485,11 @@ void CParameterFolderWindow::fillCell(IParameter& entry, bool inStep, int row, i
         // A masked setup waits for a read: its value is not known, so it
         // takes no edit in either editing mode.
         const bool masked = isMaskedSetup(entry, caption);
-        if (value && typeid(*value) == typeid(CPropertyEnumeratedStringValue)) {
+        const std::optional<std::vector<std::string>> listTexts = value != nullptr ? value->listTexts() : std::nullopt;
+        if (listTexts) {
             QStringList options;
-            for (const auto& [key, item] : static_cast<CPropertyEnumeratedStringValue*>(value)->getItems())
-                options << QString::fromStdString(item.getText());
+            for (const std::string& text : *listTexts)
+                options << QString::fromStdString(text);
             try {
                 setCellTextColour(row, column, stepColour(inStep));
                 setCellText(row, column, property.getString());

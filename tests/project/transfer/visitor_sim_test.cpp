@@ -251,6 +251,7 @@ TEST_F(VisitorSimTest, WritesTheNewValuesWithThePasswordFirstAndTheCodeLast)
     ASSERT_EQ(windows.count(), 1u);
     EXPECT_TRUE(windows.record(0).messages.empty()) << windows.record(0).messages.front();
     EXPECT_EQ(password.maxLengths.size(), 2u) << "an empty entry asks again";
+    EXPECT_EQ(password.maxLengths, (std::vector<int>{8, 8})) << "the password parameter's \"max\" is 8";
     EXPECT_EQ(sim->holding(kUnit, 105, 1), (std::vector<uint16_t>{21}));
     EXPECT_EQ(sim->holding(kUnit, 300, 2), (std::vector<uint16_t>{0xFFFF, 0xFFF9}));
     const auto log = sim->requestLog();

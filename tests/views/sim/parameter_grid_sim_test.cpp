@@ -500,6 +500,7 @@ TEST_F(GridSimTest, WriteSelectedSendsCodePasswordThenTheCellsAndKeepsNoPassword
         grid->selectCell(readOnlyRow, c, true);
     fromCellMenu(*grid, "Write Selected Params ...");
     EXPECT_EQ(password.maxLengths.size(), 3u) << "an empty entry asks again";
+    EXPECT_EQ(password.maxLengths, (std::vector<int>{8, 8, 8})) << "the password parameter's \"max\" is 8";
     ASSERT_EQ(progress.records.size(), 1u);
     EXPECT_EQ(progress.records[0].title, "Writing to Device. . .");
     EXPECT_EQ(progress.records[0].lines,
